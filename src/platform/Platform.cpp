@@ -1,0 +1,59 @@
+#include "platform/Platform.h"
+
+#include "platform/HeadlessPlatform.h"
+#include "platform/PlatformText.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+std::mutex PlatformMutex;
+std::unique_ptr<TPlatform> CurrentPlatform;
+
+bool ValidKey(int virtualKey) { return virtualKey >= 0 && virtualKey < 256; }
+
+} // namespace
+
+bool TKeySnapshot::IsDown(int virtualKey) const {
+  if (!ValidKey(virtualKey)) return false;
+  return (Down[virtualKey >> 6].load(std::memory_order_acquire) >> (virtualKey & 63)) & 1;
+}
+
+std::array<uint64_t, 4> TKeySnapshot::TakePressLatch() {
+  std::array<uint64_t, 4> taken{};
+  for (size_t i = 0; i < taken.size(); ++i) taken[i] = Latch[i].exchange(0);
+  return taken;
+}
+
+void TKeySnapshot::SetDown(int virtualKey, bool down) {
+  if (!ValidKey(virtualKey)) return;
+  uint64_t bit = uint64_t(1) << (virtualKey & 63);
+  if (down) {
+    Down[virtualKey >> 6].fetch_or(bit);
+    Latch[virtualKey >> 6].fetch_or(bit);
+  } else {
+    Down[virtualKey >> 6].fetch_and(~bit);
+  }
+}
+
+void TKeySnapshot::ReleaseAll() {
+  for (auto& word : Down) word.store(0);
+}
+
+TPlatform& Platform() {
+  std::lock_guard<std::mutex> lock(PlatformMutex);
+  if (!CurrentPlatform) CurrentPlatform = std::make_unique<THeadlessPlatform>();
+  return *CurrentPlatform;
+}
+
+void SetPlatform(std::unique_ptr<TPlatform> platform) {
+  std::lock_guard<std::mutex> lock(PlatformMutex);
+  CurrentPlatform = std::move(platform);
+}
+
+void EchoMessageBox(const std::string& caption, const std::string& text) {
+  std::string line = Cp932ToUtf8(caption) + ": " + Cp932ToUtf8(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}

@@ -1,0 +1,186 @@
+#include "platform/PlatformFiles.h"
+
+#include "platform/SysUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex OverrideMutex;
+std::string ExecutableOverride;
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x += 32;
+    if (y >= 'A' && y <= 'Z') y += 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+} // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EFOpenError(CannotOpenFileText(path));
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    throw EFOpenError(CannotOpenFileText(path));
+  }
+  std::string data;
+  data.reserve(static_cast<size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      close(fd);
+      throw EReadError(StreamReadErrorText);
+    }
+    if (n == 0) break;
+    data.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return data;
+}
+
+void ReplaceFileAtomically(const std::string& path, const std::string& data) {
+  std::string temp = path + ".tmp" + std::to_string(getpid());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\".");
+  const char* p = data.data();
+  size_t left = data.size();
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (ok && fsync(fd) != 0) ok = false;
+  if (close(fd) != 0) ok = false;
+  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    throw EFCreateError("Cannot create file \"" + path + "\".");
+  }
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool ForceDirectories(const std::string& path) {
+  std::string folder = ExcludeTrailingPathDelimiter(path);
+  if (folder.empty() || DirectoryExists(folder)) return !folder.empty();
+  std::string parent = ExcludeTrailingPathDelimiter(ExtractFilePath(folder));
+  if (!parent.empty() && !DirectoryExists(parent) && !ForceDirectories(parent)) return false;
+  return mkdir(folder.c_str(), 0755) == 0 || (errno == EEXIST && DirectoryExists(folder));
+}
+
+std::string FindNameInFolder(const std::string& folder, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find(PathDelim) != std::string::npos)
+    return {};
+  std::string base = folder.empty() ? std::string() : IncludeTrailingPathDelimiter(folder);
+  struct stat info {};
+  if (stat((base + name).c_str(), &info) == 0) return base + name;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (dirent* entry = readdir(dir)) {
+    if (EqualsIgnoringAsciiCase(entry->d_name, name)) {
+      found = base + entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+std::string ExtractFilePath(const std::string& path) {
+  size_t slash = path.rfind(PathDelim);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ExtractFileName(const std::string& path) {
+  size_t slash = path.rfind(PathDelim);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string IncludeTrailingPathDelimiter(const std::string& path) {
+  if (!path.empty() && path.back() == PathDelim) return path;
+  return path + PathDelim;
+}
+
+std::string ExcludeTrailingPathDelimiter(const std::string& path) {
+  if (path.size() > 1 && path.back() == PathDelim) return path.substr(0, path.size() - 1);
+  return path;
+}
+
+std::string ExecutablePath() {
+  {
+    std::lock_guard<std::mutex> lock(OverrideMutex);
+    if (!ExecutableOverride.empty()) return ExecutableOverride;
+  }
+  char buffer[4096];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+void SetExecutablePathOverride(const std::string& path) {
+  std::lock_guard<std::mutex> lock(OverrideMutex);
+  ExecutableOverride = path;
+}
+
+bool IsFileReadOnly(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool IsFolderWritable(const std::string& folder) {
+  return access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+}
+
+std::string TempFolder() {
+  std::string temp = GetEnvironmentVariable("TMPDIR");
+  return IncludeTrailingPathDelimiter(temp.empty() ? std::string("/tmp") : temp);
+}
+
+std::string DocumentsFolder() {
+  std::string home = GetEnvironmentVariable("HOME");
+  std::string documents = GetEnvironmentVariable("XDG_DOCUMENTS_DIR");
+  if (!documents.empty() && DirectoryExists(documents))
+    return IncludeTrailingPathDelimiter(documents);
+  if (!home.empty()) {
+    std::string fallback = IncludeTrailingPathDelimiter(home) + "Documents";
+    if (DirectoryExists(fallback)) return IncludeTrailingPathDelimiter(fallback);
+    return IncludeTrailingPathDelimiter(home);
+  }
+  return TempFolder();
+}
+
+std::string GetEnvironmentVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value == nullptr ? std::string() : std::string(value);
+}

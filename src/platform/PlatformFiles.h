@@ -1,0 +1,52 @@
+// Files and folders. Paths are native (UTF-8) strings; game texts that name files are CP932
+// and are converted with Cp932ToUtf8Strict before they reach these functions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline constexpr char PathDelim = '/';
+
+// Reads a whole file. A file that cannot be opened raises EFOpenError with
+// "Cannot open file "NAME"." (NAME as given).
+std::string ReadWholeFile(const std::string& path);
+
+// Writes data to a temporary file in the same folder, flushes it to disk and renames it over
+// path, so a failure leaves the old file whole. Raises EFCreateError on failure.
+void ReplaceFileAtomically(const std::string& path, const std::string& data);
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+// Creates a folder and its missing parents; false when that fails.
+bool ForceDirectories(const std::string& path);
+
+// The entry of folder whose name equals name with ASCII letters compared case-insensitively,
+// as a full path (folder + delimiter + the entry's real name); the exact name wins over other
+// spellings. Empty when there is none, or when name holds a path delimiter or is "." or "..".
+std::string FindNameInFolder(const std::string& folder, const std::string& name);
+
+// Folder part of a path, with its trailing delimiter ("" when there is none).
+std::string ExtractFilePath(const std::string& path);
+// The last path component.
+std::string ExtractFileName(const std::string& path);
+// Appends a delimiter unless path already ends with one.
+std::string IncludeTrailingPathDelimiter(const std::string& path);
+std::string ExcludeTrailingPathDelimiter(const std::string& path);
+
+// The running program's full file name (its folder is the game folder by default). A test
+// or tool can stand another name in with SetExecutablePathOverride.
+std::string ExecutablePath();
+void SetExecutablePathOverride(const std::string& path);
+
+// True when the file has no write permission bit at all (the read-only attribute).
+bool IsFileReadOnly(const std::string& path);
+// True when a new file can be created in the folder.
+bool IsFolderWritable(const std::string& folder);
+
+std::string TempFolder();
+// The user's documents folder: the XDG documents folder, else ~/Documents, else home.
+std::string DocumentsFolder();
+
+// The value of an environment variable, empty when unset.
+std::string GetEnvironmentVariable(const std::string& name);

@@ -1,0 +1,135 @@
+#include "platform/PlatformIni.h"
+
+#include "platform/PlatformFiles.h"
+#include "platform/SysUtils.h"
+
+#include <cstdint>
+#include <ini.h>
+
+namespace {
+
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x += 32;
+    if (y >= 'A' && y <= 'Z') y += 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool TryStrToInt(const std::string& text, int& value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= text.size()) return false;
+  int64_t result = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return false;
+    result = result * base + digit;
+    if (result > (base == 16 ? INT64_C(0xFFFFFFFF) : INT64_C(2147483648))) return false;
+  }
+  if (base == 16) {
+    value = static_cast<int>(static_cast<uint32_t>(result));
+    if (negative) value = -value;
+    return true;
+  }
+  if (negative) result = -result;
+  if (result > INT32_MAX || result < INT32_MIN) return false;
+  value = static_cast<int>(result);
+  return true;
+}
+
+TIniFile::TIniFile(std::string path) : Path(std::move(path)) {
+  std::string text;
+  try {
+    text = ReadWholeFile(Path);
+  } catch (const Exception&) {
+    return;
+  }
+  auto handler = [](void* user, const char* section, const char* name, const char* value) -> int {
+    auto* self = static_cast<TIniFile*>(user);
+    if (name == nullptr) return 1;
+    self->WriteString(section, name, value == nullptr ? "" : value);
+    return 1;
+  };
+  ini_parse_string(text.c_str(), handler, this);
+}
+
+const TIniFile::TEntry* TIniFile::Find(const std::string& section, const std::string& key) const {
+  for (const TSection& s : Sections) {
+    if (!SameText(s.Name, section)) continue;
+    for (const TEntry& e : s.Entries)
+      if (SameText(e.Key, key)) return &e;
+  }
+  return nullptr;
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) const {
+  const TEntry* entry = Find(section, key);
+  return entry == nullptr ? defaultValue : entry->Value;
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& key,
+                          int defaultValue) const {
+  const TEntry* entry = Find(section, key);
+  int value;
+  if (entry == nullptr || !TryStrToInt(entry->Value, value)) return defaultValue;
+  return value;
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& key,
+                        bool defaultValue) const {
+  return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
+  return Find(section, key) != nullptr;
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key,
+                           const std::string& value) {
+  for (TSection& s : Sections) {
+    if (!SameText(s.Name, section)) continue;
+    for (TEntry& e : s.Entries) {
+      if (SameText(e.Key, key)) {
+        e.Value = value;
+        return;
+      }
+    }
+    s.Entries.push_back({key, value});
+    return;
+  }
+  Sections.push_back({section, {{key, value}}});
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::UpdateFile() const {
+  std::string text;
+  for (const TSection& s : Sections) {
+    text += "[" + s.Name + "]\n";
+    for (const TEntry& e : s.Entries) text += e.Key + "=" + e.Value + "\n";
+    text += "\n";
+  }
+  ReplaceFileAtomically(Path, text);
+}

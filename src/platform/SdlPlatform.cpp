@@ -1,0 +1,339 @@
+// The SDL back-end: one window with a renderer and a streaming RGB565 texture, events pumped
+// on the main thread, timers on a thread of their own.
+#include "platform/Platform.h"
+#include "platform/PlatformText.h"
+#include "platform/VirtualKeys.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+int VirtualKeyFromScancode(SDL_Scancode code) {
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return 'A' + (code - SDL_SCANCODE_A);
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return '1' + (code - SDL_SCANCODE_1);
+  if (code == SDL_SCANCODE_0) return '0';
+  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return VK_F1 + (code - SDL_SCANCODE_F1);
+  if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9)
+    return VK_NUMPAD0 + 1 + (code - SDL_SCANCODE_KP_1);
+  switch (code) {
+  case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+  case SDL_SCANCODE_RETURN: return VK_RETURN;
+  case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+  case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+  case SDL_SCANCODE_BACKSPACE: return VK_BACK;
+  case SDL_SCANCODE_TAB: return VK_TAB;
+  case SDL_SCANCODE_SPACE: return VK_SPACE;
+  case SDL_SCANCODE_LEFT: return VK_LEFT;
+  case SDL_SCANCODE_RIGHT: return VK_RIGHT;
+  case SDL_SCANCODE_UP: return VK_UP;
+  case SDL_SCANCODE_DOWN: return VK_DOWN;
+  case SDL_SCANCODE_INSERT: return VK_INSERT;
+  case SDL_SCANCODE_DELETE: return VK_DELETE;
+  case SDL_SCANCODE_HOME: return VK_HOME;
+  case SDL_SCANCODE_END: return VK_END;
+  case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
+  case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
+  case SDL_SCANCODE_PAUSE: return VK_PAUSE;
+  case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
+  case SDL_SCANCODE_NUMLOCKCLEAR: return VK_NUMLOCK;
+  case SDL_SCANCODE_SCROLLLOCK: return VK_SCROLL;
+  case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
+  case SDL_SCANCODE_KP_PLUS: return VK_ADD;
+  case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
+  case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
+  case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
+  case SDL_SCANCODE_LSHIFT: return VK_LSHIFT;
+  case SDL_SCANCODE_RSHIFT: return VK_RSHIFT;
+  case SDL_SCANCODE_LCTRL: return VK_LCONTROL;
+  case SDL_SCANCODE_RCTRL: return VK_RCONTROL;
+  case SDL_SCANCODE_LALT: return VK_LMENU;
+  case SDL_SCANCODE_RALT: return VK_RMENU;
+  default: return -1;
+  }
+}
+
+// The generic code of a left/right modifier, which the key state keeps too.
+int GenericModifier(int virtualKey) {
+  switch (virtualKey) {
+  case VK_LSHIFT:
+  case VK_RSHIFT: return VK_SHIFT;
+  case VK_LCONTROL:
+  case VK_RCONTROL: return VK_CONTROL;
+  case VK_LMENU:
+  case VK_RMENU: return VK_MENU;
+  default: return -1;
+  }
+}
+
+class TSdlTimer : public TPlatformTimer {
+public:
+  TSdlTimer(uint32_t periodMs, std::function<void()> callback)
+      : Period(periodMs == 0 ? 1 : periodMs), Callback(std::move(callback)),
+        Thread([this] { Run(); }) {}
+  ~TSdlTimer() override {
+    {
+      std::lock_guard<std::mutex> lock(Mutex);
+      Stopping = true;
+    }
+    Wake.notify_all();
+    Thread.join();
+  }
+
+private:
+  void Run() {
+    auto next = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(Mutex);
+    while (!Stopping) {
+      next += std::chrono::milliseconds(Period);
+      if (Wake.wait_until(lock, next, [this] { return Stopping; })) break;
+      auto now = std::chrono::steady_clock::now();
+      if (now - next > std::chrono::milliseconds(10 * Period)) next = now; // fell far behind
+      lock.unlock();
+      Callback();
+      lock.lock();
+    }
+  }
+
+  uint32_t Period;
+  std::function<void()> Callback;
+  std::mutex Mutex;
+  std::condition_variable Wake;
+  bool Stopping = false;
+  std::thread Thread;
+};
+
+class TSdlPlatform : public TPlatform {
+public:
+  TSdlPlatform() : Start(std::chrono::steady_clock::now()) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) VideoReady = true;
+  }
+  ~TSdlPlatform() override {
+    CloseWindow();
+    if (VideoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  bool IsHeadless() const override { return false; }
+
+  uint32_t TimeMs() override {
+    auto elapsed = std::chrono::steady_clock::now() - Start;
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  }
+  void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  void IdleWait(uint32_t ms) override {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::unique_ptr<TPlatformTimer> StartTimer(uint32_t periodMs,
+                                             std::function<void()> callback) override {
+    return std::make_unique<TSdlTimer>(periodMs, std::move(callback));
+  }
+
+  void OpenWindow(const std::string& caption) override {
+    if (Window != nullptr) return;
+    if (!VideoReady) throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
+    Window = SDL_CreateWindow(Cp932ToUtf8(caption).c_str(), SDL_WINDOWPOS_CENTERED,
+                              SDL_WINDOWPOS_CENTERED, 320, 240, SDL_WINDOW_HIDDEN);
+    if (Window == nullptr)
+      throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
+    Renderer = SDL_CreateRenderer(Window, -1, 0);
+    if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    if (Renderer == nullptr)
+      throw std::runtime_error(std::string("Cannot create the renderer: ") + SDL_GetError());
+    SDL_ShowWindow(Window);
+    SDL_RaiseWindow(Window);
+    Active = true;
+  }
+
+  void SetCaption(const std::string& caption) override {
+    if (Window != nullptr) SDL_SetWindowTitle(Window, Cp932ToUtf8(caption).c_str());
+  }
+
+  void CloseWindow() override {
+    if (Texture != nullptr) SDL_DestroyTexture(Texture);
+    if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
+    if (Window != nullptr) SDL_DestroyWindow(Window);
+    Texture = nullptr;
+    Renderer = nullptr;
+    Window = nullptr;
+  }
+
+  bool IsWindowOpen() const override { return Window != nullptr; }
+
+  void SetWindowedMode(int width, int height) override {
+    if (Window == nullptr) return;
+    SDL_SetWindowFullscreen(Window, 0);
+    SDL_SetWindowResizable(Window, SDL_FALSE);
+    SDL_SetWindowSize(Window, width, height);
+    SDL_SetWindowPosition(Window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    ScreenW = width;
+    ScreenH = height;
+    FullScreen = false;
+  }
+
+  bool SetFullScreenMode(int width, int height) override {
+    if (Window == nullptr) return false;
+    int display = SDL_GetWindowDisplayIndex(Window);
+    SDL_DisplayMode wanted{};
+    wanted.w = width;
+    wanted.h = height;
+    SDL_DisplayMode closest{};
+    bool realMode = display >= 0 && SDL_GetClosestDisplayMode(display, &wanted, &closest) &&
+                    closest.w == width && closest.h == height;
+    bool ok;
+    if (realMode) {
+      SDL_SetWindowSize(Window, width, height);
+      ok = SDL_SetWindowDisplayMode(Window, &closest) == 0 &&
+           SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN) == 0;
+    } else {
+      // No such mode: the desktop mode stands in; the picture is scaled by whole numbers.
+      ok = SDL_SetWindowFullscreen(Window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    }
+    if (!ok) return false;
+    ScreenW = width;
+    ScreenH = height;
+    FullScreen = true;
+    return true;
+  }
+
+  bool IsFullScreen() const override { return FullScreen; }
+
+  void Present(const uint16_t* pixels, int width, int height, int pitch,
+               const TPlatformRect& displayRect) override {
+    if (Renderer == nullptr || pixels == nullptr) return;
+    if (Texture == nullptr || TextureW != width || TextureH != height) {
+      if (Texture != nullptr) SDL_DestroyTexture(Texture);
+      Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                  width, height);
+      if (Texture == nullptr) return;
+      TextureW = width;
+      TextureH = height;
+    }
+    SDL_UpdateTexture(Texture, nullptr, pixels, pitch * 2);
+    SDL_RenderSetLogicalSize(Renderer, ScreenW, ScreenH);
+    SDL_RenderSetIntegerScale(Renderer, SDL_TRUE);
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    SDL_Rect dest{displayRect.Left, displayRect.Top, displayRect.Width(), displayRect.Height()};
+    SDL_RenderCopy(Renderer, Texture, nullptr, &dest);
+    SDL_RenderPresent(Renderer);
+  }
+
+  int DisplayBits() override {
+    SDL_DisplayMode mode{};
+    int display = Window != nullptr ? SDL_GetWindowDisplayIndex(Window) : 0;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 32;
+    int bits = SDL_BITSPERPIXEL(mode.format);
+    return bits == 0 ? 32 : bits;
+  }
+
+  void WaitForVerticalBlank() override {}
+
+  void PumpEvents(TPlatformEvents& events) override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Dispatch(event, events);
+    if (ClosePending) {
+      ClosePending = false;
+      events.CloseRequested();
+    }
+  }
+
+  void WaitEvent() override {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 100)) SDL_PushEvent(&event);
+  }
+
+  void PostCloseRequest() override { ClosePending = true; }
+  bool IsActive() const override { return Active; }
+
+  void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+  void GetMousePos(int& x, int& y) override { SDL_GetMouseState(&x, &y); }
+  void SetMousePos(int x, int y) override {
+    if (Window != nullptr) SDL_WarpMouseInWindow(Window, x, y);
+  }
+
+  bool IsScreenSaverEnabled() override { return SDL_IsScreenSaverEnabled() == SDL_TRUE; }
+  void SetScreenSaverEnabled(bool enabled) override {
+    if (enabled) SDL_EnableScreenSaver();
+    else SDL_DisableScreenSaver();
+  }
+
+  void ShowMessageBox(const std::string& caption, const std::string& text,
+                      TMessageBoxIcon icon) override {
+    EchoMessageBox(caption, text);
+    Uint32 flags = icon == TMessageBoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
+                   : icon == TMessageBoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
+                                                      : SDL_MESSAGEBOX_INFORMATION;
+    std::string body = Cp932ToUtf8(text);
+    for (char& c : body)
+      if (c == '\r') c = '\n';
+    SDL_ShowSimpleMessageBox(flags, Cp932ToUtf8(caption).c_str(), body.c_str(), Window);
+  }
+
+private:
+  void Dispatch(const SDL_Event& event, TPlatformEvents& events) {
+    switch (event.type) {
+    case SDL_QUIT: events.CloseRequested(); break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) events.CloseRequested();
+      else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetActiveState(true, events);
+      else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetActiveState(false, events);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      int key = VirtualKeyFromScancode(event.key.keysym.scancode);
+      if (key < 0) break;
+      bool down = event.type == SDL_KEYDOWN;
+      bool repeat = down && (event.key.repeat != 0 || KeyState.IsDown(key));
+      KeyState.SetDown(key, down);
+      int generic = GenericModifier(key);
+      if (generic >= 0) {
+        bool anyDown = down;
+        if (!down) {
+          anyDown = generic == VK_SHIFT     ? KeyState.IsDown(VK_LSHIFT) || KeyState.IsDown(VK_RSHIFT)
+                    : generic == VK_CONTROL ? KeyState.IsDown(VK_LCONTROL) || KeyState.IsDown(VK_RCONTROL)
+                                            : KeyState.IsDown(VK_LMENU) || KeyState.IsDown(VK_RMENU);
+        }
+        KeyState.SetDown(generic, anyDown);
+      }
+      bool alt = KeyState.IsDown(VK_MENU);
+      if (down) events.KeyDown(key, repeat, alt);
+      else events.KeyUp(key);
+      break;
+    }
+    case SDL_MOUSEMOTION: events.MouseMoved(event.motion.x, event.motion.y); break;
+    default: break;
+    }
+  }
+
+  void SetActiveState(bool active, TPlatformEvents& events) {
+    if (Active == active) return;
+    Active = active;
+    if (!active) KeyState.ReleaseAll();
+    events.ActiveChanged(active);
+  }
+
+  std::chrono::steady_clock::time_point Start;
+  bool VideoReady = false;
+  SDL_Window* Window = nullptr;
+  SDL_Renderer* Renderer = nullptr;
+  SDL_Texture* Texture = nullptr;
+  int TextureW = 0;
+  int TextureH = 0;
+  int ScreenW = 320;
+  int ScreenH = 240;
+  bool FullScreen = false;
+  bool Active = false;
+  bool ClosePending = false;
+};
+
+} // namespace
+
+std::unique_ptr<TPlatform> CreateSdlPlatform() { return std::make_unique<TSdlPlatform>(); }

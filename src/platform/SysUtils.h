@@ -1,0 +1,70 @@
+// The run-time library's exception classes and small helpers that every layer uses.
+// Messages are game text: CP932 bytes.
+#pragma once
+
+#include <exception>
+#include <string>
+
+// The base of every reported failure. Its message is shown in the error box.
+class Exception : public std::exception {
+public:
+  explicit Exception(std::string message) : Message(std::move(message)) {}
+  const char* what() const noexcept override { return Message.c_str(); }
+  std::string Message;
+};
+
+class EReadError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class EWriteError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+// A file that cannot be opened: "Cannot open file "NAME"."
+class EFOpenError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class EFCreateError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class EConvertError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class EInvalidOperation : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class EOutOfMemory : public Exception {
+public:
+  EOutOfMemory() : Exception("Out of memory") {}
+};
+
+// An operating-system error with its code (14 is "not enough memory").
+class EWin32Error : public Exception {
+public:
+  EWin32Error(std::string message, int errorCode)
+      : Exception(std::move(message)), ErrorCode(errorCode) {}
+  int ErrorCode;
+};
+
+// The silent exception: it ends what it unwinds without any message. It is deliberately
+// not a std::exception, so no ordinary handler catches it.
+class EAbort {
+public:
+  virtual ~EAbort() = default;
+};
+
+// The platform's text of a short read.
+inline const char* const StreamReadErrorText = "Stream read error";
+
+std::string CannotOpenFileText(const std::string& name);

@@ -1,0 +1,3 @@
+#include "scenes/MOLVEN.h"
+
+int ProgramMain(int, char**) { return 0; }

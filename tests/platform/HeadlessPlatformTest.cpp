@@ -1,0 +1,81 @@
+#include "platform/HeadlessPlatform.h"
+#include "platform/VirtualKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class TRecorder : public TPlatformEvents {
+public:
+  void KeyDown(int key, bool repeat, bool alt) override {
+    Log.push_back("down " + VirtualKeyName(key) + (repeat ? " repeat" : "") + (alt ? " alt" : ""));
+  }
+  void KeyUp(int key) override { Log.push_back("up " + VirtualKeyName(key)); }
+  void CloseRequested() override { Log.push_back("close"); }
+  void ActiveChanged(bool active) override { Log.push_back(active ? "active" : "inactive"); }
+  void MouseMoved(int, int) override {}
+  std::vector<std::string> Log;
+};
+
+} // namespace
+
+TEST(HeadlessPlatform, TimersRunAsTheVirtualClockPasses) {
+  THeadlessPlatform platform;
+  std::vector<uint32_t> ticks;
+  auto timer = platform.StartTimer(10, [&] { ticks.push_back(platform.TimeMs()); });
+  platform.Advance(35);
+  EXPECT_EQ(ticks, (std::vector<uint32_t>{10, 20, 30}));
+  EXPECT_EQ(platform.TimeMs(), 35u);
+  timer.reset();
+  platform.Advance(100);
+  EXPECT_EQ(ticks.size(), 3u);
+}
+
+TEST(HeadlessPlatform, KeyEventsUpdateTheSnapshotAndItsLatch) {
+  THeadlessPlatform platform;
+  TRecorder recorder;
+  platform.QueueKey(VK_LMENU, true);
+  platform.QueueKey(VK_RETURN, true);
+  platform.QueueKey(VK_RETURN, true);
+  platform.QueueKey(VK_RETURN, false);
+  platform.PumpEvents(recorder);
+  EXPECT_EQ(recorder.Log, (std::vector<std::string>{"down LMENU alt", "down RETURN alt",
+                                                    "down RETURN repeat alt", "up RETURN"}));
+  EXPECT_FALSE(platform.IsKeyDown(VK_RETURN));
+  EXPECT_TRUE(platform.IsKeyDown(VK_MENU));
+  auto latch = platform.Keys().TakePressLatch();
+  EXPECT_TRUE((latch[VK_RETURN >> 6] >> (VK_RETURN & 63)) & 1);
+  EXPECT_EQ(platform.Keys().TakePressLatch()[VK_RETURN >> 6], 0u);
+}
+
+TEST(HeadlessPlatform, ScheduledKeysArriveDuringTheFrameBefore) {
+  THeadlessPlatform platform;
+  TRecorder recorder;
+  platform.ScheduleKey(3, 'Z', true);
+  platform.PumpEvents(recorder); // frame 1
+  EXPECT_TRUE(recorder.Log.empty());
+  platform.FrameCompleted();
+  platform.PumpEvents(recorder); // frame 2
+  EXPECT_EQ(recorder.Log, std::vector<std::string>{"down Z"});
+}
+
+TEST(HeadlessPlatform, CloseRequestAndActivation) {
+  THeadlessPlatform platform;
+  TRecorder recorder;
+  platform.QueueKey('X', true);
+  platform.PumpEvents(recorder);
+  platform.SetActive(false);
+  platform.PostCloseRequest();
+  platform.PumpEvents(recorder);
+  EXPECT_EQ(recorder.Log, (std::vector<std::string>{"down X", "inactive", "close"}));
+  EXPECT_FALSE(platform.IsKeyDown('X')) << "losing the focus releases every key";
+}
+
+TEST(VirtualKeys, NamesRoundTrip) {
+  for (const char* name : {"LEFT", "RETURN", "ESCAPE", "SHIFT", "F12", "Z", "0", "NUMPAD4"})
+    EXPECT_EQ(VirtualKeyName(VirtualKeyFromName(name)), name);
+  EXPECT_EQ(VirtualKeyFromName("f4"), VK_F4);
+  EXPECT_EQ(VirtualKeyFromName("nonsense"), -1);
+}

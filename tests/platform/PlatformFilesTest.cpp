@@ -1,0 +1,156 @@
+#include "platform/PlatformFiles.h"
+#include "platform/PlatformIni.h"
+#include "platform/PlatformSettings.h"
+#include "platform/PlatformText.h"
+#include "platform/SysUtils.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+TEST(PlatformFiles, MissingFileNamesItselfInTheOpenError) {
+  TTempFolder temp;
+  std::string path = temp.Path() + "MOLVEN.qmt";
+  try {
+    ReadWholeFile(path);
+    FAIL() << "no exception";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message, "Cannot open file \"" + path + "\".");
+  }
+}
+
+TEST(PlatformFiles, ReadsBinaryContentWhole) {
+  TTempFolder temp;
+  std::string data("a\0b\xff", 4);
+  EXPECT_EQ(ReadWholeFile(temp.Write("f.bin", data)), data);
+}
+
+TEST(PlatformFiles, FindsNamesIgnoringAsciiCase) {
+  TTempFolder temp;
+  temp.Write("CharSet/Hero.PNG", "x");
+  std::string folder = FindNameInFolder(temp.Path(), "charset");
+  ASSERT_EQ(folder, temp.Path() + "CharSet");
+  EXPECT_EQ(FindNameInFolder(folder, "hero.png"), folder + "/Hero.PNG");
+  EXPECT_EQ(FindNameInFolder(folder, "hero.bmp"), "");
+  // Names that would leave the folder are never found.
+  EXPECT_EQ(FindNameInFolder(temp.Path(), ".."), "");
+  EXPECT_EQ(FindNameInFolder(temp.Path(), "CharSet/Hero.PNG"), "");
+}
+
+TEST(PlatformFiles, ExactSpellingWinsOverOtherCases) {
+  TTempFolder temp;
+  temp.Write("molven.ini", "a");
+  temp.Write("MOLVEN.ini", "b");
+  EXPECT_EQ(FindNameInFolder(temp.Path(), "MOLVEN.ini"), temp.Path() + "MOLVEN.ini");
+  EXPECT_EQ(FindNameInFolder(temp.Path(), "molven.ini"), temp.Path() + "molven.ini");
+}
+
+TEST(PlatformFiles, AtomicReplaceLeavesNoTemporaryFile) {
+  TTempFolder temp;
+  std::string path = temp.Write("Save01.qsd", "old");
+  ReplaceFileAtomically(path, "new");
+  EXPECT_EQ(ReadWholeFile(path), "new");
+  EXPECT_EQ(FindNameInFolder(temp.Path(), "Save01.qsd.tmp" + std::to_string(getpid())), "");
+}
+
+TEST(PlatformFiles, FailedReplaceKeepsTheOldFile) {
+  TTempFolder temp;
+  std::string path = temp.Write("sub/Save01.qsd", "old");
+  chmod((temp.Path() + "sub").c_str(), 0555);
+  if (IsFolderWritable(temp.Path() + "sub")) GTEST_SKIP() << "running as a user who may write anyway";
+  EXPECT_THROW(ReplaceFileAtomically(path, "new"), EFCreateError);
+  chmod((temp.Path() + "sub").c_str(), 0755);
+  EXPECT_EQ(ReadWholeFile(path), "old");
+}
+
+TEST(PlatformFiles, PathHelpers) {
+  EXPECT_EQ(ExtractFilePath("/a/b/c.exe"), "/a/b/");
+  EXPECT_EQ(ExtractFileName("/a/b/c.exe"), "c.exe");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("/a/"), "/a/");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("/a/"), "/a");
+}
+
+TEST(PlatformFiles, ReadOnlyAttributeIsTheAbsenceOfWriteBits) {
+  TTempFolder temp;
+  std::string path = temp.Write("molven", "x");
+  chmod(path.c_str(), 0755);
+  EXPECT_FALSE(IsFileReadOnly(path));
+  chmod(path.c_str(), 0555);
+  EXPECT_TRUE(IsFileReadOnly(path));
+}
+
+TEST(PlatformIni, SectionsAndKeysIgnoreCase) {
+  TTempFolder temp;
+  TIniFile ini(temp.Write("MOLVEN.ini", "[Molven]\nFullPackageFlag=1\ngametitle=Quest \x82\xa0\n"));
+  EXPECT_EQ(ini.ReadInteger("MOLVEN", "FULLPACKAGEFLAG", 0), 1);
+  EXPECT_EQ(ini.ReadString("molven", "GameTitle", "Untitled"), "Quest \x82\xa0");
+  EXPECT_EQ(ini.ReadString("MOLVEN", "Missing", "Untitled"), "Untitled");
+  EXPECT_EQ(ini.ReadString("Other", "GameTitle", "Untitled"), "Untitled");
+}
+
+TEST(PlatformIni, IntegersMustBeWholeValues) {
+  struct TCase {
+    const char* Text;
+    bool Ok;
+    int Value;
+  } cases[] = {{"12", true, 12},      {"-7", true, -7},     {"0x1F", true, 31}, {"$10", true, 16},
+               {"12abc", false, 0},   {"", false, 0},       {" 1", false, 0},   {"2147483648", false, 0},
+               {"-2147483648", true, INT32_MIN}};
+  for (const TCase& c : cases) {
+    int value = 0;
+    EXPECT_EQ(TryStrToInt(c.Text, value), c.Ok) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(value, c.Value) << c.Text;
+    }
+  }
+}
+
+TEST(PlatformIni, WritesAndReadsBack) {
+  TTempFolder temp;
+  std::string path = temp.Path() + "a.ini";
+  {
+    TIniFile ini(path);
+    ini.WriteString("S", "K", "v1");
+    ini.WriteInteger("s", "n", 5);
+    ini.UpdateFile();
+  }
+  TIniFile again(path);
+  EXPECT_EQ(again.ReadString("S", "k", ""), "v1");
+  EXPECT_EQ(again.ReadInteger("S", "N", 0), 5);
+}
+
+TEST(PlatformSettings, StoresValuesUnderTheConfigFolder) {
+  TTempFolder temp;
+  std::string old = GetEnvironmentVariable("XDG_CONFIG_HOME");
+  setenv("XDG_CONFIG_HOME", temp.Path().c_str(), 1);
+  EXPECT_EQ(ReadUserSetting("Software\\K", "V"), "");
+  EXPECT_TRUE(WriteUserSetting("Software\\K", "V", "/games/pkg"));
+  EXPECT_EQ(ReadUserSetting("software\\k", "v"), "/games/pkg");
+  EXPECT_EQ(UserSettingsFileName(), temp.Path() + "molven/registry.ini");
+  // A store that cannot be written reports it instead of failing.
+  chmod((temp.Path() + "molven").c_str(), 0555);
+  if (!IsFolderWritable(temp.Path() + "molven")) {
+    EXPECT_FALSE(WriteUserSetting("Software\\K", "V", "x"));
+    EXPECT_EQ(ReadUserSetting("Software\\K", "V"), "/games/pkg");
+  }
+  chmod((temp.Path() + "molven").c_str(), 0755);
+  if (old.empty()) unsetenv("XDG_CONFIG_HOME");
+  else setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+}
+
+TEST(PlatformText, Cp932RoundTrip) {
+  const std::string cp932 = "\x82\xa0\x83\x41\x88\x9f ABC \xb1"; // hiragana a, katakana a, kanji, halfwidth
+  std::string utf8 = Cp932ToUtf8(cp932);
+  EXPECT_EQ(utf8, "\xe3\x81\x82\xe3\x82\xa2\xe4\xba\x9c ABC \xef\xbd\xb1");
+  EXPECT_EQ(Utf8ToCp932(utf8), cp932);
+}
+
+TEST(PlatformText, UnmappedBytesFailStrictConversion) {
+  for (const char* bad : {"\x80", "\xa0", "\xfd", "\xff", "a\x82"}) {
+    EXPECT_FALSE(Cp932ToUtf8Strict(bad).has_value()) << static_cast<int>(static_cast<unsigned char>(bad[0]));
+    EXPECT_NE(Cp932ToUtf8(bad).find("\xef\xbf\xbd"), std::string::npos);
+  }
+  EXPECT_EQ(Cp932ToUtf8Strict("plain").value(), "plain");
+}
