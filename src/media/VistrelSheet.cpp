@@ -15,7 +15,9 @@ void TVistrelBoard::SetSize(int width, int height) {
   Pixels.assign(static_cast<size_t>(width) * height, 0);
 }
 
-void TVistrelBoard::Clear() { std::fill(Pixels.begin(), Pixels.end(), uint16_t(0)); }
+void TVistrelBoard::Clear() {
+  std::fill(Pixels.begin(), Pixels.end(), uint16_t(0));
+}
 
 void TVistrelBoard::StretchToCanvas(const TPlatformRect& displayRect) const {
   if (Pixels.empty()) return;

@@ -124,8 +124,10 @@ void THeadlessPlatform::PumpEvents(TPlatformEvents& events) {
     if (key.VirtualKey == VK_LMENU || key.VirtualKey == VK_RMENU)
       KeyState.SetDown(VK_MENU, key.Down);
     bool alt = KeyState.IsDown(VK_MENU);
-    if (key.Down) events.KeyDown(key.VirtualKey, repeat, alt);
-    else events.KeyUp(key.VirtualKey);
+    if (key.Down)
+      events.KeyDown(key.VirtualKey, repeat, alt);
+    else
+      events.KeyUp(key.VirtualKey);
   }
   if (CloseRequestPending) {
     CloseRequestPending = false;
@@ -134,8 +136,10 @@ void THeadlessPlatform::PumpEvents(TPlatformEvents& events) {
 }
 
 void THeadlessPlatform::WaitEvent() {
-  if (WaitEventHook) WaitEventHook();
-  else Advance(10);
+  if (WaitEventHook)
+    WaitEventHook();
+  else
+    Advance(10);
 }
 
 void THeadlessPlatform::SetActive(bool active) {

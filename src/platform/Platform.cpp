@@ -11,7 +11,9 @@ namespace {
 std::mutex PlatformMutex;
 std::unique_ptr<TPlatform> CurrentPlatform;
 
-bool ValidKey(int virtualKey) { return virtualKey >= 0 && virtualKey < 256; }
+bool ValidKey(int virtualKey) {
+  return virtualKey >= 0 && virtualKey < 256;
+}
 
 } // namespace
 

@@ -7,9 +7,9 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <stdexcept>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -22,39 +22,72 @@ int VirtualKeyFromScancode(SDL_Scancode code) {
   if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9)
     return VK_NUMPAD0 + 1 + (code - SDL_SCANCODE_KP_1);
   switch (code) {
-  case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
-  case SDL_SCANCODE_RETURN: return VK_RETURN;
-  case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
-  case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
-  case SDL_SCANCODE_BACKSPACE: return VK_BACK;
-  case SDL_SCANCODE_TAB: return VK_TAB;
-  case SDL_SCANCODE_SPACE: return VK_SPACE;
-  case SDL_SCANCODE_LEFT: return VK_LEFT;
-  case SDL_SCANCODE_RIGHT: return VK_RIGHT;
-  case SDL_SCANCODE_UP: return VK_UP;
-  case SDL_SCANCODE_DOWN: return VK_DOWN;
-  case SDL_SCANCODE_INSERT: return VK_INSERT;
-  case SDL_SCANCODE_DELETE: return VK_DELETE;
-  case SDL_SCANCODE_HOME: return VK_HOME;
-  case SDL_SCANCODE_END: return VK_END;
-  case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
-  case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
-  case SDL_SCANCODE_PAUSE: return VK_PAUSE;
-  case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
-  case SDL_SCANCODE_NUMLOCKCLEAR: return VK_NUMLOCK;
-  case SDL_SCANCODE_SCROLLLOCK: return VK_SCROLL;
-  case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
-  case SDL_SCANCODE_KP_PLUS: return VK_ADD;
-  case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
-  case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
-  case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
-  case SDL_SCANCODE_LSHIFT: return VK_LSHIFT;
-  case SDL_SCANCODE_RSHIFT: return VK_RSHIFT;
-  case SDL_SCANCODE_LCTRL: return VK_LCONTROL;
-  case SDL_SCANCODE_RCTRL: return VK_RCONTROL;
-  case SDL_SCANCODE_LALT: return VK_LMENU;
-  case SDL_SCANCODE_RALT: return VK_RMENU;
-  default: return -1;
+  case SDL_SCANCODE_KP_0:
+    return VK_NUMPAD0;
+  case SDL_SCANCODE_RETURN:
+    return VK_RETURN;
+  case SDL_SCANCODE_KP_ENTER:
+    return VK_RETURN;
+  case SDL_SCANCODE_ESCAPE:
+    return VK_ESCAPE;
+  case SDL_SCANCODE_BACKSPACE:
+    return VK_BACK;
+  case SDL_SCANCODE_TAB:
+    return VK_TAB;
+  case SDL_SCANCODE_SPACE:
+    return VK_SPACE;
+  case SDL_SCANCODE_LEFT:
+    return VK_LEFT;
+  case SDL_SCANCODE_RIGHT:
+    return VK_RIGHT;
+  case SDL_SCANCODE_UP:
+    return VK_UP;
+  case SDL_SCANCODE_DOWN:
+    return VK_DOWN;
+  case SDL_SCANCODE_INSERT:
+    return VK_INSERT;
+  case SDL_SCANCODE_DELETE:
+    return VK_DELETE;
+  case SDL_SCANCODE_HOME:
+    return VK_HOME;
+  case SDL_SCANCODE_END:
+    return VK_END;
+  case SDL_SCANCODE_PAGEUP:
+    return VK_PRIOR;
+  case SDL_SCANCODE_PAGEDOWN:
+    return VK_NEXT;
+  case SDL_SCANCODE_PAUSE:
+    return VK_PAUSE;
+  case SDL_SCANCODE_CAPSLOCK:
+    return VK_CAPITAL;
+  case SDL_SCANCODE_NUMLOCKCLEAR:
+    return VK_NUMLOCK;
+  case SDL_SCANCODE_SCROLLLOCK:
+    return VK_SCROLL;
+  case SDL_SCANCODE_KP_MULTIPLY:
+    return VK_MULTIPLY;
+  case SDL_SCANCODE_KP_PLUS:
+    return VK_ADD;
+  case SDL_SCANCODE_KP_MINUS:
+    return VK_SUBTRACT;
+  case SDL_SCANCODE_KP_PERIOD:
+    return VK_DECIMAL;
+  case SDL_SCANCODE_KP_DIVIDE:
+    return VK_DIVIDE;
+  case SDL_SCANCODE_LSHIFT:
+    return VK_LSHIFT;
+  case SDL_SCANCODE_RSHIFT:
+    return VK_RSHIFT;
+  case SDL_SCANCODE_LCTRL:
+    return VK_LCONTROL;
+  case SDL_SCANCODE_RCTRL:
+    return VK_RCONTROL;
+  case SDL_SCANCODE_LALT:
+    return VK_LMENU;
+  case SDL_SCANCODE_RALT:
+    return VK_RMENU;
+  default:
+    return -1;
   }
 }
 
@@ -62,12 +95,16 @@ int VirtualKeyFromScancode(SDL_Scancode code) {
 int GenericModifier(int virtualKey) {
   switch (virtualKey) {
   case VK_LSHIFT:
-  case VK_RSHIFT: return VK_SHIFT;
+  case VK_RSHIFT:
+    return VK_SHIFT;
   case VK_LCONTROL:
-  case VK_RCONTROL: return VK_CONTROL;
+  case VK_RCONTROL:
+    return VK_CONTROL;
   case VK_LMENU:
-  case VK_RMENU: return VK_MENU;
-  default: return -1;
+  case VK_RMENU:
+    return VK_MENU;
+  default:
+    return -1;
   }
 }
 
@@ -138,7 +175,8 @@ public:
 
   void OpenWindow(const std::string& caption) override {
     if (Window != nullptr) return;
-    if (!VideoReady) throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
+    if (!VideoReady)
+      throw std::runtime_error(std::string("Cannot open the window: ") + SDL_GetError());
     Window = SDL_CreateWindow(Cp932ToUtf8(caption).c_str(), SDL_WINDOWPOS_CENTERED,
                               SDL_WINDOWPOS_CENTERED, 320, 240, SDL_WINDOW_HIDDEN);
     if (Window == nullptr)
@@ -253,7 +291,9 @@ public:
   void PostCloseRequest() override { ClosePending = true; }
   bool IsActive() const override { return Active; }
 
-  void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+  void SetCursorVisible(bool visible) override {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
   void GetMousePos(int& x, int& y) override { SDL_GetMouseState(&x, &y); }
   void SetMousePos(int x, int y) override {
     if (Window != nullptr) SDL_WarpMouseInWindow(Window, x, y);
@@ -261,8 +301,10 @@ public:
 
   bool IsScreenSaverEnabled() override { return SDL_IsScreenSaverEnabled() == SDL_TRUE; }
   void SetScreenSaverEnabled(bool enabled) override {
-    if (enabled) SDL_EnableScreenSaver();
-    else SDL_DisableScreenSaver();
+    if (enabled)
+      SDL_EnableScreenSaver();
+    else
+      SDL_DisableScreenSaver();
   }
 
   void ShowMessageBox(const std::string& caption, const std::string& text,
@@ -280,11 +322,16 @@ public:
 private:
   void Dispatch(const SDL_Event& event, TPlatformEvents& events) {
     switch (event.type) {
-    case SDL_QUIT: events.CloseRequested(); break;
+    case SDL_QUIT:
+      events.CloseRequested();
+      break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) events.CloseRequested();
-      else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetActiveState(true, events);
-      else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetActiveState(false, events);
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+        events.CloseRequested();
+      else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        SetActiveState(true, events);
+      else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        SetActiveState(false, events);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -297,19 +344,25 @@ private:
       if (generic >= 0) {
         bool anyDown = down;
         if (!down) {
-          anyDown = generic == VK_SHIFT     ? KeyState.IsDown(VK_LSHIFT) || KeyState.IsDown(VK_RSHIFT)
-                    : generic == VK_CONTROL ? KeyState.IsDown(VK_LCONTROL) || KeyState.IsDown(VK_RCONTROL)
-                                            : KeyState.IsDown(VK_LMENU) || KeyState.IsDown(VK_RMENU);
+          anyDown = generic == VK_SHIFT ? KeyState.IsDown(VK_LSHIFT) || KeyState.IsDown(VK_RSHIFT)
+                    : generic == VK_CONTROL
+                        ? KeyState.IsDown(VK_LCONTROL) || KeyState.IsDown(VK_RCONTROL)
+                        : KeyState.IsDown(VK_LMENU) || KeyState.IsDown(VK_RMENU);
         }
         KeyState.SetDown(generic, anyDown);
       }
       bool alt = KeyState.IsDown(VK_MENU);
-      if (down) events.KeyDown(key, repeat, alt);
-      else events.KeyUp(key);
+      if (down)
+        events.KeyDown(key, repeat, alt);
+      else
+        events.KeyUp(key);
       break;
     }
-    case SDL_MOUSEMOTION: events.MouseMoved(event.motion.x, event.motion.y); break;
-    default: break;
+    case SDL_MOUSEMOTION:
+      events.MouseMoved(event.motion.x, event.motion.y);
+      break;
+    default:
+      break;
     }
   }
 
@@ -336,4 +389,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<TPlatform> CreateSdlPlatform() { return std::make_unique<TSdlPlatform>(); }
+std::unique_ptr<TPlatform> CreateSdlPlatform() {
+  return std::make_unique<TSdlPlatform>();
+}

@@ -10,19 +10,19 @@ struct TKeyName {
 };
 
 constexpr TKeyName KeyNames[] = {
-    {"BACK", VK_BACK},       {"TAB", VK_TAB},         {"CLEAR", VK_CLEAR},
-    {"RETURN", VK_RETURN},   {"ENTER", VK_RETURN},    {"SHIFT", VK_SHIFT},
-    {"CONTROL", VK_CONTROL}, {"CTRL", VK_CONTROL},    {"MENU", VK_MENU},
-    {"ALT", VK_MENU},        {"PAUSE", VK_PAUSE},     {"CAPITAL", VK_CAPITAL},
-    {"ESCAPE", VK_ESCAPE},   {"ESC", VK_ESCAPE},      {"SPACE", VK_SPACE},
-    {"PRIOR", VK_PRIOR},     {"NEXT", VK_NEXT},       {"END", VK_END},
-    {"HOME", VK_HOME},       {"LEFT", VK_LEFT},       {"UP", VK_UP},
-    {"RIGHT", VK_RIGHT},     {"DOWN", VK_DOWN},       {"INSERT", VK_INSERT},
-    {"DELETE", VK_DELETE},   {"MULTIPLY", VK_MULTIPLY}, {"ADD", VK_ADD},
-    {"SUBTRACT", VK_SUBTRACT}, {"DECIMAL", VK_DECIMAL}, {"DIVIDE", VK_DIVIDE},
-    {"NUMLOCK", VK_NUMLOCK}, {"SCROLL", VK_SCROLL},   {"LSHIFT", VK_LSHIFT},
-    {"RSHIFT", VK_RSHIFT},   {"LCONTROL", VK_LCONTROL}, {"RCONTROL", VK_RCONTROL},
-    {"LMENU", VK_LMENU},     {"RMENU", VK_RMENU},
+    {"BACK", VK_BACK},         {"TAB", VK_TAB},           {"CLEAR", VK_CLEAR},
+    {"RETURN", VK_RETURN},     {"ENTER", VK_RETURN},      {"SHIFT", VK_SHIFT},
+    {"CONTROL", VK_CONTROL},   {"CTRL", VK_CONTROL},      {"MENU", VK_MENU},
+    {"ALT", VK_MENU},          {"PAUSE", VK_PAUSE},       {"CAPITAL", VK_CAPITAL},
+    {"ESCAPE", VK_ESCAPE},     {"ESC", VK_ESCAPE},        {"SPACE", VK_SPACE},
+    {"PRIOR", VK_PRIOR},       {"NEXT", VK_NEXT},         {"END", VK_END},
+    {"HOME", VK_HOME},         {"LEFT", VK_LEFT},         {"UP", VK_UP},
+    {"RIGHT", VK_RIGHT},       {"DOWN", VK_DOWN},         {"INSERT", VK_INSERT},
+    {"DELETE", VK_DELETE},     {"MULTIPLY", VK_MULTIPLY}, {"ADD", VK_ADD},
+    {"SUBTRACT", VK_SUBTRACT}, {"DECIMAL", VK_DECIMAL},   {"DIVIDE", VK_DIVIDE},
+    {"NUMLOCK", VK_NUMLOCK},   {"SCROLL", VK_SCROLL},     {"LSHIFT", VK_LSHIFT},
+    {"RSHIFT", VK_RSHIFT},     {"LCONTROL", VK_LCONTROL}, {"RCONTROL", VK_RCONTROL},
+    {"LMENU", VK_LMENU},       {"RMENU", VK_RMENU},
 };
 
 std::string Upper(const std::string& text) {
@@ -51,8 +51,7 @@ int VirtualKeyFromName(const std::string& name) {
     }
     if (n >= 1) return VK_F1 + n - 1;
   }
-  if (upper.size() == 7 && upper.compare(0, 6, "NUMPAD") == 0 && upper[6] >= '0' &&
-      upper[6] <= '9')
+  if (upper.size() == 7 && upper.compare(0, 6, "NUMPAD") == 0 && upper[6] >= '0' && upper[6] <= '9')
     return VK_NUMPAD0 + (upper[6] - '0');
   return -1;
 }

@@ -58,7 +58,8 @@ TEST(PlatformFiles, FailedReplaceKeepsTheOldFile) {
   TTempFolder temp;
   std::string path = temp.Write("sub/Save01.qsd", "old");
   chmod((temp.Path() + "sub").c_str(), 0555);
-  if (IsFolderWritable(temp.Path() + "sub")) GTEST_SKIP() << "running as a user who may write anyway";
+  if (IsFolderWritable(temp.Path() + "sub"))
+    GTEST_SKIP() << "running as a user who may write anyway";
   EXPECT_THROW(ReplaceFileAtomically(path, "new"), EFCreateError);
   chmod((temp.Path() + "sub").c_str(), 0755);
   EXPECT_EQ(ReadWholeFile(path), "old");
@@ -95,9 +96,9 @@ TEST(PlatformIni, IntegersMustBeWholeValues) {
     const char* Text;
     bool Ok;
     int Value;
-  } cases[] = {{"12", true, 12},      {"-7", true, -7},     {"0x1F", true, 31}, {"$10", true, 16},
-               {"12abc", false, 0},   {"", false, 0},       {" 1", false, 0},   {"2147483648", false, 0},
-               {"-2147483648", true, INT32_MIN}};
+  } cases[] = {{"12", true, 12},  {"-7", true, -7},         {"0x1F", true, 31},
+               {"$10", true, 16}, {"12abc", false, 0},      {"", false, 0},
+               {" 1", false, 0},  {"2147483648", false, 0}, {"-2147483648", true, INT32_MIN}};
   for (const TCase& c : cases) {
     int value = 0;
     EXPECT_EQ(TryStrToInt(c.Text, value), c.Ok) << c.Text;
@@ -136,12 +137,15 @@ TEST(PlatformSettings, StoresValuesUnderTheConfigFolder) {
     EXPECT_EQ(ReadUserSetting("Software\\K", "V"), "/games/pkg");
   }
   chmod((temp.Path() + "molven").c_str(), 0755);
-  if (old.empty()) unsetenv("XDG_CONFIG_HOME");
-  else setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+  if (old.empty())
+    unsetenv("XDG_CONFIG_HOME");
+  else
+    setenv("XDG_CONFIG_HOME", old.c_str(), 1);
 }
 
 TEST(PlatformText, Cp932RoundTrip) {
-  const std::string cp932 = "\x82\xa0\x83\x41\x88\x9f ABC \xb1"; // hiragana a, katakana a, kanji, halfwidth
+  const std::string cp932 =
+      "\x82\xa0\x83\x41\x88\x9f ABC \xb1"; // hiragana a, katakana a, kanji, halfwidth
   std::string utf8 = Cp932ToUtf8(cp932);
   EXPECT_EQ(utf8, "\xe3\x81\x82\xe3\x82\xa2\xe4\xba\x9c ABC \xef\xbd\xb1");
   EXPECT_EQ(Utf8ToCp932(utf8), cp932);
@@ -149,7 +153,8 @@ TEST(PlatformText, Cp932RoundTrip) {
 
 TEST(PlatformText, UnmappedBytesFailStrictConversion) {
   for (const char* bad : {"\x80", "\xa0", "\xfd", "\xff", "a\x82"}) {
-    EXPECT_FALSE(Cp932ToUtf8Strict(bad).has_value()) << static_cast<int>(static_cast<unsigned char>(bad[0]));
+    EXPECT_FALSE(Cp932ToUtf8Strict(bad).has_value())
+        << static_cast<int>(static_cast<unsigned char>(bad[0]));
     EXPECT_NE(Cp932ToUtf8(bad).find("\xef\xbf\xbd"), std::string::npos);
   }
   EXPECT_EQ(Cp932ToUtf8Strict("plain").value(), "plain");
