@@ -1,0 +1,142 @@
+#include "scenes/GameMain.h"
+
+#include "data/ErrorMessage.h"
+#include "data/RuntimeData.h"
+#include "platform/Application.h"
+#include "platform/PlatformFiles.h"
+#include "platform/PlatformIni.h"
+#include "platform/Random.h"
+#include "platform/VirtualKeys.h"
+
+#include <memory>
+
+std::string GameFolderName;
+bool IsBattleTest = false;
+bool IsTestPlay = false;
+bool ShowLogo = true;
+bool ShowTitle = true;
+bool IsExeReadOnly = false;
+TVistrelDraw* GameDisplay = nullptr;
+
+namespace {
+
+// The settings file named like the executable, in the game folder.
+std::string GameTitleFromSettings() {
+  std::string exeName = ExtractFileName(ExecutablePath());
+  size_t dot = exeName.rfind('.');
+  if (dot != std::string::npos && dot > 0) exeName.resize(dot);
+  std::string ini = FindNameInFolder(GameFolder, exeName + ".ini");
+  if (ini.empty()) return "Untitled";
+  return TIniFile(ini).ReadString("MOLVEN", "GameTitle", "Untitled");
+}
+
+} // namespace
+
+int StrToInt(const std::string& text) {
+  int value;
+  if (!TryStrToInt(text, value)) throw EConvertError("'" + text + "' is not a valid integer value");
+  return value;
+}
+
+TFormQorGameMain::TFormQorGameMain(std::vector<std::string> args) : Args(std::move(args)) {
+  Application.OnCloseQuery = [this] { return FormCloseQuery(); };
+}
+
+TFormQorGameMain::~TFormQorGameMain() { FormDestroy(); }
+
+const std::string& TFormQorGameMain::Argument(size_t position) const {
+  static const std::string missing;
+  return position >= 1 && position <= Args.size() ? Args[position - 1] : missing;
+}
+
+void TFormQorGameMain::FormCreate() {
+  GameDisplay = new TVistrelDraw();
+  GameDisplay->OnMain = [this] { VistrelDrawMain(); };
+  GameDisplay->SetFrameRate(60);
+  GameDisplay->SetMaxLag(20);
+  GameDisplay->SetScreenZoom(true);
+  GameDisplay->UseMovie = true;
+
+  IsBattleTest = Argument(1) == "BattleTest";
+  IsTestPlay = IsBattleTest || Argument(1) == "TestPlay";
+  ShowLogo = !IsTestPlay;
+  ShowTitle = Argument(2) != "HideTitle";
+  GameDisplay->SetScreenMode(Argument(3) == "Window" ? smWindow : smFullScreen);
+
+  IsExeReadOnly = IsFileReadOnly(ExecutablePath());
+  GameDisplay->Initialize();
+  GameFolderName = ExtractFileName(ExcludeTrailingPathDelimiter(GameFolder));
+
+  Application.Title = GameTitleFromSettings();
+  Platform().SetCaption(Application.Title);
+}
+
+void TFormQorGameMain::FormShow() {
+  GameDisplay->Present();
+  Randomize();
+}
+
+bool TFormQorGameMain::FormCloseQuery() {
+  if (GameDisplay != nullptr && GameDisplay->Board() != nullptr) {
+    for (int i = 0; i < 2; ++i) { // both buffers of a flip chain go black
+      GameDisplay->Board()->Clear();
+      GameDisplay->Present();
+    }
+  }
+  return true;
+}
+
+void TFormQorGameMain::FormDestroy() {
+  if (Destroyed) return;
+  Destroyed = true;
+  delete GameDisplay;
+  GameDisplay = nullptr;
+}
+
+void TFormQorGameMain::VistrelDrawMain() {
+  ResetGame();
+  for (;;) {
+    if (IsBattleTest && SceneNumber != scBattle) {
+      Application.CloseMainForm();
+      return;
+    }
+    int scene = SceneNumber;
+    ++PlayFrames;
+    if (scene >= 0 && scene < static_cast<int>(Scenes.size()) && Scenes[scene] != nullptr)
+      Scenes[scene]->Update();
+    if (SceneNumber != scene) continue; // the new scene runs at once, in the same frame time
+    TGameScene* current = scene >= 0 && scene < static_cast<int>(Scenes.size()) ? Scenes[scene] : nullptr;
+    bool forced = scene == scField && current != nullptr && current->ForceDraw();
+    if (GameDisplay->GetLag() < GameDisplay->MaxLag() / 2 || forced) {
+      if (current != nullptr) current->Draw();
+      GameDisplay->Present();
+    }
+    GameDisplay->WaitFrame();
+  }
+}
+
+void TFormQorGameMain::ResetGame() {
+  if (TVistrelBoard* board = GameDisplay->Board()) {
+    board->Clear();
+    board->Brightness = 0;
+  }
+  GameDisplay->Present();
+  for (int scene = scField; scene <= scGameOver; ++scene)
+    if (Scenes[scene] != nullptr) Scenes[scene]->Reset();
+  while (Platform().IsKeyDown(VK_F12)) GameDisplay->WaitFrame();
+  for (int i = 0; i < 20; ++i) GameDisplay->WaitFrame();
+  if (IsBattleTest) SetupBattleTest();
+  else SceneNumber = scTitle;
+}
+
+void TFormQorGameMain::SetupBattleTest() {
+  SceneNumber = scBattle;
+  try {
+    BattleTest.TroopId = StrToInt(Argument(4));
+    BattleTest.Formation = StrToInt(Argument(5));
+    BattleTest.Condition = StrToInt(Argument(6));
+    BattleTest.TerrainId = StrToInt(Argument(7));
+  } catch (const Exception&) {
+    throw Exception(LoadResString(65287));
+  }
+}

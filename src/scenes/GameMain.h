@@ -1,0 +1,86 @@
+// The main form: it creates, shows, closes and destroys everything, reads the launch settings,
+// and runs the frame loop that the display calls from the application's idle event.
+#pragma once
+
+#include "media/VistrelDraw.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Launch settings, written once by FormCreate.
+extern std::string GameFolderName;
+extern bool IsBattleTest;
+extern bool IsTestPlay;
+extern bool ShowLogo;
+extern bool ShowTitle;
+extern bool IsExeReadOnly;
+
+extern TVistrelDraw* GameDisplay;
+
+// Scene numbers.
+enum TSceneCode : int {
+  scField = 0,
+  scMenu = 1,
+  scBattle = 2,
+  scShop = 3,
+  scName = 4,
+  scSaveFile = 5,
+  scTitle = 6,
+  scGameOver = 7,
+  scDebug = 8,
+};
+
+// What the frame loop asks of a scene object.
+class TGameScene {
+public:
+  virtual ~TGameScene() = default;
+  virtual void Update() = 0;
+  virtual void Draw() = 0;
+  virtual void Reset() = 0;
+  // The field scene can force its frame to be drawn while the loop lags.
+  virtual bool ForceDraw() const { return false; }
+};
+
+// The battle test's troop, formation, condition and terrain (arguments 4 to 7), which the
+// battle scene reads when it starts.
+struct TBattleTestSettings {
+  int TroopId = 0;
+  int Formation = 0;
+  int Condition = 0;
+  int TerrainId = 0;
+};
+
+class TFormQorGameMain {
+public:
+  // args: the command line without the program's name (argument 1 first).
+  explicit TFormQorGameMain(std::vector<std::string> args);
+  ~TFormQorGameMain();
+
+  void FormCreate();
+  void FormShow();
+  bool FormCloseQuery();
+  void FormDestroy();
+  void VistrelDrawMain();
+
+  // The nine scene objects by scene number; a slot stays empty while its scene does not exist.
+  std::array<TGameScene*, 9> Scenes{};
+
+  // The scene number and the play-time frame counter of the run-time system state.
+  int SceneNumber = scTitle;
+  int64_t PlayFrames = 0;
+
+  TBattleTestSettings BattleTest;
+
+private:
+  void ResetGame();
+  void SetupBattleTest();
+  const std::string& Argument(size_t position) const;
+
+  std::vector<std::string> Args;
+  bool Destroyed = false;
+};
+
+// Parses an argument that must be a whole integer; raises EConvertError otherwise.
+int StrToInt(const std::string& text);

@@ -1,0 +1,66 @@
+// The program's start through the headless runner: the runtime-package check, the game title,
+// the runner's options.
+#include "support/RunProgram.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ReplayStartTest : public ::testing::Test {
+protected:
+  TProgramResult Replay(const std::vector<std::string>& args) {
+    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
+  }
+  TTempFolder Game;
+  TTempFolder Config;
+};
+
+} // namespace
+
+TEST_F(ReplayStartTest, WithoutTheRuntimePackageTheProgramStopsAtOnce) {
+  TProgramResult result = Replay({Game.Path(), "--fast"});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err, "Sandrel: The Sandrel Runtime Package is not present or not registered.\n");
+}
+
+TEST_F(ReplayStartTest, AFolderVandtBesideTheProgramIsThePackageAndIsRemembered) {
+  Game.Write("Vandt/readme.txt", "package");
+  TProgramResult result = Replay({Game.Path(), "--fast", "--frames", "30"});
+  EXPECT_EQ(result.Err.find("Sandrel:"), std::string::npos) << result.Err;
+  std::string settings = ReadFile(Config.Path() + "molven/registry.ini");
+  EXPECT_NE(settings.find("RuntimePackagePath=" + Game.Path() + "Vandt/"), std::string::npos)
+      << settings;
+}
+
+TEST_F(ReplayStartTest, ShotsAndStatsOfAFullPackageGame) {
+  Game.Write("MOLVEN.ini", "[MOLVEN]\nFullPackageFlag=1\n");
+  std::string shot = Game.Path() + "shot.png";
+  TProgramResult result =
+      Replay({Game.Path(), "--fast", "--frames", "30", "--shot", "25:" + shot, "--stats"});
+  std::string png = ReadFile(shot);
+  ASSERT_GT(png.size(), 33u) << result.Err;
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x01\x40\0\0\0\xf0", 8)); // 320 x 240
+  EXPECT_NE(result.Out.find("frames 30\n"), std::string::npos) << result.Out;
+}
+
+TEST_F(ReplayStartTest, BadOptionsAreRefused) {
+  Game.Write("keys.txt", "10 RETURN press\n");
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{Game.Path(), "--frames", "x"},
+        std::vector<std::string>{Game.Path(), "--shot", "0:a.png"},
+        std::vector<std::string>{Game.Path(), "--input", Game.Path() + "keys.txt"},
+        std::vector<std::string>{Game.Path() + "missing"}}) {
+    TProgramResult result = Replay(args);
+    EXPECT_EQ(result.Status, 2) << args.back();
+    EXPECT_NE(result.Err.find("molven-replay:"), std::string::npos) << args.back();
+  }
+}

@@ -1,0 +1,216 @@
+#include "data/RuntimeData.h"
+#include "platform/VirtualKeys.h"
+#include "scenes/GameMain.h"
+#include "scenes/MOLVEN.h"
+#include "support/HeadlessFixture.h"
+#include "support/TempFolder.h"
+
+#include <functional>
+
+namespace {
+
+// A scene whose operations count their calls and run what the test gives them.
+class TProbeScene : public TGameScene {
+public:
+  void Update() override {
+    ++Updates;
+    if (OnUpdate) OnUpdate();
+  }
+  void Draw() override { ++Draws; }
+  void Reset() override { ++Resets; }
+  bool ForceDraw() const override { return Forced; }
+  std::function<void()> OnUpdate;
+  int Updates = 0;
+  int Draws = 0;
+  int Resets = 0;
+  bool Forced = false;
+};
+
+class GameMainTest : public THeadlessTest {
+protected:
+  void SetUp() override {
+    THeadlessTest::SetUp();
+    Game.Write("MOLVEN.ini", "[MOLVEN]\nFullPackageFlag=1\nGameTitle=Probe Quest\n");
+    SetExecutablePathOverride(Game.Path() + "molven");
+    GameFolder = Game.Path();
+  }
+  void TearDown() override {
+    SetExecutablePathOverride("");
+    THeadlessTest::TearDown();
+  }
+  // Closes the window after the given frame.
+  void CloseAfter(int frame, std::function<void(int)> each = nullptr) {
+    Headless->SetFrameHook([this, frame, each](int n) {
+      if (each) each(n);
+      if (n == frame) Headless->PostCloseRequest();
+    });
+  }
+  int Run(std::vector<std::string> args, std::function<void(TFormQorGameMain&)> created) {
+    return RunMainForm(std::move(args), [&](TFormQorGameMain& form) {
+      Form = &form;
+      if (created) created(form);
+    });
+  }
+  TTempFolder Game;
+  TFormQorGameMain* Form = nullptr;
+};
+
+} // namespace
+
+TEST_F(GameMainTest, ClosingTheWindowEndsWithoutABox) {
+  TProbeScene title;
+  CloseAfter(40);
+  int presentsAtClose = 0;
+  int status = Run({"", "", "Window"}, [&](TFormQorGameMain& form) { form.Scenes[scTitle] = &title; });
+  presentsAtClose = Headless->PresentCount();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Headless->MessageBoxes().empty());
+  EXPECT_EQ(title.Resets, 1);
+  EXPECT_EQ(title.Updates, title.Draws);
+  EXPECT_GT(title.Updates, 15); // 20 frames of the reset, then the title's frames
+  EXPECT_EQ(Headless->WindowCaption(), "Probe Quest");
+  EXPECT_EQ(Headless->WindowWidth(), 640) << "a window at 2x";
+  // The close query blacks the picture out.
+  for (uint16_t pixel : Headless->PresentedPixels()) ASSERT_EQ(pixel, 0);
+  EXPECT_GT(presentsAtClose, 2);
+}
+
+TEST_F(GameMainTest, F12UnwindsToTheLoopOnceAndResetsTheGameAgain) {
+  TProbeScene title;
+  int resetsWhenReleased = -1;
+  CloseAfter(120, [&](int frame) {
+    if (frame == 40) Headless->QueueKey(VK_F12, true);
+    if (frame == 41) Headless->QueueKey(VK_F12, true, true); // auto-repeat: no second reset
+    if (frame == 60) {
+      resetsWhenReleased = title.Resets;
+      Headless->QueueKey(VK_F12, false);
+    }
+  });
+  int updatesBeforeRelease = 0;
+  title.OnUpdate = [&] {
+    if (title.Resets == 2 && updatesBeforeRelease == 0) updatesBeforeRelease = Headless->FrameNumber();
+  };
+  int status = Run({"", "", "Window"}, [&](TFormQorGameMain& form) { form.Scenes[scTitle] = &title; });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(title.Resets, 2);
+  EXPECT_EQ(resetsWhenReleased, 2) << "the second reset waits while F12 is held";
+  EXPECT_GE(updatesBeforeRelease, 60 + 20) << "then 20 frames more";
+  EXPECT_TRUE(Headless->MessageBoxes().empty());
+}
+
+TEST_F(GameMainTest, AnExceptionFromASceneShowsOneBoxAndEndsWithStatusOne) {
+  TProbeScene title;
+  title.OnUpdate = [&] {
+    if (title.Updates == 5) throw Exception("Event script referenced a hero that does not exist.");
+  };
+  int status = Run({"", "", "Window"}, [&](TFormQorGameMain& form) { form.Scenes[scTitle] = &title; });
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(Headless->MessageBoxes().size(), 1u);
+  EXPECT_EQ(Headless->MessageBoxes()[0].Caption, "Probe Quest");
+  EXPECT_EQ(Headless->MessageBoxes()[0].Text, "Event script referenced a hero that does not exist.");
+  EXPECT_EQ(title.Updates, 5);
+}
+
+TEST_F(GameMainTest, ASceneChangeCostsNoFrameWait) {
+  auto playFramesAfter = [&](bool change) {
+    TProbeScene title, field;
+    title.OnUpdate = [&] {
+      if (change && title.Updates == 3) Form->SceneNumber = scField;
+    };
+    int64_t frames = 0;
+    CloseAfter(50, [&](int frame) {
+      if (frame == 50) frames = Form->PlayFrames;
+    });
+    Run({"", "", "Window"}, [&](TFormQorGameMain& form) {
+      form.Scenes[scTitle] = &title;
+      form.Scenes[scField] = &field;
+      form.SceneNumber = scTitle;
+    });
+    return std::make_pair(frames, title.Draws + field.Draws);
+  };
+  auto [plainFrames, plainDraws] = playFramesAfter(false);
+  auto [changedFrames, changedDraws] = playFramesAfter(true);
+  EXPECT_EQ(changedFrames, plainFrames + 1);
+  EXPECT_EQ(changedDraws, plainDraws);
+}
+
+TEST_F(GameMainTest, ALaggingFrameIsDrawnOnlyWhenTheFieldForcesIt) {
+  for (bool forced : {false, true}) {
+    TProbeScene title, field;
+    field.Forced = forced;
+    title.OnUpdate = [&] { Form->SceneNumber = scField; };
+    int drawsAtSlowFrame = -1;
+    field.OnUpdate = [&] {
+      if (field.Updates == 10) {
+        Headless->Advance(183); // exactly 10 frames behind
+        drawsAtSlowFrame = field.Draws;
+      }
+    };
+    CloseAfter(60);
+    Run({"", "", "Window"}, [&](TFormQorGameMain& form) {
+      form.Scenes[scTitle] = &title;
+      form.Scenes[scField] = &field;
+    });
+    int drawnThatFrame = 0;
+    // Every update but the slow one draws, unless forced.
+    drawnThatFrame = field.Draws - (field.Updates - 1);
+    EXPECT_EQ(drawnThatFrame, forced ? 1 : 0) << forced;
+    EXPECT_EQ(drawsAtSlowFrame, 9);
+  }
+}
+
+TEST_F(GameMainTest, LaunchSettingsFromTheCommandLine) {
+  struct TCase {
+    std::vector<std::string> Args;
+    bool BattleTest, TestPlay, Logo, Title;
+    bool Window;
+  } cases[] = {
+      {{}, false, false, true, true, false},
+      {{"TestPlay", "HideTitle", "Window"}, false, true, false, false, true},
+      {{"testplay", "hidetitle", "window"}, false, false, true, true, false},
+      {{"battletest", "", "Window"}, false, false, true, true, true},
+  };
+  for (const TCase& c : cases) {
+    CloseAfter(25);
+    bool window = false;
+    Run(c.Args, [&](TFormQorGameMain&) { window = GameDisplay->ScreenMode() == smWindow; });
+    EXPECT_EQ(IsBattleTest, c.BattleTest);
+    EXPECT_EQ(IsTestPlay, c.TestPlay);
+    EXPECT_EQ(ShowLogo, c.Logo);
+    EXPECT_EQ(ShowTitle, c.Title);
+    EXPECT_EQ(window, c.Window);
+  }
+}
+
+TEST_F(GameMainTest, BattleTestArgumentsMustBeWholeIntegers) {
+  struct TCase {
+    std::vector<std::string> Args;
+    bool Ok;
+  } cases[] = {
+      {{"BattleTest", "", "Window", "3", "0", "1", "2"}, true},
+      {{"BattleTest", "", "Window", "12abc", "0", "1", "2"}, false},
+      {{"BattleTest", "", "Window", "3", "0", "1"}, false},
+      {{"BattleTest", "", "Window", "3", "", "1", "2"}, false},
+  };
+  for (const TCase& c : cases) {
+    TProbeScene battle;
+    TBattleTestSettings settings;
+    battle.OnUpdate = [&] {
+      settings = Form->BattleTest;
+      if (battle.Updates == 30) Form->SceneNumber = scGameOver; // the battle has ended
+    };
+    Headless->SetFrameHook(nullptr);
+    size_t boxes = Headless->MessageBoxes().size();
+    int status = Run(c.Args, [&](TFormQorGameMain& form) { form.Scenes[scBattle] = &battle; });
+    EXPECT_EQ(status, c.Ok ? 0 : 1) << c.Args[3];
+    if (c.Ok) {
+      EXPECT_EQ(settings.TroopId, 3);
+      EXPECT_EQ(settings.TerrainId, 2);
+      EXPECT_EQ(Headless->MessageBoxes().size(), boxes);
+    } else {
+      ASSERT_EQ(Headless->MessageBoxes().size(), boxes + 1);
+      EXPECT_EQ(Headless->MessageBoxes().back().Text,
+                "Event script referenced a monster group that does not exist.");
+    }
+  }
+}
