@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <condition_variable>
@@ -309,6 +310,13 @@ private:
       break;
     }
     case SDL_MOUSEMOTION: events.MouseMoved(event.motion.x, event.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT)
+        KeyState.SetDown(VK_LBUTTON, event.type == SDL_MOUSEBUTTONDOWN);
+      else if (event.button.button == SDL_BUTTON_RIGHT)
+        KeyState.SetDown(VK_RBUTTON, event.type == SDL_MOUSEBUTTONDOWN);
+      break;
     default: break;
     }
   }
@@ -330,7 +338,7 @@ private:
   int ScreenW = 320;
   int ScreenH = 240;
   bool FullScreen = false;
-  bool Active = false;
+  std::atomic<bool> Active{false}; // the input poller reads it on its timer thread
   bool ClosePending = false;
 };
 
