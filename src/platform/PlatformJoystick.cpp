@@ -133,3 +133,41 @@ void SetPlatformJoystick(std::unique_ptr<TPlatformJoystick> joystick) {
 std::unique_ptr<TPlatformJoystick> CreateSdlJoystick() {
   return std::make_unique<TSdlJoystick>();
 }
+
+TVirtualSdlJoystick::TVirtualSdlJoystick(bool controller) {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  Ready = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!Ready) return;
+  DeviceIndex = controller ? SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0)
+                           : SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 8, 1);
+  if (DeviceIndex >= 0) Handle = SDL_JoystickOpen(DeviceIndex);
+  if (Handle == nullptr) DeviceIndex = -1;
+}
+
+TVirtualSdlJoystick::~TVirtualSdlJoystick() {
+  if (Handle != nullptr) {
+    SDL_JoystickID id = SDL_JoystickInstanceID(static_cast<SDL_Joystick*>(Handle));
+    SDL_JoystickClose(static_cast<SDL_Joystick*>(Handle));
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+  }
+  if (Ready) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void TVirtualSdlJoystick::SetAxis(int axis, int16_t value) {
+  if (Handle != nullptr)
+    SDL_JoystickSetVirtualAxis(static_cast<SDL_Joystick*>(Handle), axis, value);
+}
+
+void TVirtualSdlJoystick::SetButton(int button, bool down) {
+  if (Handle != nullptr)
+    SDL_JoystickSetVirtualButton(static_cast<SDL_Joystick*>(Handle), button, down ? 1 : 0);
+}
+
+void TVirtualSdlJoystick::SetHat(uint8_t value) {
+  if (Handle != nullptr) SDL_JoystickSetVirtualHat(static_cast<SDL_Joystick*>(Handle), 0, value);
+}
+
+void TVirtualSdlJoystick::Update() {
+  if (Handle != nullptr) SDL_JoystickUpdate();
+}

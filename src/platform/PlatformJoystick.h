@@ -37,3 +37,28 @@ void SetPlatformJoystick(std::unique_ptr<TPlatformJoystick> joystick);
 // SDL game controllers, else joysticks. Axes read 0..65535; a controller's d-pad and a
 // joystick's first hat push the axes to their ends.
 std::unique_ptr<TPlatformJoystick> CreateSdlJoystick();
+
+// Test tooling: a virtual SDL device, attached while the object lives. A controller has SDL's
+// virtual layout (buttons A, B, X, Y, back, guide, start, the sticks, the shoulders, then the
+// d-pad up, down, left, right; axes left x, left y, ...); a plain joystick has two axes, one
+// hat and eight buttons.
+class TVirtualSdlJoystick {
+public:
+  explicit TVirtualSdlJoystick(bool controller);
+  ~TVirtualSdlJoystick();
+  TVirtualSdlJoystick(const TVirtualSdlJoystick&) = delete;
+  TVirtualSdlJoystick& operator=(const TVirtualSdlJoystick&) = delete;
+  // The device index, -1 when it could not be attached.
+  int Index() const { return DeviceIndex; }
+  void SetAxis(int axis, int16_t value);
+  void SetButton(int button, bool down);
+  // SDL's hat bits: 1 up, 2 right, 4 down, 8 left.
+  void SetHat(uint8_t value);
+  // Hands the values to the opened devices, as the event pump does.
+  void Update();
+
+private:
+  bool Ready = false;
+  int DeviceIndex = -1;
+  void* Handle = nullptr;
+};
