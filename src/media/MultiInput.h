@@ -56,7 +56,6 @@ public:
   }
   constexpr bool Contains(TInputButton button) const { return (Bits >> button) & 1; }
   constexpr bool Empty() const { return Bits == 0; }
-  constexpr uint32_t ToBits() const { return Bits; }
   constexpr bool operator==(const TInputButtons&) const = default;
 
 private:

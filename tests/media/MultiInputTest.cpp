@@ -6,7 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <vector>
+
+// Failures name the buttons by number.
+void PrintTo(const TInputButtons& buttons, std::ostream* os) {
+  *os << "{";
+  for (int button = 0; button < InputButtonCount; ++button)
+    if (buttons.Contains(static_cast<TInputButton>(button))) *os << " " << button;
+  *os << " }";
+}
 
 namespace {
 
