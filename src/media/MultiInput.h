@@ -112,7 +112,7 @@ private:
   std::atomic<uint32_t> HeldBits{0};
   std::atomic<uint32_t> PressedBits{0};
   std::atomic<uint32_t> RepeatedBits{0};
-  // Poll thread only.
+  // Read by the poll only (the joystick's are set before the timer starts).
   bool AltAtLastPoll = false;
   uint32_t JoystickXLower = 0;
   uint32_t JoystickXUpper = 0;

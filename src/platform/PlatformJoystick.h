@@ -31,7 +31,8 @@ public:
 
 // The device in use; made on first use: none on the headless back-end, else SDL's.
 TPlatformJoystick& PlatformJoystick();
-// Replaces the device (tests set a fake); nullptr makes the next use create the default again.
+// Replaces the device (tests set a fake) while no input poller lives; nullptr makes the next
+// use create the default again.
 void SetPlatformJoystick(std::unique_ptr<TPlatformJoystick> joystick);
 
 // SDL game controllers, else joysticks. Axes read 0..65535; a controller's d-pad and a
