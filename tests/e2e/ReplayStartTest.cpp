@@ -36,7 +36,7 @@ TEST_F(ReplayStartTest, AFolderVandtBesideTheProgramIsThePackageAndIsRemembered)
   TProgramResult result = Replay({Game.Path(), "--fast", "--frames", "30"});
   EXPECT_EQ(result.Err.find("Sandrel:"), std::string::npos) << result.Err;
   std::string settings = ReadFile(Config.Path() + "molven/registry.ini");
-  EXPECT_NE(settings.find("RuntimePackagePath=" + Game.Path() + "Vandt/"), std::string::npos)
+  EXPECT_NE(settings.find("RuntimePackagePath=" + Game.Path() + "Vandt\n"), std::string::npos)
       << settings;
 }
 

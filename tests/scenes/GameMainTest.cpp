@@ -1,4 +1,5 @@
 #include "data/RuntimeData.h"
+#include "platform/PlatformFiles.h"
 #include "platform/VirtualKeys.h"
 #include "scenes/GameMain.h"
 #include "scenes/MOLVEN.h"
@@ -113,6 +114,7 @@ TEST_F(GameMainTest, AnExceptionFromASceneShowsOneBoxAndEndsWithStatusOne) {
 
 TEST_F(GameMainTest, ASceneChangeCostsNoFrameWait) {
   auto playFramesAfter = [&](bool change) {
+    FreshPlatform();
     TProbeScene title, field;
     title.OnUpdate = [&] {
       if (change && title.Updates == 3) Form->SceneNumber = scField;
@@ -136,6 +138,7 @@ TEST_F(GameMainTest, ASceneChangeCostsNoFrameWait) {
 
 TEST_F(GameMainTest, ALaggingFrameIsDrawnOnlyWhenTheFieldForcesIt) {
   for (bool forced : {false, true}) {
+    FreshPlatform();
     TProbeScene title, field;
     field.Forced = forced;
     title.OnUpdate = [&] { Form->SceneNumber = scField; };
@@ -171,6 +174,7 @@ TEST_F(GameMainTest, LaunchSettingsFromTheCommandLine) {
       {{"battletest", "", "Window"}, false, false, true, true, true},
   };
   for (const TCase& c : cases) {
+    FreshPlatform();
     CloseAfter(25);
     bool window = false;
     Run(c.Args, [&](TFormQorGameMain&) { window = GameDisplay->ScreenMode() == smWindow; });
@@ -199,8 +203,8 @@ TEST_F(GameMainTest, BattleTestArgumentsMustBeWholeIntegers) {
       settings = Form->BattleTest;
       if (battle.Updates == 30) Form->SceneNumber = scGameOver; // the battle has ended
     };
-    Headless->SetFrameHook(nullptr);
-    size_t boxes = Headless->MessageBoxes().size();
+    FreshPlatform();
+    size_t boxes = 0;
     int status = Run(c.Args, [&](TFormQorGameMain& form) { form.Scenes[scBattle] = &battle; });
     EXPECT_EQ(status, c.Ok ? 0 : 1) << c.Args[3];
     if (c.Ok) {

@@ -9,10 +9,14 @@
 class THeadlessTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    FreshPlatform();
+    Application.ResetForRun();
+  }
+  // A new headless back-end: clock, frame count and logs start again.
+  void FreshPlatform() {
     auto platform = std::make_unique<THeadlessPlatform>();
     Headless = platform.get();
     SetPlatform(std::move(platform));
-    Application.ResetForRun();
   }
   void TearDown() override {
     Application.ResetForRun();
