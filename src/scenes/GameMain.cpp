@@ -1,7 +1,9 @@
 #include "scenes/GameMain.h"
 
+#include "data/DataBaseObj.h"
 #include "data/ErrorMessage.h"
 #include "data/RuntimeData.h"
+#include "media/MultiInput.h"
 #include "platform/Application.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformIni.h"
@@ -17,6 +19,7 @@ bool ShowLogo = true;
 bool ShowTitle = true;
 bool IsExeReadOnly = false;
 TVistrelDraw* GameDisplay = nullptr;
+TMultiInput* GameInput = nullptr;
 
 namespace {
 
@@ -74,6 +77,9 @@ void TFormQorGameMain::FormCreate() {
 void TFormQorGameMain::FormShow() {
   GameDisplay->Present();
   Randomize();
+  GameInput = new TMultiInput();
+  DataBase = new TQorDataBase();
+  DataBase->Load();
 }
 
 bool TFormQorGameMain::FormCloseQuery() {
@@ -89,6 +95,10 @@ bool TFormQorGameMain::FormCloseQuery() {
 void TFormQorGameMain::FormDestroy() {
   if (Destroyed) return;
   Destroyed = true;
+  delete GameInput;
+  GameInput = nullptr;
+  delete DataBase;
+  DataBase = nullptr;
   delete GameDisplay;
   GameDisplay = nullptr;
 }
@@ -102,6 +112,7 @@ void TFormQorGameMain::VistrelDrawMain() {
     }
     int scene = SceneNumber;
     ++PlayFrames;
+    GameInput->Update();
     if (scene >= 0 && scene < static_cast<int>(Scenes.size()) && Scenes[scene] != nullptr)
       Scenes[scene]->Update();
     if (SceneNumber != scene) continue; // the new scene runs at once, in the same frame time

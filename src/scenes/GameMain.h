@@ -18,6 +18,8 @@ extern bool ShowTitle;
 extern bool IsExeReadOnly;
 
 extern TVistrelDraw* GameDisplay;
+class TMultiInput;
+extern TMultiInput* GameInput;
 
 // Scene numbers.
 enum TSceneCode : int {

@@ -1,5 +1,6 @@
 // The program's start through the headless runner: the runtime-package check, the game title,
 // the runner's options.
+#include "support/GameFolders.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
@@ -33,6 +34,7 @@ TEST_F(ReplayStartTest, WithoutTheRuntimePackageTheProgramStopsAtOnce) {
 
 TEST_F(ReplayStartTest, AFolderVandtBesideTheProgramIsThePackageAndIsRemembered) {
   Game.Write("Vandt/readme.txt", "package");
+  Game.Write("MOLVEN.qdb", std::string("\x0bQorDataBase", 12));
   TProgramResult result = Replay({Game.Path(), "--fast", "--frames", "30"});
   EXPECT_EQ(result.Err.find("Sandrel:"), std::string::npos) << result.Err;
   std::string settings = ReadFile(Config.Path() + "molven/registry.ini");
@@ -41,7 +43,7 @@ TEST_F(ReplayStartTest, AFolderVandtBesideTheProgramIsThePackageAndIsRemembered)
 }
 
 TEST_F(ReplayStartTest, ShotsAndStatsOfAFullPackageGame) {
-  Game.Write("MOLVEN.ini", "[MOLVEN]\nFullPackageFlag=1\n");
+  WriteMinimalGame(Game);
   std::string shot = Game.Path() + "shot.png";
   TProgramResult result =
       Replay({Game.Path(), "--fast", "--frames", "30", "--shot", "25:" + shot, "--stats"});

@@ -3,6 +3,7 @@
 #include "platform/VirtualKeys.h"
 #include "scenes/GameMain.h"
 #include "scenes/MOLVEN.h"
+#include "support/GameFolders.h"
 #include "support/HeadlessFixture.h"
 #include "support/TempFolder.h"
 
@@ -31,7 +32,7 @@ class GameMainTest : public THeadlessTest {
 protected:
   void SetUp() override {
     THeadlessTest::SetUp();
-    Game.Write("MOLVEN.ini", "[MOLVEN]\nFullPackageFlag=1\nGameTitle=Probe Quest\n");
+    WriteMinimalGame(Game, "Probe Quest");
     SetExecutablePathOverride(Game.Path() + "molven");
     GameFolder = Game.Path();
   }
