@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
 
 TCatalogVarData& TCatalogVarData::InitData(TCatalogVarKind kind, void* data, int32_t size,
                                            const char* name) {
@@ -251,10 +252,16 @@ void TCatalog::LoadFromStream(TMemoryStream& stream) {
     int32_t count = ReadVarInt(stream);
     // Every item takes at least its id and its record's end marker.
     if (count < 0 || count > stream.Remaining() / 2) RaiseStreamReadError();
+    // Gathered by id first, so ids in any order cost no more than ascending ones; an id read
+    // twice is the same item, read again.
+    std::map<int32_t, std::unique_ptr<TCatalogItem>> read;
     for (int32_t i = 0; i < count; ++i) {
       int32_t id = ReadVarInt(stream);
-      GetOrCreate(id)->LoadFromStream(stream);
+      std::unique_ptr<TCatalogItem>& item = read[id];
+      if (!item) item = ItemClass(id);
+      item->LoadFromStream(stream);
     }
+    for (auto& entry : read) Items.push_back(std::move(entry.second));
   } catch (...) {
     Clear();
     throw;
