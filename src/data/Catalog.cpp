@@ -32,29 +32,30 @@ TCatalogVarData& TCatalogVarData::InitData(TCatalogBaseItem* record, const char*
   return InitData(vkRecord, record, 0, name);
 }
 
-TCatalogVarData& TCatalogVarData::InitInteger(int32_t* data, int32_t defaultValue,
+TCatalogVarData& TCatalogVarData::InitInteger(void* data, TIntStorage storage, int32_t defaultValue,
                                               const char* name) {
   Kind = vkInteger;
   Data = data;
   Size = 0;
   DefaultInt = defaultValue;
-  IntStorage = isInt32;
+  IntStorage = storage;
   Name = name;
   return *this;
 }
 
+TCatalogVarData& TCatalogVarData::InitInteger(int32_t* data, int32_t defaultValue,
+                                              const char* name) {
+  return InitInteger(data, isInt32, defaultValue, name);
+}
+
 TCatalogVarData& TCatalogVarData::InitInteger(uint16_t* data, int32_t defaultValue,
                                               const char* name) {
-  InitInteger(reinterpret_cast<int32_t*>(data), defaultValue, name);
-  IntStorage = isUInt16;
-  return *this;
+  return InitInteger(data, isUInt16, defaultValue, name);
 }
 
 TCatalogVarData& TCatalogVarData::InitInteger(int16_t* data, int32_t defaultValue,
                                               const char* name) {
-  InitInteger(reinterpret_cast<int32_t*>(data), defaultValue, name);
-  IntStorage = isInt16;
-  return *this;
+  return InitInteger(data, isInt16, defaultValue, name);
 }
 
 TCatalogVarData& TCatalogVarData::InitBoolean(uint8_t* data, uint8_t defaultValue,

@@ -164,6 +164,21 @@ TEST(DataBase, LoadFindsTheFileIgnoringCase) {
   GameFolder.clear();
 }
 
+TEST(DataBase, SameFileAgainKeepsTheTablesItLacks) {
+  TTempFolder temp;
+  std::string path = temp.Write("MOLVEN.qdb", Signature);
+  TQorDataBase db;
+  db.LoadFromFile(path);
+  DBSwitch->GetOrCreate(7);
+  db.LoadFromFile(path);
+  EXPECT_NE(DBSwitch->FindItem(7), nullptr);
+  // Another size: the tables are reset first.
+  temp.Write("MOLVEN.qdb", Signature + Bytes("1a 00"));
+  db.LoadFromFile(path);
+  EXPECT_EQ(DBSwitch->FindItem(7), nullptr);
+  EXPECT_EQ(DBSwitch->GetCount(), 1);
+}
+
 TEST(DataBase, WriterRoundTrips) {
   TQorDataBase db;
   DBSwitch->Reset(3);

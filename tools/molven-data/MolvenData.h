@@ -9,7 +9,7 @@
 
 // Records as objects keyed by their field names (an unnamed chunk: "chunkN"), lists as arrays
 // of objects with "ID", fixed bytes and buffers as lowercase hex, texts as UTF-8 (a text that
-// is no valid CP932 as {"cp932": HEX}).
+// is no valid CP932 as {"cp932": HEX}, a double that is no finite number as its 8 bytes).
 TJsonValue RecordToJson(TCatalogBaseItem& record);
 TJsonValue ListToJson(TCatalog& list);
 // Into a cleared record or an empty list; fields not given keep their Clear values. Raises

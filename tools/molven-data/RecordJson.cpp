@@ -38,6 +38,9 @@ TJsonValue FieldToJson(const TCatalogVarData& d) {
   case vkDouble: {
     double value;
     std::memcpy(&value, d.Data, sizeof value);
+    // JSON has no infinities or NaNs: those keep their bytes.
+    if (!std::isfinite(value))
+      return TJsonValue::String(ToHex(std::string(static_cast<const char*>(d.Data), 8)));
     return TJsonValue::Number(value);
   }
   case vkNone:
@@ -95,8 +98,14 @@ void JsonToField(const TJsonValue& v, const TCatalogVarData& d, const std::strin
                                              : static_cast<uint8_t>(JsonInt(v, key));
     break;
   case vkDouble: {
-    if (v.Kind != TJsonValue::jNumber) Fail(key + ": expected a number");
-    std::memcpy(d.Data, &v.Num, sizeof v.Num);
+    if (v.Kind == TJsonValue::jString) {
+      std::string bytes = JsonHex(v, key);
+      if (bytes.size() != 8) Fail(key + ": expected 8 bytes");
+      std::memcpy(d.Data, bytes.data(), 8);
+    } else {
+      if (v.Kind != TJsonValue::jNumber) Fail(key + ": expected a number");
+      std::memcpy(d.Data, &v.Num, sizeof v.Num);
+    }
     break;
   }
   case vkNone:
