@@ -1,0 +1,32 @@
+#include "ImageDump.h"
+
+#include "media/VistrelSheet.h"
+
+namespace {
+
+void AppendHex(std::string& text, uint8_t byte) {
+  static const char digits[] = "0123456789abcdef";
+  text += digits[byte >> 4];
+  text += digits[byte & 15];
+}
+
+} // namespace
+
+int DumpImageFile(const std::string& path, std::ostream& out, std::ostream& err) {
+  TVistrelSheet sheet;
+  sheet.AutoSize = true;
+  try {
+    sheet.LoadFromFile(path, true);
+  } catch (const Exception& e) {
+    err << e.Message << "\n";
+    return 1;
+  }
+  std::string palette, pixels;
+  for (const TPaletteEntry& entry : sheet.Palette)
+    for (uint8_t channel : {entry.Red, entry.Green, entry.Blue}) AppendHex(palette, channel);
+  for (int y = 0; y < sheet.Height(); ++y)
+    for (int x = 0; x < sheet.Width(); ++x) AppendHex(pixels, sheet.GetScanLine(y)[x]);
+  out << "{\"kind\": \"image\", \"width\": " << sheet.Width() << ", \"height\": " << sheet.Height()
+      << ", \"palette\": \"" << palette << "\", \"pixels\": \"" << pixels << "\"}\n";
+  return 0;
+}
