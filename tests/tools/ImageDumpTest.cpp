@@ -11,6 +11,28 @@
 
 using namespace imagetest;
 
+namespace {
+
+// Runs the dump with standard output and error captured.
+int Dump(const std::string& path, std::ostringstream& out, std::ostringstream& err) {
+  std::streambuf* oldOut = std::cout.rdbuf(out.rdbuf());
+  std::streambuf* oldErr = std::cerr.rdbuf(err.rdbuf());
+  const int status = DumpImageFile(path);
+  std::cout.rdbuf(oldOut);
+  std::cerr.rdbuf(oldErr);
+  return status;
+}
+
+} // namespace
+
+TEST(ImageDump, KnowsImagesByTheirFirstBytes) {
+  EXPECT_TRUE(IsImageFile("\x89PNG\r\n"));
+  EXPECT_TRUE(IsImageFile("XYZ1...."));
+  EXPECT_TRUE(IsImageFile("BM"));
+  EXPECT_FALSE(IsImageFile("\x0bQorDataBase"));
+  EXPECT_FALSE(IsImageFile("B"));
+}
+
 TEST(ImageDump, PrintsSizePaletteAndPixelsAsJson) {
   TTempFolder temp;
   TPlatformBitmap bitmap;
@@ -20,7 +42,7 @@ TEST(ImageDump, PrintsSizePaletteAndPixelsAsJson) {
   bitmap.Palette[767] = 0xEF;
   const std::string path = temp.Write("p.png", WritePngImage(bitmap));
   std::ostringstream out, err;
-  EXPECT_EQ(DumpImageFile(path, out, err), 0);
+  EXPECT_EQ(Dump(path, out, err), 0);
   const std::string palette = "12" + std::string(1532, '0') + "ef";
   EXPECT_EQ(out.str(), "{\"kind\": \"image\", \"width\": 2, \"height\": 2, \"palette\": \"" +
                            palette + "\", \"pixels\": \"01ab00ff\"}\n");
@@ -31,7 +53,7 @@ TEST(ImageDump, ReadsBmpRowsTopDown) {
   TTempFolder temp;
   const std::string path = temp.Write("b.bmp", Bmp8(3, {{1, 2, 3}, {4, 5, 6}}, 7, false));
   std::ostringstream out, err;
-  EXPECT_EQ(DumpImageFile(path, out, err), 0);
+  EXPECT_EQ(Dump(path, out, err), 0);
   EXPECT_NE(out.str().find("\"width\": 3, \"height\": 2"), std::string::npos);
   EXPECT_NE(out.str().find("\"pixels\": \"010203040506\""), std::string::npos);
 }
@@ -50,7 +72,7 @@ TEST(ImageDump, ReportsTheEnginesErrorAndAnswersOne) {
   };
   for (const TCase& c : cases) {
     std::ostringstream out, err;
-    EXPECT_EQ(DumpImageFile(c.Path, out, err), 1);
+    EXPECT_EQ(Dump(c.Path, out, err), 1);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), c.Message);
   }

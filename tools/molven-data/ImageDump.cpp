@@ -2,6 +2,8 @@
 
 #include "media/VistrelSheet.h"
 
+#include <iostream>
+
 namespace {
 
 void AppendHex(std::string& text, uint8_t byte) {
@@ -12,13 +14,18 @@ void AppendHex(std::string& text, uint8_t byte) {
 
 } // namespace
 
-int DumpImageFile(const std::string& path, std::ostream& out, std::ostream& err) {
+bool IsImageFile(const std::string& bytes) {
+  return bytes.compare(0, 4, "\x89PNG") == 0 || bytes.compare(0, 4, "XYZ1") == 0 ||
+         bytes.compare(0, 2, "BM") == 0;
+}
+
+int DumpImageFile(const std::string& path) {
   TVistrelSheet sheet;
   sheet.AutoSize = true;
   try {
     sheet.LoadFromFile(path, true);
   } catch (const Exception& e) {
-    err << e.Message << "\n";
+    std::cerr << e.Message << "\n";
     return 1;
   }
   std::string palette, pixels;
@@ -26,7 +33,8 @@ int DumpImageFile(const std::string& path, std::ostream& out, std::ostream& err)
     for (uint8_t channel : {entry.Red, entry.Green, entry.Blue}) AppendHex(palette, channel);
   for (int y = 0; y < sheet.Height(); ++y)
     for (int x = 0; x < sheet.Width(); ++x) AppendHex(pixels, sheet.GetScanLine(y)[x]);
-  out << "{\"kind\": \"image\", \"width\": " << sheet.Width() << ", \"height\": " << sheet.Height()
-      << ", \"palette\": \"" << palette << "\", \"pixels\": \"" << pixels << "\"}\n";
+  std::cout << "{\"kind\": \"image\", \"width\": " << sheet.Width()
+            << ", \"height\": " << sheet.Height() << ", \"palette\": \"" << palette
+            << "\", \"pixels\": \"" << pixels << "\"}\n";
   return 0;
 }
