@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -17,8 +18,8 @@ struct TAngleTables {
   std::array<double, 256> Sin, Cos;
   TAngleTables() {
     for (int i = 0; i < 256; ++i) {
-      Sin[i] = std::sin(i * M_PI / 128);
-      Cos[i] = std::cos(i * M_PI / 128);
+      Sin[i] = std::sin(i * std::numbers::pi / 128);
+      Cos[i] = std::cos(i * std::numbers::pi / 128);
     }
   }
 };
@@ -34,6 +35,8 @@ int64_t RectHeight(const TPlatformRect& r) {
 
 // a * b div c without overflow in the product (c not 0).
 int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
+  constexpr int64_t small = int64_t(1) << 31;
+  if (a > -small && a < small && b > -small && b < small) return a * b / c;
   return static_cast<int64_t>(static_cast<__int128>(a) * b / c);
 }
 
@@ -251,51 +254,48 @@ void TVistrelSheet::LoadFromBitmap(const TPlatformBitmap& bitmap, int originX, i
   UpdatePalette();
 }
 
-void TVistrelSheet::LoadFromFileAt(const std::string& fileName, int originX, int originY,
-                                   bool raiseErrors) {
-  Clear();
-  if (fileName.empty()) return;
+namespace {
+
+// Runs a load; its failure passes on only when asked for.
+template <class Load> void LoadGuarded(bool raiseErrors, Load load) {
   try {
-    TPlatformBitmap bitmap;
-    LoadImageFile(bitmap, fileName);
-    LoadFromBitmap(bitmap, originX, originY);
+    load();
   } catch (const std::exception&) {
     if (raiseErrors) throw;
   }
 }
 
-namespace {
-
-TEmbeddedResource FindResourceOrRaise(const std::string& name) {
-  TEmbeddedResource resource = FindEmbeddedResource(name);
+TPlatformBitmap ResourceImage(const std::string& name, bool xyz) {
+  const TEmbeddedResource resource = FindEmbeddedResource(name);
   if (!resource.Data) throw Exception("Resource " + name + " not found");
-  return resource;
-}
-
-std::string_view ResourceBytes(const TEmbeddedResource& resource) {
-  return {reinterpret_cast<const char*>(resource.Data), resource.Size};
+  const std::string_view bytes(reinterpret_cast<const char*>(resource.Data), resource.Size);
+  if (!xyz) return ReadBmpImage(bytes);
+  TPlatformBitmap bitmap;
+  ReadXyzImage(bitmap, bytes);
+  return bitmap;
 }
 
 } // namespace
 
+void TVistrelSheet::LoadFromFileAt(const std::string& fileName, int originX, int originY,
+                                   bool raiseErrors) {
+  Clear();
+  if (fileName.empty()) return;
+  LoadGuarded(raiseErrors, [&] {
+    TPlatformBitmap bitmap;
+    LoadImageFile(bitmap, fileName);
+    LoadFromBitmap(bitmap, originX, originY);
+  });
+}
+
 void TVistrelSheet::LoadFromResourceName(const std::string& resourceName, bool raiseErrors) {
   Clear();
-  try {
-    LoadFromBitmap(ReadBmpImage(ResourceBytes(FindResourceOrRaise(resourceName))));
-  } catch (const std::exception&) {
-    if (raiseErrors) throw;
-  }
+  LoadGuarded(raiseErrors, [&] { LoadFromBitmap(ResourceImage(resourceName, false)); });
 }
 
 void TVistrelSheet::LoadFromXyzResource(const std::string& resourceName, bool raiseErrors) {
   Clear();
-  try {
-    TPlatformBitmap bitmap;
-    ReadXyzImage(bitmap, ResourceBytes(FindResourceOrRaise(resourceName)));
-    LoadFromBitmap(bitmap);
-  } catch (const std::exception&) {
-    if (raiseErrors) throw;
-  }
+  LoadGuarded(raiseErrors, [&] { LoadFromBitmap(ResourceImage(resourceName, true)); });
 }
 
 void TVistrelSheet::Mirror() {
