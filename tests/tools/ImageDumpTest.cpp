@@ -1,5 +1,5 @@
 // The dump function is compiled in here: the tool's own program is built elsewhere.
-#include "../../tools/molven-data/ImageDump.cpp"
+#include "molven-data/ImageDump.h"
 
 #include "media/ImageTestSupport.h"
 #include "media/VistrelPng.h"

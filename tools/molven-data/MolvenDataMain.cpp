@@ -1,4 +1,5 @@
 // molven-data dump FILE | molven-data build JSON FILE
+#include "ImageDump.h"
 #include "MolvenData.h"
 
 #include "platform/PlatformFiles.h"
@@ -13,6 +14,7 @@ namespace {
 // One row per kind of file; the file is matched by its first bytes, the JSON by "kind".
 const TFileKind FileKinds[] = {
     {"database", IsDataBaseFile, DumpDataBaseFile, BuildDataBaseFile},
+    {"image", IsImageFile, DumpImageFile, nullptr},
 };
 
 int Usage() {
