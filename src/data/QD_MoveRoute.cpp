@@ -83,6 +83,7 @@ void TQorMoveRoute::Clear() {
 }
 
 void TQorMoveRoute::Decode() {
+  Commands.clear();
   // The stated length, but never more than the bytes held.
   size_t length = static_cast<size_t>(std::clamp<int64_t>(Length, 0, Bytes.size()));
   TMemoryStream block(std::string(Bytes.begin(), Bytes.begin() + static_cast<ptrdiff_t>(length)));
@@ -107,7 +108,6 @@ TQorMoveRouteItem* TQorMoveRoute::GetCommand(int index) const {
 }
 
 void TQorMoveRoute::SetCommands(const uint8_t* bytes, int32_t length) {
-  Commands.clear();
   if (length < 0) length = 0;
   Bytes.assign(bytes, bytes + length);
   Length = length;
