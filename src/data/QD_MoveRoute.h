@@ -58,6 +58,9 @@ private:
   std::vector<std::unique_ptr<TQorMoveRouteItem>> Commands;
 };
 
+// The block of bytes a length field states: never more than the bytes held.
+TMemoryStream StatedBlock(const TByteBuffer& bytes, int32_t length);
+
 // The move-route encoding of a command list, and its decoding (appended to commands). A
 // command cut short raises the stream read error.
 std::string EncodeMoveRoute(const std::vector<std::unique_ptr<TQorMoveRouteItem>>& commands);
