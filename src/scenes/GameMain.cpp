@@ -2,6 +2,8 @@
 
 #include "data/DataBaseObj.h"
 #include "data/ErrorMessage.h"
+#include "data/QD_Map.h"
+#include "data/QD_MapTree.h"
 #include "data/RuntimeData.h"
 #include "media/MultiInput.h"
 #include "platform/Application.h"
@@ -78,6 +80,9 @@ void TFormQorGameMain::FormShow() {
   GameDisplay->Present();
   Randomize();
   GameInput = new TMultiInput();
+  MapTree = new TQorMapTree();
+  CurrentMap = new TQorMap(0);
+  MapTree->Load();
   DataBase = new TQorDataBase();
   DataBase->Load();
 }
@@ -97,6 +102,10 @@ void TFormQorGameMain::FormDestroy() {
   Destroyed = true;
   delete GameInput;
   GameInput = nullptr;
+  delete CurrentMap;
+  CurrentMap = nullptr;
+  delete MapTree;
+  MapTree = nullptr;
   delete DataBase;
   DataBase = nullptr;
   delete GameDisplay;

@@ -33,13 +33,26 @@ TEST_F(ReplayStartTest, WithoutTheRuntimePackageTheProgramStopsAtOnce) {
 }
 
 TEST_F(ReplayStartTest, AFolderVandtBesideTheProgramIsThePackageAndIsRemembered) {
+  WriteMinimalGame(Game);
+  Game.Write("MOLVEN.ini", "[MOLVEN]\n"); // not a full package
   Game.Write("Vandt/readme.txt", "package");
-  Game.Write("MOLVEN.qdb", std::string("\x0bQorDataBase", 12));
   TProgramResult result = Replay({Game.Path(), "--fast", "--frames", "30"});
   EXPECT_EQ(result.Err.find("Sandrel:"), std::string::npos) << result.Err;
   std::string settings = ReadFile(Config.Path() + "molven/registry.ini");
   EXPECT_NE(settings.find("RuntimePackagePath=" + Game.Path() + "Vandt\n"), std::string::npos)
       << settings;
+}
+
+TEST_F(ReplayStartTest, AMissingMapTreeEndsWithOneBoxTitledWithTheGameTitle) {
+  for (const char* title : {"", "Sky Quest"}) {
+    std::string ini = "[MOLVEN]\nFullPackageFlag=1\n";
+    if (*title != '\0') ini += std::string("GameTitle=") + title + "\n";
+    Game.Write("MOLVEN.ini", ini);
+    TProgramResult result = Replay({Game.Path(), "--fast", "--", "", "", "Window"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Err, std::string(*title != '\0' ? title : "Untitled") +
+                              ": Cannot open file \"" + Game.Path() + "MOLVEN.qmt\".\n");
+  }
 }
 
 TEST_F(ReplayStartTest, ShotsAndStatsOfAFullPackageGame) {

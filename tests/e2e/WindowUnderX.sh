@@ -7,7 +7,11 @@ player=$1
 game=$(mktemp -d)
 trap 'rm -rf "$game"' EXIT
 printf '[MOLVEN]\nFullPackageFlag=1\nGameTitle=Window Probe\n' > "$game/MOLVEN.ini"
-printf '\013QorDataBase' > "$game/MOLVEN.qdb"
+tool="$(dirname "$player")/tools/molven-data"
+echo '{"kind": "database"}' > "$game/db.json"
+echo '{"kind": "maptree"}' > "$game/tree.json"
+"$tool" build "$game/db.json" "$game/MOLVEN.qdb"
+"$tool" build "$game/tree.json" "$game/MOLVEN.qmt"
 export MOLVEN_GAME_DIR="$game" PLAYER="$player"
 exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$PLAYER" "" "" Window &

@@ -1,8 +1,24 @@
 #include "support/GameFolders.h"
 
+#include "data/DataBaseObj.h"
+#include "data/QD_MapTree.h"
+#include "data/StreamUtils.h"
+
+#include <memory>
+
 void WriteMinimalGame(const TTempFolder& folder, const std::string& title) {
   std::string ini = "[MOLVEN]\nFullPackageFlag=1\n";
   if (!title.empty()) ini += "GameTitle=" + title + "\n";
   folder.Write("MOLVEN.ini", ini);
-  folder.Write("MOLVEN.qdb", std::string("\x0bQorDataBase", 12));
+  TMemoryStream tree;
+  TQorMapTree().SaveTreeToStream(tree);
+  folder.Write("MOLVEN.qmt", tree.Bytes());
+  WriteMinimalDataBase(folder);
+}
+
+void WriteMinimalDataBase(const TTempFolder& folder) {
+  auto database = std::make_unique<TQorDataBase>();
+  TMemoryStream stream;
+  database->SaveToStream(stream);
+  folder.Write("MOLVEN.qdb", stream.Bytes());
 }

@@ -4,5 +4,6 @@
 #include "support/TempFolder.h"
 
 // A complete game as far as the program reads one yet: "MOLVEN.ini" marking a full package
-// (with a game title when one is given) and a database that holds only its signature.
+// (with a game title when one is given), an empty map tree and a database of cleared tables.
 void WriteMinimalGame(const TTempFolder& folder, const std::string& title = "");
+void WriteMinimalDataBase(const TTempFolder& folder);
