@@ -1,4 +1,7 @@
 #include "Resources.h"
 
-// The resource table; the generated resource units add their entries here as they land.
-TEmbeddedResource FindEmbeddedResource(const std::string&) { return {nullptr, 0}; }
+TEmbeddedResource FindEmbeddedResource(const std::string& name) {
+  for (const TNamedResource* r = EmbeddedResources; r->Name; ++r)
+    if (name == r->Name) return r->Resource;
+  return {nullptr, 0};
+}
