@@ -1,7 +1,10 @@
 #include "Resources.h"
 
+#include "ResourceTable.h"
+
 TEmbeddedResource FindEmbeddedResource(const std::string& name) {
-  for (const TNamedResource* r = EmbeddedResources; r->Name; ++r)
-    if (name == r->Name) return r->Resource;
+  for (size_t i = 0; i < EmbeddedResourceCount; ++i)
+    if (name == EmbeddedResources[i].Name)
+      return {EmbeddedResources[i].Data, EmbeddedResources[i].Size};
   return {nullptr, 0};
 }

@@ -9,13 +9,6 @@ struct TEmbeddedResource {
   size_t Size;
 };
 
-struct TNamedResource {
-  const char* Name;
-  TEmbeddedResource Resource;
-};
-// The table generated from the resource art at build time; ends with a null name.
-extern const TNamedResource EmbeddedResources[];
-
 // The resource of that name (exact, upper case as the program names them: "EXFONT", "LOGO1");
 // {nullptr, 0} when there is none.
 TEmbeddedResource FindEmbeddedResource(const std::string& name);
