@@ -17,7 +17,7 @@ struct TChannelState {
   int Sample2 = 0;
 
   int16_t Expand(int nibble) {
-    int predictor = (Sample1 * Coef1 + Sample2 * Coef2) / 256;
+    int predictor = (Sample1 * Coef1 + Sample2 * Coef2) >> 8; // floor, as the encoders assume
     int signedNibble = nibble >= 8 ? nibble - 16 : nibble;
     int sample = std::clamp(predictor + signedNibble * Delta, -32768, 32767);
     Sample2 = Sample1;

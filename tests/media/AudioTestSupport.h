@@ -212,6 +212,6 @@ inline double Db(double a, double b) { return 20 * std::log10(a / b); }
 inline size_t MsFrames(double ms) { return size_t(ms * AudioOutputRate / 1000); }
 
 // Runs a shell command (test tools: sox, lame); true on success.
-inline bool Run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+inline bool RunTool(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
 
 } // namespace audiotest

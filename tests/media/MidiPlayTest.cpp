@@ -226,7 +226,8 @@ TEST_F(MidiPlay, TempoFactorisation) {
 TEST_F(MidiPlay, TempoPercentAndTempoEventsChangeTheTickRate) {
   // A tempo of 250,000 us per quarter at tick 0: two ticks per millisecond.
   std::string song = MidiFile(500, {Track({{0, Bytes({0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90})},
-                                           {8000, Bytes({0x90, 0x40, 0x40})}})});
+                                           {8000, Bytes({0x90, 0x40, 0x40})},
+                                           {2000, Bytes({0x80, 0x40, 0x00})}})});
   TMidiPlayer player;
   player.LoadFromFile(Write(song));
   player.Play();
