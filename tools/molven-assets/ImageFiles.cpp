@@ -1,27 +1,11 @@
 #include "ImageFiles.h"
 
-#include <array>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 namespace {
-
-uint32_t Crc32(const std::string& data, size_t from) {
-  static const auto table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (size_t i = from; i < data.size(); ++i)
-    c = table[(c ^ static_cast<uint8_t>(data[i])) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
 
 // A zlib stream of stored (uncompressed) deflate blocks: always the same bytes for the same
 // input, and readable by any inflater.
@@ -45,14 +29,6 @@ std::string StoredZlib(const std::string& data) {
   return out;
 }
 
-void PngChunk(std::string& out, const char* type, const std::string& data) {
-  PutBe32(out, data.size());
-  size_t start = out.size();
-  out += type;
-  out += data;
-  PutBe32(out, Crc32(out, start));
-}
-
 std::string PaletteBytes(const TCanvas& image) {
   return std::string(reinterpret_cast<const char*>(image.Palette.data()), image.Palette.size());
 }
@@ -74,25 +50,6 @@ void PutBe16(std::string& out, unsigned v) {
 void PutBe32(std::string& out, unsigned long v) {
   PutBe16(out, (v >> 16) & 0xFFFF);
   PutBe16(out, v & 0xFFFF);
-}
-
-std::string EncodePng(const TCanvas& image) {
-  std::string out = "\x89PNG\r\n\x1a\n";
-  std::string header;
-  PutBe32(header, image.Width);
-  PutBe32(header, image.Height);
-  header += std::string{'\x08', '\x03', '\0', '\0', '\0'};
-  PngChunk(out, "IHDR", header);
-  PngChunk(out, "PLTE", PaletteBytes(image));
-  std::string rows;
-  for (int y = 0; y < image.Height; ++y) {
-    rows += '\0';
-    rows.append(reinterpret_cast<const char*>(&image.Pixels[static_cast<size_t>(y) * image.Width]),
-                image.Width);
-  }
-  PngChunk(out, "IDAT", StoredZlib(rows));
-  PngChunk(out, "IEND", "");
-  return out;
 }
 
 std::string EncodeXyz(const TCanvas& image) {
@@ -134,14 +91,6 @@ std::string EncodeBmp(const TCanvas& image) {
     out.append(stride - image.Width, '\0');
   }
   return out;
-}
-
-std::string EncodeImage(const TCanvas& image, const std::string& fileName) {
-  std::string ext = std::filesystem::path(fileName).extension().string();
-  if (ext == ".png") return EncodePng(image);
-  if (ext == ".xyz") return EncodeXyz(image);
-  if (ext == ".bmp") return EncodeBmp(image);
-  throw std::runtime_error("no image writer for " + fileName);
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {

@@ -1,17 +1,14 @@
-// Writers of the three image files the player reads (8-bit indexed PNG, XYZ and BMP) and the
-// small byte helpers of the generators. They need nothing but the standard library, so the
-// resource generator, which the engine itself depends on, can use them too.
+// Writers of XYZ and 8-bit BMP files and the small byte helpers of the generators. They need
+// nothing but the standard library, so the resource art generator, which the engine's library
+// itself depends on, can use them; the asset generator writes PNG and XYZ through the engine.
 #pragma once
 
 #include "Canvas.h"
 
 #include <string>
 
-std::string EncodePng(const TCanvas& image);
 std::string EncodeXyz(const TCanvas& image);
 std::string EncodeBmp(const TCanvas& image);
-// Picks the encoder by the file's extension (".png", ".xyz" or ".bmp").
-std::string EncodeImage(const TCanvas& image, const std::string& fileName);
 
 // Writes a file, making its folders; throws std::runtime_error when it cannot.
 void WriteBytes(const std::string& path, const std::string& bytes);

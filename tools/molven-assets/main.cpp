@@ -4,10 +4,14 @@
 #include "Art.h"
 #include "ImageFiles.h"
 #include "Music.h"
+#include "media/VistrelPng.h"
+#include "media/VistrelXyz.h"
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -47,6 +51,20 @@ const TImageFile ImageFiles[] = {
     {"Picture/Emblem.png", [] { return DrawPicture(0); }},
     {"Picture/Map.bmp", [] { return DrawPicture(1); }},
 };
+
+// PNG and XYZ go through the engine's own writers; BMP, which the engine only reads, through ours.
+std::string EncodeImage(const TCanvas& image, const std::string& fileName) {
+  std::string ext = std::filesystem::path(fileName).extension().string();
+  if (ext == ".bmp") return EncodeBmp(image);
+  TPlatformBitmap bitmap;
+  bitmap.SetFormat(image.Width, image.Height, 8);
+  bitmap.Palette = image.Palette;
+  bitmap.PaletteCount = 256;
+  bitmap.Pixels = image.Pixels;
+  if (ext == ".png") return WritePngImage(bitmap);
+  if (ext == ".xyz") return WriteXyzImage(bitmap);
+  throw std::runtime_error("no image writer for " + fileName);
+}
 
 void WriteGame(const std::string& folder) {
   for (const TImageFile& f : ImageFiles) {
