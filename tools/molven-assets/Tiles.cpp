@@ -240,17 +240,22 @@ void AnimatedTiles(TCanvas& c, bool dungeon) {
     // A waterfall: light streaks falling 4 pixels a frame.
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) {
-        int streak = (y - 4 * f + 64 + (x * 5) % 7) % 8;
-        int l = 4 + (streak == 0 ? 3 : streak == 1 ? 2 : 0) - ((x == 0 || x == 15) ? 2 : 0);
+        int streak = (y - 4 * f + 64 + (x * 5) % 7) % 16;
+        int l = 4 +
+                (streak == 0 || streak == 8   ? 3
+                 : streak == 1 || streak == 9 ? 2
+                 : streak > 8                 ? -1
+                                              : 0) -
+                ((x == 0 || x == 15) ? 2 : 0);
         c.Set(48 + x, y0 + y, Shade(dungeon ? Teal : Water, l));
       }
     // A fire bowl on dark stone.
     c.Fill(64, y0, 16, 16, Shade(Stone, 1));
     c.Fill(67, y0 + 11, 10, 4, Shade(Steel, 3));
     c.Fill(68, y0 + 15, 8, 1, Shade(Steel, 1));
-    int flick[4] = {0, 1, 0, -1};
-    c.Ellipse(72 + flick[f], y0 + 7, 4, 5, Shade(Red, 4));
-    c.Ellipse(72 + flick[f], y0 + 8, 3, 3 + (f % 2), Shade(Orange, 5));
+    const int flick[4] = {0, 1, -1, 0}, outer[4] = {5, 6, 4, 5}, inner[4] = {3, 4, 3, 2};
+    c.Ellipse(72 + flick[f], y0 + 12 - outer[f], 4, outer[f], Shade(Red, 4));
+    c.Ellipse(72 + flick[f], y0 + 12 - inner[f], 3, inner[f], Shade(Orange, 5));
     c.Ellipse(72, y0 + 9, 1, 2, Shade(Gold, 7));
     // A glittering crystal (dungeon) or a nodding flower bed.
     c.Fill(80, y0, 16, 16, dungeon ? Shade(Stone, 2) : Shade(Grass, 4));
@@ -264,7 +269,7 @@ void AnimatedTiles(TCanvas& c, bool dungeon) {
         int fx = 82 + 5 * k + (f == 1 ? 1 : f == 3 ? -1 : 0) * (k % 2 ? -1 : 1);
         int fy = y0 + 4 + (k % 2) * 6;
         c.Line(82 + 5 * k, fy + 6, fx, fy + 1, Shade(Leaf, 3));
-        c.Ellipse(fx, fy, 1, 1, Shade(k == 1 ? Gold : Pink, 6));
+        c.Ellipse(fx, fy, 1, 1, Shade(k == 1 ? Gold : Pink, f == 2 ? 7 : 5 + f % 2));
       }
     }
   }
