@@ -727,7 +727,8 @@ TCanvas DrawChipSet(int variant) {
       [&](TCanvas& k, int x, int y) { CaveMouth(k, x, y, Stone); },
   };
   // Further rows: the walls, roofs and cliffs again in other materials.
-  const TRamp materials[] = {Sand, Moss, Tan, Purple, Teal, Steel, HairBrown, Snow, Grey, Gold};
+  const TRamp materials[] = {Sand, Moss, Tan,   Purple, Teal, Steel, HairBrown, Snow, Grey,
+                             Gold, Red,  Water, Leaf,   Pink, Night, Orange,    Skin, Navy};
   for (TRamp m : materials) {
     lower.push_back([m](TCanvas& k, int x, int y) { Bricks(k, x, y, m); });
     lower.push_back([m](TCanvas& k, int x, int y) {
@@ -785,25 +786,15 @@ TCanvas DrawChipSet(int variant) {
   pair(
       17, [](TCanvas& k, int x, int y) { Banner(k, x, y, Leaf); },
       [](TCanvas& k, int x, int y) { Banner(k, x, y, Purple); });
-  const std::vector<TTileArt> singles = {
-      [](TCanvas& k, int x, int y) { Bush(k, x, y, Leaf, true); },
-      [](TCanvas& k, int x, int y) { Bush(k, x, y, Grass, false); },
-      [](TCanvas& k, int x, int y) { Rocks(k, x, y, Stone); },
-      [](TCanvas& k, int x, int y) { Rocks(k, x, y, Sand); },
+  std::vector<TTileArt> singles = {
       [](TCanvas& k, int x, int y) { Fence(k, x, y, false); },
       [](TCanvas& k, int x, int y) { Fence(k, x, y, true); },
       [](TCanvas& k, int x, int y) { Sign(k, x, y); },
       [](TCanvas& k, int x, int y) { Barrel(k, x, y); },
       [](TCanvas& k, int x, int y) { Crate(k, x, y); },
-      [](TCanvas& k, int x, int y) { Pot(k, x, y, Brick); },
-      [](TCanvas& k, int x, int y) { Pot(k, x, y, Water); },
       [](TCanvas& k, int x, int y) { Table(k, x, y); },
       [](TCanvas& k, int x, int y) { Chair(k, x, y); },
       [](TCanvas& k, int x, int y) { Grave(k, x, y); },
-      [](TCanvas& k, int x, int y) { Flowers(k, x, y, Pink, 21); },
-      [](TCanvas& k, int x, int y) { Flowers(k, x, y, Gold, 22); },
-      [](TCanvas& k, int x, int y) { Mushroom(k, x, y, Red); },
-      [](TCanvas& k, int x, int y) { Mushroom(k, x, y, Purple); },
       [](TCanvas& k, int x, int y) { Stump(k, x, y); },
       [](TCanvas& k, int x, int y) { Well(k, x, y); },
       [](TCanvas& k, int x, int y) { Torch(k, x, y); },
@@ -811,6 +802,22 @@ TCanvas DrawChipSet(int variant) {
       [](TCanvas& k, int x, int y) { Window(k, x, y); },
       [](TCanvas& k, int x, int y) { Door(k, x, y); },
   };
+  // The small things again in several colours, so every upper tile is its own.
+  const TRamp tints[] = {Leaf,   Grass, Moss, Teal, Orange, Red,
+                         Purple, Gold,  Sky,  Pink, Snow,   Brick};
+  for (size_t t = 0; t < std::size(tints); ++t) {
+    TRamp r = tints[t];
+    TRamp stone = tints[(t + 5) % std::size(tints)];
+    singles.push_back([r](TCanvas& k, int x, int y) { Bush(k, x, y, r, r == Leaf || r == Moss); });
+    singles.push_back(
+        [stone](TCanvas& k, int x, int y) { Rocks(k, x, y, stone == Leaf ? Stone : stone); });
+    singles.push_back([r](TCanvas& k, int x, int y) { Pot(k, x, y, r); });
+    singles.push_back([r](TCanvas& k, int x, int y) { Mushroom(k, x, y, r); });
+    singles.push_back(
+        [r, t](TCanvas& k, int x, int y) { Flowers(k, x, y, r, 21 + static_cast<uint32_t>(t)); });
+    singles.push_back([r](TCanvas& k, int x, int y) { Banner(k, x, y, r); });
+    singles.push_back([r](TCanvas& k, int x, int y) { Rug(k, x, y, r); });
+  }
   size_t next = 0;
   for (int i = 1; i < 144; ++i)
     if (!upper[i]) upper[i] = singles[next++ % singles.size()];
