@@ -85,6 +85,13 @@ TEST_F(GeneratedAssets, ASecondRunGivesTheSameBytes) {
   }
 }
 
+// The README shows these two sheets; they must stay what the generator draws.
+TEST_F(GeneratedAssets, TheReadmePicturesAreTheGeneratedSheets) {
+  const std::string docs = std::string(MOLVEN_SOURCE_DIR) + "/docs/";
+  EXPECT_TRUE(ReadAll(docs + "ChipSet-World.png") == Files->at("ChipSet/World.png"));
+  EXPECT_TRUE(ReadAll(docs + "CharSet-People.png") == Files->at("CharSet/People.png"));
+}
+
 TEST_F(GeneratedAssets, EveryImageLoadsIndexedAtItsSize) {
   struct TCase {
     const char* File;
