@@ -211,10 +211,16 @@ void TCanvas::Ball(int cx, int cy, int rx, int ry, TRamp ramp, int bias) {
     }
 }
 
-void TCanvas::Gradient(int x, int y, int w, int h, TRamp ramp, int top, int bottom) {
+void TCanvas::Gradient(int x, int y, int w, int h, TRamp ramp, int top, int bottom, bool dither) {
+  static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
   for (int j = 0; j < h; ++j) {
-    int level = h > 1 ? top + (bottom - top) * j / (h - 1) : top;
-    Fill(x, y + j, w, 1, Shade(ramp, level));
+    // The level in sixteenths; with dithering the fraction picks the next shade by a 4x4 pattern.
+    int scaled = h > 1 ? top * 16 + (bottom - top) * 16 * j / (h - 1) : top * 16;
+    for (int i = 0; i < w; ++i) {
+      int level = scaled >> 4;
+      if (dither && (scaled & 15) > bayer[(y + j) & 3][(x + i) & 3]) ++level;
+      Set(x + i, y + j, Shade(ramp, level));
+    }
   }
 }
 

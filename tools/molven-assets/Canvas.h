@@ -76,8 +76,9 @@ public:
   void Ellipse(int cx, int cy, int rx, int ry, uint8_t c);
   // A lit ellipse: shades 1..6 of the ramp, light from the upper left.
   void Ball(int cx, int cy, int rx, int ry, TRamp ramp, int bias = 0);
-  // Vertical shading of a rectangle from light (top) to dark (bottom) between two shades.
-  void Gradient(int x, int y, int w, int h, TRamp ramp, int top, int bottom);
+  // Vertical shading of a rectangle from one shade (top) to another (bottom); dithered, the
+  // steps between shades blend in a fixed pattern.
+  void Gradient(int x, int y, int w, int h, TRamp ramp, int top, int bottom, bool dither = false);
   // Gives every see-through pixel of the area that touches a drawn pixel the colour c; the
   // area bounds what is read and written, so neighbouring cells are left alone.
   void OutlineArea(int x, int y, int w, int h, uint8_t c = Outline);

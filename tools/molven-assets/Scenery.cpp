@@ -93,8 +93,8 @@ TCanvas DrawTitle() {
 
 TCanvas DrawGameOver() {
   TCanvas img(320, 240);
-  for (int y = 0; y < 240; ++y)
-    img.Fill(0, y, 320, 1, Shade(y < 120 ? Night : Brick, y < 120 ? y / 30 : 1 - (y - 120) / 120));
+  img.Gradient(0, 0, 320, 110, Night, 0, 3, true);
+  img.Gradient(0, 110, 320, 130, Brick, 1, 3, true);
   Mountains(img, 170, Night, 1, 1.3, 10);
   // A sword left in the ground.
   img.Fill(157, 120, 6, 60, Shade(Steel, 4));
@@ -128,7 +128,7 @@ TCanvas DrawFrameOverlay() {
 TCanvas DrawPanorama(int kind) {
   if (kind == 0) {
     TCanvas img(320, 240);
-    img.Gradient(0, 0, 320, 240, Sky, 7, 3);
+    img.Gradient(0, 0, 320, 240, Sky, 7, 3, true);
     Clouds(img, 9, 17, Snow);
     return img;
   }
@@ -142,14 +142,17 @@ TCanvas DrawPanorama(int kind) {
 TCanvas DrawBackdrop(int kind) {
   TCanvas img(320, 240);
   if (kind == 0) {
-    img.Gradient(0, 0, 320, 120, Sky, 7, 4);
+    img.Gradient(0, 0, 320, 120, Sky, 7, 4, true);
     Clouds(img, 5, 29, Snow);
     Mountains(img, 100, Stone, 4, 0.3, 14);
     Mountains(img, 120, Leaf, 3, 1.7, 8);
     TRandom rng(31);
-    for (int y = 130; y < 240; ++y)
-      for (int x = 0; x < 320; ++x)
-        img.Set(x, y, Shade(Grass, 3 + (y - 130) / 40 + (rng.Chance(8) ? 1 : 0)));
+    img.Gradient(0, 130, 320, 110, Grass, 3, 5, true);
+    for (int k = 0; k < 900; ++k) {
+      int x = rng.Below(320), y = 132 + rng.Below(106);
+      img.Set(x, y, Shade(Grass, 4 + (y - 130) / 40));
+      img.Set(x, y + 1, Shade(Grass, 2 + (y - 130) / 40));
+    }
     img.Gradient(0, 128, 320, 4, Grass, 2, 3);
   } else {
     img.Fill(0, 0, 320, 240, Shade(Stone, 0));
@@ -160,9 +163,8 @@ TCanvas DrawBackdrop(int kind) {
         img.Fill(x - w * (len - j) / len / 2, j, w * (len - j) / len + 1, 1,
                  Shade(Stone, 1 + (j % 9 == 0)));
     }
-    for (int y = 140; y < 240; ++y)
-      for (int x = 0; x < 320; ++x)
-        img.Set(x, y, Shade(Stone, 1 + (y - 140) / 35 + (rng.Chance(6) ? 1 : 0)));
+    img.Gradient(0, 140, 320, 100, Stone, 1, 3, true);
+    for (int k = 0; k < 500; ++k) img.Set(rng.Below(320), 140 + rng.Below(100), Shade(Stone, 0));
     for (int k = 0; k < 6; ++k) {
       int x = 20 + rng.Below(280), y = 150 + rng.Below(70);
       for (int j = 0; j < 12; ++j)
