@@ -100,7 +100,7 @@ std::vector<TNote> ParseNotes(const std::string& text) {
         --key, ++i;
       key += (text[i] - '0' + 1) * 12;
     }
-    while (text[i] != '/') ++i;
+    while (i < text.size() && text[i] != '/') ++i;
     int len = 0;
     for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
       len = len * 10 + text[i] - '0';
