@@ -3,6 +3,7 @@
 #include "Art.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -85,26 +86,37 @@ void WalkCell(TCanvas& c, int x0, int y0, const TPerson& who, int d, int p) {
   // head
   int hx = 12, hy = top + 8;
   cell.Ball(hx, hy, 6, 6, who.Skin, 1);
-  auto hair = [&](int x, int y) { cell.Set(x, y, Shade(who.Hair, (x + y) % 3 == 0 ? 5 : 4)); };
-  auto hairArea = [&](int x, int y, int w, int h) {
-    for (int j = 0; j < h; ++j)
-      for (int i = 0; i < w; ++i) hair(x + i, y + j);
+  // Hair follows the round of the head: lit on the crown, darker toward its edges.
+  auto hair = [&](int x, int y) {
+    int level = y <= hy - 5 ? 5 : y <= hy - 2 ? 4 : 3;
+    if (y == hy - 5 && x == hx - 2 + (side ? 1 : 0)) level = 6;
+    cell.Set(x, y, Shade(who.Hair, level));
+  };
+  auto onHead = [&](int x, int y) {
+    double dx = x - hx, dy = y - (hy - 0.5);
+    return dx * dx / 49.0 + dy * dy / 52.0 <= 1.0;
   };
   if (who.Style != Bald && who.Style != Helmet) {
-    hairArea(hx - 6, hy - 6, 13, 4);
-    if (d == 0)
-      hairArea(hx - 6, hy - 2, 13, 7);
-    else if (side)
-      hairArea(hx - 6, hy - 2, 6, 6);
-    else {
-      hairArea(hx - 6, hy - 2, 2, 4);
-      hairArea(hx + 5, hy - 2, 2, 4);
-    }
-    if (who.Style == Long) {
-      hairArea(hx - 7, hy, 3, 9);
-      if (!side) hairArea(hx + 5, hy, 3, 9);
-      if (d == 0) hairArea(hx - 6, hy + 4, 13, 6);
-    }
+    for (int y = hy - 8; y <= hy + 10; ++y)
+      for (int x = hx - 8; x <= hx + 8; ++x) {
+        bool head = onHead(x, y), covered = false;
+        if (d == 0)
+          covered = head && y <= hy + 4;
+        else if (side)
+          covered = head && (y <= hy - 2 - (x > hx + 2 && (x & 1)) || (x <= hx - 1 && y <= hy + 3));
+        else
+          covered = head && (y <= hy - 2 - ((x + 1) % 3 == 0 && std::abs(x - hx) < 4) ||
+                             (std::abs(x - hx) >= 5 && y <= hy + 2));
+        if (who.Style == Long) {
+          if (d == 0)
+            covered |= std::abs(x - hx) <= 6 && y > hy && y <= hy + 9 - (std::abs(x - hx) > 4);
+          else if (side)
+            covered |= x >= hx - 7 && x <= hx - 3 && y > hy && y <= hy + 9;
+          else
+            covered |= std::abs(x - hx) >= 5 && std::abs(x - hx) <= 7 && y > hy && y <= hy + 9;
+        }
+        if (covered) hair(x, y);
+      }
     if (who.Style == Bun) cell.Ball(hx - (side ? 4 : 0), hy - 7, 3, 2, who.Hair);
   }
   if (who.Style == Helmet) {
@@ -119,7 +131,9 @@ void WalkCell(TCanvas& c, int x0, int y0, const TPerson& who, int d, int p) {
                 Shade(who.Hair, 3 + (j % 3 == 0)));
     cell.Fill(hx - 8, hy - 4, 17, 2, Shade(who.Hair, 2));
   }
-  if (who.Style == Bald) hairArea(hx - 6, hy - 1, 2, 3), hairArea(hx + 5, hy - 1, 2, 3);
+  if (who.Style == Bald)
+    for (int y = hy - 1; y <= hy + 1; ++y)
+      for (int x : {hx - 6, hx - 5, hx + 5, hx + 6}) hair(x, y);
   // face
   if (d == 2) {
     cell.Fill(hx - 3, hy + 1, 1, 2, Outline);
