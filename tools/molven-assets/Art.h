@@ -28,6 +28,3 @@ TCanvas DrawPicture(int kind);
 TCanvas DrawGlyphSheet();
 TCanvas DrawLogo();
 TCanvas DrawIcon();
-
-// A 6x10 digit font ('0'..'9' and ':'), drawn with an outline; shared by the strips.
-void DrawDigit(TCanvas& c, int x, int y, char digit, TRamp ramp);

@@ -132,8 +132,7 @@ void TextColours(TCanvas& c) {
   }
 }
 
-} // namespace
-
+// One digit ('0'..'9' or ':') of the 6x10 font, lit in its upper half.
 void DrawDigit(TCanvas& c, int x, int y, char digit, TRamp ramp) {
   int d = digit == ':' ? 10 : digit - '0';
   if (d < 0 || d > 10) return;
@@ -141,6 +140,8 @@ void DrawDigit(TCanvas& c, int x, int y, char digit, TRamp ramp) {
     for (int i = 0; i < 6; ++i)
       if (Digits[d][j][i] == '#') c.Set(x + i, y + j, Shade(ramp, j < 5 ? 7 : 5));
 }
+
+} // namespace
 
 TCanvas DrawSystem() {
   TCanvas c(160, 80);
