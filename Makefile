@@ -20,7 +20,7 @@ build: setup
 
 demo: build
 	cmake --build build -j $(JOBS) --target demo_game
-	cd build/demo && ../molven "" "" Window
+	cd build/demo && MOLVEN_GAME_DIR=$$PWD ../molven "" "" Window
 
 test: build
 	cd build && ctest --output-on-failure -j $(JOBS)

@@ -1,0 +1,32 @@
+# molven_game_folder(TARGET SOURCE_DIR OUTPUT_DIR [DATABASE JSON]): builds a game folder from its
+# sources: the generated art, music and sounds, one MS-ADPCM sound (sox), one MP3 (lame), the
+# source folder's MOLVEN.ini and the database MOLVEN.qdb built from its JSON by molven-data.
+# Every step is deterministic, so two builds give the same bytes.
+find_program(SOX_PROGRAM sox REQUIRED)
+find_program(LAME_PROGRAM lame REQUIRED)
+
+function(molven_game_folder target source_dir out_dir)
+  cmake_parse_arguments(GAME "" "DATABASE" "" ${ARGN})
+  set(data_commands)
+  set(data_depends)
+  if(GAME_DATABASE)
+    set(data_commands COMMAND molven-data build ${GAME_DATABASE} ${out_dir}/MOLVEN.qdb)
+    set(data_depends molven-data ${GAME_DATABASE})
+  endif()
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
+  set(tune ${CMAKE_CURRENT_BINARY_DIR}/${target}-InnTune.wav)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND molven-assets game ${out_dir}
+    # -D -R: no dither and a fixed random seed, so the encoding is the same every time.
+    COMMAND ${SOX_PROGRAM} -D -R ${out_dir}/Sound/Heal.wav -e ms-adpcm ${out_dir}/Sound/Heal.adpcm.wav
+    COMMAND ${CMAKE_COMMAND} -E rename ${out_dir}/Sound/Heal.adpcm.wav ${out_dir}/Sound/Heal.wav
+    COMMAND molven-assets inn-tune ${tune}
+    COMMAND ${LAME_PROGRAM} --quiet -b 64 ${tune} ${out_dir}/Music/InnTune.mp3
+    COMMAND ${CMAKE_COMMAND} -E copy ${source_dir}/MOLVEN.ini ${out_dir}/MOLVEN.ini
+    ${data_commands}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS molven-assets ${source_dir}/MOLVEN.ini ${data_depends}
+    COMMENT "Building the game folder ${out_dir}")
+  add_custom_target(${target} ALL DEPENDS ${stamp})
+endfunction()
