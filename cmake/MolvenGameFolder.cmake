@@ -1,18 +1,28 @@
-# molven_game_folder(TARGET SOURCE_DIR OUTPUT_DIR [DATABASE JSON]): builds a game folder from its
-# sources: the generated art, music and sounds, one MS-ADPCM sound (sox), one MP3 (lame), the
-# source folder's MOLVEN.ini and the database MOLVEN.qdb built from its JSON by molven-data.
+# molven_game_folder(TARGET SOURCE_DIR OUTPUT_DIR [DATABASE JSON] [MAPTREE JSON] [MAPS JSON...]):
+# builds a game folder from its sources: the generated art, music and sounds, one MS-ADPCM sound
+# (sox), one MP3 (lame), the source folder's MOLVEN.ini, and the database MOLVEN.qdb, the map tree
+# MOLVEN.qmt and the maps (MapNNNN.json becomes MapNNNN.qmu) built from their JSON by molven-data.
 # Every step is deterministic, so two builds give the same bytes.
 find_program(SOX_PROGRAM sox REQUIRED)
 find_program(LAME_PROGRAM lame REQUIRED)
 
 function(molven_game_folder target source_dir out_dir)
-  cmake_parse_arguments(GAME "" "DATABASE" "" ${ARGN})
+  cmake_parse_arguments(GAME "" "DATABASE;MAPTREE" "MAPS" ${ARGN})
   set(data_commands)
-  set(data_depends)
+  set(data_depends molven-data)
   if(GAME_DATABASE)
-    set(data_commands COMMAND molven-data build ${GAME_DATABASE} ${out_dir}/MOLVEN.qdb)
-    set(data_depends molven-data ${GAME_DATABASE})
+    list(APPEND data_commands COMMAND molven-data build ${GAME_DATABASE} ${out_dir}/MOLVEN.qdb)
+    list(APPEND data_depends ${GAME_DATABASE})
   endif()
+  if(GAME_MAPTREE)
+    list(APPEND data_commands COMMAND molven-data build ${GAME_MAPTREE} ${out_dir}/MOLVEN.qmt)
+    list(APPEND data_depends ${GAME_MAPTREE})
+  endif()
+  foreach(map ${GAME_MAPS})
+    get_filename_component(map_name ${map} NAME_WE)
+    list(APPEND data_commands COMMAND molven-data build ${map} ${out_dir}/${map_name}.qmu)
+    list(APPEND data_depends ${map})
+  endforeach()
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
   set(tune ${CMAKE_CURRENT_BINARY_DIR}/${target}-InnTune.wav)
   add_custom_command(
