@@ -1,8 +1,5 @@
 // Build-time generator: writes a C++ source holding the embedded resources as byte arrays.
-// Usage: molven-resgen OUT.cpp NAME FILE [NAME FILE]...; FILE "pattern" draws the named
-// resource's test pattern instead of reading a file.
-#include <zlib.h>
-
+// Usage: molven-resgen OUT.cpp NAME FILE [NAME FILE]...
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -15,63 +12,7 @@ namespace {
 
 using TBytes = std::vector<uint8_t>;
 
-void PutLe(TBytes& out, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// "EXFONT": a 156x48 8-bit BMP of 13x4 cells of 12x12 pixels, each a framed cross.
-TBytes GlyphPattern() {
-  const int width = 156, height = 48;
-  TBytes bmp;
-  bmp.push_back('B');
-  bmp.push_back('M');
-  PutLe(bmp, 14 + 40 + 1024 + width * height, 4);
-  PutLe(bmp, 0, 4);
-  PutLe(bmp, 14 + 40 + 1024, 4);
-  for (uint32_t v : {40u, uint32_t(width), uint32_t(height)}) PutLe(bmp, v, 4);
-  PutLe(bmp, 1, 2);
-  PutLe(bmp, 8, 2);
-  for (uint32_t v : {0u, uint32_t(width * height), 2835u, 2835u, 256u, 0u}) PutLe(bmp, v, 4);
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t c = i == 0 ? 0 : 255;
-    for (uint8_t v : {c, c, c, uint8_t(0)}) bmp.push_back(v);
-  }
-  for (int y = height - 1; y >= 0; --y)
-    for (int x = 0; x < width; ++x) {
-      const int cx = x % 12, cy = y % 12;
-      const bool ink = cx == 1 || cx == 10 || cy == 1 || cy == 10 || cx == cy || cx == 11 - cy;
-      bmp.push_back(ink && cx > 0 && cy > 0 && cx < 11 && cy < 11 ? 1 : 0);
-    }
-  return bmp;
-}
-
-// "LOGO1": a 320x240 XYZ image of 16x16 colour squares.
-TBytes LogoPattern() {
-  const int width = 320, height = 240;
-  TBytes raw;
-  for (int i = 0; i < 256; ++i)
-    for (int v : {(i & 7) * 36, (i >> 3 & 7) * 36, (i >> 6) * 85}) raw.push_back(uint8_t(v));
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) raw.push_back(static_cast<uint8_t>(x / 20 + y / 15 * 16));
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  TBytes packed(size);
-  if (compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size())) != Z_OK) return {};
-  packed.resize(size);
-  TBytes xyz = {'X', 'Y', 'Z', '1'};
-  PutLe(xyz, width, 2);
-  PutLe(xyz, height, 2);
-  xyz.insert(xyz.end(), packed.begin(), packed.end());
-  return xyz;
-}
-
-bool Load(const std::string& name, const std::string& file, TBytes& out) {
-  if (file == "pattern") {
-    if (name == "EXFONT")
-      out = GlyphPattern();
-    else if (name == "LOGO1")
-      out = LogoPattern();
-    return !out.empty();
-  }
+bool Load(const std::string& file, TBytes& out) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -90,7 +31,7 @@ int main(int argc, char** argv) {
   std::ostringstream table;
   for (int i = 2; i < argc; i += 2) {
     TBytes bytes;
-    if (!Load(argv[i], argv[i + 1], bytes)) {
+    if (!Load(argv[i + 1], bytes)) {
       std::fprintf(stderr, "molven-resgen: cannot make %s from %s\n", argv[i], argv[i + 1]);
       return 1;
     }
