@@ -8,9 +8,10 @@
 #include <algorithm>
 
 EDirectShowError::EDirectShowError(int32_t code)
-    : Exception(std::string("DirectShow Error\r(") +
-                (code == VFW_E_UNSUPPORTED_STREAM ? "VFW_E_UNSUPPORTED_STREAM" : "Unspecified error") +
-                ")"),
+    : Exception(
+          std::string("DirectShow Error\r(") +
+          (code == VFW_E_UNSUPPORTED_STREAM ? "VFW_E_UNSUPPORTED_STREAM" : "Unspecified error") +
+          ")"),
       Code(code) {}
 
 TMP3Player::TMP3Player() {

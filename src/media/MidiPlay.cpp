@@ -225,8 +225,7 @@ void TMidiPlayer::LoadFromFile(const std::string& fileName) {
     for (;;) {
       TTrack* next = nullptr;
       for (TTrack& track : tracks)
-        if (track.HasBytes() && (next == nullptr || track.NextTick < next->NextTick))
-          next = &track;
+        if (track.HasBytes() && (next == nullptr || track.NextTick < next->NextTick)) next = &track;
       if (next == nullptr) break;
       if (events.Count() >= TMidiEventList::Capacity) throw EInvalidMidiFile();
       std::unique_ptr<TMidiEvent> event = reader.Event(*next);
@@ -381,7 +380,9 @@ int TMidiPlayer::EventCount() const {
   return Events.Count();
 }
 
-void TMidiPlayer::ShortMessage(uint32_t message) { Device->ShortMessage(message); }
+void TMidiPlayer::ShortMessage(uint32_t message) {
+  Device->ShortMessage(message);
+}
 
 void TMidiPlayer::Controller(int channel, int number, int value) {
   ShortMessage(0xB0 + channel + (number << 8) + (value << 16));
@@ -416,7 +417,8 @@ void TMidiPlayer::VolumeUpdate(uint32_t now) {
 }
 
 void TMidiPlayer::PanUpdate() {
-  for (int c = 0; c < 16; ++c) Controller(c, 10, std::clamp(ChannelPan[c] + Balance * 2 - 100, 0, 127));
+  for (int c = 0; c < 16; ++c)
+    Controller(c, 10, std::clamp(ChannelPan[c] + Balance * 2 - 100, 0, 127));
 }
 
 void TMidiPlayer::Step(uint32_t now) {

@@ -90,7 +90,9 @@ EAcmError::EAcmError(int32_t code)
 
 TWaveBuffer::TWaveBuffer(TWavePlayer* player) : Player(player) {}
 
-TWaveBuffer::~TWaveBuffer() { Unload(); }
+TWaveBuffer::~TWaveBuffer() {
+  Unload();
+}
 
 void TWaveBuffer::LoadFromFile(const std::string& fileName) {
   Unload();

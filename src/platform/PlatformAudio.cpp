@@ -16,7 +16,9 @@ class TAudioMixer;
 namespace {
 
 // First frame of millisecond ms.
-uint64_t FrameOfMs(uint64_t ms) { return ms * AudioOutputRate / 1000; }
+uint64_t FrameOfMs(uint64_t ms) {
+  return ms * AudioOutputRate / 1000;
+}
 
 void PutLe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -30,9 +32,9 @@ struct TCapture {
   std::shared_ptr<TAudioMixer> Mixer;
 
   void WriteHeader() {
-    uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                     16,  0,   0,   0,   1, 0, 2, 0, 0,   0,   0,   0,   0,   0,   0,   0,
-                     4,   0,   16,  0,   'd', 'a', 't', 'a', 0, 0, 0, 0};
+    uint8_t h[44] = {'R', 'I', 'F', 'F', 0,  0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
+                     ' ', 16,  0,   0,   0,  1, 0,   2,   0,   0,   0,   0,   0,   0,   0,
+                     0,   0,   4,   0,   16, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
     PutLe32(h + 4, 36 + DataBytes);
     PutLe32(h + 24, AudioOutputRate);
     PutLe32(h + 28, AudioOutputRate * 4);
@@ -179,13 +181,16 @@ private:
   std::unique_ptr<TPlatformTimer> PullTimer;
 };
 
-TPlatformAudioHandle::~TPlatformAudioHandle() { Mixer->Remove(Id); }
+TPlatformAudioHandle::~TPlatformAudioHandle() {
+  Mixer->Remove(Id);
+}
 
 std::unique_ptr<TPlatformAudioHandle> AddAudioSource(std::shared_ptr<TPlatformAudioSource> source) {
   return TAudioMixer::Acquire()->Add(std::move(source), nullptr);
 }
 
-std::unique_ptr<TPlatformAudioHandle> AddAudioClockListener(std::function<void(uint32_t)> listener) {
+std::unique_ptr<TPlatformAudioHandle>
+AddAudioClockListener(std::function<void(uint32_t)> listener) {
   return TAudioMixer::Acquire()->Add(nullptr, std::move(listener));
 }
 

@@ -26,7 +26,8 @@ protected:
   TAudioSonvex& Facade() { return *SonvexAudio; }
 
   std::string Sound(int i, double seconds = 2.0) {
-    return Temp.Write("se" + std::to_string(i) + ".wav", SineWav(8000, 1, 400 + 10 * i, seconds, 3000));
+    return Temp.Write("se" + std::to_string(i) + ".wav",
+                      SineWav(8000, 1, 400 + 10 * i, seconds, 3000));
   }
 
   std::string Mp3(double seconds) {
@@ -41,7 +42,8 @@ protected:
   std::string SlotName(int slot) { return Facade().Wave()->GetSound(slot)->FileName(); }
 
   std::string Song() {
-    return MidiFile(500, {Track({{0, Bytes({0x90, 0x40, 0x40})}, {2000, Bytes({0x80, 0x40, 0x00})}})});
+    return MidiFile(500,
+                    {Track({{0, Bytes({0x90, 0x40, 0x40})}, {2000, Bytes({0x80, 0x40, 0x00})}})});
   }
 };
 
@@ -187,7 +189,8 @@ TEST_F(AudioFacade, WithAllSlotsPlayingTheNextSlotInTurnIsCut) {
 }
 
 TEST_F(AudioFacade, LockedMenuSoundsStayResidentAcrossReturnsToTheTitle) {
-  std::vector<std::string> menu = {Sound(100, 0.1), Sound(101, 0.1), Sound(102, 0.1), Sound(103, 0.1)};
+  std::vector<std::string> menu = {Sound(100, 0.1), Sound(101, 0.1), Sound(102, 0.1),
+                                   Sound(103, 0.1)};
   for (int title = 0; title < 3; ++title) {
     // What a reset does: lock the menu sounds again; a movie drops and remakes the wave player.
     for (int again = 0; again < 2; ++again) // a sound already held keeps its slot

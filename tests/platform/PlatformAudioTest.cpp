@@ -34,7 +34,8 @@ TEST_F(PlatformAudio, CaptureWritesExactlyTheElapsedTimeAsAWavFile) {
   ASSERT_EQ(file.size(), 44u + 4 * MsFrames(1001));
   EXPECT_EQ(file.substr(0, 4), "RIFF");
   EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
-  EXPECT_EQ(file.substr(20, 16), Le(1, 2) + Le(2, 2) + Le(44100, 4) + Le(176400, 4) + Le(4, 2) + Le(16, 2));
+  EXPECT_EQ(file.substr(20, 16),
+            Le(1, 2) + Le(2, 2) + Le(44100, 4) + Le(176400, 4) + Le(4, 2) + Le(16, 2));
   EXPECT_EQ(file.substr(36, 8), "data" + Le(uint32_t(4 * MsFrames(1001)), 4));
   EXPECT_EQ(file.substr(4, 4), Le(uint32_t(file.size() - 8), 4));
   EXPECT_FALSE(StartAudioCapture(Temp.Path() + "no/such/folder/out.wav"));
@@ -43,7 +44,8 @@ TEST_F(PlatformAudio, CaptureWritesExactlyTheElapsedTimeAsAWavFile) {
 TEST_F(PlatformAudio, DuplicatesShareTheSamplesButPlayOnTheirOwn) {
   auto pcm = std::make_shared<TPlatformPcm>();
   std::string data = Sine(22050, 2, 100, 1.0, 1000);
-  ASSERT_TRUE(MakePcm(2, 22050, 16, reinterpret_cast<const uint8_t*>(data.data()), data.size(), *pcm));
+  ASSERT_TRUE(
+      MakePcm(2, 22050, 16, reinterpret_cast<const uint8_t*>(data.data()), data.size(), *pcm));
   TPlatformSoundBuffer voice(pcm);
   auto copy = voice.Duplicate();
   voice.Play(false);
