@@ -320,6 +320,24 @@ TEST_F(MidiPlay, MoreThan100000EventsLoadAsEmpty) {
   EXPECT_EQ(player.EventCount(), 100000);
 }
 
+TEST_F(MidiPlay, ManyTracksMergeByTickThenTrackNumber) {
+  std::vector<std::string> tracks;
+  for (int t = 0; t < 30000; ++t)
+    tracks.push_back(Track({{uint32_t(t % 3 * 10), Bytes({0x90, t % 128, 0x40})}}));
+  TMidiPlayer player;
+  player.LoadFromFile(Write(MidiFile(500, tracks)));
+  EXPECT_EQ(player.EventCount(), 30000);
+  player.Play(); // from tick 0: the 10000 notes of tick 0 (tracks 0, 3, 6, ...) at the first step
+  Advance(142);
+  std::vector<TMidiRecord> notes;
+  for (const auto& r : Midi->Take())
+    if (r.Ms == 141) notes.push_back(r);
+  ASSERT_EQ(notes.size(), 10000u);
+  EXPECT_EQ(notes[0].Bytes, "90 00 40");
+  EXPECT_EQ(notes[1].Bytes, "90 03 40");
+  EXPECT_EQ(notes[2].Bytes, "90 06 40");
+}
+
 TEST(MidiEventList, BucketsHoldAtMost100000Events) {
   TMidiEventList list;
   for (int i = 0; i < 100005; ++i) {
