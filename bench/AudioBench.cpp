@@ -91,4 +91,3 @@ void BM_MixOneSecond(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_MixOneSecond)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

@@ -30,14 +30,7 @@ protected:
                       SineWav(8000, 1, 400 + 10 * i, seconds, 3000));
   }
 
-  std::string Mp3(double seconds) {
-    std::string wav = Temp.Path() + "mp3source.wav";
-    std::string mp3 = Temp.Path() + "music.mp3";
-    EXPECT_TRUE(RunTool("sox -n -r 44100 -c 2 -b 16 " + wav + " synth " + std::to_string(seconds) +
-                        " sine 440 vol 0.5"));
-    EXPECT_TRUE(RunTool("lame --quiet -b 128 " + wav + " " + mp3));
-    return mp3;
-  }
+  std::string Mp3(double seconds) { return MakeMp3(Temp, seconds); }
 
   std::string SlotName(int slot) { return Facade().Wave()->GetSound(slot)->FileName(); }
 

@@ -220,4 +220,14 @@ inline bool RunTool(const std::string& command) {
   return std::system((command + " 2>/dev/null").c_str()) == 0;
 }
 
+// A stereo 440 Hz sine at half scale, encoded by lame.
+inline std::string MakeMp3(const TTempFolder& temp, double seconds) {
+  std::string wav = temp.Path() + "mp3source.wav";
+  std::string mp3 = temp.Path() + "music.mp3";
+  EXPECT_TRUE(RunTool("sox -n -r 44100 -c 2 -b 16 " + wav + " synth " + std::to_string(seconds) +
+                      " sine 440 vol 0.5"));
+  EXPECT_TRUE(RunTool("lame --quiet -b 128 " + wav + " " + mp3));
+  return mp3;
+}
+
 } // namespace audiotest
