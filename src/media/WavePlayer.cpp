@@ -246,11 +246,6 @@ std::string TWaveBuffer::FileName() const {
   return FFileName;
 }
 
-int TWaveBuffer::SampleRate() const {
-  std::lock_guard<std::recursive_mutex> lock(Player->Lock);
-  return FSampleRate;
-}
-
 TWavePlayer::TWavePlayer() : FMusic(std::make_unique<TWaveBuffer>(this)) {
   Timer = Platform().StartTimer(50, [this] {
     std::lock_guard<std::recursive_mutex> lock(Lock);
