@@ -14,7 +14,6 @@ inline constexpr int32_t DS_E_INVALIDARG = int32_t(0x80070057);
 constexpr int32_t DirectSoundCode(int code) {
   return int32_t(0x88780000u | unsigned(code));
 }
-inline constexpr int32_t DSERR_BADFORMAT = DirectSoundCode(100);
 
 inline constexpr int32_t ACMERR_NOTPOSSIBLE = 512;
 

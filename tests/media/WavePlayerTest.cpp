@@ -1,5 +1,7 @@
 #include "media/WavePlayer.h"
 
+#include "media/DirectSound.h"
+
 #include "AudioTestSupport.h"
 
 using namespace audiotest;
@@ -230,3 +232,24 @@ TEST_F(WavePlayer, SoundCountGrowsAndShrinks) {
 }
 
 } // namespace
+
+TEST(DirectSoundNames, NameTheResultCodes) {
+  struct TCase {
+    int32_t Code;
+    const char* Sound;
+    const char* Acm;
+  };
+  for (const TCase& c : {TCase{DS_E_INVALIDARG, "DSERR_INVALIDPARAM", "Unspecified error"},
+                         TCase{DS_E_FAIL, "DSERR_GENERIC", "Unspecified error"},
+                         TCase{DirectSoundCode(150), "DSERR_BUFFERLOST", "Unspecified error"},
+                         TCase{DirectSoundCode(170), "DSERR_UNINITIALIZED", "Unspecified error"},
+                         TCase{1, "Unspecified error", "MMSYSERR_ERROR"},
+                         TCase{7, "Unspecified error", "MMSYSERR_NOMEM"},
+                         TCase{20, "Unspecified error", "MMSYSERR_NODRIVERCB"},
+                         TCase{512, "Unspecified error", "ACMERR_NOTPOSSIBLE"},
+                         TCase{515, "Unspecified error", "ACMERR_CANCELED"},
+                         TCase{21, "Unspecified error", "Unspecified error"}}) {
+    EXPECT_EQ(DirectSoundErrorName(c.Code), c.Sound) << c.Code;
+    EXPECT_EQ(AcmErrorName(c.Code), c.Acm) << c.Code;
+  }
+}
