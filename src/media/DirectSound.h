@@ -11,8 +11,9 @@ inline constexpr int32_t DS_CLASS_E_NOAGGREGATION = int32_t(0x80040110);
 inline constexpr int32_t DS_E_OUTOFMEMORY = int32_t(0x8007000E);
 inline constexpr int32_t DS_E_INVALIDARG = int32_t(0x80070057);
 // A code of the sound facility.
-constexpr int32_t DirectSoundCode(int code) { return int32_t(0x88780000u | unsigned(code)); }
-inline constexpr int32_t DSERR_BADFORMAT = DirectSoundCode(100);
+constexpr int32_t DirectSoundCode(int code) {
+  return int32_t(0x88780000u | unsigned(code));
+}
 
 inline constexpr int32_t ACMERR_NOTPOSSIBLE = 512;
 

@@ -7,12 +7,6 @@
 
 #include <algorithm>
 
-EDirectShowError::EDirectShowError(int32_t code)
-    : Exception(std::string("DirectShow Error\r(") +
-                (code == VFW_E_UNSUPPORTED_STREAM ? "VFW_E_UNSUPPORTED_STREAM" : "Unspecified error") +
-                ")"),
-      Code(code) {}
-
 TMP3Player::TMP3Player() {
   Timer = Platform().StartTimer(50, [this] { ApplyVolume(); });
 }
@@ -30,7 +24,8 @@ void TMP3Player::Play(const std::string& fileName) {
   } catch (const EFOpenError&) {
     throw;
   } catch (const Exception&) {
-    throw EDirectShowError(VFW_E_UNSUPPORTED_STREAM);
+    throw EDirectShowError("DirectShow Error\r(VFW_E_UNSUPPORTED_STREAM)",
+                           VFW_E_UNSUPPORTED_STREAM);
   }
   std::lock_guard<std::mutex> lock(Lock);
   Graph = std::move(graph);

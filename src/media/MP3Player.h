@@ -12,10 +12,10 @@
 class TPlatformMp3Stream;
 class TPlatformTimer;
 
-// A file that cannot be rendered: "DirectShow Error\r(NAME)" with the result code's name.
+// A graph call that failed: "DirectShow Error\r(NAME)" with the result code's name.
 class EDirectShowError : public Exception {
 public:
-  explicit EDirectShowError(int32_t code);
+  EDirectShowError(const std::string& message, int32_t code) : Exception(message), Code(code) {}
   int32_t Code;
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <queue>
 
 namespace {
 
@@ -222,19 +223,27 @@ void TMidiPlayer::LoadFromFile(const std::string& fileName) {
   int64_t loopTick = 0, lastTick = 0;
   int32_t loopIndex = 0;
   try {
-    for (;;) {
-      TTrack* next = nullptr;
-      for (TTrack& track : tracks)
-        if (track.HasBytes() && (next == nullptr || track.NextTick < next->NextTick))
-          next = &track;
-      if (next == nullptr) break;
+    // The track with the smallest next tick, the lower number on a tie.
+    using TEntry = std::pair<uint64_t, size_t>;
+    std::priority_queue<TEntry, std::vector<TEntry>, std::greater<TEntry>> due;
+    for (size_t i = 0; i < tracks.size(); ++i)
+      if (tracks[i].HasBytes()) due.push({tracks[i].NextTick, i});
+    uint32_t tick = 0;
+    int32_t firstAtTick = 0;
+    while (!due.empty()) {
+      size_t number = due.top().second;
+      due.pop();
       if (events.Count() >= TMidiEventList::Capacity) throw EInvalidMidiFile();
-      std::unique_ptr<TMidiEvent> event = reader.Event(*next);
+      std::unique_ptr<TMidiEvent> event = reader.Event(tracks[number]);
+      if (tracks[number].HasBytes()) due.push({tracks[number].NextTick, number});
       int index = events.Count();
+      if (index == 0 || event->Tick != tick) {
+        tick = event->Tick;
+        firstAtTick = index;
+      }
       if (IsControl(event->Message, 111)) {
         loopTick = event->Tick;
-        loopIndex = index;
-        while (loopIndex > 0 && events.Get(loopIndex - 1)->Tick == event->Tick) --loopIndex;
+        loopIndex = firstAtTick;
       }
       if (!event->Data.empty() && event->Data[0] == 0xF0) {
         event->SysExIndex = sysExList.Count();
@@ -381,7 +390,9 @@ int TMidiPlayer::EventCount() const {
   return Events.Count();
 }
 
-void TMidiPlayer::ShortMessage(uint32_t message) { Device->ShortMessage(message); }
+void TMidiPlayer::ShortMessage(uint32_t message) {
+  Device->ShortMessage(message);
+}
 
 void TMidiPlayer::Controller(int channel, int number, int value) {
   ShortMessage(0xB0 + channel + (number << 8) + (value << 16));
@@ -416,7 +427,8 @@ void TMidiPlayer::VolumeUpdate(uint32_t now) {
 }
 
 void TMidiPlayer::PanUpdate() {
-  for (int c = 0; c < 16; ++c) Controller(c, 10, std::clamp(ChannelPan[c] + Balance * 2 - 100, 0, 127));
+  for (int c = 0; c < 16; ++c)
+    Controller(c, 10, std::clamp(ChannelPan[c] + Balance * 2 - 100, 0, 127));
 }
 
 void TMidiPlayer::Step(uint32_t now) {

@@ -30,7 +30,7 @@ struct TMidiEvent {
   uint32_t Tick = 0;
   // A channel message (status + data1 * 256 + data2 * 65536); 0 for meta and system exclusive.
   uint32_t Message = 0;
-  int32_t Tempo = 0;      // microseconds per quarter of a tempo meta event
+  int32_t Tempo = 0;       // microseconds per quarter of a tempo meta event
   int32_t SysExIndex = -1; // of a 0xF0 event in the player's SysEx list
   uint32_t DataLength = 0;
   // Meta: 0xFF, type, the bytes; system exclusive: the status byte and the bytes.

@@ -11,7 +11,9 @@ template <class F> int Answer(F operation) {
   return operation(*SonvexAudio) ? -1 : 0;
 }
 
-std::string Name(const char* fileName) { return fileName != nullptr ? fileName : ""; }
+std::string Name(const char* fileName) {
+  return fileName != nullptr ? fileName : "";
+}
 
 } // namespace
 
@@ -68,7 +70,8 @@ int AudioHasMusicPlayedOnce() {
   return Answer([](TAudioSonvex& a) { return a.HasMusicPlayedOnce(); });
 }
 int AudioPlaySound(const char* fileName, int volume, int tempo, int balance) {
-  return Answer([&](TAudioSonvex& a) { return a.PlaySound(Name(fileName), volume, tempo, balance); });
+  return Answer(
+      [&](TAudioSonvex& a) { return a.PlaySound(Name(fileName), volume, tempo, balance); });
 }
 int AudioStopSounds() {
   return Answer([](TAudioSonvex& a) { return a.StopSounds(); });
@@ -80,4 +83,6 @@ int AudioUnlockSound(const char* fileName) {
   return Answer([&](TAudioSonvex& a) { return a.UnlockSound(Name(fileName)); });
 }
 
-int AudioGetMusicPosition() { return SonvexAudio ? SonvexAudio->GetMusicPosition() : 0; }
+int AudioGetMusicPosition() {
+  return SonvexAudio ? SonvexAudio->GetMusicPosition() : 0;
+}

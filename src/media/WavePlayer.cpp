@@ -90,7 +90,9 @@ EAcmError::EAcmError(int32_t code)
 
 TWaveBuffer::TWaveBuffer(TWavePlayer* player) : Player(player) {}
 
-TWaveBuffer::~TWaveBuffer() { Unload(); }
+TWaveBuffer::~TWaveBuffer() {
+  Unload();
+}
 
 void TWaveBuffer::LoadFromFile(const std::string& fileName) {
   Unload();
@@ -242,11 +244,6 @@ void TWaveBuffer::ApplyVolume(int v, uint32_t now) {
 std::string TWaveBuffer::FileName() const {
   std::lock_guard<std::recursive_mutex> lock(Player->Lock);
   return FFileName;
-}
-
-int TWaveBuffer::SampleRate() const {
-  std::lock_guard<std::recursive_mutex> lock(Player->Lock);
-  return FSampleRate;
 }
 
 TWavePlayer::TWavePlayer() : FMusic(std::make_unique<TWaveBuffer>(this)) {

@@ -60,7 +60,6 @@ public:
   void Update();
 
   std::string FileName() const;
-  int SampleRate() const;
 
 private:
   struct TVoiceState {

@@ -6,9 +6,9 @@
 #include <vector>
 
 struct TMsAdpcmFormat {
-  int Channels = 1;        // 1 or 2
-  int BlockAlign = 0;      // bytes per block
-  int SamplesPerBlock = 0; // frames per block
+  int Channels = 1;                  // 1 or 2
+  int BlockAlign = 0;                // bytes per block
+  int SamplesPerBlock = 0;           // frames per block
   std::vector<int16_t> Coefficients; // pairs; at least the 7 standard ones
 };
 

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 class TAudioMixer;
@@ -16,7 +15,9 @@ class TAudioMixer;
 namespace {
 
 // First frame of millisecond ms.
-uint64_t FrameOfMs(uint64_t ms) { return ms * AudioOutputRate / 1000; }
+uint64_t FrameOfMs(uint64_t ms) {
+  return ms * AudioOutputRate / 1000;
+}
 
 void PutLe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -30,9 +31,9 @@ struct TCapture {
   std::shared_ptr<TAudioMixer> Mixer;
 
   void WriteHeader() {
-    uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                     16,  0,   0,   0,   1, 0, 2, 0, 0,   0,   0,   0,   0,   0,   0,   0,
-                     4,   0,   16,  0,   'd', 'a', 't', 'a', 0, 0, 0, 0};
+    uint8_t h[44] = {'R', 'I', 'F', 'F', 0,  0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
+                     ' ', 16,  0,   0,   0,  1, 0,   2,   0,   0,   0,   0,   0,   0,   0,
+                     0,   0,   4,   0,   16, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
     PutLe32(h + 4, 36 + DataBytes);
     PutLe32(h + 24, AudioOutputRate);
     PutLe32(h + 28, AudioOutputRate * 4);
@@ -71,13 +72,15 @@ public:
     bool headless = Platform().IsHeadless();
     uint32_t now = Platform().TimeMs();
     ClockOffsetMs = headless ? 0 : now;
-    CompletedMs = now - ClockOffsetMs;
-    MixedFrames = FrameOfMs(CompletedMs);
+    Ms = now - ClockOffsetMs;
+    CompletedMs = static_cast<uint32_t>(Ms);
+    MixedFrames = FrameOfMs(Ms);
     PullTimer = Platform().StartTimer(headless ? 1 : 10, [this] { Pull(); });
   }
 
   ~TAudioMixer() {
-    LiveMixer = nullptr;
+    TAudioMixer* self = this;
+    LiveMixer.compare_exchange_strong(self, nullptr);
     PullTimer.reset();
     if (Device != 0) {
       SDL_CloseAudioDevice(Device);
@@ -118,11 +121,10 @@ public:
   void Mix(int16_t* out, int frames) {
     while (frames > 0) {
       std::lock_guard<std::mutex> lock(Lock);
-      uint32_t ms = CompletedMs.load(std::memory_order_relaxed);
-      uint64_t pieceStart = FrameOfMs(ms);
-      uint64_t pieceEnd = FrameOfMs(uint64_t(ms) + 1);
+      uint64_t pieceStart = FrameOfMs(Ms);
+      uint64_t pieceEnd = FrameOfMs(Ms + 1);
       if (MixedFrames == pieceStart)
-        for (auto& entry : Listeners) entry.second(ms);
+        for (auto& entry : Listeners) entry.second(static_cast<uint32_t>(Ms));
       int n = static_cast<int>(std::min<uint64_t>(frames, pieceEnd - MixedFrames));
       std::fill_n(Accumulator, 2 * n, 0);
       for (auto& entry : Sources) entry.second->Render(Accumulator, n);
@@ -130,7 +132,8 @@ public:
         out[i] = static_cast<int16_t>(std::clamp<int32_t>(Accumulator[i], -32768, 32767));
       WriteCaptured(out, n);
       MixedFrames += n;
-      if (MixedFrames == pieceEnd) CompletedMs.store(ms + 1, std::memory_order_release);
+      if (MixedFrames == pieceEnd)
+        CompletedMs.store(static_cast<uint32_t>(++Ms), std::memory_order_release);
       out += 2 * n;
       frames -= n;
     }
@@ -173,19 +176,23 @@ private:
   std::vector<std::pair<uint64_t, std::function<void(uint32_t)>>> Listeners;
   int32_t Accumulator[2 * (AudioOutputRate / 1000 + 1)];
   uint64_t MixedFrames = 0;
-  std::atomic<uint32_t> CompletedMs{0};
+  uint64_t Ms = 0; // milliseconds mixed whole
+  std::atomic<uint32_t> CompletedMs{0}; // the same, for other threads
   SDL_AudioDeviceID Device = 0;
   uint32_t ClockOffsetMs = 0;
   std::unique_ptr<TPlatformTimer> PullTimer;
 };
 
-TPlatformAudioHandle::~TPlatformAudioHandle() { Mixer->Remove(Id); }
+TPlatformAudioHandle::~TPlatformAudioHandle() {
+  Mixer->Remove(Id);
+}
 
 std::unique_ptr<TPlatformAudioHandle> AddAudioSource(std::shared_ptr<TPlatformAudioSource> source) {
   return TAudioMixer::Acquire()->Add(std::move(source), nullptr);
 }
 
-std::unique_ptr<TPlatformAudioHandle> AddAudioClockListener(std::function<void(uint32_t)> listener) {
+std::unique_ptr<TPlatformAudioHandle>
+AddAudioClockListener(std::function<void(uint32_t)> listener) {
   return TAudioMixer::Acquire()->Add(nullptr, std::move(listener));
 }
 

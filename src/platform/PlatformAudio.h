@@ -55,9 +55,9 @@ void StopAudioCapture();
 
 // Decoded PCM shared by a sound buffer and its duplicates.
 struct TPlatformPcm {
-  int Channels = 1;           // 1 or 2
-  int SampleRate = 22050;     // Hz
-  int BytesPerFrame = 2;      // of the file's format, for play-cursor positions in bytes
+  int Channels = 1;             // 1 or 2
+  int SampleRate = 22050;       // Hz
+  int BytesPerFrame = 2;        // of the file's format, for play-cursor positions in bytes
   std::vector<int16_t> Samples; // interleaved
   size_t Frames() const { return Channels > 0 ? Samples.size() / Channels : 0; }
 };

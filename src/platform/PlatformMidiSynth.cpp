@@ -72,14 +72,29 @@ public:
     int data1 = (message >> 8) & 0x7F;
     int data2 = (message >> 16) & 0x7F;
     switch (status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(Synth, channel, data1); break;
-    case 0x90: fluid_synth_noteon(Synth, channel, data1, data2); break;
-    case 0xA0: fluid_synth_key_pressure(Synth, channel, data1, data2); break;
-    case 0xB0: fluid_synth_cc(Synth, channel, data1, data2); break;
-    case 0xC0: fluid_synth_program_change(Synth, channel, data1); break;
-    case 0xD0: fluid_synth_channel_pressure(Synth, channel, data1); break;
-    case 0xE0: fluid_synth_pitch_bend(Synth, channel, data1 | (data2 << 7)); break;
-    default: break;
+    case 0x80:
+      fluid_synth_noteoff(Synth, channel, data1);
+      break;
+    case 0x90:
+      fluid_synth_noteon(Synth, channel, data1, data2);
+      break;
+    case 0xA0:
+      fluid_synth_key_pressure(Synth, channel, data1, data2);
+      break;
+    case 0xB0:
+      fluid_synth_cc(Synth, channel, data1, data2);
+      break;
+    case 0xC0:
+      fluid_synth_program_change(Synth, channel, data1);
+      break;
+    case 0xD0:
+      fluid_synth_channel_pressure(Synth, channel, data1);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(Synth, channel, data1 | (data2 << 7));
+      break;
+    default:
+      break;
     }
   }
 

@@ -6,6 +6,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -85,7 +86,8 @@ public:
       size_t next = std::min(index + 1, Pending.size() / 2 - 1);
       float frac = static_cast<float>(Cursor & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
       float left = Pending[2 * index] + (Pending[2 * next] - Pending[2 * index]) * frac;
-      float right = Pending[2 * index + 1] + (Pending[2 * next + 1] - Pending[2 * index + 1]) * frac;
+      float right =
+          Pending[2 * index + 1] + (Pending[2 * next + 1] - Pending[2 * index + 1]) * frac;
       mix[2 * i] += static_cast<int32_t>(left * gainL);
       mix[2 * i + 1] += static_cast<int32_t>(right * gainR);
       Cursor += Step;
@@ -145,7 +147,9 @@ public:
 TPlatformMp3Stream::TPlatformMp3Stream(std::string data)
     : Source(std::make_shared<TSource>(std::move(data))) {}
 
-TPlatformMp3Stream::~TPlatformMp3Stream() { Handle.reset(); }
+TPlatformMp3Stream::~TPlatformMp3Stream() {
+  Handle.reset();
+}
 
 void TPlatformMp3Stream::Start() {
   {
@@ -175,7 +179,9 @@ void TPlatformMp3Stream::SetRate(double rate) {
   Source->Step = step;
 }
 
-bool TPlatformMp3Stream::HasLooped() const { return Source->Looped; }
+bool TPlatformMp3Stream::HasLooped() const {
+  return Source->Looped;
+}
 
 double TPlatformMp3Stream::Position() const {
   std::lock_guard<std::mutex> lock(Source->Lock);

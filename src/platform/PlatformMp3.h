@@ -1,7 +1,6 @@
 // MP3 music decoded from memory and streamed into the audio mixer, looping at its end.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <string>
 

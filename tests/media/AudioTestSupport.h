@@ -117,8 +117,8 @@ inline std::string Track(const std::vector<std::pair<uint32_t, std::string>>& ev
 }
 
 inline std::string MidiFile(int division, const std::vector<std::string>& tracks, int format = 1) {
-  std::string file = "MThd" + Be(6, 4) + Be(format, 2) + Be(uint32_t(tracks.size()), 2) +
-                     Be(division, 2);
+  std::string file =
+      "MThd" + Be(6, 4) + Be(format, 2) + Be(uint32_t(tracks.size()), 2) + Be(division, 2);
   for (const auto& track : tracks) file += track;
   return file;
 }
@@ -207,11 +207,27 @@ inline double Rms(const std::vector<int16_t>& stereo, int channel, size_t from, 
   return n == 0 ? 0.0 : std::sqrt(sum / n);
 }
 
-inline double Db(double a, double b) { return 20 * std::log10(a / b); }
+inline double Db(double a, double b) {
+  return 20 * std::log10(a / b);
+}
 
-inline size_t MsFrames(double ms) { return size_t(ms * AudioOutputRate / 1000); }
+inline size_t MsFrames(double ms) {
+  return size_t(ms * AudioOutputRate / 1000);
+}
 
 // Runs a shell command (test tools: sox, lame); true on success.
-inline bool RunTool(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+inline bool RunTool(const std::string& command) {
+  return std::system((command + " 2>/dev/null").c_str()) == 0;
+}
+
+// A stereo 440 Hz sine at half scale, encoded by lame.
+inline std::string MakeMp3(const TTempFolder& temp, double seconds) {
+  std::string wav = temp.Path() + "mp3source.wav";
+  std::string mp3 = temp.Path() + "music.mp3";
+  EXPECT_TRUE(RunTool("sox -n -r 44100 -c 2 -b 16 " + wav + " synth " + std::to_string(seconds) +
+                      " sine 440 vol 0.5"));
+  EXPECT_TRUE(RunTool("lame --quiet -b 128 " + wav + " " + mp3));
+  return mp3;
+}
 
 } // namespace audiotest

@@ -139,7 +139,8 @@ TEST_F(MidiPlay, LoopGoesBackToTheFirstEventAtTheLoopTick) {
 }
 
 TEST_F(MidiPlay, StartsHalfABeatBeforeTheFirstNote) {
-  std::string song = MidiFile(480, {Track({{0, Bytes({0xC0, 0x01})}, {1920, Bytes({0x90, 0x40, 0x40})}})});
+  std::string song =
+      MidiFile(480, {Track({{0, Bytes({0xC0, 0x01})}, {1920, Bytes({0x90, 0x40, 0x40})}})});
   TMidiPlayer player;
   player.LoadFromFile(Write(song));
   player.Play();
@@ -152,8 +153,9 @@ TEST_F(MidiPlay, VolumeAndBalanceScaleControllers7And10) {
     const char* Volume7;
     const char* Pan10;
   };
-  for (const TCase& c : {TCase{50, 50, "B0 07 32", "B0 0A 40"}, TCase{100, 0, "B0 07 64", "B0 0A 00"},
-                         TCase{100, 100, "B0 07 64", "B0 0A 7F"}}) {
+  for (const TCase& c :
+       {TCase{50, 50, "B0 07 32", "B0 0A 40"}, TCase{100, 0, "B0 07 64", "B0 0A 00"},
+        TCase{100, 100, "B0 07 64", "B0 0A 7F"}}) {
     std::string song = MidiFile(500, {Track({{0, Bytes({0xB0, 0x07, 100})},
                                              {0, Bytes({0xB0, 0x0A, 64})},
                                              {10, Bytes({0x90, 0x40, 0x40})}})});
@@ -185,7 +187,7 @@ TEST_F(MidiPlay, FadesMoveInStepsAndAFadeOutStartsFromTheCurrentLevel) {
   Midi->Take();
   player.FadeIn(1000);
   EXPECT_EQ(Midi->Take().front().Bytes, "B0 07 00");
-  Advance(500); // steps every 100 ms: 40 at 600 ms
+  Advance(500);         // steps every 100 ms: 40 at 600 ms
   player.FadeOut(1000); // from the level it has
   std::vector<TMidiRecord> log = Midi->Take();
   std::vector<TMidiRecord> out;
@@ -233,7 +235,7 @@ TEST_F(MidiPlay, TempoPercentAndTempoEventsChangeTheTickRate) {
   player.Play();
   EXPECT_EQ(player.Position(), 7750);
   player.SetTempo(200); // and twice as fast again
-  Advance(241); // 100 steps of 4 ticks
+  Advance(241);         // 100 steps of 4 ticks
   EXPECT_EQ(player.Position(), 7750 + 100 * 4);
 }
 
@@ -316,6 +318,24 @@ TEST_F(MidiPlay, MoreThan100000EventsLoadAsEmpty) {
   events.pop_back();
   player.LoadFromFile(Write(MidiFile(480, {Track(events)})));
   EXPECT_EQ(player.EventCount(), 100000);
+}
+
+TEST_F(MidiPlay, ManyTracksMergeByTickThenTrackNumber) {
+  std::vector<std::string> tracks;
+  for (int t = 0; t < 30000; ++t)
+    tracks.push_back(Track({{uint32_t(t % 3 * 10), Bytes({0x90, t % 128, 0x40})}}));
+  TMidiPlayer player;
+  player.LoadFromFile(Write(MidiFile(500, tracks)));
+  EXPECT_EQ(player.EventCount(), 30000);
+  player.Play(); // from tick 0: the 10000 notes of tick 0 (tracks 0, 3, 6, ...) at the first step
+  Advance(142);
+  std::vector<TMidiRecord> notes;
+  for (const auto& r : Midi->Take())
+    if (r.Ms == 141) notes.push_back(r);
+  ASSERT_EQ(notes.size(), 10000u);
+  EXPECT_EQ(notes[0].Bytes, "90 00 40");
+  EXPECT_EQ(notes[1].Bytes, "90 03 40");
+  EXPECT_EQ(notes[2].Bytes, "90 06 40");
 }
 
 TEST(MidiEventList, BucketsHoldAtMost100000Events) {

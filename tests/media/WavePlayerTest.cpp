@@ -1,5 +1,7 @@
 #include "media/WavePlayer.h"
 
+#include "media/DirectSound.h"
+
 #include "AudioTestSupport.h"
 
 using namespace audiotest;
@@ -149,7 +151,7 @@ TEST_F(WavePlayer, MsAdpcmDecodesWithinOneOfTheReferenceDecoder) {
     std::string adpcm = Temp.Path() + "adpcm.wav";
     std::string reference = Temp.Path() + "reference.wav";
     ASSERT_TRUE(RunTool("sox -n -r 44100 -c " + std::to_string(channels) + " -b 16 " + source +
-                    " synth 0.3 sine 440 vol 0.6"));
+                        " synth 0.3 sine 440 vol 0.6"));
     ASSERT_TRUE(RunTool("sox " + source + " -e ms-adpcm " + adpcm));
     ASSERT_TRUE(RunTool("sox " + adpcm + " -e signed-integer -b 16 " + reference));
     std::vector<int16_t> expected = WavSamples(reference);
@@ -160,7 +162,8 @@ TEST_F(WavePlayer, MsAdpcmDecodesWithinOneOfTheReferenceDecoder) {
     int worst = 0;
     for (size_t f = 0; f < frames; ++f)
       for (int c = 0; c < 2; ++c)
-        worst = std::max(worst, std::abs(rendered[2 * f + c] - expected[f * channels + c % channels]));
+        worst =
+            std::max(worst, std::abs(rendered[2 * f + c] - expected[f * channels + c % channels]));
     EXPECT_LE(worst, 1) << channels << " channels";
   }
 }
@@ -174,12 +177,14 @@ TEST_F(WavePlayer, LoadsAroundOtherChunksAndRefusesBadFiles) {
     const char* Error; // null: loads
   };
   std::vector<TCase> cases = {
-      {"other chunks, odd size padded", Riff(Chunk("LIST", "abc") + fmt + Chunk("fact", "1234") + data), nullptr},
+      {"other chunks, odd size padded",
+       Riff(Chunk("LIST", "abc") + fmt + Chunk("fact", "1234") + data), nullptr},
       {"8-bit stereo", Riff(Chunk("fmt ", PcmFormat(2, 11025, 8)) + data), nullptr},
       {"not RIFF", "RIFX" + Riff(fmt + data).substr(4), "Invalid wave file"},
       {"not WAVE", Riff(fmt + data).replace(8, 4, "AVI "), "Invalid wave file"},
       {"format tag 3", Riff(Chunk("fmt ", PcmFormat(1, 22050, 32, 3)) + data), "Invalid wave file"},
-      {"format chunk too short", Riff(Chunk("fmt ", PcmFormat(1, 22050, 16).substr(0, 14)) + data), "Invalid wave file"},
+      {"format chunk too short", Riff(Chunk("fmt ", PcmFormat(1, 22050, 16).substr(0, 14)) + data),
+       "Invalid wave file"},
       {"3 channels", Riff(Chunk("fmt ", PcmFormat(3, 22050, 16)) + data), "Invalid wave file"},
       {"0 channels", Riff(Chunk("fmt ", PcmFormat(0, 22050, 16)) + data), "Invalid wave file"},
       {"12 bits", Riff(Chunk("fmt ", PcmFormat(1, 22050, 12)) + data), "Invalid wave file"},
@@ -188,7 +193,8 @@ TEST_F(WavePlayer, LoadsAroundOtherChunksAndRefusesBadFiles) {
       {"empty data", Riff(fmt + Chunk("data", "")), "DirectSound Error\r(DSERR_INVALIDPARAM)"},
       {"ADPCM without coefficients",
        Riff(Chunk("fmt ", PcmFormat(1, 22050, 4, 2).replace(12, 2, Le(256, 2)) + Le(4, 2) +
-                              Le(505, 2) + Le(0, 2)) + data),
+                              Le(505, 2) + Le(0, 2)) +
+            data),
        "ACM Error\r(ACMERR_NOTPOSSIBLE)"},
   };
   for (const TCase& c : cases) {
@@ -226,3 +232,24 @@ TEST_F(WavePlayer, SoundCountGrowsAndShrinks) {
 }
 
 } // namespace
+
+TEST(DirectSoundNames, NameTheResultCodes) {
+  struct TCase {
+    int32_t Code;
+    const char* Sound;
+    const char* Acm;
+  };
+  for (const TCase& c : {TCase{DS_E_INVALIDARG, "DSERR_INVALIDPARAM", "Unspecified error"},
+                         TCase{DS_E_FAIL, "DSERR_GENERIC", "Unspecified error"},
+                         TCase{DirectSoundCode(150), "DSERR_BUFFERLOST", "Unspecified error"},
+                         TCase{DirectSoundCode(170), "DSERR_UNINITIALIZED", "Unspecified error"},
+                         TCase{1, "Unspecified error", "MMSYSERR_ERROR"},
+                         TCase{7, "Unspecified error", "MMSYSERR_NOMEM"},
+                         TCase{20, "Unspecified error", "MMSYSERR_NODRIVERCB"},
+                         TCase{512, "Unspecified error", "ACMERR_NOTPOSSIBLE"},
+                         TCase{515, "Unspecified error", "ACMERR_CANCELED"},
+                         TCase{21, "Unspecified error", "Unspecified error"}}) {
+    EXPECT_EQ(DirectSoundErrorName(c.Code), c.Sound) << c.Code;
+    EXPECT_EQ(AcmErrorName(c.Code), c.Acm) << c.Code;
+  }
+}
