@@ -6,6 +6,7 @@
 #include "data/QD_MapTree.h"
 #include "data/RuntimeData.h"
 #include "media/MultiInput.h"
+#include "media/Sonvex.h"
 #include "platform/Application.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformIni.h"
@@ -78,6 +79,9 @@ void TFormQorGameMain::FormCreate() {
 
 void TFormQorGameMain::FormShow() {
   GameDisplay->Present();
+  AudioCreate();
+  AudioEnableMidi();
+  AudioEnableWave();
   Randomize();
   GameInput = new TMultiInput();
   MapTree = new TQorMapTree();
@@ -94,12 +98,14 @@ bool TFormQorGameMain::FormCloseQuery() {
       GameDisplay->Present();
     }
   }
+  AudioDestroy();
   return true;
 }
 
 void TFormQorGameMain::FormDestroy() {
   if (Destroyed) return;
   Destroyed = true;
+  AudioDestroy();
   delete GameInput;
   GameInput = nullptr;
   delete CurrentMap;
@@ -136,6 +142,8 @@ void TFormQorGameMain::VistrelDrawMain() {
 }
 
 void TFormQorGameMain::ResetGame() {
+  AudioStopMusic();
+  AudioStopSounds();
   if (TVistrelBoard* board = GameDisplay->Board()) {
     board->Clear();
     board->Brightness = 0;

@@ -67,6 +67,19 @@ TEST_F(ReplayStartTest, ShotsAndStatsOfAFullPackageGame) {
   EXPECT_NE(result.Out.find("frames 30\n"), std::string::npos) << result.Out;
 }
 
+TEST_F(ReplayStartTest, AudioIsCapturedForTheVirtualTimeOfTheRun) {
+  WriteMinimalGame(Game);
+  std::string wav = Game.Path() + "out.wav";
+  TProgramResult result = Replay({Game.Path(), "--fast", "--frames", "60", "--audio", wav});
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  std::string bytes = ReadFile(wav);
+  ASSERT_GE(bytes.size(), 44u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+  double seconds = (bytes.size() - 44) / 4 / 44100.0; // 16-bit stereo
+  EXPECT_NEAR(seconds, 1.0, 0.05) << "60 frames of the virtual clock";
+}
+
 TEST_F(ReplayStartTest, BadOptionsAreRefused) {
   Game.Write("keys.txt", "10 RETURN press\n");
   for (std::vector<std::string> args :

@@ -2,6 +2,7 @@
 // Runs the real program on the headless back-end: a virtual clock of exactly 1/60 s a frame,
 // scripted keys, pictures and state captured after given frames.
 #include "platform/HeadlessPlatform.h"
+#include "platform/PlatformAudio.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformIni.h"
 #include "platform/PlatformPngShot.h"
@@ -132,11 +133,6 @@ int main(int argc, char** argv) {
                  "not have yet\n";
     return 2;
   }
-  if (!options.AudioFile.empty()) {
-    std::cerr << "molven-replay: --audio needs the audio mixer, which this build does not have "
-                 "yet\n";
-    return 2;
-  }
 
   auto owned = std::make_unique<THeadlessPlatform>();
   THeadlessPlatform& platform = *owned;
@@ -181,6 +177,10 @@ int main(int argc, char** argv) {
   for (std::string& a : args) argvPlayer.push_back(a.data());
   argvPlayer.push_back(nullptr);
 
+  if (!options.AudioFile.empty() && !StartAudioCapture(options.AudioFile)) {
+    SetPlatform(nullptr);
+    return Usage("cannot write " + options.AudioFile);
+  }
   auto wallStart = std::chrono::steady_clock::now();
   std::clock_t cpuStart = std::clock();
   int status = ProgramMain(static_cast<int>(args.size()), argvPlayer.data());
@@ -188,6 +188,7 @@ int main(int argc, char** argv) {
   double wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
+  if (!options.AudioFile.empty()) StopAudioCapture();
   if (options.Stats) {
     int frames = platform.FrameNumber();
     std::cout << "frames " << frames << "\n"
