@@ -5,6 +5,8 @@
 #include "support/HexBytes.h"
 #include "support/TempFolder.h"
 
+#include "support/Mutator.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -211,34 +213,7 @@ TEST(DataBase, MutatedFilesNeverCrash) {
   DBVocabulary->Terms[vtVictory] = std::string("Won");
   TMemoryStream valid;
   db.SaveToStream(valid);
-  const std::string original = valid.Bytes();
-  std::mt19937 random(12345);
-  int failures = 0;
-  for (int round = 0; round < 3000; ++round) {
-    std::string bytes = original;
-    int edits = 1 + static_cast<int>(random() % 4);
-    for (int e = 0; e < edits; ++e) {
-      size_t at = 12 + random() % (bytes.size() - 12);
-      switch (random() % 4) {
-      case 0:
-        bytes[at] = static_cast<char>(random());
-        break;
-      case 1:
-        bytes[at] = static_cast<char>(0x80 | random());
-        break;
-      case 2:
-        bytes.erase(at, 1 + random() % 8);
-        break;
-      default:
-        bytes.insert(at, std::string(1 + random() % 4, static_cast<char>(random())));
-      }
-      if (bytes.size() <= 12) bytes = original;
-    }
-    try {
-      LoadBytes(db, bytes);
-    } catch (const Exception&) {
-      ++failures;
-    }
-  }
+  int failures = CountRefusedMutants(valid.Bytes(), 12, 12345, 3000,
+                                     [&](const std::string& bytes) { LoadBytes(db, bytes); });
   EXPECT_GT(failures, 0);
 }
