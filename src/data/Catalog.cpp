@@ -1,0 +1,364 @@
+#include "data/Catalog.h"
+
+#include "data/ErrorMessage.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+TCatalogVarData& TCatalogVarData::InitData(TCatalogVarKind kind, void* data, int32_t size,
+                                           const char* name) {
+  Kind = kind;
+  Data = data;
+  Size = size;
+  DefaultInt = INT32_MAX;
+  Name = name;
+  return *this;
+}
+
+TCatalogVarData& TCatalogVarData::InitData(TByteBuffer* buffer, int32_t size, const char* name,
+                                           uint8_t pad) {
+  InitData(vkBuffer, buffer, size, name);
+  PadByte = pad;
+  return *this;
+}
+
+TCatalogVarData& TCatalogVarData::InitData(TCatalog* list, const char* name) {
+  return InitData(vkList, list, 0, name);
+}
+
+TCatalogVarData& TCatalogVarData::InitData(TCatalogBaseItem* record, const char* name) {
+  return InitData(vkRecord, record, 0, name);
+}
+
+TCatalogVarData& TCatalogVarData::InitInteger(int32_t* data, int32_t defaultValue,
+                                              const char* name) {
+  Kind = vkInteger;
+  Data = data;
+  Size = 0;
+  DefaultInt = defaultValue;
+  IntStorage = isInt32;
+  Name = name;
+  return *this;
+}
+
+TCatalogVarData& TCatalogVarData::InitInteger(uint16_t* data, int32_t defaultValue,
+                                              const char* name) {
+  InitInteger(reinterpret_cast<int32_t*>(data), defaultValue, name);
+  IntStorage = isUInt16;
+  return *this;
+}
+
+TCatalogVarData& TCatalogVarData::InitInteger(int16_t* data, int32_t defaultValue,
+                                              const char* name) {
+  InitInteger(reinterpret_cast<int32_t*>(data), defaultValue, name);
+  IntStorage = isInt16;
+  return *this;
+}
+
+TCatalogVarData& TCatalogVarData::InitBoolean(uint8_t* data, uint8_t defaultValue,
+                                              const char* name) {
+  Kind = vkBoolean;
+  Data = data;
+  Size = 1;
+  DefaultByte = defaultValue;
+  Name = name;
+  return *this;
+}
+
+TCatalogVarData& TCatalogVarData::InitDouble(double* data, double defaultValue, const char* name) {
+  Kind = vkDouble;
+  Data = data;
+  Size = 8;
+  DefaultDouble = defaultValue;
+  Name = name;
+  return *this;
+}
+
+TCatalogVarData& TCatalogVarData::InitString(std::string* data, bool skipIfEmpty,
+                                             const char* name) {
+  Kind = vkString;
+  Data = data;
+  Size = 0;
+  SkipIfEmpty = skipIfEmpty;
+  Name = name;
+  return *this;
+}
+
+int32_t TCatalogVarData::GetInteger() const {
+  switch (IntStorage) {
+  case isUInt16:
+    return *static_cast<const uint16_t*>(Data);
+  case isInt16:
+    return *static_cast<const int16_t*>(Data);
+  default:
+    return *static_cast<const int32_t*>(Data);
+  }
+}
+
+void TCatalogVarData::SetInteger(int32_t value) const {
+  switch (IntStorage) {
+  case isUInt16:
+    *static_cast<uint16_t*>(Data) = static_cast<uint16_t>(value);
+    break;
+  case isInt16:
+    *static_cast<int16_t*>(Data) = static_cast<int16_t>(value);
+    break;
+  default:
+    *static_cast<int32_t*>(Data) = value;
+  }
+}
+
+// ---- TCatalogBaseItem
+
+void TCatalogBaseItem::Assign(const TCatalogBaseItem& source) {
+  // Written before anything is cleared, so a record can be assigned from itself.
+  TMemoryStream copy;
+  const_cast<TCatalogBaseItem&>(source).SaveToStream(copy);
+  copy.SetPosition(0);
+  LoadFromStream(copy);
+}
+
+void TCatalogBaseItem::LoadFromStream(TMemoryStream& stream) {
+  Clear();
+  TCatalogVarData d;
+  for (;;) {
+    int32_t id = ReadVarInt(stream);
+    if (id == 0) return;
+    int32_t size = ReadVarInt(stream);
+    if (size < 0) RaiseStreamReadError();
+    d.Reset();
+    DescribeField(id, d, true);
+    int64_t start = stream.GetPosition();
+    switch (d.Kind) {
+    case vkInteger:
+      d.SetInteger(ReadVarInt(stream));
+      break;
+    case vkBytes:
+    case vkBoolean:
+    case vkDouble:
+      if (size == d.Size) stream.ReadBuffer(d.Data, static_cast<size_t>(size));
+      break;
+    case vkBuffer:
+      if (size > stream.Remaining()) RaiseStreamReadError();
+      d.Buffer().resize(static_cast<size_t>(size));
+      stream.ReadBuffer(d.Buffer().data(), d.Buffer().size());
+      break;
+    case vkString:
+      if (size > stream.Remaining()) RaiseStreamReadError();
+      d.String().resize(static_cast<size_t>(size));
+      stream.ReadBuffer(d.String().data(), d.String().size());
+      break;
+    case vkList:
+      d.List().LoadFromStream(stream);
+      break;
+    case vkRecord:
+      d.Record().LoadFromStream(stream);
+      break;
+    case vkNone:
+      break;
+    }
+    stream.SetPosition(start + size);
+  }
+}
+
+void TCatalogBaseItem::SaveToStream(TMemoryStream& stream) {
+  WriteChunks(stream);
+}
+
+void TCatalogBaseItem::WriteChunks(TMemoryStream& stream) {
+  TCatalogVarData d;
+  TMemoryStream scratch;
+  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+    d.Reset();
+    DescribeField(id, d, false);
+    switch (d.Kind) {
+    case vkNone:
+      continue;
+    case vkInteger: {
+      int32_t value = d.GetInteger();
+      if (value == d.DefaultInt) continue;
+      WriteVarInt(stream, static_cast<uint32_t>(id));
+      WriteVarInt(stream, static_cast<uint32_t>(value), true);
+      continue;
+    }
+    case vkBoolean:
+      if (*d.Bytes() == d.DefaultByte) continue;
+      break;
+    case vkDouble: {
+      double value;
+      std::memcpy(&value, d.Data, sizeof value);
+      if (value == d.DefaultDouble) continue;
+      break;
+    }
+    case vkString:
+      if (d.SkipIfEmpty && d.String().empty()) continue;
+      WriteVarInt(stream, static_cast<uint32_t>(id));
+      WriteSizedString(stream, d.String());
+      continue;
+    case vkBuffer: {
+      // Exactly the stated length: what the buffer lacks is padded, never read past its end.
+      size_t size = d.Size > 0 ? static_cast<size_t>(d.Size) : 0;
+      const TByteBuffer& buffer = d.Buffer();
+      size_t held = std::min(size, buffer.size());
+      WriteVarInt(stream, static_cast<uint32_t>(id));
+      WriteVarInt(stream, static_cast<uint32_t>(size));
+      stream.WriteBuffer(buffer.data(), held);
+      for (size_t i = held; i < size; ++i) stream.WriteByte(d.PadByte);
+      continue;
+    }
+    case vkList:
+    case vkRecord:
+      scratch.Clear();
+      if (d.Kind == vkList)
+        d.List().SaveToStream(scratch);
+      else
+        d.Record().SaveToStream(scratch);
+      WriteVarInt(stream, static_cast<uint32_t>(id));
+      WriteVarInt(stream, static_cast<uint32_t>(scratch.GetSize()));
+      stream.WriteBytes(scratch.Bytes());
+      continue;
+    case vkBytes:
+      break;
+    }
+    // vkBytes, vkBoolean, vkDouble: the stated size, then the bytes of the field.
+    WriteVarInt(stream, static_cast<uint32_t>(id));
+    WriteVarInt(stream, static_cast<uint32_t>(d.Size));
+    stream.WriteBuffer(d.Data, static_cast<size_t>(d.Size));
+  }
+  WriteVarInt(stream, 0);
+}
+
+// ---- TCatalog
+
+void TCatalog::LoadItem(int index, TMemoryStream& stream) {
+  if (TCatalogItem* item = GetItem(index)) item->LoadFromStream(stream);
+}
+
+void TCatalog::SaveItem(int index, TMemoryStream& stream) {
+  if (TCatalogItem* item = GetItem(index)) item->SaveToStream(stream);
+}
+
+void TCatalog::Assign(const TCatalog& source) {
+  if (&source == this) return;
+  Clear();
+  for (const auto& item : source.Items) GetOrCreate(item->ID)->Assign(*item);
+}
+
+void TCatalog::LoadFromStream(TMemoryStream& stream) {
+  Clear();
+  try {
+    int32_t count = ReadVarInt(stream);
+    // Every item takes at least its id and its record's end marker.
+    if (count < 0 || count > stream.Remaining() / 2) RaiseStreamReadError();
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t id = ReadVarInt(stream);
+      GetOrCreate(id)->LoadFromStream(stream);
+    }
+  } catch (...) {
+    Clear();
+    throw;
+  }
+}
+
+void TCatalog::SaveToStream(TMemoryStream& stream) {
+  WriteVarInt(stream, static_cast<uint32_t>(Items.size()));
+  for (size_t i = 0; i < Items.size(); ++i) {
+    WriteVarInt(stream, static_cast<uint32_t>(Items[i]->ID));
+    SaveItem(static_cast<int>(i), stream);
+  }
+}
+
+size_t TCatalog::LowerBound(int32_t id) const {
+  return static_cast<size_t>(std::lower_bound(Items.begin(), Items.end(), id,
+                                              [](const std::unique_ptr<TCatalogItem>& item,
+                                                 int32_t value) { return item->ID < value; }) -
+                             Items.begin());
+}
+
+TCatalogItem* TCatalog::GetOrCreate(int32_t id) {
+  // Appending is the common case while a file is read.
+  if (Items.empty() || Items.back()->ID < id) {
+    Items.push_back(ItemClass(id));
+    return Items.back().get();
+  }
+  if (TCatalogItem* item = FindItem(id)) return item;
+  size_t at = LowerBound(id);
+  return Items.insert(Items.begin() + static_cast<std::ptrdiff_t>(at), ItemClass(id))->get();
+}
+
+TCatalogItem* TCatalog::Append() {
+  int32_t id =
+      Items.empty() ? 1 : static_cast<int32_t>(static_cast<uint32_t>(Items.back()->ID) + 1);
+  Items.push_back(ItemClass(id));
+  return Items.back().get();
+}
+
+void TCatalog::Delete(int32_t id) {
+  size_t at = LowerBound(id);
+  if (at == Items.size() || Items[at]->ID != id) return;
+  Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(at));
+  for (size_t i = at; i < Items.size(); ++i)
+    Items[i]->SetID(static_cast<int32_t>(static_cast<uint32_t>(Items[i]->ID) - 1));
+}
+
+TCatalogItem* TCatalog::GetItem(int index) const {
+  if (index < 0 || index >= GetCount()) return nullptr;
+  return Items[static_cast<size_t>(index)].get();
+}
+
+TCatalogItem* TCatalog::FindItem(int32_t id) const {
+  if (!Items.empty() && Items.back()->ID < id) return nullptr;
+  if (id >= 1 && id <= GetCount() && Items[static_cast<size_t>(id - 1)]->ID == id)
+    return Items[static_cast<size_t>(id - 1)].get();
+  // The list is in ascending id order, so a search finds the first item with the id.
+  size_t at = LowerBound(id);
+  return at < Items.size() && Items[at]->ID == id ? Items[at].get() : nullptr;
+}
+
+void TCatalog::Reset(int n) {
+  Clear();
+  for (int id = 1; id <= n; ++id) GetOrCreate(id);
+}
+
+TCatalogItem* TCatalog::GetByIDOrRaise(int32_t id, int messageId) const {
+  if (TCatalogItem* item = FindItem(id)) return item;
+  RaiseResString(messageId);
+}
+
+TCatalogItem* TCatalog::GetByIndexOrRaise(int index, int messageId) const {
+  if (TCatalogItem* item = GetItem(index)) return item;
+  RaiseResString(messageId);
+}
+
+// ---- Top-level chunk sequences
+
+void ReadChunkSequence(TMemoryStream& stream,
+                       const std::function<void(int32_t id, int32_t size)>& onChunk) {
+  while (stream.GetPosition() < stream.GetSize()) {
+    int32_t id = ReadVarInt(stream);
+    int32_t size = ReadVarInt(stream);
+    if (size < 0) RaiseStreamReadError();
+    int64_t start = stream.GetPosition();
+    onChunk(id, size);
+    stream.SetPosition(start + size);
+  }
+}
+
+void WriteChunk(TMemoryStream& stream, int32_t id, const std::string& payload) {
+  WriteVarInt(stream, static_cast<uint32_t>(id));
+  WriteVarInt(stream, static_cast<uint32_t>(payload.size()));
+  stream.WriteBytes(payload);
+}
+
+void WriteChunk(TMemoryStream& stream, int32_t id, TCatalogBaseItem& record) {
+  TMemoryStream payload;
+  record.SaveToStream(payload);
+  WriteChunk(stream, id, payload.Bytes());
+}
+
+void WriteChunk(TMemoryStream& stream, int32_t id, TCatalog& list) {
+  TMemoryStream payload;
+  list.SaveToStream(payload);
+  WriteChunk(stream, id, payload.Bytes());
+}

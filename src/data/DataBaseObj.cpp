@@ -1,0 +1,133 @@
+#include "data/DataBaseObj.h"
+
+#include "data/ErrorMessage.h"
+#include "data/RuntimeData.h"
+#include "platform/PlatformFileInfo.h"
+#include "platform/PlatformFiles.h"
+#include "platform/SysUtils.h"
+
+#include <algorithm>
+#include <type_traits>
+
+TQorVocabulary* DBVocabulary = nullptr;
+TQorSystem* DBSystem = nullptr;
+TQorSwitch* DBSwitch = nullptr;
+TQorVariable* DBVariable = nullptr;
+
+TQorDataBase* DataBase = nullptr;
+
+namespace {
+
+struct TTableRow {
+  int ChunkId;
+  const char* Name;
+  void (*Create)();
+  void (*Destroy)();
+  TCatalog* (*List)();
+  TCatalogBaseItem* (*Record)();
+};
+
+template <class T, T** Global> TTableRow Row(int chunkId, const char* name) {
+  TTableRow row{chunkId,
+                name,
+                [] { *Global = new T; },
+                [] {
+                  delete *Global;
+                  *Global = nullptr;
+                },
+                nullptr,
+                nullptr};
+  if constexpr (std::is_base_of_v<TCatalog, T>)
+    row.List = []() -> TCatalog* { return *Global; };
+  else
+    row.Record = []() -> TCatalogBaseItem* { return *Global; };
+  return row;
+}
+
+// In the order of the globals. The tables still to come, with their chunks: DBPlayer 11,
+// DBSkill 12, DBItem 13, DBMonster 14, DBMonGroup 15, DBGround 16, DBAttrib 17, DBStatus 18,
+// DBAnimation 19, DBChipSet 20 (before DBVocabulary); DBCommonEvent 25, DBJob 30,
+// DBAnimation2 32, DBBattle 29 (after DBVariable). Each is one line such as
+//   Row<TQorPlayer, &DBPlayer>(11, "DBPlayer"),
+const TTableRow TableRows[] = {
+    Row<TQorVocabulary, &DBVocabulary>(21, "DBVocabulary"),
+    Row<TQorSystem, &DBSystem>(22, "DBSystem"),
+    Row<TQorSwitch, &DBSwitch>(23, "DBSwitch"),
+    Row<TQorVariable, &DBVariable>(24, "DBVariable"),
+};
+
+} // namespace
+
+TQorDataBase::TQorDataBase() {
+  for (const TTableRow& row : TableRows) row.Create();
+  Reset();
+}
+
+TQorDataBase::~TQorDataBase() {
+  for (const TTableRow& row : TableRows) row.Destroy();
+}
+
+std::vector<TDataBaseTable> TQorDataBase::Tables() {
+  std::vector<TDataBaseTable> tables;
+  for (const TTableRow& row : TableRows)
+    tables.push_back({row.ChunkId, row.Name, row.List ? row.List() : nullptr,
+                      row.Record ? row.Record() : nullptr});
+  return tables;
+}
+
+void TQorDataBase::Reset() {
+  for (const TDataBaseTable& table : Tables()) {
+    if (table.List != nullptr)
+      ResetTable(*table.List, 1);
+    else
+      table.Record->Clear();
+  }
+  CachedSize = 0;
+  CachedAge = 0;
+}
+
+void TQorDataBase::LoadFromStream(TMemoryStream& stream) {
+  std::string signature;
+  ReadSizedString(stream, signature);
+  if (signature != DataBaseSignature) RaiseBadSignature();
+  std::vector<TDataBaseTable> tables = Tables();
+  ReadChunkSequence(stream, [&](int32_t id, int32_t) {
+    auto table = std::find_if(tables.begin(), tables.end(),
+                              [id](const TDataBaseTable& t) { return t.ChunkId == id; });
+    if (table == tables.end()) return;
+    if (table->List != nullptr)
+      table->List->LoadFromStream(stream);
+    else
+      table->Record->LoadFromStream(stream);
+  });
+}
+
+void TQorDataBase::LoadFromFile(const std::string& fileName) {
+  TFileInfo info;
+  if (!GetFileInfo(fileName, info)) throw EFOpenError(CannotOpenFileText(fileName));
+  if (info.Size != CachedSize || info.Age != CachedAge) {
+    Reset();
+    CachedSize = static_cast<int32_t>(info.Size);
+    CachedAge = info.Age;
+  }
+  TMemoryStream stream(ReadWholeFile(fileName));
+  LoadFromStream(stream);
+}
+
+void TQorDataBase::Load() {
+  std::string path = FindGameFile(DataBaseFileName);
+  LoadFromFile(path.empty() ? GameFolder + DataBaseFileName : path);
+}
+
+void TQorDataBase::SaveToStream(TMemoryStream& stream) {
+  WriteSizedString(stream, DataBaseSignature);
+  std::vector<TDataBaseTable> tables = Tables();
+  std::sort(tables.begin(), tables.end(),
+            [](const TDataBaseTable& a, const TDataBaseTable& b) { return a.ChunkId < b.ChunkId; });
+  for (const TDataBaseTable& table : tables) {
+    if (table.List != nullptr)
+      WriteChunk(stream, table.ChunkId, *table.List);
+    else
+      WriteChunk(stream, table.ChunkId, *table.Record);
+  }
+}

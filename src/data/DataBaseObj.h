@@ -1,0 +1,63 @@
+// The game database: the 18 tables, each in its own global, read once from "MOLVEN.qdb".
+#pragma once
+
+#include "data/Catalog.h"
+#include "data/QD_Switch.h"
+#include "data/QD_System.h"
+#include "data/QD_Variable.h"
+#include "data/QD_Vocabulary.h"
+
+#include <string>
+#include <vector>
+
+// The table globals. A table of another unit joins with its global here and its row in
+// TableRows (DataBaseObj.cpp); until then its chunk is skipped like any unknown chunk.
+extern TQorVocabulary* DBVocabulary;
+extern TQorSystem* DBSystem;
+extern TQorSwitch* DBSwitch;
+extern TQorVariable* DBVariable;
+
+// One table of the file: a list or a single record (the other pointer is nullptr).
+struct TDataBaseTable {
+  int ChunkId;
+  // The global's name, the table's key in dumps.
+  const char* Name;
+  TCatalog* List;
+  TCatalogBaseItem* Record;
+};
+
+class TQorDataBase {
+public:
+  // Creates every table into its global, then Reset.
+  TQorDataBase();
+  // Frees the tables in the order of the globals.
+  ~TQorDataBase();
+  TQorDataBase(const TQorDataBase&) = delete;
+  TQorDataBase& operator=(const TQorDataBase&) = delete;
+
+  void ResetTable(TCatalog& table, int n) { table.Reset(n); }
+  // Every list holds one cleared item with id 1; the records are cleared.
+  void Reset();
+  // The signature "QorDataBase", then table chunks to the end of the stream; a wrong
+  // signature raises EReadError with message 65295.
+  void LoadFromStream(TMemoryStream& stream);
+  // A file whose size and stamp equal the last one loaded keeps the tables it does not hold.
+  void LoadFromFile(const std::string& fileName);
+  // "MOLVEN.qdb" of the game folder.
+  void Load();
+
+  // The file the loader reads, for the tools and tests: the signature, then every table in
+  // chunk order (the system record raises its edit counter as it is written).
+  void SaveToStream(TMemoryStream& stream);
+
+  // The tables in the order of the globals.
+  static std::vector<TDataBaseTable> Tables();
+
+  int32_t CachedSize = 0;
+  int32_t CachedAge = 0;
+};
+
+extern TQorDataBase* DataBase;
+
+inline constexpr const char* DataBaseSignature = "QorDataBase";
+inline constexpr const char* DataBaseFileName = "MOLVEN.qdb";

@@ -1,0 +1,134 @@
+// The system settings record of the database, its music and sound references and the
+// battle-test party.
+#pragma once
+
+#include "data/Catalog.h"
+
+#include <array>
+
+// A music reference; the file name "(OFF)" means no music.
+class TQorMusic : public TCatalogBaseItem {
+public:
+  TQorMusic() { TQorMusic::Clear(); }
+  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  void Clear() override;
+  // Copies every field from another music reference; any other source changes nothing.
+  void Assign(const TCatalogBaseItem& source) override;
+  bool IsEqual(const TQorMusic& other) const;
+
+  std::string FileName;
+  int32_t FadeIn;  // milliseconds
+  int32_t Volume;  // percent
+  int32_t Tempo;   // percent, 100 normal
+  int32_t Balance; // 0 left, 50 centre, 100 right
+};
+
+// A sound-effect reference; as a music reference without the fade-in.
+class TQorSound : public TCatalogBaseItem {
+public:
+  TQorSound() { TQorSound::Clear(); }
+  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  void Clear() override;
+  void Assign(const TCatalogBaseItem& source) override;
+  bool IsEqual(const TQorSound& other) const;
+
+  std::string FileName;
+  int32_t Volume;
+  int32_t Tempo;
+  int32_t Balance;
+};
+
+// One member of the battle-test party.
+class TQorTestPlayerItem : public TCatalogItem {
+public:
+  explicit TQorTestPlayerItem(int32_t id) : TCatalogItem(id) { TQorTestPlayerItem::Clear(); }
+  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  void Clear() override;
+  // The item id of equipment slot 0 (weapon) to 4; 0 for any other slot.
+  int32_t GetEquipment(int slot) const;
+
+  int32_t HeroId;
+  int32_t Level;
+  std::array<uint16_t, 5> Equipment;
+};
+
+class TQorTestPlayer : public TCatalogOf<TQorTestPlayerItem> {};
+
+// The system music slots, chunks 31 to 38.
+enum TSystemMusic {
+  smTitle,
+  smBattle,
+  smVictory,
+  smInn,
+  smBoat,
+  smShip,
+  smAirship,
+  smGameOver,
+};
+
+// The system sound slots, chunks 41 to 52.
+enum TSystemSound {
+  ssCursor,
+  ssDecision,
+  ssCancel,
+  ssBuzzer,
+  ssBattleStart,
+  ssEscape,
+  ssMonsterAttack,
+  ssMonsterDamaged,
+  ssHeroDamaged,
+  ssEvasion,
+  ssMonsterDefeated,
+  ssItemUse,
+};
+
+// The transition slots, chunks 61 to 66.
+enum TSystemTransition {
+  stMapErase,
+  stMapShow,
+  stBattleStartErase,
+  stBattleStartShow,
+  stBattleEndErase,
+  stBattleEndShow,
+};
+
+class TQorSystem : public TCatalogBaseItem {
+public:
+  TQorSystem() { TQorSystem::Clear(); }
+  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  void Clear() override;
+  // Copying is not writing: neither record's edit counter moves.
+  void Assign(const TCatalogBaseItem& source) override;
+  // Raises the edit counter by one, then writes.
+  void SaveToStream(TMemoryStream& stream) override;
+
+  // The hero id at a position of the starting party; 0 outside the party or the stored list.
+  int32_t GetInitialPartyMember(int index) const;
+  // The main-menu command code at a position; 0 outside the commands or the stored list.
+  int32_t GetMenuCommand(int index) const;
+
+  int32_t Chunk10;
+  std::string BoatName, ShipName, AirshipName;
+  int32_t BoatIndex, ShipIndex, AirshipIndex;
+  std::string TitleName, GameOverName, SystemName, System2Name;
+  int32_t PartyCount;
+  TByteBuffer Party; // unsigned 16-bit hero ids, little-endian
+  int32_t MenuCommandCount;
+  TByteBuffer MenuCommands; // unsigned 16-bit command codes
+  std::array<TQorMusic, 8> Musics;
+  std::array<TQorSound, 12> Sounds;
+  std::array<uint8_t, 6> Transitions;
+  int32_t WallpaperMode; // 0 stretch, else tile
+  int32_t FontChoice;
+  int32_t Chunk81;
+  uint8_t Chunk82;
+  std::string BattleTestBackground;
+  TQorTestPlayer TestParty;
+  int32_t EditCounter;
+  int32_t Chunk94, Chunk95, Chunk96;
+  int32_t UsabilityByClass; // non-zero: item and equipment usability by job class
+  int32_t Chunk98;
+  int32_t FrameEnabled;
+  std::string FrameName;
+  uint8_t MirrorAnimations;
+};
