@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -361,6 +362,13 @@ private:
     case SDL_MOUSEMOTION:
       events.MouseMoved(event.motion.x, event.motion.y);
       break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT)
+        KeyState.SetDown(VK_LBUTTON, event.type == SDL_MOUSEBUTTONDOWN);
+      else if (event.button.button == SDL_BUTTON_RIGHT)
+        KeyState.SetDown(VK_RBUTTON, event.type == SDL_MOUSEBUTTONDOWN);
+      break;
     default:
       break;
     }
@@ -383,7 +391,7 @@ private:
   int ScreenW = 320;
   int ScreenH = 240;
   bool FullScreen = false;
-  bool Active = false;
+  std::atomic<bool> Active{false}; // the input poller reads it on its timer thread
   bool ClosePending = false;
 };
 

@@ -4,6 +4,8 @@
 #include <string>
 
 enum : int {
+  VK_LBUTTON = 0x01, // mouse buttons, kept in the key state too
+  VK_RBUTTON = 0x02,
   VK_BACK = 0x08,
   VK_TAB = 0x09,
   VK_CLEAR = 0x0C,
