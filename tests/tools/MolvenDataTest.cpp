@@ -1,0 +1,106 @@
+#include "data/DataBaseObj.h"
+#include "platform/PlatformFiles.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+const std::string Tool = std::string(MOLVEN_BINARY_DIR) + "/tools/molven-data";
+
+// Runs the tool with stdout and stderr into files of the folder; answers the exit status.
+int RunTool(const TTempFolder& temp, const std::string& arguments) {
+  std::string command =
+      "'" + Tool + "' " + arguments + " >'" + temp.Path() + "out' 2>'" + temp.Path() + "err'";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string SampleDataBase() {
+  TQorDataBase db;
+  DBSwitch->Reset(3);
+  DBSwitch->GetOrCreate(2)->Name = std::string("\x83\x41\x95\x5c");
+  DBVariable->GetOrCreate(40)->Name = std::string("Gold");
+  DBVocabulary->Terms[vtVictory] = std::string("Won\\|");
+  DBVocabulary->GetInn(1)->Terms[inStay] = std::string("Stay");
+  DBSystem->PartyCount = 3; // the buffer holds one entry: written padded
+  DBSystem->Musics[smInn].Tempo = 80;
+  DBSystem->Transitions[stMapShow] = 4;
+  DBSystem->MirrorAnimations = 1;
+  DBSystem->EditCounter = 9;
+  DBSystem->TestParty.Reset(2);
+  DBSystem->TestParty.GetOrCreate(2)->Equipment[0] = 65535;
+  TMemoryStream s;
+  db.SaveToStream(s);
+  // A table the engine does not read yet.
+  WriteChunk(s, 26, std::string("\x01\x02", 2));
+  return s.Bytes();
+}
+
+} // namespace
+
+TEST(MolvenData, DumpAndBuildRoundTripByteForByte) {
+  TTempFolder temp;
+  std::string original = SampleDataBase();
+  temp.Write("a.qdb", original);
+  ASSERT_EQ(RunTool(temp, "dump '" + temp.Path() + "a.qdb'"), 0)
+      << ReadWholeFile(temp.Path() + "err");
+  std::string json = ReadWholeFile(temp.Path() + "out");
+  temp.Write("a.json", json);
+  ASSERT_EQ(RunTool(temp, "build '" + temp.Path() + "a.json' '" + temp.Path() + "b.qdb'"), 0)
+      << ReadWholeFile(temp.Path() + "err");
+  EXPECT_EQ(ReadWholeFile(temp.Path() + "b.qdb"), original);
+  // The keys are the field names, texts UTF-8, buffers hex.
+  for (const char* expected :
+       {"\"DBSwitch\": [", "\"Name\": \"\xe3\x82\xa2\xe8\xa1\xa8\"", "\"ID\": 40",
+        "\"Victory\": \"Won\\\\|\"", "\"Inn1Stay\": \"Stay\"", "\"Party\": \"010000000000\"",
+        "\"EditCounter\": 10", "\"MirrorAnimations\": true", "\"TransitionMapShow\": \"04\"",
+        "\"Equipment0\": 65535", "\"chunk26\": \"0102\""})
+    EXPECT_NE(json.find(expected), std::string::npos) << expected;
+}
+
+TEST(MolvenData, BuildKeepsClearValuesForFieldsNotGiven) {
+  TTempFolder temp;
+  temp.Write("a.json", R"({"kind": "database", "DBSystem": {"TitleName": "T", "EditCounter": 3},
+    "DBSwitch": [{"ID": 1}, {"ID": 4, "Name": "\u30a2"}]})");
+  ASSERT_EQ(RunTool(temp, "build '" + temp.Path() + "a.json' '" + temp.Path() + "a.qdb'"), 0)
+      << ReadWholeFile(temp.Path() + "err");
+  TQorDataBase db;
+  db.LoadFromFile(temp.Path() + "a.qdb");
+  EXPECT_EQ(DBSystem->TitleName, "T");
+  EXPECT_EQ(DBSystem->EditCounter, 3);
+  EXPECT_EQ(DBSystem->Musics[smTitle].FileName, "(OFF)");
+  EXPECT_EQ(DBSwitch->GetCount(), 2);
+  EXPECT_EQ(DBSwitch->GetByID(4)->Name, "\x83\x41");
+  EXPECT_EQ(DBVariable->GetCount(), 1);
+}
+
+TEST(MolvenData, FailuresGiveTheMessageAndStatus1) {
+  TTempFolder temp;
+  struct {
+    const char* name;
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"cut table", "\x0bQorDataBase\x17\x05\x02\x01\x01\x02\x61", "Stream read error\n"},
+      {"wrong signature", "\x0bqorDataBase",
+       "Event script referenced a \"shigunichi\" that does not exist.\n"},
+      {"missing file", "", "Cannot open file \"" + temp.Path() + "missing\".\n"},
+  };
+  for (const auto& c : cases) {
+    std::string path = temp.Path() + (c.file.empty() ? "missing" : "bad");
+    if (!c.file.empty()) temp.Write("bad", c.file);
+    EXPECT_EQ(RunTool(temp, "dump '" + path + "'"), 1) << c.name;
+    EXPECT_EQ(ReadWholeFile(temp.Path() + "err"), c.message) << c.name;
+  }
+  for (const char* json : {R"({"kind": "database", "DBSystem": {"NoSuchField": 1}})",
+                           R"({"kind": "database", "DBSwitch": [{"ID": 1, "Name": "\u00e9"}]})",
+                           R"({"kind": "nothing"})", R"({"kind": "database",)"}) {
+    temp.Write("bad.json", json);
+    EXPECT_EQ(RunTool(temp, "build '" + temp.Path() + "bad.json' '" + temp.Path() + "x.qdb'"), 1)
+        << json;
+    EXPECT_FALSE(FileExists(temp.Path() + "x.qdb")) << json;
+  }
+}

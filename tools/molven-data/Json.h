@@ -1,0 +1,49 @@
+// A compact JSON value with a reader and a writer, for the data tool. Object members keep
+// their order.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+class EJsonError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TJsonValue {
+  enum TKind { jNull, jBool, jNumber, jString, jArray, jObject };
+
+  TJsonValue() = default;
+  static TJsonValue Boolean(bool value);
+  static TJsonValue Number(double value);
+  static TJsonValue String(std::string text);
+  static TJsonValue Array() { return Make(jArray); }
+  static TJsonValue Object() { return Make(jObject); }
+
+  // nullptr when an object has no such member.
+  const TJsonValue* Find(const std::string& key) const;
+  void Add(std::string key, TJsonValue value) {
+    Members.emplace_back(std::move(key), std::move(value));
+  }
+
+  TKind Kind = jNull;
+  bool Bool = false;
+  double Num = 0;
+  std::string Text; // UTF-8
+  std::vector<TJsonValue> Items;
+  std::vector<std::pair<std::string, TJsonValue>> Members;
+
+private:
+  static TJsonValue Make(TKind kind) {
+    TJsonValue v;
+    v.Kind = kind;
+    return v;
+  }
+};
+
+// Raises EJsonError with the byte offset of the fault.
+TJsonValue ParseJson(const std::string& text);
+// Indented by two spaces, with a final newline.
+std::string WriteJson(const TJsonValue& value);

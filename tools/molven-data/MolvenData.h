@@ -1,0 +1,45 @@
+// molven-data: data files as JSON and back, through the engine's own readers and writers.
+#pragma once
+
+#include "Json.h"
+
+#include "data/Catalog.h"
+
+#include <string>
+
+// Records as objects keyed by their field names (an unnamed chunk: "chunkN"), lists as arrays
+// of objects with "ID", fixed bytes and buffers as lowercase hex, texts as UTF-8 (a text that
+// is no valid CP932 as {"cp932": HEX}, a double that is no finite number as its 8 bytes).
+TJsonValue RecordToJson(TCatalogBaseItem& record);
+TJsonValue ListToJson(TCatalog& list);
+// Into a cleared record or an empty list; fields not given keep their Clear values. Raises
+// EJsonError for a key the record does not have or a value of the wrong kind.
+void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record);
+void JsonToList(const TJsonValue& json, TCatalog& list);
+
+std::string ToHex(const std::string& bytes);
+std::string FromHex(const std::string& hex);
+// The member of an object that must be there.
+const TJsonValue& Member(const TJsonValue& object, const std::string& key);
+// The value as an int32, or EJsonError.
+int32_t JsonInt(const TJsonValue& value, const std::string& what);
+
+// True when the UTF-8 text survives the trip to CP932 and back unchanged.
+bool IsValidCp932Text(const std::string& utf8);
+
+// True when the bytes start with the sized string signature.
+bool HasSignature(const std::string& bytes, const std::string& signature);
+
+// One kind of data file. Dump prints the file as JSON to standard output; Build writes the
+// file of a JSON document whose "kind" is Kind. Both answer the exit status.
+struct TFileKind {
+  const char* Kind;
+  bool (*Matches)(const std::string& fileBytes);
+  int (*Dump)(const std::string& path);
+  int (*Build)(const TJsonValue& json, const std::string& path);
+};
+
+// The database, "MOLVEN.qdb".
+bool IsDataBaseFile(const std::string& bytes);
+int DumpDataBaseFile(const std::string& path);
+int BuildDataBaseFile(const TJsonValue& json, const std::string& path);

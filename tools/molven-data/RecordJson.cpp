@@ -1,0 +1,210 @@
+#include "MolvenData.h"
+
+#include "data/StreamUtils.h"
+#include "platform/PlatformText.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+std::string FieldName(const TCatalogVarData& d, int chunkId) {
+  return d.Name != nullptr ? d.Name : "chunk" + std::to_string(chunkId);
+}
+
+TJsonValue FieldToJson(const TCatalogVarData& d) {
+  switch (d.Kind) {
+  case vkInteger:
+    return TJsonValue::Number(d.GetInteger());
+  case vkBytes:
+    return TJsonValue::String(
+        ToHex(std::string(reinterpret_cast<const char*>(d.Bytes()), static_cast<size_t>(d.Size))));
+  case vkBuffer:
+    return TJsonValue::String(ToHex(std::string(d.Buffer().begin(), d.Buffer().end())));
+  case vkString: {
+    if (auto utf8 = Cp932ToUtf8Strict(d.String())) return TJsonValue::String(*utf8);
+    TJsonValue raw = TJsonValue::Object();
+    raw.Add("cp932", TJsonValue::String(ToHex(d.String())));
+    return raw;
+  }
+  case vkList:
+    return ListToJson(d.List());
+  case vkRecord:
+    return RecordToJson(d.Record());
+  case vkBoolean: {
+    uint8_t byte = *d.Bytes();
+    return byte <= 1 ? TJsonValue::Boolean(byte == 1) : TJsonValue::Number(byte);
+  }
+  case vkDouble: {
+    double value;
+    std::memcpy(&value, d.Data, sizeof value);
+    // JSON has no infinities or NaNs: those keep their bytes.
+    if (!std::isfinite(value))
+      return TJsonValue::String(ToHex(std::string(static_cast<const char*>(d.Data), 8)));
+    return TJsonValue::Number(value);
+  }
+  case vkNone:
+    break;
+  }
+  return {};
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw EJsonError(what);
+}
+
+std::string JsonText(const TJsonValue& v, const std::string& key) {
+  if (v.Kind == TJsonValue::jString) {
+    if (!IsValidCp932Text(v.Text)) Fail(key + ": text has characters CP932 lacks");
+    return Utf8ToCp932(v.Text);
+  }
+  if (v.Kind == TJsonValue::jObject) return FromHex(Member(v, "cp932").Text);
+  Fail(key + ": expected a text");
+}
+
+std::string JsonHex(const TJsonValue& v, const std::string& key) {
+  if (v.Kind != TJsonValue::jString) Fail(key + ": expected a hex string");
+  return FromHex(v.Text);
+}
+
+void JsonToField(const TJsonValue& v, const TCatalogVarData& d, const std::string& key) {
+  switch (d.Kind) {
+  case vkInteger:
+    d.SetInteger(JsonInt(v, key));
+    break;
+  case vkBytes: {
+    std::string bytes = JsonHex(v, key);
+    if (bytes.size() != static_cast<size_t>(d.Size))
+      Fail(key + ": expected " + std::to_string(d.Size) + " bytes");
+    std::memcpy(d.Data, bytes.data(), bytes.size());
+    break;
+  }
+  case vkBuffer: {
+    std::string bytes = JsonHex(v, key);
+    d.Buffer().assign(bytes.begin(), bytes.end());
+    break;
+  }
+  case vkString:
+    d.String() = JsonText(v, key);
+    break;
+  case vkList:
+    JsonToList(v, d.List());
+    break;
+  case vkRecord:
+    JsonToRecord(v, d.Record());
+    break;
+  case vkBoolean:
+    *d.Bytes() = v.Kind == TJsonValue::jBool ? static_cast<uint8_t>(v.Bool)
+                                             : static_cast<uint8_t>(JsonInt(v, key));
+    break;
+  case vkDouble: {
+    if (v.Kind == TJsonValue::jString) {
+      std::string bytes = JsonHex(v, key);
+      if (bytes.size() != 8) Fail(key + ": expected 8 bytes");
+      std::memcpy(d.Data, bytes.data(), 8);
+    } else {
+      if (v.Kind != TJsonValue::jNumber) Fail(key + ": expected a number");
+      std::memcpy(d.Data, &v.Num, sizeof v.Num);
+    }
+    break;
+  }
+  case vkNone:
+    break;
+  }
+}
+
+} // namespace
+
+// Utf8ToCp932 turns what CP932 lacks into '?': refuse such texts instead of changing them.
+bool IsValidCp932Text(const std::string& utf8) {
+  auto back = Cp932ToUtf8Strict(Utf8ToCp932(utf8));
+  return back && *back == utf8;
+}
+
+std::string ToHex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string FromHex(const std::string& hex) {
+  auto digit = [&](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    Fail("bad hex digit in \"" + hex + "\"");
+  };
+  if (hex.size() % 2 != 0) Fail("odd hex length in \"" + hex + "\"");
+  std::string out;
+  for (size_t i = 0; i < hex.size(); i += 2)
+    out += static_cast<char>(digit(hex[i]) * 16 + digit(hex[i + 1]));
+  return out;
+}
+
+const TJsonValue& Member(const TJsonValue& object, const std::string& key) {
+  const TJsonValue* v = object.Find(key);
+  if (v == nullptr) Fail("missing \"" + key + "\"");
+  return *v;
+}
+
+int32_t JsonInt(const TJsonValue& v, const std::string& what) {
+  if (v.Kind != TJsonValue::jNumber || v.Num != std::trunc(v.Num) || v.Num < -2147483648.0 ||
+      v.Num > 2147483647.0)
+    Fail(what + ": expected a 32-bit integer");
+  return static_cast<int32_t>(v.Num);
+}
+
+bool HasSignature(const std::string& bytes, const std::string& signature) {
+  return !bytes.empty() && static_cast<unsigned char>(bytes[0]) == signature.size() &&
+         bytes.compare(1, signature.size(), signature) == 0;
+}
+
+TJsonValue RecordToJson(TCatalogBaseItem& record) {
+  TJsonValue json = TJsonValue::Object();
+  if (auto* item = dynamic_cast<TCatalogItem*>(&record))
+    json.Add("ID", TJsonValue::Number(item->ID));
+  TCatalogVarData d;
+  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+    d.Reset();
+    record.DescribeField(id, d, false);
+    if (d.Kind != vkNone) json.Add(FieldName(d, id), FieldToJson(d));
+  }
+  return json;
+}
+
+TJsonValue ListToJson(TCatalog& list) {
+  TJsonValue json = TJsonValue::Array();
+  for (int i = 0; i < list.GetCount(); ++i) json.Items.push_back(RecordToJson(*list.GetItem(i)));
+  return json;
+}
+
+void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
+  if (json.Kind != TJsonValue::jObject) Fail("expected an object for a record");
+  bool isItem = dynamic_cast<TCatalogItem*>(&record) != nullptr;
+  TCatalogVarData d;
+  for (const auto& [key, value] : json.Members) {
+    if (isItem && key == "ID") continue;
+    int found = 0;
+    for (int id = 1; id <= MaxWrittenChunkId && found == 0; ++id) {
+      d.Reset();
+      record.DescribeField(id, d, false);
+      if (d.Kind != vkNone && FieldName(d, id) == key) found = id;
+    }
+    if (found == 0) Fail("unknown field \"" + key + "\"");
+    JsonToField(value, d, key);
+  }
+}
+
+void JsonToList(const TJsonValue& json, TCatalog& list) {
+  if (json.Kind != TJsonValue::jArray) Fail("expected an array for a list");
+  list.Clear();
+  for (const TJsonValue& item : json.Items) {
+    int32_t id = JsonInt(Member(item, "ID"), "ID");
+    if (list.FindItem(id) != nullptr) Fail("ID " + std::to_string(id) + " given twice");
+    JsonToRecord(item, *list.GetOrCreate(id));
+  }
+}
