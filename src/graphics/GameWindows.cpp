@@ -6,6 +6,7 @@
 #include <cstring>
 
 TQorWindowHost* WindowHost = nullptr;
+TQorPartyView* PartyView = nullptr;
 TQorMessagePool* QorMessagePool = nullptr;
 TQorMessageWindow* QorMessageWindow = nullptr;
 
@@ -392,6 +393,218 @@ void TQorHelpWindow::Refresh() {
 
 void TQorHelpWindow::Hide() {
   Text.clear();
+  TQorWindow::Hide();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQorItemWindow, TQorSkillWindow
+
+namespace {
+
+TQorPartyView& RequirePartyView() {
+  if (PartyView == nullptr) throw EInvalidOperation("No party view");
+  return *PartyView;
+}
+
+std::string Format(const char* format, int value) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// The battle list's place: above the status window, or at the top for layout 2.
+void OpenBattleList(TQorWindow& window, TQorWindowHost& host, TQorPartyView& view) {
+  const int y = view.BattleLayout() == 2 ? 64 : 160;
+  if (host.SmallBattleWindows())
+    window.Open(0, y + 12, 320, 68, false);
+  else
+    window.Open(0, y, 320, 80, false);
+}
+
+} // namespace
+
+void TQorItemWindow::OpenList(int heroId) {
+  TQorPartyView& view = RequirePartyView();
+  HeroId = heroId;
+  Columns = 2;
+  HelpWindow.Open(0, 0, 320, 32, false);
+  int length = 0;
+  if (Host().SceneNumber() == SceneMenu) {
+    Open(0, 32, 320, 208, false);
+    length = view.InventoryCount();
+  } else {
+    OpenBattleList(*this, Host(), view);
+    length = static_cast<int>(view.HeroBattleItems(heroId).size());
+  }
+  ItemCount = ListLength = length;
+  SetCursorActive(true);
+  Refresh();
+  UpdateHelp();
+}
+
+TItemEntry TQorItemWindow::EntryAt(int index) {
+  TQorPartyView& view = RequirePartyView();
+  if (index < 0 || index >= ListLength) return {};
+  if (HeroId <= 0) return view.InventoryEntry(index);
+  const std::vector<TItemEntry> items = view.HeroBattleItems(HeroId);
+  return index < static_cast<int>(items.size()) ? items[index] : TItemEntry{};
+}
+
+void TQorItemWindow::DrawItem(int x, int y, int index) {
+  if (index >= ListLength) return;
+  TQorPartyView& view = RequirePartyView();
+  const TItemEntry entry = EntryAt(index);
+  const bool usable =
+      HeroId <= 0 ? view.PartyCanUseItem(entry.ItemId) : view.HeroCanUseItem(HeroId, entry.ItemId);
+  const TTextColor colour = usable ? 0 : 3;
+  DrawText(x, y, view.ItemName(entry.ItemId), colour, false);
+  DrawText(x + 120, y, Format(": %2d", entry.Count), colour, false);
+}
+
+int TQorItemWindow::GetItemId() {
+  return EntryAt(CursorIndex).ItemId;
+}
+
+void TQorItemWindow::UpdateHelp() {
+  const int id = CursorIndex < ItemCount ? GetItemId() : 0;
+  HelpWindow.SetText(id > 0 ? RequirePartyView().ItemDescription(id) : std::string());
+}
+
+void TQorItemWindow::Update() {
+  TQorWindow::Update();
+  if (IsOpen()) UpdateHelp();
+}
+
+void TQorItemWindow::Draw() {
+  TQorWindow::Draw();
+  HelpWindow.Draw();
+}
+
+void TQorItemWindow::Hide() {
+  HelpWindow.Hide();
+  TQorWindow::Hide();
+}
+
+TQorPartyView& TQorSkillWindow::View() const {
+  return RequirePartyView();
+}
+
+void TQorSkillWindow::OpenList(int heroId, int battleCommandId) {
+  TQorPartyView& view = View();
+  TQorWindowHost& host = Host();
+  HeroId = heroId;
+  SubsetList.clear();
+  UseSubset = false;
+  Columns = 2;
+  HelpWindow.Open(0, 0, 320, 32, false);
+  const THeroStatusLine hero = view.HeroStatus(heroId);
+  const bool inBattle = host.SceneNumber() == SceneBattle;
+
+  if (view.BattleLayout() == 0) {
+    const std::string sp = Format("%3d", hero.SP) + Format("/%3d", hero.MaxSP);
+    if (inBattle && host.SmallBattleWindows()) {
+      SPPane.Open(260, 154, 60, 20, false);
+      SPPane.DrawText(8, 2, sp, 0, true);
+    } else {
+      SPPane.Open(260, 136, 60, 32, false);
+      SPPane.DrawText(8, 8, sp, 0, true);
+    }
+  }
+
+  const std::vector<int32_t> skills = view.HeroSkills(heroId);
+  if (host.SceneNumber() == SceneMenu) {
+    StatusPane.Open(0, 32, 320, 32, false);
+    Open(0, 64, 320, 176, false);
+    StatusPane.DrawText(8, 8, hero.Name, 0, true);
+    StatusPane.DrawText(88, 8, view.Term(128), 1, true);
+    StatusPane.DrawText(100, 8, Format("%2d", hero.Level), 0, true);
+    StatusPane.DrawText(132, 8, hero.ConditionName, hero.ConditionColor, true);
+    StatusPane.DrawText(186, 8, view.Term(129), 1, true);
+    StatusPane.DrawText(258, 8, view.Term(130), 1, true);
+    StatusPane.DrawText(198, 8, Format("%4d", hero.HP), hero.HPColor, true);
+    StatusPane.DrawText(222, 8, Format("/%4d", hero.MaxHP), 0, true);
+    StatusPane.DrawText(270, 8, Format("%3d", hero.SP), hero.SPColor, true);
+    StatusPane.DrawText(288, 8, Format("/%3d", hero.MaxSP), 0, true);
+    ItemCount = static_cast<int>(skills.size());
+  } else {
+    OpenBattleList(*this, host, view);
+    ItemCount = static_cast<int>(skills.size());
+    const std::vector<TBattleCommandInfo> commands = view.BattleCommands();
+    int subset = 0;
+    for (const TBattleCommandInfo& command : commands) {
+      if (command.Kind != 2) continue;
+      if (command.Id == battleCommandId) {
+        UseSubset = true;
+        break;
+      }
+      ++subset;
+    }
+    if (UseSubset) {
+      for (int32_t skill : skills) {
+        const int kind = view.Skill(skill).Kind;
+        if (kind >= 4 && kind == 4 + subset) SubsetList.push_back(skill);
+      }
+      ItemCount = static_cast<int>(SubsetList.size());
+    }
+  }
+  SetCursorActive(true);
+  Refresh();
+  UpdateHelp();
+}
+
+int TQorSkillWindow::GetSkillIdAt(int index) {
+  const std::vector<int32_t> list = UseSubset ? SubsetList : View().HeroSkills(HeroId);
+  return index >= 0 && index < static_cast<int>(list.size()) ? list[index] : 0;
+}
+
+int TQorSkillWindow::SkillCost(const TSkillInfo& skill) {
+  TQorPartyView& view = View();
+  const int maxSP = view.HeroStatus(HeroId).MaxSP;
+  const bool halves = view.HeroHalvesSPCost(HeroId);
+  if (skill.CostIsPercent) {
+    const int cost = maxSP * skill.CostPercent / 100;
+    return halves ? cost / 2 : cost;
+  }
+  // An odd fixed cost is halved upward.
+  return halves ? (skill.SPCost + 1) / 2 : skill.SPCost;
+}
+
+void TQorSkillWindow::DrawItem(int x, int y, int index) {
+  TQorPartyView& view = View();
+  const int id = GetSkillIdAt(index);
+  const TSkillInfo skill = view.Skill(id);
+  const TTextColor colour = view.HeroCanUseSkill(HeroId, id) ? 0 : 3;
+  DrawText(x, y, skill.Name, colour, false);
+  DrawText(x + 120, y, Format("-%3d", SkillCost(skill)), colour, false);
+}
+
+void TQorSkillWindow::SelectSkill(int skillId) {
+  const std::vector<int32_t> list = UseSubset ? SubsetList : View().HeroSkills(HeroId);
+  auto found = std::find(list.begin(), list.end(), skillId);
+  if (found != list.end()) SetCursorIndex(static_cast<int>(found - list.begin()));
+}
+
+void TQorSkillWindow::UpdateHelp() {
+  HelpWindow.SetText(CursorIndex < ItemCount ? View().Skill(GetSkillId()).Description
+                                             : std::string());
+}
+
+void TQorSkillWindow::Update() {
+  TQorWindow::Update();
+  if (IsOpen()) UpdateHelp();
+}
+
+void TQorSkillWindow::Draw() {
+  TQorWindow::Draw();
+  HelpWindow.Draw();
+  StatusPane.Draw();
+  if (Host().SceneNumber() == SceneBattle && View().BattleLayout() == 0) SPPane.Draw();
+}
+
+void TQorSkillWindow::Hide() {
+  HelpWindow.Hide();
+  StatusPane.Hide();
+  SPPane.Hide();
   TQorWindow::Hide();
 }
 

@@ -148,6 +148,111 @@ public:
   std::string Text;
 };
 
+struct TItemEntry {
+  int32_t ItemId = 0;
+  int32_t Count = 0;
+};
+
+struct TSkillInfo {
+  std::string Name;
+  std::string Description;
+  bool CostIsPercent = false;
+  int32_t CostPercent = 0;
+  int32_t SPCost = 0;
+  int32_t Kind = 0;
+};
+
+struct THeroStatusLine {
+  std::string Name;
+  int32_t Level = 0;
+  std::string ConditionName;
+  TTextColor ConditionColor = 0;
+  int32_t HP = 0, MaxHP = 0, SP = 0, MaxSP = 0;
+  TTextColor HPColor = 0, SPColor = 0;
+};
+
+struct TBattleCommandInfo {
+  int32_t Id = 0;
+  int32_t Kind = 0;
+};
+
+// What the item and skill lists read from the party, the heroes and the database. The party
+// state implements it; PartyView must be set before a list is opened.
+class TQorPartyView {
+public:
+  virtual ~TQorPartyView() = default;
+
+  virtual int InventoryCount() = 0;
+  virtual TItemEntry InventoryEntry(int index) = 0;
+  virtual bool PartyCanUseItem(int itemId) = 0;
+  // The hero's items usable in battle, in list order.
+  virtual std::vector<TItemEntry> HeroBattleItems(int heroId) = 0;
+  virtual bool HeroCanUseItem(int heroId, int itemId) = 0;
+  virtual std::string ItemName(int itemId) = 0;
+  virtual std::string ItemDescription(int itemId) = 0;
+
+  virtual std::vector<int32_t> HeroSkills(int heroId) = 0;
+  virtual TSkillInfo Skill(int skillId) = 0;
+  virtual bool HeroCanUseSkill(int heroId, int skillId) = 0;
+  virtual bool HeroHalvesSPCost(int heroId) = 0;
+  virtual THeroStatusLine HeroStatus(int heroId) = 0;
+
+  // The battle settings' layout (0, 1 or 2) and the battle commands in list order.
+  virtual int BattleLayout() = 0;
+  virtual std::vector<TBattleCommandInfo> BattleCommands() = 0;
+  // A vocabulary term by its chunk id.
+  virtual std::string Term(int chunkId) = 0;
+};
+
+extern TQorPartyView* PartyView;
+
+// The party's inventory (main menu) or a hero's battle items, two columns, with a help line.
+class TQorItemWindow : public TQorWindow {
+public:
+  void OpenList(int heroId);
+  void DrawItem(int x, int y, int index) override;
+  int GetItemId();
+  bool IsValidItem(int itemId) const { return itemId > 0 && CursorIndex < ListLength; }
+  void UpdateHelp();
+  void Update() override;
+  void Draw() override;
+  void Hide() override;
+
+  int32_t HeroId = 0;
+  TQorHelpWindow HelpWindow;
+  int32_t ListLength = 0;
+
+private:
+  TItemEntry EntryAt(int index);
+};
+
+// A hero's skills (or one skill subset in battle), two columns, with a help line, a status pane
+// (main menu) and an SP pane (battle layout 0).
+class TQorSkillWindow : public TQorWindow {
+public:
+  void OpenList(int heroId, int battleCommandId);
+  void DrawItem(int x, int y, int index) override;
+  int GetSkillIdAt(int index);
+  int GetSkillId() { return GetSkillIdAt(CursorIndex); }
+  void SelectSkill(int skillId);
+  void UpdateHelp();
+  void Update() override;
+  void Draw() override;
+  void Hide() override;
+  // The SP the hero pays for the skill.
+  int SkillCost(const TSkillInfo& skill);
+
+  int32_t HeroId = 0;
+  TQorHelpWindow HelpWindow;
+  TQorWindow StatusPane;
+  std::vector<int32_t> SubsetList;
+  bool UseSubset = false;
+  TQorWindow SPPane;
+
+private:
+  TQorPartyView& View() const;
+};
+
 // The interpreter runner that owns branch-result bytes; it answers false when the frame is gone.
 class TBranchResultRunner {
 public:
