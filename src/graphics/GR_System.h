@@ -6,7 +6,6 @@
 #include "media/VistrelSheet.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 // A texture tile of the System image; values wrap onto the 20 tiles.

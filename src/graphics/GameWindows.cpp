@@ -679,7 +679,8 @@ int TQorMessageWindow::ParseBracketNumber(const std::string& text, size_t& pos) 
   bool any = false;
   for (; i < inside.size() && inside[i] >= '0' && inside[i] <= '9'; ++i) {
     const int64_t next = value * 10 + (inside[i] - '0');
-    if ((negative ? -next : next) < INT32_MIN || (negative ? -next : next) > INT32_MAX) break;
+    const int64_t signedNext = negative ? -next : next;
+    if (signedNext < INT32_MIN || signedNext > INT32_MAX) break;
     value = next;
     any = true;
   }
