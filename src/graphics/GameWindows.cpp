@@ -630,7 +630,6 @@ void TQorMessageWindow::ResetMessage(int speed) {
   ChoiceResult.reset();
   NumberValue = NumberDigits = NumberVariable = 0;
   PriceCheck = false;
-  Instant = false;
 }
 
 void TQorMessageWindow::OpenMessage() {
@@ -799,8 +798,12 @@ void TQorMessageWindow::TypeText() {
   TQorWindowHost& host = Host();
   const bool faceShown = host.IsFaceShown();
   const bool faceLeft = faceShown && host.FacePosition() == 0;
+  auto instantKey = [&] { return host.IsTestPlay() && host.HeldButtons().Contains(ibShift); };
+  // Taken anew each frame and at each line's start, so the instant-on code lasts to the end of
+  // its line only.
+  bool instant = instantKey();
   while (LineIndex < GetLineCount()) {
-    if (TextPos == 0) Instant = host.IsTestPlay() && host.HeldButtons().Contains(ibShift);
+    if (TextPos == 0) instant = instantKey();
     const std::string& line = Lines[LineIndex];
     const size_t size = line.size();
 
@@ -831,16 +834,16 @@ void TQorMessageWindow::TypeText() {
         ShowGoldWindow();
         break;
       case '.':
-        if (!Instant) WaitFrames = 15;
+        if (!instant) WaitFrames = 15;
         break;
       case '|':
-        if (!Instant) WaitFrames = 60;
+        if (!instant) WaitFrames = 60;
         break;
       case '>':
-        Instant = true;
+        instant = true;
         break;
       case '<':
-        Instant = false;
+        instant = false;
         break;
       case '^':
         CloseAtEnd = true;
@@ -850,7 +853,7 @@ void TQorMessageWindow::TypeText() {
       }
       if (WaitingForKey) FrameCounter = 0;
       TextPos += 2;
-      if (!Instant) {
+      if (!instant) {
         WaitFrames = std::max(WaitFrames, Speed - 1);
         stop = true;
         break;
@@ -880,7 +883,7 @@ void TQorMessageWindow::TypeText() {
       ++LineIndex;
     }
     if (LineIndex < GetLineCount()) {
-      if (Instant || length == 0) continue;
+      if (instant || length == 0) continue;
       if (Speed >= 2) WaitFrames = std::max(WaitFrames, static_cast<int>(length) * Speed / 2);
       return;
     }

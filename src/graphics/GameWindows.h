@@ -313,11 +313,10 @@ public:
 
 private:
   void ResetMessage(int speed);
-  // One frame of typing; false when the frame stops here.
+  // Typing, until the frame stops or all text is shown.
   void TypeText();
   void UpdateShown();
   void WriteChoice(uint8_t value);
-  bool Instant = false;
 };
 
 // The queue of lines waiting for the message window.

@@ -1,7 +1,9 @@
 #include "graphics/GameWindows.h"
 
 #include "graphics/FakeWindowHost.h"
+#include "platform/VirtualKeys.h"
 #include "support/Golden.h"
+#include "support/HeadlessFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -487,6 +489,63 @@ TEST(MessagePoolTest, QueueInOrder) {
   pool.Add("three");
   pool.Clear();
   EXPECT_EQ(pool.GetCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+class TNoEvents : public TPlatformEvents {
+public:
+  void KeyDown(int, bool, bool) override {}
+  void KeyUp(int) override {}
+  void CloseRequested() override {}
+  void ActiveChanged(bool) override {}
+  void MouseMoved(int, int) override {}
+};
+
+// The fake state with its buttons from the input poller on the headless back-end.
+class TPolledHost : public TFakeWindowHost {
+public:
+  explicit TPolledHost(TMultiInput& input) : Input(input) {}
+  TInputButtons PressedButtons() override { return Input.Pressed(); }
+  TInputButtons RepeatedButtons() override { return Input.Repeated(); }
+  TInputButtons HeldButtons() override { return Input.Held(); }
+  TMultiInput& Input;
+};
+
+class MessageWindowHeadlessTest : public THeadlessTest {
+protected:
+  // One frame as the frame loop runs it: events, 1/60 s of polling, input, window.
+  void Frame(TMultiInput& input, TQorMessageWindow& window) {
+    Headless->PumpEvents(Events);
+    Headless->Advance(17);
+    input.Update();
+    window.Update();
+  }
+  TNoEvents Events;
+};
+
+TEST_F(MessageWindowHeadlessTest, ShiftTypesAtOnceInTestPlayAndReturnCloses) {
+  TMultiInput input;
+  TPolledHost host(input);
+  host.TestPlay = true;
+  host.Scene = SceneMenu;
+  TQorMessageWindow window;
+  window.OpenMessage();
+  window.AddLine("a line typed slowly");
+  window.AddLine("\\S[10]and another one");
+  Frame(input, window);
+  EXPECT_EQ(window.LineIndex, 0);
+  Headless->QueueKey(VK_SHIFT, true);
+  Frame(input, window);
+  EXPECT_EQ(window.LineIndex, 2); // the rest of the line at once, then the next line whole
+  Headless->QueueKey(VK_SHIFT, false);
+  for (int i = 0; i < 3; ++i) Frame(input, window);
+  EXPECT_TRUE(window.IsOpen());
+  Headless->QueueKey(VK_RETURN, true);
+  Frame(input, window);
+  EXPECT_FALSE(window.IsOpen());
 }
 
 } // namespace
