@@ -7,13 +7,6 @@
 
 #include <algorithm>
 
-EDirectShowError::EDirectShowError(int32_t code)
-    : Exception(
-          std::string("DirectShow Error\r(") +
-          (code == VFW_E_UNSUPPORTED_STREAM ? "VFW_E_UNSUPPORTED_STREAM" : "Unspecified error") +
-          ")"),
-      Code(code) {}
-
 TMP3Player::TMP3Player() {
   Timer = Platform().StartTimer(50, [this] { ApplyVolume(); });
 }

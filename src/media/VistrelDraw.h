@@ -3,6 +3,7 @@
 // drives the frame loop with its pacing.
 #pragma once
 
+#include "media/DirectShow.h"
 #include "media/VistrelSheet.h"
 #include "platform/SysUtils.h"
 
@@ -22,12 +23,6 @@ class EVistrelDrawAbort : public EAbort {};
 class EDirectDrawError : public Exception {
 public:
   explicit EDirectDrawError(int32_t code);
-  int32_t Code;
-};
-
-class EDirectShowError : public Exception {
-public:
-  EDirectShowError(const std::string& message, int32_t code) : Exception(message), Code(code) {}
   int32_t Code;
 };
 
