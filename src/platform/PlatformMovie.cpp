@@ -58,10 +58,17 @@ struct TMemoryInput {
     if (whence & AVSEEK_SIZE) return size;
     int64_t target;
     switch (whence & ~AVSEEK_FORCE) {
-    case SEEK_SET: target = offset; break;
-    case SEEK_CUR: target = input->Position + offset; break;
-    case SEEK_END: target = size + offset; break;
-    default: return AVERROR(EINVAL);
+    case SEEK_SET:
+      target = offset;
+      break;
+    case SEEK_CUR:
+      target = input->Position + offset;
+      break;
+    case SEEK_END:
+      target = size + offset;
+      break;
+    default:
+      return AVERROR(EINVAL);
     }
     if (target < 0 || target > size) return AVERROR(EINVAL);
     input->Position = target;
@@ -108,6 +115,11 @@ struct TDecoder {
   }
 };
 
+bool IsMovieContainer(const char* name) {
+  return std::strcmp(name, "avi") == 0 || std::strcmp(name, "mpeg") == 0 ||
+         std::strcmp(name, "mpegvideo") == 0;
+}
+
 } // namespace
 
 bool MovieDecodingAvailable() {
@@ -117,6 +129,7 @@ bool MovieDecodingAvailable() {
 class TPlatformMovie::TImpl {
 public:
   explicit TImpl(std::string data) {
+    av_log_set_level(AV_LOG_FATAL); // damaged data is skipped without a report
     Input.Data = std::move(data);
     try {
       Open();
@@ -162,7 +175,8 @@ public:
   bool Update() {
     int64_t now = Clock();
     while (!DemuxDone) {
-      bool needPicture = Video.Context != nullptr && (Pictures.empty() || Pictures.back().Ms <= now);
+      bool needPicture =
+          Video.Context != nullptr && (Pictures.empty() || Pictures.back().Ms <= now);
       bool needSound = Audio.Context != nullptr && SoundEndMs() < now + AudioLeadMs;
       if (!needPicture && !needSound) break;
       if (Pictures.size() >= PictureLimit || SoundEndMs() > now + AudioLimitMs) break;
@@ -236,14 +250,17 @@ private:
     if (Format == nullptr) OutOfMemory();
     Format->pb = Io;
     Format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", "avi,mpeg,mpegvideo", 0);
-    int result = avformat_open_input(&Format, "", nullptr, &options);
-    av_dict_free(&options);
+    // Only the two movie containers are read; anything else is an unknown type.
+    const AVInputFormat* container = nullptr;
+    int result = av_probe_input_buffer2(Io, &container, "", nullptr, 0, 0);
+    if (result == AVERROR(ENOMEM)) OutOfMemory();
+    if (result < 0 || container == nullptr || !IsMovieContainer(container->name))
+      Fail(TMovieFailure::UnknownFileType, "Unknown file type");
+    result = avformat_open_input(&Format, "", container, nullptr);
     if (result < 0) {
       // The format context is freed on failure; the reader stays ours.
       if (result == AVERROR(ENOMEM)) OutOfMemory();
-      Fail(TMovieFailure::UnknownFileType, "Unknown file type");
+      Fail(TMovieFailure::InvalidFileFormat, "Invalid file format");
     }
     if (avformat_find_stream_info(Format, nullptr) < 0)
       Fail(TMovieFailure::InvalidFileFormat, "Invalid file format");
@@ -288,9 +305,9 @@ private:
       av_channel_layout_default(&layout, Audio.Context->ch_layout.nb_channels);
     else if (av_channel_layout_copy(&layout, &Audio.Context->ch_layout) < 0)
       return false;
-    int result = swr_alloc_set_opts2(&Resampler, &stereo, AV_SAMPLE_FMT_S16, AudioOutputRate,
-                                     &layout, Audio.Context->sample_fmt,
-                                     Audio.Context->sample_rate, 0, nullptr);
+    int result =
+        swr_alloc_set_opts2(&Resampler, &stereo, AV_SAMPLE_FMT_S16, AudioOutputRate, &layout,
+                            Audio.Context->sample_fmt, Audio.Context->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&layout);
     return result >= 0 && swr_init(Resampler) >= 0;
   }
@@ -351,10 +368,9 @@ private:
 
   void Convert(const AVFrame& frame) {
     if (frame.width <= 0 || frame.height <= 0) return;
-    Scaler = sws_getCachedContext(Scaler, frame.width, frame.height,
-                                  static_cast<AVPixelFormat>(frame.format), frame.width,
-                                  frame.height, AV_PIX_FMT_RGB565, SWS_POINT, nullptr, nullptr,
-                                  nullptr);
+    Scaler = sws_getCachedContext(
+        Scaler, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width,
+        frame.height, AV_PIX_FMT_RGB565, SWS_POINT, nullptr, nullptr, nullptr);
     if (Scaler == nullptr) return;
     Picture.resize(static_cast<size_t>(frame.width) * frame.height);
     PictureW = frame.width;
@@ -398,14 +414,28 @@ TPlatformMovie::~TPlatformMovie() {
   --LiveMovies;
 }
 
-void TPlatformMovie::Run() { Impl->Run(); }
-void TPlatformMovie::Pause() { Impl->Pause(); }
-bool TPlatformMovie::Update() { return Impl->Update(); }
-bool TPlatformMovie::Ended() const { return Impl->Ended(); }
-uint32_t TPlatformMovie::NextDueMs() const { return Impl->NextDueMs(); }
+void TPlatformMovie::Run() {
+  Impl->Run();
+}
+void TPlatformMovie::Pause() {
+  Impl->Pause();
+}
+bool TPlatformMovie::Update() {
+  return Impl->Update();
+}
+bool TPlatformMovie::Ended() const {
+  return Impl->Ended();
+}
+uint32_t TPlatformMovie::NextDueMs() const {
+  return Impl->NextDueMs();
+}
 void TPlatformMovie::DrawFrame(uint16_t* pixels, int width, int height, int pitch,
                                const TPlatformRect& rect) const {
   Impl->DrawFrame(pixels, width, height, pitch, rect);
 }
-int TPlatformMovie::FramesShown() const { return Impl->Shown; }
-int TPlatformMovie::LiveCount() { return LiveMovies.load(); }
+int TPlatformMovie::FramesShown() const {
+  return Impl->Shown;
+}
+int TPlatformMovie::LiveCount() {
+  return LiveMovies.load();
+}
