@@ -26,8 +26,9 @@ std::atomic<int> LiveMovies{0};
 constexpr int64_t AudioLeadMs = 500;
 constexpr int64_t AudioLimitMs = 4000;
 constexpr size_t PictureLimit = 32;
-// A timestamp jump further than this is taken as damage, so no file can stall playback.
-constexpr int64_t LargestGapMs = 5000;
+// A picture due this much later than the frame rate says has a damaged timestamp: it follows
+// the one before at the frame rate instead, so no file can stall playback.
+constexpr int64_t LargestGapMs = 1000;
 
 [[noreturn]] void Fail(TMovieFailure failure, const char* what) {
   throw EPlatformMovieError(failure, what);
@@ -189,7 +190,6 @@ public:
     }
     if (!due) return false;
     Convert(*due);
-    ++Shown;
     return true;
   }
 
@@ -218,8 +218,6 @@ public:
       for (int x = x0; x < x1; ++x) row[x] = source[(x - int64_t{rect.Left}) * PictureW / rw];
     }
   }
-
-  int Shown = 0;
 
 private:
   struct TPicture {
@@ -343,13 +341,14 @@ private:
   }
 
   void QueuePicture(TFramePtr frame) {
-    int64_t ms = LastPictureMs < 0 ? 0 : LastPictureMs + FrameMs;
+    int64_t expected = LastPictureMs < 0 ? 0 : LastPictureMs + FrameMs;
+    int64_t ms = expected;
     if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
       AVRational base = Format->streams[Video.Stream]->time_base;
       ms = av_rescale_q(frame->best_effort_timestamp, base, AVRational{1, 1000}) - OriginMs;
+      if (ms > expected + LargestGapMs) ms = expected;
+      ms = std::max<int64_t>(ms, std::max<int64_t>(LastPictureMs, 0));
     }
-    int64_t earliest = std::max<int64_t>(LastPictureMs, 0);
-    ms = std::clamp(ms, earliest, earliest + LargestGapMs);
     LastPictureMs = ms;
     Pictures.push_back({ms, std::move(frame)});
   }
@@ -432,9 +431,6 @@ uint32_t TPlatformMovie::NextDueMs() const {
 void TPlatformMovie::DrawFrame(uint16_t* pixels, int width, int height, int pitch,
                                const TPlatformRect& rect) const {
   Impl->DrawFrame(pixels, width, height, pitch, rect);
-}
-int TPlatformMovie::FramesShown() const {
-  return Impl->Shown;
 }
 int TPlatformMovie::LiveCount() {
   return LiveMovies.load();

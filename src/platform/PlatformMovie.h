@@ -44,9 +44,6 @@ public:
   // (clipped to it); black before the first picture; nothing for a movie without video.
   void DrawFrame(uint16_t* pixels, int width, int height, int pitch,
                  const TPlatformRect& rect) const;
-  // Pictures that became current so far.
-  int FramesShown() const;
-
   // Movies alive in the process (tests check that nothing is left behind).
   static int LiveCount();
 

@@ -25,7 +25,9 @@ protected:
                                "-f lavfi -i sine=frequency=440:duration=2:sample_rate=";
     Made = Make("44100 -c:v mpeg1video -c:a mp2 -f mpeg", "movie.mpg", source) &&
            Make("22050 -c:v mpeg4 -c:a pcm_s16le", "mpeg4.avi", source) &&
-           Make("22050 -c:v mjpeg -c:a pcm_s16le", "mjpeg.avi", source);
+           Make("22050 -c:v mjpeg -c:a pcm_s16le", "mjpeg.avi", source) &&
+           Make("-c:v mjpeg -an", "red.avi",
+                "-f lavfi -i color=c=0xFF0000:size=64x48:rate=25:duration=0.4 ");
   }
   static void TearDownTestSuite() {
     delete Folder;
@@ -288,6 +290,55 @@ TEST_F(MovieTest, WithoutMoviesNothingPlays) {
   display->SetUseMovie(true);
   display->PlayMovie(Path("movie.mpg"), 0, 0, 320, 240);
   EXPECT_NEAR(double(Headless->TimeMs() - start), 2000.0, 100.0);
+}
+
+TEST_F(MovieTest, ColoursReachTheBoardAsRgb565) {
+  auto display = MakeDisplay();
+  display->PlayMovie(Path("red.avi"), 100, 100, 20, 20);
+  uint16_t pixel = display->Board()->GetScanLine(110)[110];
+  EXPECT_GE(pixel >> 11, 28) << std::hex << pixel;
+  EXPECT_LE((pixel >> 5) & 63, 4) << std::hex << pixel;
+  EXPECT_LE(pixel & 31, 2) << std::hex << pixel;
+}
+
+TEST_F(MovieTest, DamagedMoviesPlayOutOrFailWithoutHanging) {
+  std::mt19937 random(11);
+  for (const char* name : {"movie.mpg", "mpeg4.avi", "mjpeg.avi"}) {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TTempFolder files;
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE(testing::Message() << name << " round " << round);
+      std::string damaged = original;
+      if (round % 2 == 1) damaged.resize(damaged.size() * (round + 1) / 8); // cut short
+      for (int i = 0; i < 40 * round; ++i) damaged[random() % damaged.size()] ^= char(random());
+      FreshPlatform();
+      auto display = MakeDisplay();
+      uint32_t start = Headless->TimeMs();
+      try {
+        display->PlayMovie(files.Write("damaged.bin", damaged), 0, 0, 320, 240);
+      } catch (const EDirectShowError&) {}
+      EXPECT_LE(Headless->TimeMs() - start, 2500u);
+      EXPECT_EQ(TPlatformMovie::LiveCount(), 0);
+    }
+  }
+}
+
+TEST_F(MovieTest, TheRealBackEndShowsTheMovieOverThePicture) {
+  SetPlatform(CreateSdlPlatform());
+  auto display = std::make_unique<TVistrelDraw>();
+  display->SetScreenMode(smWindow);
+  display->SetScreenZoom(true);
+  try {
+    display->Initialize();
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "no window: " << e.what();
+  }
+  display->PlayMovie(Path("red.avi"), 300, 200, 100, 100); // partly off the picture
+  EXPECT_FALSE(display->MoviePlaying());
+  EXPECT_EQ(TPlatformMovie::LiveCount(), 0);
+  display.reset();
+  SetPlatform(nullptr);
 }
 
 TEST(DirectShowError, NamesAndResultChecks) {
