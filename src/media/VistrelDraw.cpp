@@ -22,7 +22,6 @@ TVistrelDraw::TVistrelDraw() : StartTime(Platform().TimeMs()) {
 }
 
 TVistrelDraw::~TVistrelDraw() {
-  Movie.reset();
   if (Initialized) {
     Application.OnIdle = nullptr;
     Application.OnException = nullptr;

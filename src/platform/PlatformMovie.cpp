@@ -264,6 +264,7 @@ private:
       Fail(TMovieFailure::InvalidFileFormat, "Invalid file format");
     OpenDecoder(Video, AVMEDIA_TYPE_VIDEO);
     OpenDecoder(Audio, AVMEDIA_TYPE_AUDIO);
+    if (Audio.Context != nullptr && !OpenResampler()) Audio.Release();
     if (Video.Context == nullptr && Audio.Context == nullptr)
       Fail(TMovieFailure::UnsupportedStream, "No stream can be played");
     if (Format->start_time != AV_NOPTS_VALUE) OriginMs = Format->start_time / 1000;
@@ -272,9 +273,6 @@ private:
       if (rate.num > 0 && rate.den > 0)
         FrameMs = std::clamp<int64_t>(av_rescale(1000, rate.den, rate.num), 1, 1000);
     }
-    if (Audio.Context != nullptr && !OpenResampler()) Audio.Release();
-    if (Video.Context == nullptr && Audio.Context == nullptr)
-      Fail(TMovieFailure::UnsupportedStream, "No stream can be played");
   }
 
   // A stream whose decoder cannot be opened is left out, as a partial render would.
