@@ -5,8 +5,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -57,6 +55,8 @@ struct TMemoryInput {
     auto* input = static_cast<TMemoryInput*>(opaque);
     auto size = static_cast<int64_t>(input->Data.size());
     if (whence & AVSEEK_SIZE) return size;
+    // Every target lies within the data, so a larger step fails before it can overflow.
+    if (offset < -size || offset > size) return AVERROR(EINVAL);
     int64_t target;
     switch (whence & ~AVSEEK_FORCE) {
     case SEEK_SET:
@@ -267,7 +267,8 @@ private:
     if (Audio.Context != nullptr && !OpenResampler()) Audio.Release();
     if (Video.Context == nullptr && Audio.Context == nullptr)
       Fail(TMovieFailure::UnsupportedStream, "No stream can be played");
-    if (Format->start_time != AV_NOPTS_VALUE) OriginMs = Format->start_time / 1000;
+    if (Format->start_time != AV_NOPTS_VALUE)
+      OriginMs = std::clamp<int64_t>(Format->start_time / 1000, 0, int64_t{1} << 40);
     if (Video.Context != nullptr) {
       AVRational rate = Format->streams[Video.Stream]->avg_frame_rate;
       if (rate.num > 0 && rate.den > 0)
@@ -343,7 +344,8 @@ private:
     int64_t ms = expected;
     if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
       AVRational base = Format->streams[Video.Stream]->time_base;
-      ms = av_rescale_q(frame->best_effort_timestamp, base, AVRational{1, 1000}) - OriginMs;
+      int64_t stamp = av_rescale_q(frame->best_effort_timestamp, base, AVRational{1, 1000});
+      ms = std::clamp<int64_t>(stamp, -(int64_t{1} << 40), int64_t{1} << 40) - OriginMs;
       if (ms > expected + LargestGapMs) ms = expected;
       ms = std::max<int64_t>(ms, std::max<int64_t>(LastPictureMs, 0));
     }
