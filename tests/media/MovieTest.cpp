@@ -105,6 +105,7 @@ TEST_F(MovieTest, EachMoviePlaysItsLengthWithChangingPicturesAndSound) {
     EXPECT_FALSE(display->MoviePlaying());
     EXPECT_EQ(display->VideoWindowRect(), TPlatformRect{});
     EXPECT_EQ(TPlatformMovie::LiveCount(), 0);
+    EXPECT_EQ(display->GetLag(), 0) << "the frame clock starts afresh after the movie";
 
     // The tone (about 2900 RMS at its level) fills the middle second on both sides.
     std::vector<int16_t> sound = audiotest::WavSamples(out.Path() + "sound.wav");
