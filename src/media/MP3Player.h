@@ -2,6 +2,7 @@
 // fades that a 50 ms timer applies.
 #pragma once
 
+#include "media/DirectShow.h"
 #include "platform/SysUtils.h"
 
 #include <cstdint>
@@ -11,16 +12,6 @@
 
 class TPlatformMp3Stream;
 class TPlatformTimer;
-
-// A graph call that failed: "DirectShow Error\r(NAME)" with the result code's name.
-class EDirectShowError : public Exception {
-public:
-  EDirectShowError(const std::string& message, int32_t code) : Exception(message), Code(code) {}
-  int32_t Code;
-};
-
-// The media framework's "unsupported stream" result.
-inline constexpr int32_t VFW_E_UNSUPPORTED_STREAM = int32_t(0x80040265);
 
 class TMP3Player {
 public:

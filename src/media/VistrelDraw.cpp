@@ -2,8 +2,11 @@
 
 #include "media/DirectDraw.h"
 #include "platform/Application.h"
+#include "platform/PlatformGameFiles.h"
+#include "platform/PlatformMovie.h"
 #include "platform/VirtualKeys.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -136,6 +139,7 @@ void TVistrelDraw::Initialize() {
   Application.OnIdle = [this](bool& done) { AppIdle(done); };
   Platform().OpenWindow(Application.Title);
   Initialized = true;
+  if (MoviesOn) CreateFilterGraph();
   SavedScreenSaver = Platform().IsScreenSaverEnabled();
   Platform().SetScreenSaverEnabled(false);
   ApplyScreenMode();
@@ -157,6 +161,7 @@ void TVistrelDraw::SetScreenMode(TScreenMode value) {
   GetGameMousePos(x, y);
   Mode = value;
   ApplyScreenMode();
+  if (Playing) PlaceVideoWindow();
   SetGameMousePos(x, y);
   Resync();
 }
@@ -179,6 +184,7 @@ void TVistrelDraw::SetScreenZoom(bool value) {
   } else {
     SetWindowSize();
   }
+  if (Playing) PlaceVideoWindow();
   Resync();
 }
 
@@ -194,6 +200,7 @@ void TVistrelDraw::ApplyScreenMode() {
     TVistrelDraw& Owner;
     ~TShowCursorAgain() { Owner.UpdateCursor(); }
   } showAgain{*this};
+  if (Playing) Movie->Pause();
   if (Mode == smFullScreen) {
     if (LowRes) {
       if (Platform().SetFullScreenMode(320, 240))
@@ -209,6 +216,7 @@ void TVistrelDraw::ApplyScreenMode() {
     SetWindowSize();
   }
   if (OnModeChange) OnModeChange();
+  if (Playing) Movie->Run();
 }
 
 void TVistrelDraw::SetWindowSize() {
@@ -274,4 +282,132 @@ bool TVistrelDraw::FormCloseQuery() {
     Platform().SetWindowedMode(Display.Width(), Display.Height()); // the desktop's mode again
   }
   return true;
+}
+
+// --- Movies ---
+
+namespace {
+
+int32_t MovieFailureCode(TMovieFailure failure) {
+  switch (failure) {
+  case TMovieFailure::UnknownFileType:
+    return VFW_E_UNKNOWN_FILE_TYPE;
+  case TMovieFailure::InvalidFileFormat:
+    return VFW_E_INVALID_FILE_FORMAT;
+  case TMovieFailure::UnsupportedStream:
+    break;
+  }
+  return VFW_E_UNSUPPORTED_STREAM;
+}
+
+// Script values far outside the screen are held where the sums below cannot overflow.
+int Bounded(int value, int low) {
+  return std::clamp(value, low, 1 << 24);
+}
+
+} // namespace
+
+void TVistrelDraw::SetUseMovie(bool value) {
+  if (value == MoviesOn) return;
+  MoviesOn = value;
+  if (value) {
+    if (Initialized) CreateFilterGraph();
+  } else {
+    Movie.reset();
+    GraphReady = false;
+  }
+}
+
+void TVistrelDraw::CreateFilterGraph() {
+  if (GraphReady) return;
+  // The system profile's "AMovieDraw" value, set to 0 around the graph's creation and written
+  // back afterwards, has no counterpart here: nothing to save or restore.
+  if (!MovieDecodingAvailable()) throw EDirectShowError("Unable to use DirectShow", 0);
+  GraphReady = true;
+}
+
+void TVistrelDraw::PlayMovie(const std::string& fileName, int x, int y, int width, int height) {
+  if (!GraphReady) return;
+  Movie.reset();
+  GraphReady = false;
+  CreateFilterGraph();
+  // As on creation, the "AMovieDraw" value to hold at 0 during playback does not exist here.
+  // Set before anything can fail, so that every way out ends the movie the same way.
+  struct TEnd {
+    TVistrelDraw& Owner;
+    ~TEnd() { Owner.EndMovie(); }
+  } end{*this};
+
+  x = Bounded(x, -(1 << 24));
+  y = Bounded(y, -(1 << 24));
+  MovieRect = {x, y, x + Bounded(width, 0), y + Bounded(height, 0)};
+  try {
+    Movie = std::make_unique<TPlatformMovie>(ReadCp932File(fileName));
+  } catch (const EFOpenError&) {
+    CheckDirectShow(VFW_E_NOT_FOUND);
+  } catch (const EPlatformMovieError& e) {
+    CheckDirectShow(MovieFailureCode(e.Failure));
+  }
+  PlaceVideoWindow();
+  Playing = true;
+  Movie->Run();
+  for (;;) {
+    if (Movie->Update()) ShowMovieFrame();
+    if (Movie->Ended()) break;
+    ProcessMessages();
+    if (!Application.Active()) {
+      Movie->Pause();
+      Platform().SetCursorVisible(true);
+      while (!Application.Active()) {
+        Application.WaitMessage();
+        ProcessMessages();
+      }
+      Movie->Run();
+      Platform().SetCursorVisible(false);
+    }
+    Platform().IdleWait(Movie->NextDueMs());
+  }
+}
+
+void TVistrelDraw::EndMovie() noexcept {
+  Playing = false;
+  Movie.reset();
+  MovieRect = {};
+  PlaceVideoWindow();
+  MoviePicture.clear();
+  MoviePicture.shrink_to_fit();
+  Resync();
+}
+
+void TVistrelDraw::PlaceVideoWindow() {
+  int scale = Display.Width() == 640 ? 2 : 1;
+  VideoWindow = {Display.Left + scale * MovieRect.Left, Display.Top + scale * MovieRect.Top,
+                 Display.Left + scale * MovieRect.Right, Display.Top + scale * MovieRect.Bottom};
+  if (MovieRect == TPlatformRect{}) VideoWindow = {};
+  ShowMovieFrame();
+}
+
+// The headless back-end draws the movie onto the board; the real one shows it over the
+// presented picture at the video window's size.
+void TVistrelDraw::ShowMovieFrame() {
+  if (!Playing || !Movie || !FrameBoard) return;
+  if (Mode == smWindow && GetDisplayBits() < 16) return;
+  if (Platform().IsHeadless()) {
+    Movie->DrawFrame(FrameBoard->GetBits(), FrameBoard->Width(), FrameBoard->Height(),
+                     FrameBoard->Width(), MovieRect);
+    Present();
+    return;
+  }
+  int width = Display.Width(), height = Display.Height();
+  int scale = width == 640 ? 2 : 1;
+  MoviePicture.resize(static_cast<size_t>(width) * height);
+  for (int row = 0; row < height; ++row) {
+    const uint16_t* source = FrameBoard->GetScanLine(row / scale);
+    uint16_t* target = MoviePicture.data() + static_cast<size_t>(row) * width;
+    for (int column = 0; column < width; ++column) target[column] = source[column / scale];
+  }
+  TPlatformRect inPicture{VideoWindow.Left - Display.Left, VideoWindow.Top - Display.Top,
+                          VideoWindow.Right - Display.Left, VideoWindow.Bottom - Display.Top};
+  Movie->DrawFrame(MoviePicture.data(), width, height, width, inPicture);
+  Platform().Present(MoviePicture.data(), width, height, width, Display);
 }

@@ -3,6 +3,7 @@
 // drives the frame loop with its pacing.
 #pragma once
 
+#include "media/DirectShow.h"
 #include "media/VistrelSheet.h"
 #include "platform/SysUtils.h"
 
@@ -10,6 +11,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 enum TScreenMode { smWindow = 0, smFullScreen = 1 };
 
@@ -25,11 +28,7 @@ public:
   int32_t Code;
 };
 
-class EDirectShowError : public Exception {
-public:
-  EDirectShowError(const std::string& message, int32_t code) : Exception(message), Code(code) {}
-  int32_t Code;
-};
+class TPlatformMovie;
 
 class TVistrelDraw {
 public:
@@ -69,7 +68,8 @@ public:
   void SetScreenZoom(bool value);
   bool LowResolution() const { return LowRes; }
   void SetLowResolution(bool value);
-  bool UseMovie = true;
+  bool UseMovie() const { return MoviesOn; }
+  void SetUseMovie(bool value);
 
   // The frame board; null once the window's close has been accepted.
   TVistrelBoard* Board() { return FrameBoard.get(); }
@@ -81,6 +81,14 @@ public:
   void SetGameMousePos(int x, int y);
   void UpdateCursor();
 
+  // --- Movies ---
+  // Plays a movie file (CP932 name) over the picture at a rectangle in game pixels and returns
+  // when it has ended; nothing without the movie graph (UseMovie off).
+  void PlayMovie(const std::string& fileName, int x, int y, int width, int height);
+  bool MoviePlaying() const { return Playing; }
+  // Where the running movie is shown in the client area or on the screen; empty when none.
+  TPlatformRect VideoWindowRect() const { return VideoWindow; }
+
   // The application hooks that Initialize installs.
   void AppIdle(bool& done);
   void AppException(std::exception_ptr error);
@@ -90,6 +98,10 @@ public:
 private:
   void ApplyScreenMode();
   void SetWindowSize();
+  void CreateFilterGraph();
+  void PlaceVideoWindow();
+  void ShowMovieFrame();
+  void EndMovie() noexcept;
 
   uint32_t StartTime;
   int32_t ClockBase = 0;
@@ -106,4 +118,13 @@ private:
   std::unique_ptr<TVistrelBoard> FrameBoard;
   std::function<bool()> PreviousCloseQuery;
   bool SavedScreenSaver = true;
+
+  bool MoviesOn = true;
+  // The movie graph: made ready while UseMovie is on; the movie is rendered into it.
+  bool GraphReady = false;
+  std::unique_ptr<TPlatformMovie> Movie;
+  TPlatformRect MovieRect;
+  TPlatformRect VideoWindow;
+  bool Playing = false;
+  std::vector<uint16_t> MoviePicture;
 };

@@ -61,7 +61,7 @@ void TFormQorGameMain::FormCreate() {
   GameDisplay->SetFrameRate(60);
   GameDisplay->SetMaxLag(20);
   GameDisplay->SetScreenZoom(true);
-  GameDisplay->UseMovie = true;
+  GameDisplay->SetUseMovie(true);
 
   IsBattleTest = Argument(1) == "BattleTest";
   IsTestPlay = IsBattleTest || Argument(1) == "TestPlay";

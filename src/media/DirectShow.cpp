@@ -1,0 +1,114 @@
+#include "media/DirectShow.h"
+
+#include <array>
+
+namespace {
+
+struct TCodeName {
+  uint32_t Code;
+  const char* Name;
+};
+
+// The framework's error codes 0x80040200 to 0x80040265 (its success codes in between are
+// left out) and the key error.
+constexpr std::array<TCodeName, 82> CodeNames{{
+    {0x80040200, "INVALIDMEDIATYPE"},
+    {0x80040201, "INVALIDSUBTYPE"},
+    {0x80040202, "NEED_OWNER"},
+    {0x80040203, "ENUM_OUT_OF_SYNC"},
+    {0x80040204, "ALREADY_CONNECTED"},
+    {0x80040205, "FILTER_ACTIVE"},
+    {0x80040206, "NO_TYPES"},
+    {0x80040207, "NO_ACCEPTABLE_TYPES"},
+    {0x80040208, "INVALID_DIRECTION"},
+    {0x80040209, "NOT_CONNECTED"},
+    {0x8004020A, "NO_ALLOCATOR"},
+    {0x8004020B, "RUNTIME_ERROR"},
+    {0x8004020C, "BUFFER_NOTSET"},
+    {0x8004020D, "BUFFER_OVERFLOW"},
+    {0x8004020E, "BADALIGN"},
+    {0x8004020F, "ALREADY_COMMITTED"},
+    {0x80040210, "BUFFERS_OUTSTANDING"},
+    {0x80040211, "NOT_COMMITTED"},
+    {0x80040212, "SIZENOTSET"},
+    {0x80040213, "NO_CLOCK"},
+    {0x80040214, "NO_SINK"},
+    {0x80040215, "NO_INTERFACE"},
+    {0x80040216, "NOT_FOUND"},
+    {0x80040217, "CANNOT_CONNECT"},
+    {0x80040218, "CANNOT_RENDER"},
+    {0x80040219, "CHANGING_FORMAT"},
+    {0x8004021A, "NO_COLOR_KEY_SET"},
+    {0x8004021B, "NOT_OVERLAY_CONNECTION"},
+    {0x8004021C, "NOT_SAMPLE_CONNECTION"},
+    {0x8004021D, "PALETTE_SET"},
+    {0x8004021E, "COLOR_KEY_SET"},
+    {0x8004021F, "NO_COLOR_KEY_FOUND"},
+    {0x80040220, "NO_PALETTE_AVAILABLE"},
+    {0x80040221, "NO_DISPLAY_PALETTE"},
+    {0x80040222, "TOO_MANY_COLORS"},
+    {0x80040223, "STATE_CHANGED"},
+    {0x80040224, "NOT_STOPPED"},
+    {0x80040225, "NOT_PAUSED"},
+    {0x80040226, "NOT_RUNNING"},
+    {0x80040227, "WRONG_STATE"},
+    {0x80040228, "START_TIME_AFTER_END"},
+    {0x80040229, "INVALID_RECT"},
+    {0x8004022A, "TYPE_NOT_ACCEPTED"},
+    {0x8004022B, "SAMPLE_REJECTED"},
+    {0x8004022C, "SAMPLE_REJECTED_EOS"},
+    {0x8004022D, "DUPLICATE_NAME"},
+    {0x8004022E, "TIMEOUT"},
+    {0x8004022F, "INVALID_FILE_FORMAT"},
+    {0x80040230, "ENUM_OUT_OF_RANGE"},
+    {0x80040231, "CIRCULAR_GRAPH"},
+    {0x80040232, "NOT_ALLOWED_TO_SAVE"},
+    {0x80040233, "TIME_ALREADY_PASSED"},
+    {0x80040234, "ALREADY_CANCELLED"},
+    {0x80040235, "CORRUPT_GRAPH_FILE"},
+    {0x80040236, "ADVISE_ALREADY_SET"},
+    {0x80040238, "NO_MODEX_AVAILABLE"},
+    {0x80040239, "NO_ADVISE_SET"},
+    {0x8004023A, "NO_FULLSCREEN"},
+    {0x8004023B, "IN_FULLSCREEN_MODE"},
+    {0x80040240, "UNKNOWN_FILE_TYPE"},
+    {0x80040241, "CANNOT_LOAD_SOURCE_FILTER"},
+    {0x80040243, "FILE_TOO_SHORT"},
+    {0x80040244, "INVALID_FILE_VERSION"},
+    {0x80040247, "INVALID_CLSID"},
+    {0x80040248, "INVALID_MEDIA_TYPE"},
+    {0x80040249, "SAMPLE_TIME_NOT_SET"},
+    {0x80040251, "MEDIA_TIME_NOT_SET"},
+    {0x80040252, "NO_TIME_FORMAT_SET"},
+    {0x80040253, "MONO_AUDIO_HW"},
+    {0x80040255, "NO_DECOMPRESSOR"},
+    {0x80040256, "NO_AUDIO_HARDWARE"},
+    {0x80040259, "RPZA"},
+    {0x8004025B, "PROCESSOR_NOT_SUITABLE"},
+    {0x8004025C, "UNSUPPORTED_AUDIO"},
+    {0x8004025D, "UNSUPPORTED_VIDEO"},
+    {0x8004025E, "MPEG_NOT_CONSTRAINED"},
+    {0x8004025F, "NOT_IN_GRAPH"},
+    {0x80040261, "NO_TIME_FORMAT"},
+    {0x80040262, "READ_ONLY"},
+    {0x80040264, "BUFFER_UNDERFLOW"},
+    {0x80040265, "UNSUPPORTED_STREAM"},
+    {0x800403F2, "BAD_KEY"},
+}};
+
+} // namespace
+
+std::string DirectShowErrorName(int32_t code) {
+  for (const TCodeName& entry : CodeNames)
+    if (entry.Code == static_cast<uint32_t>(code)) return std::string("VFW_E_") + entry.Name;
+  return "Unspecified error";
+}
+
+EDirectShowError::EDirectShowError(int32_t code)
+    : Exception("DirectShow Error\r(" + DirectShowErrorName(code) + ")"), Code(code) {}
+
+void CheckDirectShow(int32_t result) {
+  if (result >= 0) return;
+  if (result == DS_E_OUTOFMEMORY) throw EOutOfMemory();
+  throw EDirectShowError(result);
+}
