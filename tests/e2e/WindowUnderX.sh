@@ -1,37 +1,68 @@
 #!/bin/sh
 # The player in a real window on a virtual X display: with "Window" it opens a 640x480 client
-# area captioned with the game title, and F5 switches it to 320x240 and back.
-# usage: WindowUnderX.sh PATH_TO_MOLVEN
+# area captioned with the game title; F5 switches it to 320x240 and back; F4 and Alt+Enter switch
+# full screen and back; Alt+F4 closes the window (through the window manager) and the program ends
+# with status 0; each board pixel shows as a 2x2 block of its colour.
+# usage: WindowUnderX.sh PATH_TO_MOLVEN PATH_TO_PRESENT_PROBE
 set -eu
 player=$1
-game=$(mktemp -d)
-trap 'rm -rf "$game"' EXIT
+probe=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+game="$work/game"
+mkdir "$game"
 printf '[MOLVEN]\nFullPackageFlag=1\nGameTitle=Window Probe\n' > "$game/MOLVEN.ini"
 tool="$(dirname "$player")/tools/molven-data"
-echo '{"kind": "database"}' > "$game/db.json"
-echo '{"kind": "maptree"}' > "$game/tree.json"
-"$tool" build "$game/db.json" "$game/MOLVEN.qdb"
-"$tool" build "$game/tree.json" "$game/MOLVEN.qmt"
-export MOLVEN_GAME_DIR="$game" PLAYER="$player"
+echo '{"kind": "database"}' > "$work/db.json"
+echo '{"kind": "maptree"}' > "$work/tree.json"
+"$tool" build "$work/db.json" "$game/MOLVEN.qdb"
+"$tool" build "$work/tree.json" "$game/MOLVEN.qmt"
+export MOLVEN_GAME_DIR="$game" PLAYER="$player" PROBE="$probe" WORK="$work"
 exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
-  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$PLAYER" "" "" Window &
-  pid=$!
-  window=""
-  for i in $(seq 100); do
-    window=$(xdotool search --name "^Window Probe$" 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "no window captioned Window Probe"; kill $pid; exit 1; }
+  export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+  # A window manager, so that full screen is granted as on a desktop.
+  openbox >/dev/null 2>&1 &
+  manager=$!
+  sleep 0.5
+  find_window() {
+    for i in $(seq 100); do
+      window=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+      [ -n "$window" ] && return 0
+      sleep 0.1
+    done
+    echo "no window captioned $1"
+    return 1
+  }
   size() { sleep 0.5; xdotool getwindowgeometry "$window" | sed -n "s/.*Geometry: //p"; }
-  first=$(size)
+  press() { xdotool key --window "$window" "$1"; size; }
+
+  "$PLAYER" "" "" Window &
+  pid=$!
+  find_window "Window Probe"
   xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key --window "$window" F5
-  second=$(size)
-  xdotool key --window "$window" F5
-  third=$(size)
+  sizes="$(size) $(press F5) $(press F5) $(press F4) $(press F4) $(press alt+Return) $(press alt+Return)"
+  echo "sizes: $sizes"
+  [ "$sizes" = "640x480 320x240 640x480 1024x768 640x480 1024x768 640x480" ]
+  xdotool key --window "$window" alt+F4
+  status=0
+  wait $pid || status=$?
+  echo "status after Alt+F4: $status"
+  [ $status = 0 ]
+  kill $manager
+  wait $manager || true
+
+  "$PROBE" "$WORK/expected.png" &
+  pid=$!
+  find_window "Present Probe"
+  sleep 0.5
+  # The renderer draws with OpenGL, which the window itself cannot be read from: take the screen.
+  position=$(xdotool getwindowgeometry "$window" | sed -n "s/.*Position: \([0-9]*\),\([0-9]*\).*/+\1+\2/p")
+  import -window root "$WORK/screen.png"
+  convert "$WORK/screen.png" -crop "640x480$position" +repage "$WORK/shown.png"
   xdotool windowclose "$window" 2>/dev/null || kill $pid
   wait $pid || true
-  echo "sizes: $first $second $third"
-  [ "$first" = 640x480 ] && [ "$second" = 320x240 ] && [ "$third" = 640x480 ]
+  # The 5- and 6-bit channels may widen to 8 bits with a rounding of their own (1 level).
+  differing=$(compare -metric AE -fuzz 1% "$WORK/expected.png" "$WORK/shown.png" null: 2>&1 || true)
+  echo "pixels differing from 2x2 blocks of the board: $differing"
+  [ "$differing" = 0 ]
 '
