@@ -2,6 +2,18 @@
 #pragma once
 
 #include "data/Catalog.h"
+#include "data/QD_Animation.h"
+#include "data/QD_Attrib.h"
+#include "data/QD_Battle.h"
+#include "data/QD_BattleMyCharacter.h"
+#include "data/QD_Ground.h"
+#include "data/QD_Item.h"
+#include "data/QD_Job.h"
+#include "data/QD_MonGroup.h"
+#include "data/QD_Monster.h"
+#include "data/QD_Player.h"
+#include "data/QD_Skill.h"
+#include "data/QD_Status.h"
 #include "data/QD_Switch.h"
 #include "data/QD_System.h"
 #include "data/QD_Variable.h"
@@ -12,10 +24,22 @@
 
 // The table globals. A table of another unit joins with its global here and its row in
 // TableRows (DataBaseObj.cpp); until then its chunk is skipped like any unknown chunk.
+extern TQorPlayer* DBPlayer;
+extern TQorSkill* DBSkill;
+extern TQorItem* DBItem;
+extern TQorMonster* DBMonster;
+extern TQorMonGroup* DBMonGroup;
+extern TQorGround* DBGround;
+extern TQorAttrib* DBAttrib;
+extern TQorStatus* DBStatus;
+extern TQorAnimation* DBAnimation;
 extern TQorVocabulary* DBVocabulary;
 extern TQorSystem* DBSystem;
 extern TQorSwitch* DBSwitch;
 extern TQorVariable* DBVariable;
+extern TQorJob* DBJob;
+extern TQorAnimation2* DBAnimation2;
+extern TQorBattle* DBBattle;
 
 // One table of the file: a list or a single record (the other pointer is nullptr).
 struct TDataBaseTable {
