@@ -27,6 +27,15 @@ inline std::string Repeat(int n, char byte) {
   return std::string(static_cast<size_t>(n), byte);
 }
 
+// One chunk: varint id, varint size, payload.
+inline std::string Chunk(int id, const std::string& payload) {
+  TMemoryStream s;
+  WriteVarInt(s, static_cast<uint32_t>(id));
+  WriteVarInt(s, static_cast<uint32_t>(payload.size()));
+  s.WriteBytes(payload);
+  return s.Bytes();
+}
+
 inline std::string WriteRecord(TCatalogBaseItem& record) {
   TMemoryStream s;
   record.SaveToStream(s);
