@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
 
 TCatalogVarData& TCatalogVarData::InitData(TCatalogVarKind kind, void* data, int32_t size,
                                            const char* name) {
@@ -31,29 +32,30 @@ TCatalogVarData& TCatalogVarData::InitData(TCatalogBaseItem* record, const char*
   return InitData(vkRecord, record, 0, name);
 }
 
-TCatalogVarData& TCatalogVarData::InitInteger(int32_t* data, int32_t defaultValue,
+TCatalogVarData& TCatalogVarData::InitInteger(void* data, TIntStorage storage, int32_t defaultValue,
                                               const char* name) {
   Kind = vkInteger;
   Data = data;
   Size = 0;
   DefaultInt = defaultValue;
-  IntStorage = isInt32;
+  IntStorage = storage;
   Name = name;
   return *this;
 }
 
+TCatalogVarData& TCatalogVarData::InitInteger(int32_t* data, int32_t defaultValue,
+                                              const char* name) {
+  return InitInteger(data, isInt32, defaultValue, name);
+}
+
 TCatalogVarData& TCatalogVarData::InitInteger(uint16_t* data, int32_t defaultValue,
                                               const char* name) {
-  InitInteger(reinterpret_cast<int32_t*>(data), defaultValue, name);
-  IntStorage = isUInt16;
-  return *this;
+  return InitInteger(data, isUInt16, defaultValue, name);
 }
 
 TCatalogVarData& TCatalogVarData::InitInteger(int16_t* data, int32_t defaultValue,
                                               const char* name) {
-  InitInteger(reinterpret_cast<int32_t*>(data), defaultValue, name);
-  IntStorage = isInt16;
-  return *this;
+  return InitInteger(data, isInt16, defaultValue, name);
 }
 
 TCatalogVarData& TCatalogVarData::InitBoolean(uint8_t* data, uint8_t defaultValue,
@@ -251,10 +253,16 @@ void TCatalog::LoadFromStream(TMemoryStream& stream) {
     int32_t count = ReadVarInt(stream);
     // Every item takes at least its id and its record's end marker.
     if (count < 0 || count > stream.Remaining() / 2) RaiseStreamReadError();
+    // Gathered by id first, so ids in any order cost no more than ascending ones; an id read
+    // twice is the same item, read again.
+    std::map<int32_t, std::unique_ptr<TCatalogItem>> read;
     for (int32_t i = 0; i < count; ++i) {
       int32_t id = ReadVarInt(stream);
-      GetOrCreate(id)->LoadFromStream(stream);
+      std::unique_ptr<TCatalogItem>& item = read[id];
+      if (!item) item = ItemClass(id);
+      item->LoadFromStream(stream);
     }
+    for (auto& entry : read) Items.push_back(std::move(entry.second));
   } catch (...) {
     Clear();
     throw;

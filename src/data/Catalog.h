@@ -71,6 +71,10 @@ public:
   TCatalog& List() const { return *static_cast<TCatalog*>(Data); }
   TCatalogBaseItem& Record() const { return *static_cast<TCatalogBaseItem*>(Data); }
   uint8_t* Bytes() const { return static_cast<uint8_t*>(Data); }
+
+private:
+  TCatalogVarData& InitInteger(void* data, TIntStorage storage, int32_t defaultValue,
+                               const char* name);
 };
 
 // Chunk ids a record may write; ids from here on are only ever read.

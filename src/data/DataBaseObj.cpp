@@ -18,10 +18,12 @@ TQorGround* DBGround = nullptr;
 TQorAttrib* DBAttrib = nullptr;
 TQorStatus* DBStatus = nullptr;
 TQorAnimation* DBAnimation = nullptr;
+TQorChipSet* DBChipSet = nullptr;
 TQorVocabulary* DBVocabulary = nullptr;
 TQorSystem* DBSystem = nullptr;
 TQorSwitch* DBSwitch = nullptr;
 TQorVariable* DBVariable = nullptr;
+TQorCommonEvent* DBCommonEvent = nullptr;
 TQorJob* DBJob = nullptr;
 TQorAnimation2* DBAnimation2 = nullptr;
 TQorBattle* DBBattle = nullptr;
@@ -56,9 +58,7 @@ template <class T, T** Global> TTableRow Row(int chunkId, const char* name) {
   return row;
 }
 
-// In the order of the globals. The tables still to come, with their chunks: DBChipSet 20
-// (before DBVocabulary); DBCommonEvent 25 (after DBVariable). Each is one line such as
-//   Row<TQorPlayer, &DBPlayer>(11, "DBPlayer"),
+// In the order of the globals.
 const TTableRow TableRows[] = {
     Row<TQorPlayer, &DBPlayer>(11, "DBPlayer"),
     Row<TQorSkill, &DBSkill>(12, "DBSkill"),
@@ -69,10 +69,12 @@ const TTableRow TableRows[] = {
     Row<TQorAttrib, &DBAttrib>(17, "DBAttrib"),
     Row<TQorStatus, &DBStatus>(18, "DBStatus"),
     Row<TQorAnimation, &DBAnimation>(19, "DBAnimation"),
+    Row<TQorChipSet, &DBChipSet>(20, "DBChipSet"),
     Row<TQorVocabulary, &DBVocabulary>(21, "DBVocabulary"),
     Row<TQorSystem, &DBSystem>(22, "DBSystem"),
     Row<TQorSwitch, &DBSwitch>(23, "DBSwitch"),
     Row<TQorVariable, &DBVariable>(24, "DBVariable"),
+    Row<TQorCommonEvent, &DBCommonEvent>(25, "DBCommonEvent"),
     Row<TQorJob, &DBJob>(30, "DBJob"),
     Row<TQorAnimation2, &DBAnimation2>(32, "DBAnimation2"),
     Row<TQorBattle, &DBBattle>(29, "DBBattle"),

@@ -6,6 +6,8 @@
 #include "data/QD_Attrib.h"
 #include "data/QD_Battle.h"
 #include "data/QD_BattleMyCharacter.h"
+#include "data/QD_ChipSet.h"
+#include "data/QD_CmnEvent.h"
 #include "data/QD_Ground.h"
 #include "data/QD_Item.h"
 #include "data/QD_Job.h"
@@ -22,8 +24,7 @@
 #include <string>
 #include <vector>
 
-// The table globals. A table of another unit joins with its global here and its row in
-// TableRows (DataBaseObj.cpp); until then its chunk is skipped like any unknown chunk.
+// The table globals, each with its row in TableRows (DataBaseObj.cpp).
 extern TQorPlayer* DBPlayer;
 extern TQorSkill* DBSkill;
 extern TQorItem* DBItem;
@@ -33,10 +34,12 @@ extern TQorGround* DBGround;
 extern TQorAttrib* DBAttrib;
 extern TQorStatus* DBStatus;
 extern TQorAnimation* DBAnimation;
+extern TQorChipSet* DBChipSet;
 extern TQorVocabulary* DBVocabulary;
 extern TQorSystem* DBSystem;
 extern TQorSwitch* DBSwitch;
 extern TQorVariable* DBVariable;
+extern TQorCommonEvent* DBCommonEvent;
 extern TQorJob* DBJob;
 extern TQorAnimation2* DBAnimation2;
 extern TQorBattle* DBBattle;

@@ -1,36 +1,13 @@
 #include "data/Catalog.h"
 #include "data/StreamUtils.h"
 #include "platform/SysUtils.h"
+#include "support/HexBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
-
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
-std::string Bytes(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i < hex.size();) {
-    if (hex[i] == ' ') {
-      ++i;
-      continue;
-    }
-    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    i += 2;
-  }
-  return out;
-}
 
 template <class F> void ExpectReadError(F&& f) {
   try {
@@ -335,6 +312,17 @@ TEST(Catalog, ListEncodingRoundTrips) {
   assigned.Reset(5);
   assigned.Assign(list);
   EXPECT_EQ(Ids(assigned), (std::vector<int>{2, 300}));
+}
+
+TEST(Catalog, ListReadInAnyIdOrderIsKeptAscending) {
+  TSampleList list;
+  list.Reset(2);
+  // Ids 5, 2, 5: the second 5 is read again into the same item, from its Clear state.
+  TMemoryStream s(Bytes("03 05 01 01 61 00 02 00 05 02 01 09 00"));
+  list.LoadFromStream(s);
+  EXPECT_EQ(Ids(list), (std::vector<int>{2, 5}));
+  EXPECT_EQ(list.FindItem(5)->Name, "");
+  EXPECT_EQ(list.FindItem(5)->Number, 9);
 }
 
 TEST(Catalog, CutListIsEmptiedAndRaises) {

@@ -2,6 +2,7 @@
 #include "data/ErrorMessage.h"
 #include "data/RuntimeData.h"
 #include "platform/SysUtils.h"
+#include "support/HexBytes.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,6 @@ namespace {
 
 const std::string Signature = "\x0b"
                               "QorDataBase";
-
-std::string Bytes(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += (hex[i] == ' ' ? 1 : 2))
-    if (hex[i] != ' ') out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return out;
-}
 
 void LoadBytes(TQorDataBase& db, const std::string& bytes) {
   TMemoryStream s(bytes);
@@ -168,6 +162,21 @@ TEST(DataBase, LoadFindsTheFileIgnoringCase) {
     EXPECT_NE(db.CachedSize, 0);
   }
   GameFolder.clear();
+}
+
+TEST(DataBase, SameFileAgainKeepsTheTablesItLacks) {
+  TTempFolder temp;
+  std::string path = temp.Write("MOLVEN.qdb", Signature);
+  TQorDataBase db;
+  db.LoadFromFile(path);
+  DBSwitch->GetOrCreate(7);
+  db.LoadFromFile(path);
+  EXPECT_NE(DBSwitch->FindItem(7), nullptr);
+  // Another size: the tables are reset first.
+  temp.Write("MOLVEN.qdb", Signature + Bytes("1a 00"));
+  db.LoadFromFile(path);
+  EXPECT_EQ(DBSwitch->FindItem(7), nullptr);
+  EXPECT_EQ(DBSwitch->GetCount(), 1);
 }
 
 TEST(DataBase, WriterRoundTrips) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -92,13 +91,14 @@ TEST_F(RuntimeData, PackagePathFromTheSettingOrVandtBesideTheExecutable) {
   EXPECT_EQ(ReadUserSetting(RuntimePackageKey, RuntimePackageValue), Temp.Path() + "bin/Vandt");
 }
 
-TEST_F(RuntimeData, ReadOnlySettingsFolderNeverFails) {
-  Temp.Write("config/keep", "");
-  chmod((Temp.Path() + "config").c_str(), 0500);
+TEST_F(RuntimeData, UnwritableSettingsFolderNeverFails) {
+  // Below a plain file the settings folder cannot be made, not even by root.
+  Temp.Write("blocker", "");
+  setenv("XDG_CONFIG_HOME", (Temp.Path() + "blocker/config").c_str(), 1);
   Temp.Write("bin/Vandt/x", "");
   EXPECT_EQ(GetRuntimePackagePath(), Temp.Path() + "bin/Vandt/");
+  EXPECT_EQ(ReadUserSetting(RuntimePackageKey, RuntimePackageValue), "");
   SetRuntimePackagePath("elsewhere");
-  chmod((Temp.Path() + "config").c_str(), 0700);
 }
 
 TEST_F(RuntimeData, FullPackageFlag) {

@@ -1,6 +1,7 @@
 #include "data/QD_Switch.h"
 #include "data/QD_System.h"
 #include "data/QD_Vocabulary.h"
+#include "support/HexBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@ void Load(TCatalogBaseItem& record, const std::string& bytes) {
 
 TEST(QD_System, MusicReferences) {
   TQorMusic cleared, off;
-  EXPECT_EQ(Save(cleared), std::string("\x01\x05(OFF)\x00", 8));
-  Load(off, std::string("\x01\x05(OFF)\x00", 8));
+  EXPECT_EQ(Save(cleared), Bytes("01 05 28 4f 46 46 29 00"));
+  Load(off, Bytes("01 05 28 4f 46 46 29 00"));
   EXPECT_TRUE(off.IsEqual(cleared));
   off.Tempo = 90;
   EXPECT_FALSE(off.IsEqual(cleared));
@@ -33,11 +34,11 @@ TEST(QD_System, MusicReferences) {
   copy.Assign(sound); // another class: nothing changes
   EXPECT_EQ(copy.Tempo, 90);
   sound.Balance = 0;
-  EXPECT_EQ(Save(sound), std::string("\x01\x05(OFF)\x05\x01\x00\x00", 11));
+  EXPECT_EQ(Save(sound), Bytes("01 05 28 4f 46 46 29 05 01 00 00"));
   TQorSound other;
   EXPECT_FALSE(other.IsEqual(sound));
   // A sound has no chunk 2.
-  Load(other, std::string("\x02\x01\x05\x00", 4));
+  Load(other, Bytes("02 01 05 00"));
   EXPECT_TRUE(other.IsEqual(TQorSound()));
 }
 
@@ -48,8 +49,7 @@ TEST(QD_System, StartingPartyAndMenuCommands) {
   EXPECT_EQ(system.GetInitialPartyMember(-1), 0);
   EXPECT_EQ(system.GetMenuCommand(0), 0);
   // Chunk 21 = 3 with a chunk 22 of two bytes: positions 1 and 2 give 0.
-  Load(system,
-       std::string("\x15\x01\x03\x16\x02\x05\x01\x1a\x01\x02\x1b\x04\x04\x00\x08\x00\x00", 17));
+  Load(system, Bytes("15 01 03 16 02 05 01 1a 01 02 1b 04 04 00 08 00 00"));
   EXPECT_EQ(system.GetInitialPartyMember(0), 0x105);
   EXPECT_EQ(system.GetInitialPartyMember(1), 0);
   EXPECT_EQ(system.GetInitialPartyMember(2), 0);
@@ -58,7 +58,7 @@ TEST(QD_System, StartingPartyAndMenuCommands) {
   EXPECT_EQ(system.GetMenuCommand(2), 0);
   // Written at the stated length of 6 bytes, the missing entries padded with 0.
   std::string bytes = Save(system);
-  EXPECT_NE(bytes.find(std::string("\x16\x06\x05\x01\x00\x00\x00\x00", 8)), std::string::npos);
+  EXPECT_NE(bytes.find(Bytes("16 06 05 01 00 00 00 00")), std::string::npos);
 }
 
 TEST(QD_System, EditCounterRisesOnlyWhenWritten) {
@@ -92,7 +92,7 @@ TEST(QD_System, FieldsRoundTripAndReadDefaults) {
   EXPECT_EQ(b.FrameName, "Frame1");
   // Test party members: 16-bit equipment, other slots answer 0.
   TQorTestPlayerItem member(1);
-  Load(member, std::string("\x0f\x03\x84\x80\x05\x00", 6));
+  Load(member, Bytes("0f 03 84 80 05 00"));
   EXPECT_EQ(member.GetEquipment(4), 5);
   EXPECT_EQ(member.GetEquipment(5), 0);
   EXPECT_EQ(member.HeroId, 1);
@@ -107,14 +107,7 @@ TEST(QD_Vocabulary, TermsShopsAndInns) {
   // two bytes), then the end marker.
   EXPECT_EQ(Save(v).size(), 125u * 2 + 19 + 1);
   // Chunk 43 is shop 0 position 2, chunk 89 inn 1 position 4, chunk 104 a term without reader.
-  Load(v, std::string("\x2b\x03"
-                      "Buy"
-                      "\x59\x02"
-                      "no"
-                      "\x5f\x01"
-                      "G"
-                      "\x68\x01x\x01\x01y\x00",
-                      21));
+  Load(v, Bytes("2b 03 42 75 79 59 02 6e 6f 5f 01 47 68 01 78 01 01 79 00"));
   EXPECT_EQ(v.GetShop(0)->Terms[shBuy], "Buy");
   EXPECT_EQ(v.GetInn(1)->Terms[inLeave], "no");
   EXPECT_EQ(v.GetTerm(vtCurrency), "G");
@@ -124,9 +117,7 @@ TEST(QD_Vocabulary, TermsShopsAndInns) {
 
 TEST(QD_Switch, NamesAreOmittedWhenEmpty) {
   TQorSwitchItem item(3);
-  EXPECT_EQ(Save(item), std::string(1, '\0'));
+  EXPECT_EQ(Hex(Save(item)), "00");
   item.Name = "Door";
-  EXPECT_EQ(Save(item), std::string("\x01\x04"
-                                    "Door\x00",
-                                    7));
+  EXPECT_EQ(Hex(Save(item)), "01 04 44 6f 6f 72 00");
 }

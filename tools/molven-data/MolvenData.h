@@ -9,7 +9,7 @@
 
 // Records as objects keyed by their field names (an unnamed chunk: "chunkN"), lists as arrays
 // of objects with "ID", fixed bytes and buffers as lowercase hex, texts as UTF-8 (a text that
-// is no valid CP932 as {"cp932": HEX}).
+// is no valid CP932 as {"cp932": HEX}, a double that is no finite number as its 8 bytes).
 TJsonValue RecordToJson(TCatalogBaseItem& record);
 TJsonValue ListToJson(TCatalog& list);
 // Into a cleared record or an empty list; fields not given keep their Clear values. Raises
@@ -43,3 +43,15 @@ struct TFileKind {
 bool IsDataBaseFile(const std::string& bytes);
 int DumpDataBaseFile(const std::string& path);
 int BuildDataBaseFile(const TJsonValue& json, const std::string& path);
+
+// Map files, "Map%.4d.qmu", and the map tree, "MOLVEN.qmt".
+bool IsMapFile(const std::string& bytes);
+int DumpMapFile(const std::string& path);
+int BuildMapFile(const TJsonValue& json, const std::string& path);
+bool IsMapTreeFile(const std::string& bytes);
+int DumpMapTreeFile(const std::string& path);
+int BuildMapTreeFile(const TJsonValue& json, const std::string& path);
+
+// Rebuilds what a record decodes from its stored bytes (scripts, move routes) once
+// JsonToRecord has set the bytes.
+void AfterJsonToRecord(TCatalogBaseItem& record);

@@ -38,6 +38,9 @@ TJsonValue FieldToJson(const TCatalogVarData& d) {
   case vkDouble: {
     double value;
     std::memcpy(&value, d.Data, sizeof value);
+    // JSON has no infinities or NaNs: those keep their bytes.
+    if (!std::isfinite(value))
+      return TJsonValue::String(ToHex(std::string(static_cast<const char*>(d.Data), 8)));
     return TJsonValue::Number(value);
   }
   case vkNone:
@@ -95,8 +98,14 @@ void JsonToField(const TJsonValue& v, const TCatalogVarData& d, const std::strin
                                              : static_cast<uint8_t>(JsonInt(v, key));
     break;
   case vkDouble: {
-    if (v.Kind != TJsonValue::jNumber) Fail(key + ": expected a number");
-    std::memcpy(d.Data, &v.Num, sizeof v.Num);
+    if (v.Kind == TJsonValue::jString) {
+      std::string bytes = JsonHex(v, key);
+      if (bytes.size() != 8) Fail(key + ": expected 8 bytes");
+      std::memcpy(d.Data, bytes.data(), 8);
+    } else {
+      if (v.Kind != TJsonValue::jNumber) Fail(key + ": expected a number");
+      std::memcpy(d.Data, &v.Num, sizeof v.Num);
+    }
     break;
   }
   case vkNone:
@@ -182,12 +191,15 @@ void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
     int found = 0;
     for (int id = 1; id <= MaxWrittenChunkId && found == 0; ++id) {
       d.Reset();
-      record.DescribeField(id, d, false);
+      // As the reader sees the field: a record may leave a field out only when writing, and
+      // the map sizes its layers as it reads them.
+      record.DescribeField(id, d, true);
       if (d.Kind != vkNone && FieldName(d, id) == key) found = id;
     }
     if (found == 0) Fail("unknown field \"" + key + "\"");
     JsonToField(value, d, key);
   }
+  AfterJsonToRecord(record);
 }
 
 void JsonToList(const TJsonValue& json, TCatalog& list) {
