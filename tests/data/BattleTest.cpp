@@ -1,4 +1,5 @@
 #include "data/DataBaseObj.h"
+#include "data/HexFixture.h"
 #include "data/QD_Battle.h"
 #include "support/RecordBytes.h"
 
@@ -10,7 +11,7 @@ TEST(BattleSettings, EmptyChunkListGivesTheClearedSettings) {
   TQorBattle battle;
   battle.DefeatMap = 9;
   battle.Commands.Reset(4);
-  ReadRecord(battle, HexBytes("00"));
+  ReadRecord(battle, Bytes("00"));
   ASSERT_EQ(battle.Commands.GetCount(), 1);
   EXPECT_EQ(battle.Commands.GetItem(0)->ID, 1);
   EXPECT_EQ(battle.Commands.GetItem(0)->Name, "");
@@ -21,24 +22,24 @@ TEST(BattleSettings, EmptyChunkListGivesTheClearedSettings) {
   EXPECT_EQ(battle.AutoLayout, 0);
   EXPECT_EQ(battle.Chunk9, 1);
   // The command's name is written even when empty.
-  EXPECT_EQ(WriteRecord(battle), HexBytes("0a 05 01 01 01 00 00 00"));
+  EXPECT_EQ(WriteRecord(battle), Bytes("0a 05 01 01 01 00 00 00"));
 }
 
 TEST(BattleSettings, DefeatContinuesHasTwoChunkIds) {
   TQorBattle battle;
-  ReadRecord(battle, HexBytes("04 01 01 0f 01 00 00"));
+  ReadRecord(battle, Bytes("04 01 01 0f 01 00 00"));
   EXPECT_EQ(battle.DefeatContinues, 0);
-  ReadRecord(battle, HexBytes("0f 01 02 04 01 05 00"));
+  ReadRecord(battle, Bytes("0f 01 02 04 01 05 00"));
   EXPECT_EQ(battle.DefeatContinues, 5);
   battle.Commands.Clear();
-  EXPECT_EQ(WriteRecord(battle), HexBytes("04 01 05 0a 01 00 0f 01 05 00"));
+  EXPECT_EQ(WriteRecord(battle), Bytes("04 01 05 0a 01 00 0f 01 05 00"));
 }
 
 TEST(BattleSettings, FullRecordRoundTrips) {
-  std::string commands = HexBytes("02 01 01 02 41 74 00 03 01 00 02 01 05 00");
-  std::string bytes = HexBytes("02 01 01 06 01 07 07 01 02 09 01 00") + Chunk(10, commands) +
-                      HexBytes("10 01 03 14 01 01 18 01 01 19 01 01 1a 01 04 1b 01 0a 1c 01 0b "
-                               "1d 01 02 00");
+  std::string commands = Bytes("02 01 01 02 41 74 00 03 01 00 02 01 05 00");
+  std::string bytes = Bytes("02 01 01 06 01 07 07 01 02 09 01 00") + Chunk(10, commands) +
+                      Bytes("10 01 03 14 01 01 18 01 01 19 01 01 1a 01 04 1b 01 0a 1c 01 0b "
+                            "1d 01 02 00");
   TQorBattle battle;
   ReadRecord(battle, bytes);
   EXPECT_EQ(battle.AutoLayout, 1);
@@ -62,9 +63,9 @@ TEST(BattleSettings, CommandLookupsRaiseTheirMessage) {
   TQorBattle battle;
   const std::string message = "Event script referenced a battle command that does not exist.";
   EXPECT_EQ(battle.Commands.GetByIndex(0)->ID, 1);
-  ExpectMessage([&] { battle.Commands.GetByIndex(-1); }, message);
-  ExpectMessage([&] { battle.Commands.GetByIndex(1); }, message);
-  ExpectMessage([&] { battle.Commands.GetByID(2); }, message);
+  ExpectFailure<Exception>([&] { battle.Commands.GetByIndex(-1); }, message);
+  ExpectFailure<Exception>([&] { battle.Commands.GetByIndex(1); }, message);
+  ExpectFailure<Exception>([&] { battle.Commands.GetByID(2); }, message);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "data/DataBaseObj.h"
+#include "data/HexFixture.h"
 #include "data/QD_Job.h"
 #include "data/QD_Player.h"
 #include "support/RecordBytes.h"
@@ -12,19 +13,19 @@ std::string ClearedCurves() {
   std::string curves;
   for (int kind = 0; kind < 6; ++kind)
     for (int level = 1; level <= 99; ++level)
-      curves += kind == skMaxSP ? HexBytes("00 00") : HexBytes("01 00");
+      curves += kind == skMaxSP ? Bytes("00 00") : Bytes("01 00");
   return curves;
 }
 
 // Lists and buffers are always written: the learning list and the two rank buffers.
 std::string EmptyListAndBuffers() {
-  return HexBytes("3f 01 00 48 00 4a 00");
+  return Bytes("3f 01 00 48 00 4a 00");
 }
 
 // The fixed chunks a cleared hero always writes: curves, equipment, commands.
 std::string ClearedHeroBytes() {
-  return HexBytes("1f 89 24") + ClearedCurves() + HexBytes("33 0a") + Repeat(10, 0) +
-         EmptyListAndBuffers() + HexBytes("50 1c") + Repeat(28, '\xff') + HexBytes("00");
+  return Bytes("1f 89 24") + ClearedCurves() + Bytes("33 0a") + Repeat(10, 0) +
+         EmptyListAndBuffers() + Bytes("50 1c") + Repeat(28, '\xff') + Bytes("00");
 }
 
 } // namespace
@@ -32,7 +33,7 @@ std::string ClearedHeroBytes() {
 TEST(Hero, EmptyChunkListGivesTheClearedHero) {
   TQorPlayerItem hero(1);
   hero.InitialLevel = 7;
-  ReadRecord(hero, HexBytes("00"));
+  ReadRecord(hero, Bytes("00"));
   EXPECT_EQ(hero.InitialLevel, 1);
   EXPECT_EQ(hero.MaxLevel, 99);
   EXPECT_EQ(hero.CriticalHits, 1);
@@ -78,17 +79,17 @@ TEST(Hero, StatCurvesAndEquipmentStayInTheirRanges) {
 }
 
 TEST(Hero, FullRecordReadsAndWritesBack) {
-  std::string commands = HexBytes("01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00 05 00 00 00 "
-                                  "06 00 00 00 07 00 00 00");
-  std::string bytes = HexBytes("01 03 41 6e 6e 02 02 4b 6e 03 01 53 04 01 03 05 01 01 07 01 05 "
-                               "08 01 32 09 01 00 0a 01 00 0f 01 46 10 01 07 15 01 01") +
-                      HexBytes("1f 89 24") + ClearedCurves() +
-                      HexBytes("29 02 81 00 2b 01 7f "
-                               "33 0a 05 00 00 00 00 00 00 00 02 01 38 01 04 39 01 02 "
-                               "3a 01 09 3b 01 64 3c 01 50 3e 01 02 "
-                               "3f 0e 02 01 01 01 05 00 02 01 01 07 02 01 03 00 "
-                               "47 01 03 48 03 00 04 01 4a 00 50 1c") +
-                      commands + HexBytes("00");
+  std::string commands = Bytes("01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00 05 00 00 00 "
+                               "06 00 00 00 07 00 00 00");
+  std::string bytes = Bytes("01 03 41 6e 6e 02 02 4b 6e 03 01 53 04 01 03 05 01 01 07 01 05 "
+                            "08 01 32 09 01 00 0a 01 00 0f 01 46 10 01 07 15 01 01") +
+                      Bytes("1f 89 24") + ClearedCurves() +
+                      Bytes("29 02 81 00 2b 01 7f "
+                            "33 0a 05 00 00 00 00 00 00 00 02 01 38 01 04 39 01 02 "
+                            "3a 01 09 3b 01 64 3c 01 50 3e 01 02 "
+                            "3f 0e 02 01 01 01 05 00 02 01 01 07 02 01 03 00 "
+                            "47 01 03 48 03 00 04 01 4a 00 50 1c") +
+                      commands + Bytes("00");
   TQorPlayerItem hero(1);
   EXPECT_EQ(ReadRecord(hero, bytes), static_cast<int64_t>(bytes.size()));
   EXPECT_EQ(hero.Name, "Ann");
@@ -150,12 +151,12 @@ TEST(Hero, RankArraysAreTrimmedBeforeWriting) {
     hero.ConditionRanks.Bytes[2] = 0;
     hero.SetAttributeRankCount(3); // all C: written as nothing
     std::string written = WriteRecord(hero);
-    std::string expected = HexBytes(c.Expected);
-    EXPECT_EQ(written.find(HexBytes("47")) == std::string::npos, expected.empty()) << c.Conditions;
+    std::string expected = Bytes(c.Expected);
+    EXPECT_EQ(written.find(Bytes("47")) == std::string::npos, expected.empty()) << c.Conditions;
     if (!expected.empty()) {
       EXPECT_NE(written.find(expected), std::string::npos) << c.Conditions;
     }
-    EXPECT_EQ(written.find(HexBytes("49 01")), std::string::npos);
+    EXPECT_EQ(written.find(Bytes("49 01")), std::string::npos);
     TQorPlayerItem back(1);
     ReadRecord(back, written);
     EXPECT_EQ(back.GetConditionRank(3), c.Conditions == 0 || c.Conditions == 2 ? 2 : 0);
@@ -167,7 +168,7 @@ TEST(Hero, RankArraysAreTrimmedBeforeWriting) {
 TEST(Hero, RankLookupsStayInsideTheBytesHeld) {
   TQorPlayerItem hero(1);
   // Count 10 with two bytes; count -1 for the attributes.
-  ReadRecord(hero, HexBytes("47 01 0a 48 02 00 01 49 05 8f ff ff ff 7f 4a 01 04 00"));
+  ReadRecord(hero, Bytes("47 01 0a 48 02 00 01 49 05 8f ff ff ff 7f 4a 01 04 00"));
   EXPECT_EQ(hero.GetConditionRank(1), 0);
   EXPECT_EQ(hero.GetConditionRank(2), 1);
   EXPECT_EQ(hero.GetConditionRank(3), 2);
@@ -178,20 +179,21 @@ TEST(Hero, RankLookupsStayInsideTheBytesHeld) {
   EXPECT_EQ(hero.GetConditionRank(4), 2);
   // Written as held: the count follows the bytes.
   std::string written = WriteRecord(hero);
-  EXPECT_NE(written.find(HexBytes("47 01 02 48 02 00 01")), std::string::npos);
+  EXPECT_NE(written.find(Bytes("47 01 02 48 02 00 01")), std::string::npos);
 }
 
 TEST(Hero, LookupByIdRaisesItsMessage) {
   TQorPlayer heroes;
   heroes.Reset(2);
   EXPECT_EQ(heroes.GetByID(2)->ID, 2);
-  ExpectMessage([&] { heroes.GetByID(3); }, "Event script referenced a hero that does not exist.");
+  ExpectFailure<Exception>([&] { heroes.GetByID(3); },
+                           "Event script referenced a hero that does not exist.");
 }
 
 TEST(Job, EmptyChunkListGivesTheClearedClass) {
   TQorJobItem job(1);
   job.ExpBase = 5;
-  ReadRecord(job, HexBytes("00"));
+  ReadRecord(job, Bytes("00"));
   EXPECT_EQ(job.ExpBase, 300);
   EXPECT_EQ(job.ExpInflation, 300);
   EXPECT_EQ(job.BattleSet, 1);
@@ -201,9 +203,8 @@ TEST(Job, EmptyChunkListGivesTheClearedClass) {
   // Six -1, then 0.
   EXPECT_EQ(std::string(job.BattleCommands.Bytes.begin() + 24, job.BattleCommands.Bytes.end()),
             Repeat(4, 0));
-  EXPECT_EQ(WriteRecord(job), HexBytes("1f 89 24") + ClearedCurves() + EmptyListAndBuffers() +
-                                  HexBytes("50 1c") + Repeat(24, '\xff') + Repeat(4, 0) +
-                                  HexBytes("00"));
+  EXPECT_EQ(WriteRecord(job), Bytes("1f 89 24") + ClearedCurves() + EmptyListAndBuffers() +
+                                  Bytes("50 1c") + Repeat(24, '\xff') + Repeat(4, 0) + Bytes("00"));
 }
 
 TEST(Job, RecordRoundTripsWithTrimmedRanks) {
@@ -218,9 +219,9 @@ TEST(Job, RecordRoundTripsWithTrimmedRanks) {
   job.SetAttributeRankCount(4);
   job.AttributeRanks.Bytes = {2, 3, 4, 4};
   std::string written = WriteRecord(job);
-  EXPECT_NE(written.find(HexBytes("01 04 4d 61 67 65 02 01 78 18 01 01")), std::string::npos);
-  EXPECT_NE(written.find(HexBytes("3f 06 01 01 02 01 04 00")), std::string::npos);
-  EXPECT_NE(written.find(HexBytes("49 01 02 4a 02 02 03")), std::string::npos);
+  EXPECT_NE(written.find(Bytes("01 04 4d 61 67 65 02 01 78 18 01 01")), std::string::npos);
+  EXPECT_NE(written.find(Bytes("3f 06 01 01 02 01 04 00")), std::string::npos);
+  EXPECT_NE(written.find(Bytes("49 01 02 4a 02 02 03")), std::string::npos);
   TQorJobItem back(3);
   ReadRecord(back, written);
   EXPECT_EQ(back.Name, "Mage");

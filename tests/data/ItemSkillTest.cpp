@@ -1,4 +1,5 @@
 #include "data/DataBaseObj.h"
+#include "data/HexFixture.h"
 #include "data/QD_Item.h"
 #include "data/QD_Skill.h"
 #include "support/RecordBytes.h"
@@ -9,7 +10,7 @@ TEST(Item, EmptyChunkListGivesTheClearedItem) {
   TQorItemItem item(1);
   item.Uses = 5;
   item.HeroAnimations.Reset(3);
-  ReadRecord(item, HexBytes("00"));
+  ReadRecord(item, Bytes("00"));
   EXPECT_EQ(item.Kind, ikPlain);
   EXPECT_EQ(item.Uses, 1);
   EXPECT_EQ(item.HitRate, 90);
@@ -29,9 +30,8 @@ TEST(Item, EmptyChunkListGivesTheClearedItem) {
   EXPECT_EQ(item.HeroAnimations.GetByID(1)->AnimationID, 1);
   EXPECT_EQ(item.HeroAnimations.GetByID(1)->Pose, 3);
   // The fixed bytes, the buffers and the animation list are always written.
-  EXPECT_EQ(
-      WriteRecord(item),
-      HexBytes("03 01 00 0f 01 00 1f 01 00 33 01 00 3e 00 40 00 42 00 46 03 01 01 00 49 00 00"));
+  EXPECT_EQ(WriteRecord(item),
+            Bytes("03 01 00 0f 01 00 1f 01 00 33 01 00 3e 00 40 00 42 00 46 03 01 01 00 49 00 00"));
 }
 
 TEST(Item, KindsGiveSlotsAndWeaponTests) {
@@ -60,13 +60,13 @@ TEST(Item, KindsGiveSlotsAndWeaponTests) {
 }
 
 TEST(Item, FullRecordReadsAndWritesBack) {
-  std::string animations = HexBytes("02 02 03 01 01 08 01 01 00 04 05 02 81 00 00");
+  std::string animations = Bytes("02 02 03 01 01 08 01 01 00 04 05 02 81 00 00");
   std::string bytes =
-      HexBytes("01 03 53 77 64 02 01 78 03 01 01 05 02 81 00 06 01 00 0b 01 05 0f 01 01 "
-               "10 01 02 12 01 0a 14 01 07 15 01 01 17 01 01 1d 01 01 1f 01 00 "
-               "2e 01 03 33 01 01 35 01 04 39 01 00 3d 01 02 3e 02 00 01 3f 01 02 40 02 00 01 "
-               "41 01 01 42 01 01 43 01 32 44 01 01 45 01 00") +
-      Chunk(70, animations) + HexBytes("47 01 01 48 01 03 49 03 01 00 01 4b 01 01 4c 01 02 00");
+      Bytes("01 03 53 77 64 02 01 78 03 01 01 05 02 81 00 06 01 00 0b 01 05 0f 01 01 "
+            "10 01 02 12 01 0a 14 01 07 15 01 01 17 01 01 1d 01 01 1f 01 00 "
+            "2e 01 03 33 01 01 35 01 04 39 01 00 3d 01 02 3e 02 00 01 3f 01 02 40 02 00 01 "
+            "41 01 01 42 01 01 43 01 32 44 01 01 45 01 00") +
+      Chunk(70, animations) + Bytes("47 01 01 48 01 03 49 03 01 00 01 4b 01 01 4c 01 02 00");
   TQorItemItem item(1);
   ReadRecord(item, bytes);
   EXPECT_EQ(item.Name, "Swd");
@@ -99,8 +99,8 @@ TEST(Item, FullRecordReadsAndWritesBack) {
   EXPECT_EQ(item.HeroAnimations.GetByID(2)->WeaponShowsAnimation, 1);
   EXPECT_EQ(item.HeroAnimations.GetByID(2)->Ranged, 1);
   EXPECT_EQ(item.HeroAnimations.GetByID(4)->Movement, 128);
-  ExpectMessage([&] { item.HeroAnimations.GetByID(1); },
-                "Event script referenced a battle animation that does not exist.");
+  ExpectFailure<Exception>([&] { item.HeroAnimations.GetByID(1); },
+                           "Event script referenced a battle animation that does not exist.");
   EXPECT_EQ(item.UsableWhenEquipped, 1);
   EXPECT_EQ(item.IsUsableByJob(1), 1);
   EXPECT_EQ(item.IsUsableByJob(2), 0);
@@ -129,9 +129,9 @@ TEST(Item, ConditionAndAttributeSetsAreTrimmedButUsabilityIsNot) {
     item.HeroUsable.Bytes[1] = 0;
     std::string written = WriteRecord(item);
     // The attributes, all 0, are cut to nothing.
-    EXPECT_NE(written.find(HexBytes(c.ConditionChunks + " 42 00 46")), std::string::npos)
+    EXPECT_NE(written.find(Bytes(c.ConditionChunks + " 42 00 46")), std::string::npos)
         << c.Conditions;
-    EXPECT_NE(written.find(HexBytes("3d 01 03 3e 03 01 00 01")), std::string::npos);
+    EXPECT_NE(written.find(Bytes("3d 01 03 3e 03 01 00 01")), std::string::npos);
   }
 }
 
@@ -139,13 +139,14 @@ TEST(Item, LookupByIdRaisesItsMessage) {
   TQorItem items;
   items.Reset(1);
   EXPECT_EQ(items.GetByID(1)->ID, 1);
-  ExpectMessage([&] { items.GetByID(0); }, "Event script referenced an item that does not exist.");
+  ExpectFailure<Exception>([&] { items.GetByID(0); },
+                           "Event script referenced an item that does not exist.");
 }
 
 TEST(Skill, EmptyChunkListGivesTheClearedSkill) {
   TQorSkillItem skill(1);
   skill.Variance = 0;
-  ReadRecord(skill, HexBytes("00"));
+  ReadRecord(skill, Bytes("00"));
   EXPECT_EQ(skill.MagicalRate, 3);
   EXPECT_EQ(skill.PhysicalRate, 0);
   EXPECT_EQ(skill.Variance, 4);
@@ -159,9 +160,8 @@ TEST(Skill, EmptyChunkListGivesTheClearedSkill) {
   EXPECT_EQ(skill.HeroAnimations.GetCount(), 1);
   EXPECT_TRUE(skill.IsNormalSkill());
   EXPECT_EQ(skill.GetConditionFlag(1), 0);
-  EXPECT_EQ(
-      WriteRecord(skill),
-      HexBytes("08 01 00 0c 01 00 10 08 01 05 28 4f 46 46 29 00 2a 00 2c 00 32 03 01 01 00 00"));
+  EXPECT_EQ(WriteRecord(skill),
+            Bytes("08 01 00 0c 01 00 10 08 01 05 28 4f 46 46 29 00 2a 00 2c 00 32 03 01 01 00 00"));
 }
 
 TEST(Skill, KindsThatAreNormalSkills) {
@@ -179,9 +179,9 @@ TEST(Skill, KindsThatAreNormalSkills) {
 }
 
 TEST(Skill, FullRecordReadsAndWritesBack) {
-  std::string bytes = HexBytes("01 02 46 69 08 01 03 0b 01 0a 0c 01 04 10 08 01 02 55 70 03 01 50 "
-                               "00 13 01 01 16 01 05 1f 01 01 20 01 01 25 01 01 29 01 02 2a 02 00 "
-                               "01 2c 00 2d 01 01 31 01 00 32 06 01 02 0e 01 05 00 00");
+  std::string bytes = Bytes("01 02 46 69 08 01 03 0b 01 0a 0c 01 04 10 08 01 02 55 70 03 01 50 "
+                            "00 13 01 01 16 01 05 1f 01 01 20 01 01 25 01 01 29 01 02 2a 02 00 "
+                            "01 2c 00 2d 01 01 31 01 00 32 06 01 02 0e 01 05 00 00");
   TQorSkillItem skill(1);
   ReadRecord(skill, bytes);
   EXPECT_EQ(skill.Name, "Fi");
@@ -210,5 +210,6 @@ TEST(Skill, LookupByIdRaisesItsMessage) {
   TQorSkill skills;
   skills.Reset(2);
   EXPECT_EQ(skills.GetByID(2)->ID, 2);
-  ExpectMessage([&] { skills.GetByID(3); }, "Event script referenced a skill that does not exist.");
+  ExpectFailure<Exception>([&] { skills.GetByID(3); },
+                           "Event script referenced a skill that does not exist.");
 }

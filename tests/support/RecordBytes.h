@@ -2,25 +2,9 @@
 #pragma once
 
 #include "data/Catalog.h"
-#include "platform/SysUtils.h"
-
-#include <gtest/gtest.h>
+#include "support/HexBytes.h"
 
 #include <string>
-
-// "01 0a ff" (spaces optional) to bytes.
-inline std::string HexBytes(const std::string& hex) {
-  std::string out;
-  for (size_t i = 0; i < hex.size();) {
-    if (hex[i] == ' ') {
-      ++i;
-      continue;
-    }
-    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    i += 2;
-  }
-  return out;
-}
 
 // n copies of one byte.
 inline std::string Repeat(int n, char byte) {
@@ -59,14 +43,4 @@ inline int64_t ReadList(TCatalog& list, const std::string& bytes) {
   TMemoryStream s(bytes);
   list.LoadFromStream(s);
   return s.GetPosition();
-}
-
-// Expects f to raise an Exception with exactly this message.
-template <class F> void ExpectMessage(F&& f, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "nothing raised; expected: " << message;
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, message);
-  }
 }
