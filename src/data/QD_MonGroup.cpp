@@ -2,8 +2,6 @@
 
 #include "data/ErrorMessage.h"
 
-#include <algorithm>
-
 // ---- TQorMonGroupMonsterItem
 
 void TQorMonGroupMonsterItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
@@ -94,27 +92,15 @@ void TQorBattleEventTrigger::Clear() {
 // ---- TQorBattleEventPageItem
 
 void TQorBattleEventPageItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
-  switch (chunkId) {
-  case 2:
+  if (chunkId == 2)
     d.InitData(&Trigger, "Trigger");
-    break;
-  case 11:
-    d.InitInteger(&ScriptLength, 0, "ScriptLength");
-    break;
-  case 12:
-    // The stated length, but never more than the bytes held.
-    d.InitData(&ScriptBytes,
-               static_cast<int32_t>(std::clamp<int64_t>(ScriptLength, 0, ScriptBytes.size())),
-               "Script");
-    break;
-  }
+  else
+    DescribeScript(chunkId, d, 11);
 }
 
 void TQorBattleEventPageItem::Clear() {
-  TCatalogItem::Clear();
+  TQorBaseEventPageItem::Clear();
   Trigger.Clear();
-  ScriptLength = 4;
-  ScriptBytes.assign(4, 0);
 }
 
 // ---- TQorMonGroupItem

@@ -4,6 +4,7 @@
 
 #include "data/Catalog.h"
 #include "data/IdByteSet.h"
+#include "data/QD_Event.h"
 
 #include <array>
 
@@ -63,17 +64,16 @@ public:
 };
 
 // A battle event page: its condition and its script (chunk 11 the length, chunk 12 the bytes).
-class TQorBattleEventPageItem : public TCatalogItem {
+class TQorBattleEventPageItem : public TQorBaseEventPageItem {
 public:
-  explicit TQorBattleEventPageItem(int32_t id) : TCatalogItem(id) {
+  explicit TQorBattleEventPageItem(int32_t id) : TQorBaseEventPageItem(id) {
     TQorBattleEventPageItem::Clear();
   }
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  // No test enabled; the script is the single end line.
   void Clear() override;
 
   TQorBattleEventTrigger Trigger;
-  int32_t ScriptLength;
-  TByteBuffer ScriptBytes;
 };
 
 class TQorBattleEventPage : public TCatalogOf<TQorBattleEventPageItem> {};
