@@ -50,10 +50,6 @@ void Bound(int& n, int& k) {
   k = std::clamp(k, 0, n - 1);
 }
 
-double Place(const TLayoutTable& table, int n, int k) {
-  return table[n - 1][k];
-}
-
 struct TSpread {
   double Width; // thousandths of a pixel
   int Top;
@@ -75,9 +71,11 @@ int Across(const TSpread& s, double t) {
   return static_cast<int>(std::trunc((1 - t) * s.Width / 1000));
 }
 
-// The bottom edge: Y0 + Trunc(Sin(A / 1000) * 120 * t).
+// The bottom edge: Y0 + Trunc(Sin(A / 1000) * 120 * t), wrapping like 32-bit arithmetic for
+// a top at the ends of its range.
 int Down(const TSpread& s, double t) {
-  return s.Top + static_cast<int>(std::trunc(std::sin(s.Angle / 1000) * 120 * t));
+  int64_t g = static_cast<int64_t>(std::trunc(std::sin(s.Angle / 1000) * 120 * t));
+  return static_cast<int>(s.Top + g);
 }
 
 } // namespace
@@ -152,7 +150,7 @@ void TQorBattle::Clear() {
 int TQorBattle::GetHeroBattleX(int condition, int formation, int terrain, int n, int k,
                                int rowOffset) const {
   Bound(n, k);
-  int f = Across(GetSpread(formation, terrain), Place(T1, n, k));
+  int f = Across(GetSpread(formation, terrain), T1[n - 1][k]);
   switch (condition) {
   case bcBackAttack:
     return f + 48 - rowOffset;
@@ -167,7 +165,7 @@ int TQorBattle::GetHeroBattleX(int condition, int formation, int terrain, int n,
 
 int TQorBattle::GetHeroBattleY(int condition, int formation, int terrain, int n, int k) const {
   Bound(n, k);
-  return Down(GetSpread(formation, terrain), Place(condition == bcPartySurrounds ? T2 : T1, n, k));
+  return Down(GetSpread(formation, terrain), (condition == bcPartySurrounds ? T2 : T1)[n - 1][k]);
 }
 
 int TQorBattle::GetMonsterFacing(int condition, int k) const {
@@ -186,7 +184,7 @@ int TQorBattle::GetMonsterFacing(int condition, int k) const {
 int TQorBattle::GetMonsterBattleX(int condition, int formation, int terrain, int n, int k,
                                   int halfWidth) const {
   Bound(n, k);
-  int f = Across(GetSpread(formation, terrain), Place(T1, n, k));
+  int f = Across(GetSpread(formation, terrain), T1[n - 1][k]);
   switch (condition) {
   case bcBackAttack:
     return 320 - (f + halfWidth);
@@ -201,5 +199,5 @@ int TQorBattle::GetMonsterBattleX(int condition, int formation, int terrain, int
 
 int TQorBattle::GetMonsterBattleY(int condition, int formation, int terrain, int n, int k) const {
   Bound(n, k);
-  return Down(GetSpread(formation, terrain), Place(condition == bcPartySurrounded ? T2 : T3, n, k));
+  return Down(GetSpread(formation, terrain), (condition == bcPartySurrounded ? T2 : T3)[n - 1][k]);
 }

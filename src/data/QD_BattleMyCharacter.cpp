@@ -4,6 +4,7 @@
 
 namespace {
 
+// The names of the first twelve poses of a new set.
 const char* const PoseNames[12] = {"Idle Stance",  "Right Hand",    "Left Hand",  "Skill",
                                    "Dead",         "Damage",        "Bad Status", "Defend",
                                    "Walking Left", "Walking Right", "Victory",    "Item"};
