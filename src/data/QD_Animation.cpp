@@ -142,10 +142,21 @@ void TQorAnimationItem::Clear() {
 
 void TQorAnimationItem::LoadFromStream(TMemoryStream& stream) {
   // Always parsed: bytes kept from an earlier read may come from another file.
+  Clear();
+  // The record's end follows from the chunk sizes alone, as the reader's own seeks find it.
   int64_t start = stream.GetPosition();
-  TCatalogItem::LoadFromStream(stream);
+  while (ReadVarInt(stream) != 0) {
+    int32_t size = ReadVarInt(stream);
+    if (size < 0) RaiseStreamReadError();
+    stream.SetPosition(stream.GetPosition() + size);
+  }
   int64_t end = stream.GetPosition();
-  RawBytes = stream.Bytes().substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+  // Parsed from its own bytes only, so the kept bytes read back the same wherever they are
+  // written; a nested list reading past the record's end is a read error.
+  TMemoryStream own(
+      stream.Bytes().substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+  TCatalogItem::LoadFromStream(own);
+  RawBytes = own.Bytes();
   ParsePending = false;
 }
 

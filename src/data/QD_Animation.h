@@ -63,7 +63,7 @@ public:
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
   // No timings, exactly 20 empty frames, position 2, no kept bytes, ParsePending.
   void Clear() override;
-  // Parses the record and keeps the bytes it was read from, up to its end marker.
+  // Parses the record from its bytes up to its end marker, and keeps those bytes.
   void LoadFromStream(TMemoryStream& stream) override;
   // The kept bytes when the record was read and not marked changed since; otherwise the
   // record is written anew (and those bytes are kept).

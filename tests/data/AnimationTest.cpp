@@ -204,3 +204,17 @@ TEST(BattlerSet, LookupsRaiseTheirMessage) {
   ExpectFailure<Exception>([&] { sets.GetByID(2); }, message);
   ExpectFailure<Exception>([&] { sets.GetByIndex(1); }, message);
 }
+
+TEST(Animation, ARecordIsParsedFromItsOwnBytesOnly) {
+  // Chunk 12 says one byte, a count of 2 frames, whose bytes would have to come from after
+  // the record's end marker.
+  std::string record = Bytes("0c 01 02 00");
+  TQorAnimationItem a(1);
+  ExpectReadError([&] { ReadRecord(a, record + Bytes("01 00 02 00")); });
+  // Within the record, a list that stops early is corrected by the chunk size.
+  std::string early = Bytes("0c 04 01 01 00 ee 01 01 61 00");
+  EXPECT_EQ(ReadRecord(a, early + Bytes("ff")), static_cast<int64_t>(early.size()));
+  EXPECT_EQ(a.GetFrameCount(), 1);
+  EXPECT_EQ(a.Name, "a");
+  EXPECT_EQ(WriteRecord(a), early);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -139,4 +140,64 @@ TEST(DataBaseTables, EveryTableRoundTripsThroughTheFile) {
   TMemoryStream again;
   db.SaveToStream(again);
   EXPECT_EQ(again.Bytes(), file.Bytes());
+}
+
+// A seeded mutator over a database whose rank arrays, sets, lists, scripts and animations
+// hold data: every mutant loads or raises an Exception, and what loads can be used and
+// written.
+TEST(DataBaseTables, MutatedTablesNeverCrash) {
+  TQorDataBase db;
+  DBStatus->Reset(2);
+  DBPlayer->GetOrCreate(1)->SetConditionRankCount(2);
+  DBPlayer->GetOrCreate(1)->ConditionRanks.Bytes[0] = 4;
+  DBPlayer->GetOrCreate(1)->Learning.Reset(2);
+  DBJob->GetOrCreate(1)->SetAttributeRankCount(1);
+  DBJob->GetOrCreate(1)->AttributeRanks.Bytes[0] = 0;
+  DBItem->GetOrCreate(1)->HeroUsable.SetCount(3, 0);
+  DBItem->GetOrCreate(1)->SetConditionCount(1);
+  DBItem->GetOrCreate(1)->Conditions.Bytes[0] = 1;
+  DBSkill->GetOrCreate(1)->HeroAnimations.Reset(2);
+  DBMonster->GetOrCreate(1)->Actions.Reset(2);
+  DBMonGroup->GetOrCreate(1)->Members.Reset(2);
+  DBMonGroup->GetOrCreate(1)->Terrains.SetCount(2, 0);
+  DBAnimation->GetOrCreate(1)->Timings.Reset(1);
+  DBAnimation->GetOrCreate(1)->Frames.GetItem(0)->Cells.Reset(2);
+  DBBattle->Commands.Reset(2);
+  TMemoryStream valid;
+  db.SaveToStream(valid);
+  const std::string original = valid.Bytes();
+  std::mt19937 random(4242);
+  int failures = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string bytes = original;
+    for (int e = 1 + static_cast<int>(random() % 3); e > 0; --e) {
+      size_t at = 12 + random() % (bytes.size() - 12);
+      if (random() % 2 == 0)
+        bytes[at] = static_cast<char>(random());
+      else
+        bytes.erase(at, 1 + random() % 4);
+    }
+    try {
+      TMemoryStream s(bytes);
+      db.LoadFromStream(s);
+    } catch (const Exception&) {
+      ++failures;
+      continue;
+    }
+    // Lookups stay inside what was read (the sanitizers watch them).
+    int sum = 0;
+    for (int id = -1; id < 4; ++id) {
+      if (TQorPlayerItem* hero = DBPlayer->GetItem(0)) sum += hero->GetConditionRank(id);
+      if (TQorItemItem* item = DBItem->GetItem(0))
+        sum += item->IsUsableByHero(id) + item->GetConditionFlag(id);
+      if (TQorMonGroupItem* troop = DBMonGroup->GetItem(0)) sum += troop->CanAppearOnTerrain(id);
+    }
+    EXPECT_GE(sum, 0);
+    // What loaded writes a file that loads again.
+    TMemoryStream out;
+    db.SaveToStream(out);
+    out.SetPosition(0);
+    EXPECT_NO_THROW(db.LoadFromStream(out)) << round;
+  }
+  EXPECT_GT(failures, 0);
 }
