@@ -24,9 +24,13 @@ void Randomize() {
   RandSeed(static_cast<uint32_t>(now ^ (now >> 32)));
 }
 
-void RandSeed(uint32_t seed) { Generator().seed(seed); }
+void RandSeed(uint32_t seed) {
+  Generator().seed(seed);
+}
 
-void SetRandomSeedOverride(uint32_t seed) { SeedOverride = seed; }
+void SetRandomSeedOverride(uint32_t seed) {
+  SeedOverride = seed;
+}
 
 int R(int n) {
   if (n < 1) return 0;

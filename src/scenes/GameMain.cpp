@@ -48,7 +48,9 @@ TFormQorGameMain::TFormQorGameMain(std::vector<std::string> args) : Args(std::mo
   Application.OnCloseQuery = [this] { return FormCloseQuery(); };
 }
 
-TFormQorGameMain::~TFormQorGameMain() { FormDestroy(); }
+TFormQorGameMain::~TFormQorGameMain() {
+  FormDestroy();
+}
 
 const std::string& TFormQorGameMain::Argument(size_t position) const {
   static const std::string missing;
@@ -131,7 +133,8 @@ void TFormQorGameMain::VistrelDrawMain() {
     if (scene >= 0 && scene < static_cast<int>(Scenes.size()) && Scenes[scene] != nullptr)
       Scenes[scene]->Update();
     if (SceneNumber != scene) continue; // the new scene runs at once, in the same frame time
-    TGameScene* current = scene >= 0 && scene < static_cast<int>(Scenes.size()) ? Scenes[scene] : nullptr;
+    TGameScene* current =
+        scene >= 0 && scene < static_cast<int>(Scenes.size()) ? Scenes[scene] : nullptr;
     bool forced = scene == scField && current != nullptr && current->ForceDraw();
     if (GameDisplay->GetLag() < GameDisplay->MaxLag() / 2 || forced) {
       if (current != nullptr) current->Draw();
@@ -153,8 +156,10 @@ void TFormQorGameMain::ResetGame() {
     if (Scenes[scene] != nullptr) Scenes[scene]->Reset();
   while (Platform().IsKeyDown(VK_F12)) GameDisplay->WaitFrame();
   for (int i = 0; i < 20; ++i) GameDisplay->WaitFrame();
-  if (IsBattleTest) SetupBattleTest();
-  else SceneNumber = scTitle;
+  if (IsBattleTest)
+    SetupBattleTest();
+  else
+    SceneNumber = scTitle;
 }
 
 void TFormQorGameMain::SetupBattleTest() {
@@ -164,6 +169,10 @@ void TFormQorGameMain::SetupBattleTest() {
     BattleTest.Formation = StrToInt(Argument(5));
     BattleTest.Condition = StrToInt(Argument(6));
     BattleTest.TerrainId = StrToInt(Argument(7));
+    if (BattleTest.Formation == 0 && DBBattle->AutoLayout == 1 && BattleTest.TerrainId >= 1)
+      BattleTest.BackgroundName = DBGround->GetByID(BattleTest.TerrainId)->BattleBackground;
+    else
+      BattleTest.BackgroundName = DBSystem->BattleTestBackground;
   } catch (const Exception&) {
     throw Exception(LoadResString(65287));
   }

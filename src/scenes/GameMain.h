@@ -45,13 +45,14 @@ public:
   virtual bool ForceDraw() const { return false; }
 };
 
-// The battle test's troop, formation, condition and terrain (arguments 4 to 7), which the
-// battle scene reads when it starts.
+// The battle test's troop, formation, condition and terrain (arguments 4 to 7) and its
+// background, which the battle scene reads when it starts.
 struct TBattleTestSettings {
   int TroopId = 0;
   int Formation = 0;
   int Condition = 0;
   int TerrainId = 0;
+  std::string BackgroundName;
 };
 
 class TFormQorGameMain {

@@ -1,7 +1,8 @@
+#include "scenes/GameMain.h"
+#include "data/DataBaseObj.h"
 #include "data/RuntimeData.h"
 #include "platform/PlatformFiles.h"
 #include "platform/VirtualKeys.h"
-#include "scenes/GameMain.h"
 #include "scenes/MOLVEN.h"
 #include "support/GameFolders.h"
 #include "support/HeadlessFixture.h"
@@ -63,7 +64,8 @@ TEST_F(GameMainTest, ClosingTheWindowEndsWithoutABox) {
   TProbeScene title;
   CloseAfter(40);
   int presentsAtClose = 0;
-  int status = Run({"", "", "Window"}, [&](TFormQorGameMain& form) { form.Scenes[scTitle] = &title; });
+  int status =
+      Run({"", "", "Window"}, [&](TFormQorGameMain& form) { form.Scenes[scTitle] = &title; });
   presentsAtClose = Headless->PresentCount();
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(Headless->MessageBoxes().empty());
@@ -90,9 +92,11 @@ TEST_F(GameMainTest, F12UnwindsToTheLoopOnceAndResetsTheGameAgain) {
   });
   int updatesBeforeRelease = 0;
   title.OnUpdate = [&] {
-    if (title.Resets == 2 && updatesBeforeRelease == 0) updatesBeforeRelease = Headless->FrameNumber();
+    if (title.Resets == 2 && updatesBeforeRelease == 0)
+      updatesBeforeRelease = Headless->FrameNumber();
   };
-  int status = Run({"", "", "Window"}, [&](TFormQorGameMain& form) { form.Scenes[scTitle] = &title; });
+  int status =
+      Run({"", "", "Window"}, [&](TFormQorGameMain& form) { form.Scenes[scTitle] = &title; });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(title.Resets, 2);
   EXPECT_EQ(resetsWhenReleased, 2) << "the second reset waits while F12 is held";
@@ -105,11 +109,13 @@ TEST_F(GameMainTest, AnExceptionFromASceneShowsOneBoxAndEndsWithStatusOne) {
   title.OnUpdate = [&] {
     if (title.Updates == 5) throw Exception("Event script referenced a hero that does not exist.");
   };
-  int status = Run({"", "", "Window"}, [&](TFormQorGameMain& form) { form.Scenes[scTitle] = &title; });
+  int status =
+      Run({"", "", "Window"}, [&](TFormQorGameMain& form) { form.Scenes[scTitle] = &title; });
   EXPECT_EQ(status, 1);
   ASSERT_EQ(Headless->MessageBoxes().size(), 1u);
   EXPECT_EQ(Headless->MessageBoxes()[0].Caption, "Probe Quest");
-  EXPECT_EQ(Headless->MessageBoxes()[0].Text, "Event script referenced a hero that does not exist.");
+  EXPECT_EQ(Headless->MessageBoxes()[0].Text,
+            "Event script referenced a hero that does not exist.");
   EXPECT_EQ(title.Updates, 5);
 }
 
@@ -216,6 +222,43 @@ TEST_F(GameMainTest, BattleTestArgumentsMustBeWholeIntegers) {
       ASSERT_EQ(Headless->MessageBoxes().size(), boxes + 1);
       EXPECT_EQ(Headless->MessageBoxes().back().Text,
                 "Event script referenced a monster group that does not exist.");
+    }
+  }
+}
+
+TEST_F(GameMainTest, BattleTestBackgroundFromTheTerrainOnlyWithAutomaticLayout) {
+  struct TCase {
+    const char* Formation;
+    int AutoLayout;
+    const char* Terrain;
+    const char* Background; // nullptr: the monster-group box
+  } cases[] = {
+      {"0", 1, "2", "Cave"},  {"1", 1, "2", "Plain"}, {"0", 0, "2", "Plain"},
+      {"0", 1, "0", "Plain"}, {"0", 1, "9", nullptr},
+  };
+  for (const TCase& c : cases) {
+    FreshPlatform();
+    WriteMinimalDataBase(Game, [&] {
+      DBBattle->AutoLayout = c.AutoLayout;
+      DBGround->GetOrCreate(2)->BattleBackground = std::string("Cave");
+      DBSystem->BattleTestBackground = std::string("Plain");
+    });
+    TProbeScene battle;
+    std::string background;
+    battle.OnUpdate = [&] {
+      background = Form->BattleTest.BackgroundName;
+      Form->SceneNumber = scGameOver;
+    };
+    int status = Run({"BattleTest", "", "Window", "1", c.Formation, "0", c.Terrain},
+                     [&](TFormQorGameMain& form) { form.Scenes[scBattle] = &battle; });
+    if (c.Background == nullptr) {
+      EXPECT_EQ(status, 1);
+      ASSERT_EQ(Headless->MessageBoxes().size(), 1u);
+      EXPECT_EQ(Headless->MessageBoxes()[0].Text,
+                "Event script referenced a monster group that does not exist.");
+    } else {
+      EXPECT_EQ(status, 0) << c.Formation << c.AutoLayout << c.Terrain;
+      EXPECT_EQ(background, c.Background) << c.Formation << c.AutoLayout << c.Terrain;
     }
   }
 }

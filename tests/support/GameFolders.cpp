@@ -16,8 +16,9 @@ void WriteMinimalGame(const TTempFolder& folder, const std::string& title) {
   WriteMinimalDataBase(folder);
 }
 
-void WriteMinimalDataBase(const TTempFolder& folder) {
+void WriteMinimalDataBase(const TTempFolder& folder, const std::function<void()>& fill) {
   auto database = std::make_unique<TQorDataBase>();
+  if (fill) fill();
   TMemoryStream stream;
   database->SaveToStream(stream);
   folder.Write("MOLVEN.qdb", stream.Bytes());

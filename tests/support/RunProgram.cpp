@@ -12,8 +12,10 @@ namespace {
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
   }
   return quoted + "'";
 }
@@ -34,7 +36,8 @@ TProgramResult RunProgram(const std::string& program, const std::vector<std::str
   for (const std::string& setting : environment) command += " " + Quote(setting);
   command += " " + Quote(std::string(MOLVEN_BINARY_DIR) + "/" + program);
   for (const std::string& arg : args) command += " " + Quote(arg);
-  command += " </dev/null >" + Quote(capture.Path() + "out") + " 2>" + Quote(capture.Path() + "err");
+  command +=
+      " </dev/null >" + Quote(capture.Path() + "out") + " 2>" + Quote(capture.Path() + "err");
   TProgramResult result;
   int raw = std::system(command.c_str());
   result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
