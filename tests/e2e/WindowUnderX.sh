@@ -20,6 +20,8 @@ echo '{"kind": "maptree"}' > "$work/tree.json"
 export MOLVEN_GAME_DIR="$game" PLAYER="$player" PROBE="$probe" WORK="$work"
 exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
   export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+  # In the sanitizer build: the X, D-Bus and GL libraries keep allocations until the process ends.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   # A window manager, so that full screen is granted as on a desktop.
   openbox >/dev/null 2>&1 &
   manager=$!
