@@ -1,4 +1,10 @@
 #include "Resources.h"
 
-// The resource table; the generated resource units add their entries here as they land.
-TEmbeddedResource FindEmbeddedResource(const std::string&) { return {nullptr, 0}; }
+#include "ResourceTable.h"
+
+TEmbeddedResource FindEmbeddedResource(const std::string& name) {
+  for (size_t i = 0; i < EmbeddedResourceCount; ++i)
+    if (name == EmbeddedResources[i].Name)
+      return {EmbeddedResources[i].Data, EmbeddedResources[i].Size};
+  return {nullptr, 0};
+}

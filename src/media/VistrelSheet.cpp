@@ -1,6 +1,447 @@
 #include "media/VistrelSheet.h"
 
+#include "Resources.h"
+#include "media/VistrelPng.h"
+#include "media/VistrelXyz.h"
+#include "platform/PlatformFiles.h"
+
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const char* const InvalidImageFormatText = "Inavlid image format";
+
+struct TAngleTables {
+  std::array<double, 256> Sin, Cos;
+  TAngleTables() {
+    for (int i = 0; i < 256; ++i) {
+      Sin[i] = std::sin(i * M_PI / 128);
+      Cos[i] = std::cos(i * M_PI / 128);
+    }
+  }
+};
+const TAngleTables AngleTables;
+
+int Clamp(int v, int lo, int hi) {
+  return std::min(std::max(v, lo), hi);
+}
+
+// Rounds to the nearest integer, ties to even.
+double RoundEven(double v) {
+  return std::nearbyint(v);
+}
+
+// One axis of the paired clipping rule: clips position p (moving its partner along) to 0..limit.
+void ClipPaired(int64_t& p, int64_t& partner, int64_t& length, int64_t limit) {
+  if (p < 0) {
+    length += p;
+    partner -= p;
+    p = 0;
+  }
+  if (p + length > limit) length = limit - p;
+}
+
+// One axis of the scaled rule: clips p with length n to 0..limit while the partner position q
+// and partner length m follow proportionally. False when nothing is left to draw.
+bool ClipScaled(int64_t& p, int64_t& n, int64_t& q, int64_t& m, int64_t limit) {
+  if (n <= 0 || m <= 0) return false;
+  if (p < 0) {
+    int64_t old = n;
+    n += p;
+    if (n <= 0) return false;
+    m = m * n / old;
+    q -= m * p / n;
+    p = 0;
+  }
+  if (p + n > limit) {
+    if (limit - p <= 0) return false;
+    m = std::max<int64_t>(m * (limit - p) / n, 1);
+    n = limit - p;
+  }
+  return m > 0;
+}
+
+} // namespace
+
+double Sin256(int angle) {
+  return AngleTables.Sin[angle & 255];
+}
+double Cos256(int angle) {
+  return AngleTables.Cos[angle & 255];
+}
+
+// --- TVistrelColorControl ---
+
+void TVistrelColorControl::Reset(bool rebuild) {
+  ToneRed = ToneGreen = ToneBlue = ToneSaturation = 100;
+  FlashRed = FlashGreen = FlashBlue = FlashStrength = 0;
+  if (rebuild && Owner) Owner->UpdatePalette();
+}
+
+void TVistrelColorControl::SetTone(int red, int green, int blue, int saturation, bool rebuild) {
+  SetToneAndFlash(red, green, blue, saturation, FlashRed, FlashGreen, FlashBlue, FlashStrength,
+                  rebuild);
+}
+
+void TVistrelColorControl::SetFlash(int red, int green, int blue, int strength, bool rebuild) {
+  SetToneAndFlash(ToneRed, ToneGreen, ToneBlue, ToneSaturation, red, green, blue, strength,
+                  rebuild);
+}
+
+void TVistrelColorControl::SetToneAndFlash(int toneRed, int toneGreen, int toneBlue,
+                                           int toneSaturation, int flashRed, int flashGreen,
+                                           int flashBlue, int flashStrength, bool rebuild) {
+  if (toneRed == ToneRed && toneGreen == ToneGreen && toneBlue == ToneBlue &&
+      toneSaturation == ToneSaturation && flashRed == FlashRed && flashGreen == FlashGreen &&
+      flashBlue == FlashBlue && flashStrength == FlashStrength)
+    return;
+  ToneRed = toneRed;
+  ToneGreen = toneGreen;
+  ToneBlue = toneBlue;
+  ToneSaturation = toneSaturation;
+  FlashRed = flashRed;
+  FlashGreen = flashGreen;
+  FlashBlue = flashBlue;
+  FlashStrength = flashStrength;
+  if (rebuild && Owner) Owner->UpdatePalette();
+}
+
+// --- TVistrelSheet ---
+
+void TVistrelSheet::SetSize(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == SheetWidth && height == SheetHeight) return;
+  PixelData.clear();
+  PixelData.shrink_to_fit();
+  SheetWidth = width;
+  SheetHeight = height;
+  PixelData.assign(static_cast<size_t>(width) * height, 0);
+}
+
+void TVistrelSheet::Clear() {
+  std::fill(PixelData.begin(), PixelData.end(), uint8_t(0));
+  Palette.fill({});
+  LookupPalette.fill(0);
+}
+
+void TVistrelSheet::FreeImage() {
+  PixelData.clear();
+  PixelData.shrink_to_fit();
+  SheetWidth = SheetHeight = 0;
+}
+
+void TVistrelSheet::SetPaletteEntry(int index, int red, int green, int blue) {
+  Palette[index & 255] = {static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                          static_cast<uint8_t>(blue), 0};
+}
+
+void TVistrelSheet::UpdatePalette() {
+  const TVistrelColorControl& c1 = ColorControl1;
+  const TVistrelColorControl& c2 = ColorControl2;
+  auto tone = [](int a, int b) { return Clamp(a + b - 100, 0, 200); };
+  const int tr = tone(c1.ToneRed, c2.ToneRed), tg = tone(c1.ToneGreen, c2.ToneGreen),
+            tb = tone(c1.ToneBlue, c2.ToneBlue), s = tone(c1.ToneSaturation, c2.ToneSaturation);
+  const int brightness = Clamp(Brightness, 0, 200);
+  auto channelTone = [](int v, int t, int m) {
+    if (t > 100) return v + (m - v) * (t - 100) / 100;
+    if (t < 100) return v * t / 100;
+    return v;
+  };
+  for (int i = 0; i < 256; ++i) {
+    int r = Palette[i].Red >> 3, g = Palette[i].Green >> 2, b = Palette[i].Blue >> 3;
+    const int lum = (3 * r + 3 * g + b) / 10;
+    if (s < 100) {
+      r = ((100 - s) * lum + s * r) / 100;
+      g = ((100 - s) * 2 * lum + s * g) / 100;
+      b = ((100 - s) * lum + s * b) / 100;
+    } else if (s > 100) {
+      const int r2 = r + 2 * (r - lum), g2 = g + 2 * (g - 2 * lum), b2 = b + 2 * (b - lum);
+      r = Clamp(((200 - s) * r + (s - 100) * r2) / 100, 0, 31);
+      g = Clamp(((200 - s) * g + (s - 100) * g2) / 100, 0, 63);
+      b = Clamp(((200 - s) * b + (s - 100) * b2) / 100, 0, 31);
+    }
+    r = channelTone(r, tr, 31);
+    g = channelTone(g, tg, 63);
+    b = channelTone(b, tb, 31);
+    for (const TVistrelColorControl* c : {&c1, &c2}) {
+      const int k = Clamp(c->FlashStrength, 0, 32);
+      if (k <= 0) continue;
+      r = (k * Clamp(c->FlashRed, 0, 31) + (32 - k) * r) / 32;
+      g = (k * 2 * Clamp(c->FlashGreen, 0, 31) + (32 - k) * g) / 32;
+      b = (k * Clamp(c->FlashBlue, 0, 31) + (32 - k) * b) / 32;
+    }
+    if (brightness < 100) {
+      r = r * brightness / 100;
+      g = g * brightness / 100;
+      b = b * brightness / 100;
+    } else if (brightness > 100) {
+      r += (brightness - 100) * (31 - r) / 100;
+      g += (brightness - 100) * (63 - g) / 100;
+      b += (brightness - 100) * (31 - b) / 100;
+    }
+    LookupPalette[i] =
+        static_cast<uint16_t>(Clamp(r, 0, 31) << 11 | Clamp(g, 0, 63) << 5 | Clamp(b, 0, 31));
+  }
+}
+
+void TVistrelSheet::RotateHue(int degrees) {
+  degrees = (degrees % 360 + 360) % 360;
+  if (degrees != 0) {
+    for (int i = 1; i < 256; ++i) {
+      TPaletteEntry& e = Palette[i];
+      const int hi = std::max({e.Red, e.Green, e.Blue}), lo = std::min({e.Red, e.Green, e.Blue});
+      const int v = hi, sat = hi == 0 ? 0 : (hi - lo) * 255 / hi;
+      double h = 0;
+      if (sat != 0) {
+        const double d = hi - lo;
+        if (e.Red == hi)
+          h = 60 * (e.Green - e.Blue) / d;
+        else if (e.Green == hi)
+          h = 60 * ((e.Blue - e.Red) / d + 2);
+        else
+          h = 60 * ((e.Red - e.Green) / d + 4);
+        if (h < 0) h += 360;
+      }
+      const int hue = static_cast<int>(RoundEven(degrees + h)) % 360;
+      double rgb[3] = {double(v), double(v), double(v)};
+      if (sat > 0) {
+        const double c = v * sat / 255.0, m = v - c;
+        const int sector = hue / 60;
+        const double x = RoundEven((hue / 60.0 - sector) * c);
+        const double table[6][3] = {{double(v), m + x, m}, {v - x, double(v), m},
+                                    {m, double(v), m + x}, {m, v - x, double(v)},
+                                    {m + x, m, double(v)}, {double(v), m, v - x}};
+        for (int k = 0; k < 3; ++k) rgb[k] = table[sector][k];
+      }
+      auto toByte = [](double c) { return static_cast<uint8_t>(Clamp(int(RoundEven(c)), 0, 255)); };
+      e.Red = toByte(rgb[0]);
+      e.Green = toByte(rgb[1]);
+      e.Blue = toByte(rgb[2]);
+    }
+  }
+  UpdatePalette();
+}
+
+void TVistrelSheet::LoadFromBitmap(const TPlatformBitmap& bitmap, int originX, int originY) {
+  if (bitmap.BitsPerPixel != 8) throw EInvalidGraphic(InvalidImageFormatText);
+  if (AutoSize) SetSize(bitmap.Width, bitmap.Height);
+  const int rows = std::min(bitmap.Height - originY, SheetHeight);
+  const int columns = std::min(bitmap.Width - originX, SheetWidth);
+  if (originX >= 0 && originY >= 0 && columns > 0 && !bitmap.Pixels.empty())
+    for (int i = 0; i < rows; ++i)
+      std::memcpy(GetScanLine(i), bitmap.ScanLine(originY + i) + originX, columns);
+  for (int i = 0; i < std::min(bitmap.PaletteCount, 256); ++i)
+    Palette[i] = {bitmap.Palette[i * 3], bitmap.Palette[i * 3 + 1], bitmap.Palette[i * 3 + 2], 0};
+  UpdatePalette();
+}
+
+void TVistrelSheet::LoadFromFileAt(const std::string& fileName, int originX, int originY,
+                                   bool raiseErrors) {
+  Clear();
+  if (fileName.empty()) return;
+  try {
+    TPlatformBitmap bitmap;
+    LoadImageFile(bitmap, fileName);
+    LoadFromBitmap(bitmap, originX, originY);
+  } catch (const std::exception&) {
+    if (raiseErrors) throw;
+  }
+}
+
+namespace {
+
+TEmbeddedResource FindResourceOrRaise(const std::string& name) {
+  TEmbeddedResource resource = FindEmbeddedResource(name);
+  if (!resource.Data) throw Exception("Resource " + name + " not found");
+  return resource;
+}
+
+std::string_view ResourceBytes(const TEmbeddedResource& resource) {
+  return {reinterpret_cast<const char*>(resource.Data), resource.Size};
+}
+
+} // namespace
+
+void TVistrelSheet::LoadFromResourceName(const std::string& resourceName, bool raiseErrors) {
+  Clear();
+  try {
+    LoadFromBitmap(ReadBmpImage(ResourceBytes(FindResourceOrRaise(resourceName))));
+  } catch (const std::exception&) {
+    if (raiseErrors) throw;
+  }
+}
+
+void TVistrelSheet::LoadFromXyzResource(const std::string& resourceName, bool raiseErrors) {
+  Clear();
+  try {
+    TPlatformBitmap bitmap;
+    ReadXyzImage(bitmap, ResourceBytes(FindResourceOrRaise(resourceName)));
+    LoadFromBitmap(bitmap);
+  } catch (const std::exception&) {
+    if (raiseErrors) throw;
+  }
+}
+
+void TVistrelSheet::Mirror() {
+  for (int y = 0; y < SheetHeight; ++y) std::reverse(GetScanLine(y), GetScanLine(y) + SheetWidth);
+}
+
+namespace {
+
+// The part of a rectangle's rows and columns that lies inside a width x height sheet, as offsets
+// from its top-left corner.
+struct TInside {
+  int64_t FirstColumn, EndColumn, FirstRow, EndRow;
+};
+TInside Inside(const TPlatformRect& r, int width, int height) {
+  return {std::max<int64_t>(0, -int64_t(r.Left)),
+          std::min<int64_t>(r.Width(), int64_t(width) - r.Left),
+          std::max<int64_t>(0, -int64_t(r.Top)),
+          std::min<int64_t>(r.Height(), int64_t(height) - r.Top)};
+}
+
+} // namespace
+
+// The area tests look only at the pixels inside the sheet.
+bool TVistrelSheet::IsSameArea(const TPlatformRect& a, const TPlatformRect& b) const {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  const TInside ia = Inside(a, SheetWidth, SheetHeight), ib = Inside(b, SheetWidth, SheetHeight);
+  const int64_t x0 = std::max(ia.FirstColumn, ib.FirstColumn);
+  const int64_t x1 = std::min(ia.EndColumn, ib.EndColumn);
+  const int64_t y0 = std::max(ia.FirstRow, ib.FirstRow), y1 = std::min(ia.EndRow, ib.EndRow);
+  for (int64_t i = y0; x0 < x1 && i < y1; ++i)
+    if (std::memcmp(GetScanLine(static_cast<int>(a.Top + i)) + (a.Left + x0),
+                    GetScanLine(static_cast<int>(b.Top + i)) + (b.Left + x0),
+                    static_cast<size_t>(x1 - x0)))
+      return false;
+  return true;
+}
+
+namespace {
+
+// True when no pixel of the rectangle inside the sheet makes test answer false.
+template <class Test>
+bool EveryPixel(const TVistrelSheet& sheet, const TPlatformRect& rect, Test test) {
+  const TInside in = Inside(rect, sheet.Width(), sheet.Height());
+  for (int64_t i = in.FirstRow; i < in.EndRow; ++i) {
+    const uint8_t* line = sheet.GetScanLine(static_cast<int>(rect.Top + i));
+    for (int64_t j = in.FirstColumn; j < in.EndColumn; ++j)
+      if (!test(line[rect.Left + j])) return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool TVistrelSheet::IsAreaTransparent(const TPlatformRect& rect) const {
+  return EveryPixel(*this, rect, [](uint8_t i) { return i == 0; });
+}
+
+bool TVistrelSheet::IsAreaOpaque(const TPlatformRect& rect) const {
+  return EveryPixel(*this, rect, [](uint8_t i) { return i != 0; });
+}
+
+void TVistrelSheet::FillRect(const TPlatformRect& rect, uint8_t index) {
+  int64_t x = rect.Left, y = rect.Top, w = rect.Width(), h = rect.Height(), unused = 0;
+  ClipPaired(x, unused, w, SheetWidth);
+  ClipPaired(y, unused, h, SheetHeight);
+  if (w <= 0 || h <= 0) return;
+  for (int64_t row = y; row < y + h; ++row)
+    std::memset(GetScanLine(static_cast<int>(row)) + x, index, static_cast<size_t>(w));
+}
+
+void TVistrelSheet::Draw(int x, int y, const TVistrelSheet& source,
+                         const TPlatformRect& sourceRect) {
+  int64_t sx = sourceRect.Left, sy = sourceRect.Top, dx = x, dy = y;
+  int64_t w = sourceRect.Width(), h = sourceRect.Height();
+  ClipPaired(sx, dx, w, source.Width());
+  ClipPaired(sy, dy, h, source.Height());
+  ClipPaired(dx, sx, w, SheetWidth);
+  ClipPaired(dy, sy, h, SheetHeight);
+  if (w <= 0 || h <= 0) return;
+  for (int64_t row = 0; row < h; ++row) {
+    const uint8_t* from = source.GetScanLine(static_cast<int>(sy + row)) + sx;
+    uint8_t* to = GetScanLine(static_cast<int>(dy + row)) + dx;
+    if (!source.Transparent) {
+      std::memmove(to, from, static_cast<size_t>(w));
+      continue;
+    }
+    for (int64_t i = 0; i < w; ++i)
+      if (from[i]) to[i] = from[i];
+  }
+}
+
+void LoadImageFile(TPlatformBitmap& bitmap, const std::string& fileName) {
+  const std::string data = ReadWholeFile(fileName);
+  if (data.size() < 4) throw EReadError(StreamReadErrorText);
+  if (data.compare(0, 4, "\x89PNG") == 0)
+    ReadPngImage(bitmap, data);
+  else if (data.compare(0, 4, "XYZ1") == 0)
+    ReadXyzImage(bitmap, data);
+  else
+    bitmap = ReadBmpImage(data);
+  if (bitmap.Empty()) throw EInvalidGraphic("Invalid Bitmap Image.");
+}
+
+// --- TVistrelBoard ---
+
+namespace {
+
+inline uint16_t Blend(uint16_t s, uint16_t d, int o) {
+  const int ws = o + 1, wd = 256 - o;
+  const int r = (((s >> 11) & 31) * ws + ((d >> 11) & 31) * wd) >> 8;
+  const int g = (((s >> 5) & 63) * ws + ((d >> 5) & 63) * wd) >> 8;
+  const int b = ((s & 31) * ws + (d & 31) * wd) >> 8;
+  return static_cast<uint16_t>(r << 11 | g << 5 | b);
+}
+
+// The pixel rule, one kind per mode so the inner loops stay a table look-up.
+struct TPlotOpaque {
+  const uint16_t* Lookup;
+  void operator()(uint16_t& d, uint8_t i) const { d = Lookup[i]; }
+};
+struct TPlotTransparent {
+  const uint16_t* Lookup;
+  void operator()(uint16_t& d, uint8_t i) const {
+    if (i) d = Lookup[i];
+  }
+};
+struct TPlotBlend {
+  const uint16_t* Lookup;
+  int Opacity;
+  bool Transparent;
+  void operator()(uint16_t& d, uint8_t i) const {
+    if (Transparent && i == 0) return;
+    d = Blend(Lookup[i], d, Opacity);
+  }
+};
+
+template <class Body> void WithPlot(const TVistrelSheet& sheet, Body&& body) {
+  const uint16_t* lookup = sheet.LookupPalette.data();
+  if (sheet.Opacity >= 255) {
+    if (sheet.Transparent)
+      body(TPlotTransparent{lookup});
+    else
+      body(TPlotOpaque{lookup});
+  } else {
+    body(TPlotBlend{lookup, std::max(sheet.Opacity, 0), sheet.Transparent});
+  }
+}
+
+// Doubles from callers and trigonometry become integers without overflow.
+int64_t TruncClamped(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int64_t>(std::clamp(v, -1e15, 1e15));
+}
+int RoundClamped(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(RoundEven(std::clamp(v, -1e9, 1e9)));
+}
+
+} // namespace
 
 void TVistrelBoard::SetSize(int width, int height) {
   width = std::max(width, 0);
@@ -22,4 +463,199 @@ void TVistrelBoard::Clear() {
 void TVistrelBoard::StretchToCanvas(const TPlatformRect& displayRect) const {
   if (Pixels.empty()) return;
   Platform().Present(Pixels.data(), BoardWidth, BoardHeight, BoardWidth, displayRect);
+}
+
+void TVistrelBoard::HandOverBrightness(TVistrelSheet& sheet) const {
+  if (sheet.Brightness == Brightness) return;
+  sheet.Brightness = Brightness;
+  sheet.UpdatePalette();
+}
+
+void TVistrelBoard::FillRect(const TPlatformRect& rect, uint32_t colour) {
+  const int b = Clamp(Brightness, 0, 200);
+  auto scale = [b](int c) {
+    if (b < 100) return c * b / 100;
+    if (b > 100) return c + (b - 100) * (255 - c) / 100;
+    return c;
+  };
+  const int red = scale(colour & 0xFF), green = scale(colour >> 8 & 0xFF),
+            blue = scale(colour >> 16 & 0xFF);
+  const uint16_t pixel = static_cast<uint16_t>((red >> 3) << 11 | (green >> 2) << 5 | blue >> 3);
+  int64_t x = rect.Left, y = rect.Top, w = rect.Width(), h = rect.Height(), unused = 0;
+  ClipPaired(x, unused, w, BoardWidth);
+  ClipPaired(y, unused, h, BoardHeight);
+  if (w <= 0 || h <= 0) return;
+  for (int64_t row = y; row < y + h; ++row) {
+    uint16_t* line = GetScanLine(static_cast<int>(row)) + x;
+    std::fill(line, line + w, pixel);
+  }
+}
+
+void TVistrelBoard::DrawBoard(int x, int y, const TVistrelBoard& source,
+                              const TPlatformRect& sourceRect) {
+  int64_t sx = sourceRect.Left, sy = sourceRect.Top, dx = x, dy = y;
+  int64_t w = sourceRect.Width(), h = sourceRect.Height();
+  ClipPaired(sx, dx, w, source.Width());
+  ClipPaired(sy, dy, h, source.Height());
+  ClipPaired(dx, sx, w, BoardWidth);
+  ClipPaired(dy, sy, h, BoardHeight);
+  if (w <= 0 || h <= 0) return;
+  for (int64_t row = 0; row < h; ++row)
+    std::memmove(GetScanLine(static_cast<int>(dy + row)) + dx,
+                 source.GetScanLine(static_cast<int>(sy + row)) + sx,
+                 static_cast<size_t>(w) * sizeof(uint16_t));
+}
+
+void TVistrelBoard::Draw(int x, int y, TVistrelSheet& sheet, const TPlatformRect& sourceRect) {
+  int64_t sx = sourceRect.Left, sy = sourceRect.Top, dx = x, dy = y;
+  int64_t w = sourceRect.Width(), h = sourceRect.Height();
+  ClipPaired(sx, dx, w, sheet.Width());
+  ClipPaired(sy, dy, h, sheet.Height());
+  ClipPaired(dx, sx, w, BoardWidth);
+  ClipPaired(dy, sy, h, BoardHeight);
+  if (w <= 0 || h <= 0) return;
+  HandOverBrightness(sheet);
+  WithPlot(sheet, [&](auto plot) {
+    for (int64_t row = 0; row < h; ++row) {
+      const uint8_t* from = sheet.GetScanLine(static_cast<int>(sy + row)) + sx;
+      uint16_t* to = GetScanLine(static_cast<int>(dy + row)) + dx;
+      for (int64_t i = 0; i < w; ++i) plot(to[i], from[i]);
+    }
+  });
+}
+
+void TVistrelBoard::StretchDraw(const TPlatformRect& destRect, TVistrelSheet& sheet,
+                                const TPlatformRect& sourceRect) {
+  const int64_t srcW = sourceRect.Width(), srcH = sourceRect.Height();
+  const int64_t dstW = destRect.Width(), dstH = destRect.Height();
+  if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return;
+  if (srcW == dstW && srcH == dstH) {
+    Draw(destRect.Left, destRect.Top, sheet, sourceRect);
+    return;
+  }
+  int64_t sx = sourceRect.Left, sy = sourceRect.Top, sw = srcW, sh = srcH;
+  int64_t dx = destRect.Left, dy = destRect.Top, dw = dstW, dh = dstH;
+  if (!ClipScaled(sx, sw, dx, dw, sheet.Width()) || !ClipScaled(sy, sh, dy, dh, sheet.Height()) ||
+      !ClipScaled(dx, dw, sx, sw, BoardWidth) || !ClipScaled(dy, dh, sy, sh, BoardHeight))
+    return;
+  // The covered pixels come from the clipped rectangles, the sampling from the unclipped ones;
+  // a sample that rounding puts outside the sheet is skipped.
+  std::vector<int> columns(static_cast<size_t>(dw)), rows(static_cast<size_t>(dh));
+  for (int64_t i = 0; i < dw; ++i) {
+    const int64_t c = sourceRect.Left + (dx + i - destRect.Left) * srcW / dstW;
+    columns[i] = c >= 0 && c < sheet.Width() ? static_cast<int>(c) : -1;
+  }
+  for (int64_t j = 0; j < dh; ++j) {
+    const int64_t r = sourceRect.Top + (dy + j - destRect.Top) * srcH / dstH;
+    rows[j] = r >= 0 && r < sheet.Height() ? static_cast<int>(r) : -1;
+  }
+  HandOverBrightness(sheet);
+  WithPlot(sheet, [&](auto plot) {
+    for (int64_t j = 0; j < dh; ++j) {
+      if (rows[j] < 0) continue;
+      const uint8_t* from = sheet.GetScanLine(rows[j]);
+      uint16_t* to = GetScanLine(static_cast<int>(dy + j)) + dx;
+      for (int64_t i = 0; i < dw; ++i)
+        if (columns[i] >= 0) plot(to[i], from[columns[i]]);
+    }
+  });
+}
+
+void TVistrelBoard::ZoomDraw(int centreX, int centreY, TVistrelSheet& sheet,
+                             const TPlatformRect& sourceRect, int halfWidth, int halfHeight,
+                             double zoom) {
+  if (zoom == 1.0) {
+    Draw(centreX - halfWidth, centreY - halfHeight, sheet, sourceRect);
+    return;
+  }
+  if (!(zoom > 0)) return;
+  const TPlatformRect dest{
+      RoundClamped(centreX - halfWidth * zoom), RoundClamped(centreY - halfHeight * zoom),
+      RoundClamped(centreX + halfWidth * zoom), RoundClamped(centreY + halfHeight * zoom)};
+  StretchDraw(dest, sheet, sourceRect);
+}
+
+void TVistrelBoard::RotateDraw(int centreX, int centreY, TVistrelSheet& sheet,
+                               const TPlatformRect& sourceRect, int halfWidth, int halfHeight,
+                               int angle, double zoom) {
+  if (!(zoom > 0) || std::isinf(zoom)) return;
+  const double s = Sin256(angle), c = Cos256(angle), z = zoom;
+  const double w = sourceRect.Width(), h = sourceRect.Height();
+  const double hw = halfWidth, hh = halfHeight, cx = centreX, cy = centreY;
+  const double x0 = cx - z * (hw * c - hh * s), y0 = cy - z * (hw * s + hh * c);
+  const double x1 = x0 + z * w * c, y1 = y0 + z * w * s;
+  const double x2 = x0 - z * h * s, y2 = y0 + z * h * c;
+  const double x3 = x2 + z * w * c, y3 = y2 + z * w * s;
+  const int64_t xs[4] = {TruncClamped(x0), TruncClamped(x1), TruncClamped(x2), TruncClamped(x3)};
+  const int64_t ys[4] = {TruncClamped(y0), TruncClamped(y1), TruncClamped(y2), TruncClamped(y3)};
+  const int64_t left = std::max<int64_t>(*std::min_element(xs, xs + 4), 0);
+  const int64_t right = std::min<int64_t>(*std::max_element(xs, xs + 4), BoardWidth);
+  const int64_t top = std::max<int64_t>(*std::min_element(ys, ys + 4), 0);
+  const int64_t bottom = std::min<int64_t>(*std::max_element(ys, ys + 4), BoardHeight);
+  if (left >= right || top >= bottom) return;
+  // Samples are used only inside the source rectangle and the sheet.
+  const int64_t inLeft = std::max(sourceRect.Left, 0), inTop = std::max(sourceRect.Top, 0);
+  const int64_t inRight = std::min(sourceRect.Right, sheet.Width());
+  const int64_t inBottom = std::min(sourceRect.Bottom, sheet.Height());
+  if (inLeft >= inRight || inTop >= inBottom) return;
+  // Fixed-point steps are kept small enough that a row of additions cannot overflow.
+  const int64_t du =
+      std::clamp<int64_t>(TruncClamped(c * 65536 / z), -(int64_t(1) << 40), int64_t(1) << 40);
+  const int64_t dv =
+      std::clamp<int64_t>(TruncClamped(-s * 65536 / z), -(int64_t(1) << 40), int64_t(1) << 40);
+  HandOverBrightness(sheet);
+  WithPlot(sheet, [&](auto plot) {
+    for (int64_t y = top; y < bottom; ++y) {
+      int64_t u =
+          TruncClamped((((left - cx) * c + (y - cy) * s) / z + hw + sourceRect.Left) * 65536.0);
+      int64_t v =
+          TruncClamped((((y - cy) * c - (left - cx) * s) / z + hh + sourceRect.Top) * 65536.0);
+      uint16_t* to = GetScanLine(static_cast<int>(y));
+      for (int64_t x = left; x < right; ++x, u += du, v += dv) {
+        const int64_t col = (u >> 16) & 0xFFFF, row = (v >> 16) & 0xFFFF;
+        if (col >= inLeft && col < inRight && row >= inTop && row < inBottom)
+          plot(to[x], sheet.GetScanLine(static_cast<int>(row))[col]);
+      }
+    }
+  });
+}
+
+void TVistrelBoard::WaveDraw(int centreX, int centreY, TVistrelSheet& sheet,
+                             const TPlatformRect& sourceRect, int halfWidth, int halfHeight,
+                             int amplitude, int wavelength, int phase, double zoom) {
+  if (wavelength <= 0 || std::isnan(zoom)) return;
+  const double z = zoom;
+  const int64_t srcW = sourceRect.Width(), srcH = sourceRect.Height();
+  const int64_t left = centreX - TruncClamped(halfWidth * z);
+  const int64_t right = centreX + TruncClamped(halfWidth * z);
+  const int64_t top = centreY - TruncClamped(halfHeight * z);
+  const int64_t bottom = centreY + TruncClamped(halfHeight * z);
+  const int64_t destW = TruncClamped(z * srcW);
+  if (left >= right || top >= bottom || srcW <= 0) return;
+  int64_t srcTop = sourceRect.Top, srcRows = srcH, destTop = top, destRows = TruncClamped(z * srcH);
+  if (!ClipScaled(srcTop, srcRows, destTop, destRows, sheet.Height()) ||
+      !ClipScaled(destTop, destRows, srcTop, srcRows, BoardHeight))
+    return;
+  // Columns are mapped per pixel: the shift of each row decides which of them are visible.
+  auto column = [&](int64_t i) {
+    const int64_t c = sourceRect.Left + std::min<int64_t>(srcW - 1, i * srcW / (right - left));
+    return c >= 0 && c < sheet.Width() ? c : -1;
+  };
+  HandOverBrightness(sheet);
+  WithPlot(sheet, [&](auto plot) {
+    for (int64_t j = 0; j < destRows; ++j) {
+      const int64_t r = std::min(srcRows - 1, srcH * (j + destTop - top) / (bottom - top) +
+                                                  sourceRect.Top - srcTop) +
+                        srcTop;
+      if (r < 0 || r >= sheet.Height()) continue;
+      const int step = static_cast<int>((srcRows * j * 256 / destRows / wavelength) & 255);
+      const int64_t shift = TruncClamped(z * amplitude * Sin256(phase + step));
+      const uint8_t* from = sheet.GetScanLine(static_cast<int>(r));
+      uint16_t* to = GetScanLine(static_cast<int>(destTop + j));
+      const int64_t start = std::max<int64_t>(0, -(left + shift));
+      const int64_t end = std::min<int64_t>(destW, BoardWidth - (left + shift));
+      for (int64_t i = start; i < end; ++i)
+        if (const int64_t c = column(i); c >= 0) plot(to[left + shift + i], from[c]);
+    }
+  });
 }

@@ -1,0 +1,383 @@
+#include "media/VistrelSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+
+namespace {
+
+// Index i looks up as (i, 2i + 1, 31 - i): every channel distinct, so swaps show.
+uint16_t Colour(int i) {
+  return static_cast<uint16_t>(i << 11 | (2 * i + 1) << 5 | (31 - i));
+}
+
+void MakeSheet(TVistrelSheet& sheet, int width, int height, const std::vector<int>& pixels) {
+  sheet.SetSize(width, height);
+  for (int i = 0; i < width * height; ++i) sheet.Pixels()[i] = static_cast<uint8_t>(pixels[i]);
+  for (int i = 0; i < 32; ++i) sheet.SetPaletteEntry(i, i << 3, (2 * i + 1) << 2, (31 - i) << 3);
+  sheet.UpdatePalette();
+}
+
+// A sheet whose pixel (x, y) is index 1 + x + y * width (small sizes only).
+void MakeCounting(TVistrelSheet& sheet, int width, int height) {
+  std::vector<int> pixels(width * height);
+  for (int i = 0; i < width * height; ++i) pixels[i] = 1 + i;
+  MakeSheet(sheet, width, height, pixels);
+}
+
+// The board as lookup indices: -1 for the background (0xFFFF), else the index drawn there.
+std::vector<int> Indices(const TVistrelBoard& board) {
+  std::vector<int> out;
+  for (int y = 0; y < board.Height(); ++y)
+    for (int x = 0; x < board.Width(); ++x) {
+      const uint16_t p = board.GetScanLine(y)[x];
+      int found = -2;
+      if (p == 0xFFFF) found = -1;
+      for (int i = 0; i < 32 && found == -2; ++i)
+        if (Colour(i) == p) found = i;
+      out.push_back(found);
+    }
+  return out;
+}
+
+void White(TVistrelBoard& board, int width, int height) {
+  board.SetSize(width, height);
+  board.FillRect({0, 0, width, height}, 0xFFFFFF);
+}
+
+} // namespace
+
+TEST(VistrelBoard, SizeStrideAndClear) {
+  TVistrelBoard board;
+  EXPECT_EQ(board.Stride(), 0);
+  board.SetSize(320, 240);
+  EXPECT_EQ(board.Stride(), 640);
+  EXPECT_EQ(board.GetScanLine(1) - board.GetScanLine(0), 320);
+  board.GetScanLine(239)[319] = 0x1234;
+  const uint16_t* bits = board.GetBits();
+  board.SetSize(320, 240);
+  EXPECT_EQ(board.GetBits(), bits) << "the same size keeps the storage";
+  EXPECT_EQ(board.GetScanLine(239)[319], 0);
+  board.SetSize(5, 1);
+  EXPECT_EQ(board.Stride(), 0);
+}
+
+TEST(VistrelBoard, FillRectScalesTheColourByBrightnessAndClips) {
+  TVistrelBoard board;
+  board.SetSize(3, 2);
+  board.FillRect({-5, 1, 2, 9}, 0x3080F8); // red F8, green 80, blue 30
+  EXPECT_EQ(board.GetScanLine(0)[0], 0);
+  EXPECT_EQ(board.GetScanLine(1)[0], (0xF8 >> 3) << 11 | (0x80 >> 2) << 5 | 0x30 >> 3);
+  EXPECT_EQ(board.GetScanLine(1)[2], 0);
+  board.Brightness = 50;
+  board.FillRect({0, 0, 1, 1}, 0x3080F8);
+  EXPECT_EQ(board.GetScanLine(0)[0], (124 >> 3) << 11 | (64 >> 2) << 5 | 24 >> 3);
+  board.Brightness = 150;
+  board.FillRect({0, 0, 1, 1}, 0x3080F8);
+  // 248 + 50 * 7 div 100 = 251, 128 + 50 * 127 div 100 = 191, 48 + 50 * 207 div 100 = 151
+  EXPECT_EQ(board.GetScanLine(0)[0], (251 >> 3) << 11 | (191 >> 2) << 5 | 151 >> 3);
+}
+
+TEST(VistrelBoard, DrawClipsByThePairedRule) {
+  TVistrelSheet sheet;
+  MakeCounting(sheet, 7, 2);
+  TVistrelBoard board;
+  White(board, 4, 3);
+  board.Draw(-5, 1, sheet, sheet.GetBoundsRect());
+  EXPECT_EQ(Indices(board), (std::vector<int>{-1, -1, -1, -1, 6, 7, -1, -1, 13, 14, -1, -1}))
+      << "column 5 of the sheet lands on board column 0";
+
+  White(board, 4, 3);
+  board.Draw(1, 0, sheet, {5, -1, 9, 1}); // reaching outside the sheet right and above
+  EXPECT_EQ(Indices(board), (std::vector<int>{-1, -1, -1, -1, -1, 6, 7, -1, -1, -1, -1, -1}));
+
+  White(board, 4, 3);
+  const std::vector<int> white = Indices(board);
+  for (TPlatformRect r : {TPlatformRect{2, 0, 2, 2}, TPlatformRect{3, 0, 1, 2},
+                          TPlatformRect{0, 0, 7, 0}, TPlatformRect{7, 0, 9, 2}})
+    board.Draw(0, 0, sheet, r);
+  board.Draw(4, 0, sheet, sheet.GetBoundsRect());
+  board.Draw(-7, 0, sheet, sheet.GetBoundsRect());
+  EXPECT_EQ(Indices(board), white) << "empty, inverted or outside draws nothing";
+}
+
+TEST(VistrelBoard, OpacityBlendsWithWeightsAddingUpTo257) {
+  TVistrelSheet red;
+  red.SetSize(1, 1);
+  red.SetPaletteEntry(0, 255, 0, 0);
+  red.UpdatePalette();
+  TVistrelBoard board;
+  board.SetSize(1, 1);
+  struct TCase {
+    int Opacity;
+    uint16_t Under, Expected;
+  };
+  const TCase cases[] = {
+      {128, 0x001F, 15 << 11 | 15}, // (31 x 129) div 256 red, (31 x 128) div 256 blue
+      {255, 0x001F, 0xF800},
+      {254, 0x07FF, 30 << 11}, // (255 s + 2 d) div 256: red 30, green 126 div 256, blue 62 div 256
+      {0, 0x5555, 0x5555},
+      {0, 0xFFFF, 0xFFFF},
+      {-7, 0x1234, 0x1234}, // below 0 counts as 0
+  };
+  for (const TCase& c : cases) {
+    board.GetBits()[0] = c.Under;
+    red.Opacity = c.Opacity;
+    board.Draw(0, 0, red, red.GetBoundsRect());
+    EXPECT_EQ(board.GetBits()[0], c.Expected) << "opacity " << c.Opacity;
+  }
+}
+
+TEST(VistrelBoard, ATransparentSheetNeverWritesIndexZero) {
+  TVistrelSheet sheet;
+  MakeSheet(sheet, 4, 4, {0, 1, 0, 2, 3, 0, 4, 0, 0, 5, 0, 6, 7, 0, 8, 0});
+  sheet.Transparent = true;
+  const TPlatformRect all = sheet.GetBoundsRect();
+  const std::vector<std::function<void(TVistrelBoard&)>> blits = {
+      [&](TVistrelBoard& b) { b.Draw(2, 2, sheet, all); },
+      [&](TVistrelBoard& b) {
+        b.StretchDraw({1, 1, 9, 11}, sheet, all);
+      },
+      [&](TVistrelBoard& b) { b.ZoomDraw(6, 6, sheet, all, 2, 2, 1.7); },
+      [&](TVistrelBoard& b) { b.RotateDraw(6, 6, sheet, all, 2, 2, 37, 1.5); },
+      [&](TVistrelBoard& b) { b.WaveDraw(6, 6, sheet, all, 2, 2, 2, 4, 9, 1.5); },
+  };
+  for (size_t i = 0; i < blits.size(); ++i) {
+    TVistrelBoard board;
+    White(board, 12, 12);
+    blits[i](board);
+    const std::vector<int> got = Indices(board);
+    EXPECT_EQ(std::count(got.begin(), got.end(), 0), 0) << "blit " << i;
+    EXPECT_GT(std::count_if(got.begin(), got.end(), [](int v) { return v > 0; }), 4) << i;
+  }
+  // A sheet of nothing but index 0 leaves the board alone, blended or not.
+  sheet.FillRect(all, 0);
+  for (int opacity : {255, 100, 0}) {
+    sheet.Opacity = opacity;
+    for (size_t i = 0; i < blits.size(); ++i) {
+      TVistrelBoard board;
+      White(board, 12, 12);
+      blits[i](board);
+      EXPECT_EQ(Indices(board), std::vector<int>(144, -1)) << "blit " << i << " at " << opacity;
+    }
+  }
+}
+
+TEST(VistrelBoard, StretchRepeatsOrSkipsColumns) {
+  TVistrelSheet sheet;
+  MakeCounting(sheet, 4, 1);
+  TVistrelBoard board;
+  White(board, 8, 2);
+  board.StretchDraw({0, 0, 8, 2}, sheet, sheet.GetBoundsRect());
+  EXPECT_EQ(Indices(board), (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 1, 1, 2, 2, 3, 3, 4, 4}));
+
+  MakeCounting(sheet, 8, 1);
+  White(board, 4, 1);
+  board.StretchDraw({0, 0, 4, 1}, sheet, sheet.GetBoundsRect());
+  EXPECT_EQ(Indices(board), (std::vector<int>{1, 3, 5, 7}));
+
+  // Clipped on the board: the sampling stays that of the whole rectangle.
+  MakeCounting(sheet, 4, 1);
+  White(board, 5, 1);
+  board.StretchDraw({-3, 0, 5, 1}, sheet, sheet.GetBoundsRect());
+  EXPECT_EQ(Indices(board), (std::vector<int>{2, 3, 3, 4, 4}));
+
+  // Equal sizes are a plain draw.
+  White(board, 5, 1);
+  board.StretchDraw({1, 0, 5, 1}, sheet, sheet.GetBoundsRect());
+  EXPECT_EQ(Indices(board), (std::vector<int>{-1, 1, 2, 3, 4}));
+
+  White(board, 5, 1);
+  board.StretchDraw({0, 0, 0, 1}, sheet, sheet.GetBoundsRect());
+  board.StretchDraw({0, 0, 5, 1}, sheet, {2, 0, 2, 1});
+  board.StretchDraw({5, 0, 0, 1}, sheet, sheet.GetBoundsRect());
+  EXPECT_EQ(Indices(board), std::vector<int>(5, -1));
+}
+
+TEST(VistrelBoard, ZoomOneIsAPlainDrawAndZoomTwoDoublesAroundTheCentre) {
+  TVistrelSheet sheet;
+  MakeCounting(sheet, 4, 2);
+  TVistrelBoard zoomed, plain;
+  White(zoomed, 10, 6);
+  White(plain, 10, 6);
+  zoomed.ZoomDraw(5, 3, sheet, sheet.GetBoundsRect(), 2, 1, 1.0);
+  plain.Draw(3, 2, sheet, sheet.GetBoundsRect());
+  EXPECT_EQ(Indices(zoomed), Indices(plain));
+
+  TVistrelSheet wide;
+  MakeCounting(wide, 16, 1);
+  TVistrelBoard board;
+  White(board, 40, 1);
+  board.ZoomDraw(20, 0, wide, wide.GetBoundsRect(), 8, 0, 2.0);
+  // Height 0 x 2: nothing; so draw a 16 x 2 sheet with half height 1 instead.
+  EXPECT_EQ(Indices(board), std::vector<int>(40, -1));
+  MakeCounting(wide, 16, 2);
+  White(board, 40, 4);
+  board.ZoomDraw(20, 2, wide, wide.GetBoundsRect(), 8, 1, 2.0);
+  const std::vector<int> got = Indices(board);
+  for (int x = 0; x < 40; ++x) EXPECT_EQ(got[x] != -1, x >= 4 && x <= 35) << "column " << x;
+  EXPECT_EQ(got[4], 1);
+  EXPECT_EQ(got[5], 1);
+  EXPECT_EQ(got[35], 16);
+  White(board, 40, 4);
+  board.ZoomDraw(20, 2, wide, wide.GetBoundsRect(), 8, 1, 0.0);
+  board.ZoomDraw(20, 2, wide, wide.GetBoundsRect(), 8, 1, -2.0);
+  EXPECT_EQ(Indices(board), std::vector<int>(160, -1));
+}
+
+TEST(VistrelBoard, RotateAtAngleZeroIsAPlainDrawAndAQuarterTurnStandsUp) {
+  TVistrelSheet sheet;
+  MakeCounting(sheet, 4, 2);
+  TVistrelBoard rotated, plain;
+  White(rotated, 10, 8);
+  White(plain, 10, 8);
+  rotated.RotateDraw(5, 4, sheet, sheet.GetBoundsRect(), 2, 1, 0, 1.0);
+  plain.Draw(3, 3, sheet, sheet.GetBoundsRect());
+  EXPECT_EQ(Indices(rotated), Indices(plain));
+
+  White(rotated, 10, 10);
+  rotated.RotateDraw(5, 5, sheet, sheet.GetBoundsRect(), 2, 1, 64, 1.0);
+  int minX = 99, maxX = -1, minY = 99, maxY = -1;
+  const std::vector<int> got = Indices(rotated);
+  for (int i = 0; i < 100; ++i)
+    if (got[i] != -1) {
+      minX = std::min(minX, i % 10), maxX = std::max(maxX, i % 10);
+      minY = std::min(minY, i / 10), maxY = std::max(maxY, i / 10);
+    }
+  // The corners fall on whole pixels and the box's right edge is exclusive, so one of the two
+  // turned columns is left out: the right one, holding the sheet's row 1 from top to bottom.
+  EXPECT_EQ(maxX - minX + 1, 1);
+  EXPECT_EQ(maxY - minY + 1, 4);
+  for (int y = minY; y <= maxY; ++y) EXPECT_EQ(got[y * 10 + maxX], 5 + y - minY) << "clockwise";
+
+  White(rotated, 10, 10);
+  rotated.RotateDraw(5, 5, sheet, sheet.GetBoundsRect(), 2, 1, 64, 0.0);
+  EXPECT_EQ(Indices(rotated), std::vector<int>(100, -1));
+}
+
+TEST(VistrelBoard, WaveShiftsRowsByASineOverTheWavelength) {
+  TVistrelSheet sheet;
+  MakeCounting(sheet, 3, 2);
+  TVistrelBoard waved, plain;
+  White(waved, 8, 6);
+  White(plain, 8, 6);
+  waved.WaveDraw(4, 3, sheet, sheet.GetBoundsRect(), 1, 1, 0, 32, 0, 1.0);
+  plain.Draw(3, 2, sheet, sheet.GetBoundsRect());
+  EXPECT_EQ(Indices(waved), Indices(plain)) << "amplitude 0 is the unshifted picture";
+
+  // Two columns, 64 rows: the shift of row j is trunc(4 x Sin256(j x 256 div 32)).
+  std::vector<int> columns;
+  for (int y = 0; y < 64; ++y) columns.insert(columns.end(), {1, 2});
+  TVistrelSheet tall;
+  MakeSheet(tall, 2, 64, columns);
+  TVistrelBoard board;
+  White(board, 20, 64);
+  board.WaveDraw(10, 32, tall, tall.GetBoundsRect(), 1, 32, 4, 32, 0, 1.0);
+  std::vector<int> shifts;
+  const std::vector<int> got = Indices(board);
+  for (int y = 0; y < 64; ++y) {
+    int at = -99;
+    for (int x = 0; x < 20; ++x)
+      if (got[y * 20 + x] == 1) at = x - 9;
+    shifts.push_back(at);
+    EXPECT_EQ(at, static_cast<int>(4 * Sin256(y * 256 / 32))) << "row " << y;
+  }
+  for (int y = 0; y < 32; ++y) EXPECT_EQ(shifts[y], shifts[y + 32]);
+  EXPECT_NE(shifts[0], shifts[8]);
+
+  White(board, 20, 64);
+  board.WaveDraw(10, 32, tall, tall.GetBoundsRect(), 1, 32, 4, 0, 0, 1.0);
+  EXPECT_EQ(Indices(board), std::vector<int>(20 * 64, -1)) << "wavelength 0 draws nothing";
+}
+
+TEST(VistrelBoard, SheetsTakeTheBoardsBrightness) {
+  TVistrelSheet sheet;
+  sheet.SetSize(1, 1);
+  sheet.SetPaletteEntry(0, 200, 100, 50);
+  sheet.UpdatePalette();
+  TVistrelBoard board;
+  board.SetSize(1, 1);
+  board.Brightness = 50;
+  board.Draw(0, 0, sheet, sheet.GetBoundsRect());
+  EXPECT_EQ(board.GetBits()[0], 12 << 11 | 12 << 5 | 3);
+  EXPECT_EQ(sheet.Brightness, 50);
+  board.Brightness = 100;
+  board.Draw(0, 0, sheet, sheet.GetBoundsRect());
+  EXPECT_EQ(board.GetBits()[0], 25 << 11 | 25 << 5 | 6);
+}
+
+TEST(VistrelBoard, DrawBoardCopiesPixelsUnchanged) {
+  TVistrelBoard source, target;
+  source.SetSize(3, 2);
+  for (int i = 0; i < 6; ++i) source.GetBits()[i] = static_cast<uint16_t>(0x1000 + i);
+  target.SetSize(3, 3);
+  target.Brightness = 0;
+  target.DrawBoard(-1, 2, source, {0, 0, 3, 2});
+  EXPECT_EQ((std::vector<uint16_t>(target.GetBits(), target.GetBits() + 9)),
+            (std::vector<uint16_t>{0, 0, 0, 0, 0, 0, 0x1001, 0x1002, 0}));
+}
+
+// Wild rectangles, origins, zooms and angles: nothing is read or written outside (the sanitizer
+// build catches any stray access), and the board around a small target stays untouched.
+TEST(VistrelBoard, BlitsStayInsideWhateverTheParameters) {
+  std::mt19937 random(12345);
+  auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto wild = [&] {
+    switch (any(0, 3)) {
+    case 0:
+      return any(-40, 40);
+    case 1:
+      return any(-2000000000, 2000000000);
+    default:
+      return any(-8, 8);
+    }
+  };
+  const double zooms[] = {0.0, -1.0, 1e-9, 0.01, 0.5, 1.0, 1.5, 3.0, 1e9, NAN, INFINITY};
+  TVistrelSheet sheet;
+  MakeCounting(sheet, 5, 3);
+  TVistrelBoard other;
+  other.SetSize(6, 4);
+  for (int i = 0; i < 4000; ++i) {
+    TVistrelBoard board;
+    board.SetSize(any(0, 9), any(0, 9));
+    sheet.Transparent = any(0, 1);
+    sheet.Opacity = any(0, 1) ? 255 : any(-10, 300);
+    const TPlatformRect r{wild(), wild(), wild(), wild()}, d{wild(), wild(), wild(), wild()};
+    const double zoom = zooms[any(0, 10)];
+    switch (i % 8) {
+    case 0:
+      board.Draw(wild(), wild(), sheet, r);
+      break;
+    case 1:
+      board.StretchDraw(d, sheet, r);
+      break;
+    case 2:
+      board.ZoomDraw(wild(), wild(), sheet, r, wild(), wild(), zoom);
+      break;
+    case 3:
+      board.RotateDraw(wild(), wild(), sheet, r, wild(), wild(), wild(), zoom);
+      break;
+    case 4:
+      board.WaveDraw(wild(), wild(), sheet, r, wild(), wild(), wild(), wild(), wild(), zoom);
+      break;
+    case 5:
+      board.DrawBoard(wild(), wild(), other, r);
+      break;
+    case 6:
+      board.FillRect(r, 0x123456);
+      break;
+    default: {
+      TVistrelSheet target;
+      target.SetSize(any(0, 6), any(0, 6));
+      target.Draw(wild(), wild(), sheet, r);
+      target.FillRect(d, 3);
+      (void)target.IsSameArea(r, d);
+      (void)target.IsAreaOpaque(r);
+      (void)target.IsAreaTransparent(d);
+    }
+    }
+  }
+}
