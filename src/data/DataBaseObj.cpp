@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <type_traits>
 
+TQorChipSet* DBChipSet = nullptr;
 TQorVocabulary* DBVocabulary = nullptr;
 TQorSystem* DBSystem = nullptr;
 TQorSwitch* DBSwitch = nullptr;
 TQorVariable* DBVariable = nullptr;
+TQorCommonEvent* DBCommonEvent = nullptr;
 
 TQorDataBase* DataBase = nullptr;
 
@@ -46,14 +48,16 @@ template <class T, T** Global> TTableRow Row(int chunkId, const char* name) {
 
 // In the order of the globals. The tables still to come, with their chunks: DBPlayer 11,
 // DBSkill 12, DBItem 13, DBMonster 14, DBMonGroup 15, DBGround 16, DBAttrib 17, DBStatus 18,
-// DBAnimation 19, DBChipSet 20 (before DBVocabulary); DBCommonEvent 25, DBJob 30,
+// DBAnimation 19 (before DBChipSet); DBJob 30,
 // DBAnimation2 32, DBBattle 29 (after DBVariable). Each is one line such as
 //   Row<TQorPlayer, &DBPlayer>(11, "DBPlayer"),
 const TTableRow TableRows[] = {
+    Row<TQorChipSet, &DBChipSet>(20, "DBChipSet"),
     Row<TQorVocabulary, &DBVocabulary>(21, "DBVocabulary"),
     Row<TQorSystem, &DBSystem>(22, "DBSystem"),
     Row<TQorSwitch, &DBSwitch>(23, "DBSwitch"),
     Row<TQorVariable, &DBVariable>(24, "DBVariable"),
+    Row<TQorCommonEvent, &DBCommonEvent>(25, "DBCommonEvent"),
 };
 
 } // namespace

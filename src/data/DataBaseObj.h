@@ -2,6 +2,8 @@
 #pragma once
 
 #include "data/Catalog.h"
+#include "data/QD_ChipSet.h"
+#include "data/QD_CmnEvent.h"
 #include "data/QD_Switch.h"
 #include "data/QD_System.h"
 #include "data/QD_Variable.h"
@@ -12,10 +14,12 @@
 
 // The table globals. A table of another unit joins with its global here and its row in
 // TableRows (DataBaseObj.cpp); until then its chunk is skipped like any unknown chunk.
+extern TQorChipSet* DBChipSet;
 extern TQorVocabulary* DBVocabulary;
 extern TQorSystem* DBSystem;
 extern TQorSwitch* DBSwitch;
 extern TQorVariable* DBVariable;
+extern TQorCommonEvent* DBCommonEvent;
 
 // One table of the file: a list or a single record (the other pointer is nullptr).
 struct TDataBaseTable {

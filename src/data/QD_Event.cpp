@@ -1,0 +1,264 @@
+#include "data/QD_Event.h"
+
+#include "data/ErrorMessage.h"
+
+#include <algorithm>
+
+// ---- TQorEventScriptLine
+
+void TQorEventScriptLine::SetParamCount(int32_t count) {
+  Params.resize(static_cast<size_t>(std::max(count, 0)));
+}
+
+int32_t TQorEventScriptLine::GetParam(int index) const {
+  return index >= 0 && index < GetParamCount() ? Params[static_cast<size_t>(index)] : 0;
+}
+
+void TQorEventScriptLine::SetParam(int index, int32_t value) {
+  if (index >= 0 && index < GetParamCount()) Params[static_cast<size_t>(index)] = value;
+}
+
+// ---- TQorEventScriptList
+
+TQorEventScriptLine* TQorEventScriptList::GetLine(int index) const {
+  if (index < 0 || index >= GetCount()) return nullptr;
+  return Lines[static_cast<size_t>(index)].get();
+}
+
+TQorEventScriptLine* TQorEventScriptList::Add() {
+  Lines.push_back(std::make_unique<TQorEventScriptLine>());
+  return Lines.back().get();
+}
+
+void TQorEventScriptList::LoadFromStream(TMemoryStream& stream) {
+  Clear();
+  while (stream.Remaining() > 0) {
+    auto line = std::make_unique<TQorEventScriptLine>();
+    line->Code = ReadVarInt(stream);
+    line->Indent = ReadVarInt(stream);
+    ReadSizedString(stream, line->Text);
+    int32_t count = ReadVarInt(stream);
+    // Every parameter takes at least one byte.
+    if (count < 0 || count > stream.Remaining()) RaiseStreamReadError();
+    line->SetParamCount(count);
+    for (int32_t i = 0; i < count; ++i) line->SetParam(i, ReadVarInt(stream));
+    Lines.push_back(std::move(line));
+  }
+}
+
+void TQorEventScriptList::SaveToStream(TMemoryStream& stream) const {
+  for (const auto& line : Lines) {
+    WriteVarInt(stream, static_cast<uint32_t>(line->Code));
+    WriteVarInt(stream, static_cast<uint32_t>(line->Indent));
+    WriteSizedString(stream, line->Text);
+    WriteVarInt(stream, static_cast<uint32_t>(line->GetParamCount()));
+    for (int32_t i = 0; i < line->GetParamCount(); ++i)
+      WriteVarInt(stream, static_cast<uint32_t>(line->GetParam(i)));
+  }
+}
+
+void TQorEventScriptList::Assign(const TQorEventScriptList& source) {
+  TMemoryStream copy;
+  source.SaveToStream(copy);
+  copy.SetPosition(0);
+  LoadFromStream(copy);
+}
+
+// ---- TQorBaseEventPageItem
+
+void TQorBaseEventPageItem::DescribeScript(int chunkId, TCatalogVarData& d, int lengthChunk) {
+  if (chunkId == lengthChunk)
+    d.InitInteger(&ScriptLength, 0, "ScriptLength");
+  else if (chunkId == lengthChunk + 1)
+    d.InitData(&ScriptBytes, ScriptLength, "Script");
+}
+
+void TQorBaseEventPageItem::Clear() {
+  TCatalogItem::Clear();
+  ScriptLength = 4;
+  ScriptBytes.assign(4, 0);
+  DecodeScript();
+}
+
+void TQorBaseEventPageItem::DecodeScript() {
+  // The stated length, but never more than the bytes held.
+  size_t length = static_cast<size_t>(std::clamp<int64_t>(ScriptLength, 0, ScriptBytes.size()));
+  TMemoryStream block(
+      std::string(ScriptBytes.begin(), ScriptBytes.begin() + static_cast<ptrdiff_t>(length)));
+  Script.LoadFromStream(block);
+}
+
+void TQorBaseEventPageItem::LoadFromStream(TMemoryStream& stream) {
+  TCatalogItem::LoadFromStream(stream);
+  DecodeScript();
+}
+
+void TQorBaseEventPageItem::SaveToStream(TMemoryStream& stream) {
+  TMemoryStream block;
+  Script.SaveToStream(block);
+  ScriptBytes.assign(block.Bytes().begin(), block.Bytes().end());
+  ScriptLength = static_cast<int32_t>(ScriptBytes.size());
+  WriteChunks(stream);
+}
+
+// ---- TQorEventCondition
+
+void TQorEventCondition::DescribeField(int chunkId, TCatalogVarData& d, bool) {
+  switch (chunkId) {
+  case 1:
+    d.InitData(vkBytes, &Flags, 1, "Flags");
+    break;
+  case 2:
+    d.InitInteger(&SwitchA, 1, "SwitchA");
+    break;
+  case 3:
+    d.InitInteger(&SwitchB, 1, "SwitchB");
+    break;
+  case 4:
+    d.InitInteger(&Variable, 1, "Variable");
+    break;
+  case 5:
+    d.InitInteger(&Value, 0, "Value");
+    break;
+  case 6:
+    d.InitInteger(&Item, 1, "Item");
+    break;
+  case 7:
+    // Read as hero 1 when absent, yet the writer leaves out 0.
+    d.InitInteger(&Hero, 0, "Hero");
+    break;
+  case 8:
+    d.InitInteger(&Timer1, 0, "Timer1");
+    break;
+  case 9:
+    d.InitInteger(&Timer2, 0, "Timer2");
+    break;
+  case 10:
+    d.InitInteger(&Comparison, 1, "Comparison");
+    break;
+  }
+}
+
+void TQorEventCondition::Clear() {
+  Flags = 0;
+  SwitchA = 1;
+  SwitchB = 1;
+  Variable = 1;
+  Value = 0;
+  Item = 1;
+  Hero = 1;
+  Timer1 = 0;
+  Timer2 = 0;
+  Comparison = 1;
+}
+
+// ---- TQorEventPageItem
+
+void TQorEventPageItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
+  switch (chunkId) {
+  case 2:
+    d.InitData(&Condition, "Condition");
+    break;
+  case 21:
+    d.InitString(&SpriteFile, true, "SpriteFile");
+    break;
+  case 22:
+    d.InitInteger(&SpriteIndex, 0, "SpriteIndex");
+    break;
+  case 23:
+    d.InitData(vkBytes, &Direction, 1, "Direction");
+    break;
+  case 24:
+    d.InitInteger(&Pattern, 1, "Pattern");
+    break;
+  case 25:
+    d.InitData(vkBytes, &Translucent, 1, "Translucent");
+    break;
+  case 31:
+    d.InitData(vkBytes, &MoveKind, 1, "MoveKind");
+    break;
+  case 32:
+    d.InitInteger(&Frequency, 3, "Frequency");
+    break;
+  case 33:
+    d.InitData(vkBytes, &Trigger, 1, "Trigger");
+    break;
+  case 34:
+    d.InitData(vkBytes, &Layer, 1, "Layer");
+    break;
+  case 35:
+    d.InitData(vkBytes, &BlocksEvents, 1, "BlocksEvents");
+    break;
+  case 36:
+    d.InitData(vkBytes, &AnimKind, 1, "AnimKind");
+    break;
+  case 37:
+    d.InitInteger(&Speed, 3, "Speed");
+    break;
+  case 41:
+    d.InitData(&MoveRoute, "MoveRoute");
+    break;
+  default:
+    DescribeScript(chunkId, d, 51);
+  }
+}
+
+void TQorEventPageItem::Clear() {
+  TQorBaseEventPageItem::Clear();
+  Condition.Clear();
+  SpriteFile.clear();
+  SpriteIndex = 0;
+  Direction = 2;
+  Pattern = 1;
+  Translucent = 0;
+  MoveKind = 0;
+  Frequency = 3;
+  Trigger = 0;
+  Layer = 0;
+  BlocksEvents = 0;
+  AnimKind = 0;
+  Speed = 3;
+  MoveRoute.Clear();
+}
+
+TQorEventPageItem* TQorEventPage::GetByID(int32_t id) const {
+  return GetByIDOrRaise(id, SEventPageNotFound);
+}
+
+TQorEventPageItem* TQorEventPage::GetByIndex(int index) const {
+  return GetByIndexOrRaise(index, SEventPageNotFound);
+}
+
+// ---- TQorEventItem
+
+void TQorEventItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
+  switch (chunkId) {
+  case 1:
+    d.InitString(&Name, true, "Name");
+    break;
+  case 2:
+    d.InitInteger(&X, 0, "X");
+    break;
+  case 3:
+    d.InitInteger(&Y, 0, "Y");
+    break;
+  case 5:
+    d.InitData(&Pages, "Pages");
+    break;
+  }
+}
+
+void TQorEventItem::Clear() {
+  TCatalogItem::Clear();
+  X = 0;
+  Y = 0;
+  Pages.Reset(1);
+}
+
+TQorEventItem* TQorEvent::GetByID(int32_t id) const {
+  return GetByIDOrRaise(id, SEventNotFound);
+}
+
+TQorEventItem* TQorEvent::GetByIndex(int index) const {
+  return GetByIndexOrRaise(index, SEventNotFound);
+}

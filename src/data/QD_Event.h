@@ -1,0 +1,147 @@
+// Event scripts (command lines kept as bytes inside a record), event pages with their
+// conditions, and the events of a map.
+#pragma once
+
+#include "data/Catalog.h"
+#include "data/QD_MoveRoute.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TQorEventScriptLine {
+public:
+  int32_t Code = 0;
+  int32_t Indent = 0;
+  std::string Text;
+
+  int32_t GetParamCount() const { return static_cast<int32_t>(Params.size()); }
+  // New entries are 0.
+  void SetParamCount(int32_t count);
+  // 0 outside the parameters.
+  int32_t GetParam(int index) const;
+  // Ignored outside the parameters.
+  void SetParam(int index, int32_t value);
+
+private:
+  std::vector<int32_t> Params;
+};
+
+// The lines of one script. Encoded as lines back to back, each: varint code, varint indent,
+// sized string, varint parameter count, the parameters as varints.
+class TQorEventScriptList {
+public:
+  int GetCount() const { return static_cast<int>(Lines.size()); }
+  // nullptr outside the list.
+  TQorEventScriptLine* GetLine(int index) const;
+  TQorEventScriptLine* Add();
+  void Clear() { Lines.clear(); }
+  // Clear, then lines until the stream ends; a line cut short raises the stream read error.
+  void LoadFromStream(TMemoryStream& stream);
+  void SaveToStream(TMemoryStream& stream) const;
+  // A deep copy through the encoding.
+  void Assign(const TQorEventScriptList& source);
+
+private:
+  std::vector<std::unique_ptr<TQorEventScriptLine>> Lines;
+};
+
+// A record that carries one script; its subclasses give the chunks of length and bytes.
+class TQorBaseEventPageItem : public TCatalogItem {
+public:
+  explicit TQorBaseEventPageItem(int32_t id) : TCatalogItem(id) {}
+  // The script is the single end line (the four bytes 00 00 00 00).
+  void Clear() override;
+  void LoadFromStream(TMemoryStream& stream) override;
+  void SaveToStream(TMemoryStream& stream) override;
+
+  int32_t ScriptLength;
+  TByteBuffer ScriptBytes;
+  TQorEventScriptList Script;
+
+protected:
+  void DescribeScript(int chunkId, TCatalogVarData& d, int lengthChunk);
+
+private:
+  void DecodeScript();
+};
+
+// When a page applies: the parts whose bits are set in Flags must all hold.
+class TQorEventCondition : public TCatalogBaseItem {
+public:
+  enum : uint8_t {
+    SwitchAFlag = 0x01,
+    SwitchBFlag = 0x02,
+    VariableFlag = 0x04,
+    ItemFlag = 0x08,
+    HeroFlag = 0x10,
+    Timer1Flag = 0x20,
+    Timer2Flag = 0x40,
+  };
+
+  TQorEventCondition() { TQorEventCondition::Clear(); }
+  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  void Clear() override;
+
+  uint8_t Flags;
+  int32_t SwitchA;
+  int32_t SwitchB;
+  int32_t Variable;
+  int32_t Value;
+  int32_t Item;
+  int32_t Hero;
+  int32_t Timer1;     // seconds
+  int32_t Timer2;     // seconds
+  int32_t Comparison; // 0 =, 1 >=, 2 <=, 3 >, 4 <, 5 <>
+};
+
+// One page of a map event; its id is its page number.
+class TQorEventPageItem : public TQorBaseEventPageItem {
+public:
+  explicit TQorEventPageItem(int32_t id) : TQorBaseEventPageItem(id) { TQorEventPageItem::Clear(); }
+  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  void Clear() override;
+
+  TQorEventCondition Condition;
+  // Character set of the page graphic; empty: a tile graphic.
+  std::string SpriteFile;
+  int32_t SpriteIndex;
+  uint8_t Direction;
+  int32_t Pattern;
+  uint8_t Translucent;
+  uint8_t MoveKind;
+  int32_t Frequency;
+  uint8_t Trigger;
+  uint8_t Layer;
+  // Other events may not enter its tile.
+  uint8_t BlocksEvents;
+  uint8_t AnimKind;
+  int32_t Speed;
+  // The route of movement kind 6.
+  TQorMoveRoute MoveRoute;
+};
+
+class TQorEventPage : public TCatalogOf<TQorEventPageItem> {
+public:
+  TQorEventPageItem* GetByID(int32_t id) const;
+  TQorEventPageItem* GetByIndex(int index) const;
+};
+
+// One event of a map.
+class TQorEventItem : public TCatalogItem {
+public:
+  explicit TQorEventItem(int32_t id) : TCatalogItem(id) { TQorEventItem::Clear(); }
+  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  // One cleared page, id 1.
+  void Clear() override;
+
+  int32_t X;
+  int32_t Y;
+  TQorEventPage Pages;
+};
+
+class TQorEvent : public TCatalogOf<TQorEventItem> {
+public:
+  TQorEventItem* GetByID(int32_t id) const;
+  TQorEventItem* GetByIndex(int index) const;
+};
