@@ -134,9 +134,14 @@ void ReadPngImage(TPlatformBitmap& bitmap, std::string_view data) {
           const int result = inflate(&z, Z_NO_FLUSH);
           const size_t produced = row.size() - filled - z.avail_out;
           filled += produced;
-          if ((result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) ||
-              (result == Z_STREAM_END && filled < row.size()))
+          if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
             throw EInvalidGraphic(InvalidPngText);
+          // A stream that ends between rows leaves the rest 0; one that ends inside a row is
+          // broken.
+          if (result == Z_STREAM_END && filled < row.size()) {
+            if (filled == 0) break;
+            throw EInvalidGraphic(InvalidPngText);
+          }
           if (produced > 0 || z.avail_in > 0) continue;
           // This chunk is used up: a row not started waits for the next IDAT; a row begun
           // must continue in the chunk that follows.

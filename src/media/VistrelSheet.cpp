@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -17,12 +18,27 @@ struct TAngleTables {
   std::array<double, 256> Sin, Cos;
   TAngleTables() {
     for (int i = 0; i < 256; ++i) {
-      Sin[i] = std::sin(i * M_PI / 128);
-      Cos[i] = std::cos(i * M_PI / 128);
+      Sin[i] = std::sin(i * std::numbers::pi / 128);
+      Cos[i] = std::cos(i * std::numbers::pi / 128);
     }
   }
 };
 const TAngleTables AngleTables;
+
+// Rectangle sizes in 64 bits: callers' rectangles may span more than an int holds.
+int64_t RectWidth(const TPlatformRect& r) {
+  return int64_t(r.Right) - r.Left;
+}
+int64_t RectHeight(const TPlatformRect& r) {
+  return int64_t(r.Bottom) - r.Top;
+}
+
+// a * b div c without overflow in the product (c not 0).
+int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
+  constexpr int64_t small = int64_t(1) << 31;
+  if (a > -small && a < small && b > -small && b < small) return a * b / c;
+  return static_cast<int64_t>(static_cast<__int128>(a) * b / c);
+}
 
 int Clamp(int v, int lo, int hi) {
   return std::min(std::max(v, lo), hi);
@@ -51,13 +67,13 @@ bool ClipScaled(int64_t& p, int64_t& n, int64_t& q, int64_t& m, int64_t limit) {
     int64_t old = n;
     n += p;
     if (n <= 0) return false;
-    m = m * n / old;
-    q -= m * p / n;
+    m = MulDiv(m, n, old);
+    q -= MulDiv(m, p, n);
     p = 0;
   }
   if (p + n > limit) {
     if (limit - p <= 0) return false;
-    m = std::max<int64_t>(m * (limit - p) / n, 1);
+    m = std::max<int64_t>(MulDiv(m, limit - p, n), 1);
     n = limit - p;
   }
   return m > 0;
@@ -228,61 +244,58 @@ void TVistrelSheet::RotateHue(int degrees) {
 void TVistrelSheet::LoadFromBitmap(const TPlatformBitmap& bitmap, int originX, int originY) {
   if (bitmap.BitsPerPixel != 8) throw EInvalidGraphic(InvalidImageFormatText);
   if (AutoSize) SetSize(bitmap.Width, bitmap.Height);
-  const int rows = std::min(bitmap.Height - originY, SheetHeight);
-  const int columns = std::min(bitmap.Width - originX, SheetWidth);
+  const int64_t rows = std::min<int64_t>(int64_t(bitmap.Height) - originY, SheetHeight);
+  const int64_t columns = std::min<int64_t>(int64_t(bitmap.Width) - originX, SheetWidth);
   if (originX >= 0 && originY >= 0 && columns > 0 && !bitmap.Pixels.empty())
     for (int i = 0; i < rows; ++i)
-      std::memcpy(GetScanLine(i), bitmap.ScanLine(originY + i) + originX, columns);
+      std::memcpy(GetScanLine(i), bitmap.ScanLine(originY + i) + originX, size_t(columns));
   for (int i = 0; i < std::min(bitmap.PaletteCount, 256); ++i)
     Palette[i] = {bitmap.Palette[i * 3], bitmap.Palette[i * 3 + 1], bitmap.Palette[i * 3 + 2], 0};
   UpdatePalette();
 }
 
-void TVistrelSheet::LoadFromFileAt(const std::string& fileName, int originX, int originY,
-                                   bool raiseErrors) {
-  Clear();
-  if (fileName.empty()) return;
+namespace {
+
+// Runs a load; its failure passes on only when asked for.
+template <class Load> void LoadGuarded(bool raiseErrors, Load load) {
   try {
-    TPlatformBitmap bitmap;
-    LoadImageFile(bitmap, fileName);
-    LoadFromBitmap(bitmap, originX, originY);
+    load();
   } catch (const std::exception&) {
     if (raiseErrors) throw;
   }
 }
 
-namespace {
-
-TEmbeddedResource FindResourceOrRaise(const std::string& name) {
-  TEmbeddedResource resource = FindEmbeddedResource(name);
+TPlatformBitmap ResourceImage(const std::string& name, bool xyz) {
+  const TEmbeddedResource resource = FindEmbeddedResource(name);
   if (!resource.Data) throw Exception("Resource " + name + " not found");
-  return resource;
-}
-
-std::string_view ResourceBytes(const TEmbeddedResource& resource) {
-  return {reinterpret_cast<const char*>(resource.Data), resource.Size};
+  const std::string_view bytes(reinterpret_cast<const char*>(resource.Data), resource.Size);
+  if (!xyz) return ReadBmpImage(bytes);
+  TPlatformBitmap bitmap;
+  ReadXyzImage(bitmap, bytes);
+  return bitmap;
 }
 
 } // namespace
 
+void TVistrelSheet::LoadFromFileAt(const std::string& fileName, int originX, int originY,
+                                   bool raiseErrors) {
+  Clear();
+  if (fileName.empty()) return;
+  LoadGuarded(raiseErrors, [&] {
+    TPlatformBitmap bitmap;
+    LoadImageFile(bitmap, fileName);
+    LoadFromBitmap(bitmap, originX, originY);
+  });
+}
+
 void TVistrelSheet::LoadFromResourceName(const std::string& resourceName, bool raiseErrors) {
   Clear();
-  try {
-    LoadFromBitmap(ReadBmpImage(ResourceBytes(FindResourceOrRaise(resourceName))));
-  } catch (const std::exception&) {
-    if (raiseErrors) throw;
-  }
+  LoadGuarded(raiseErrors, [&] { LoadFromBitmap(ResourceImage(resourceName, false)); });
 }
 
 void TVistrelSheet::LoadFromXyzResource(const std::string& resourceName, bool raiseErrors) {
   Clear();
-  try {
-    TPlatformBitmap bitmap;
-    ReadXyzImage(bitmap, ResourceBytes(FindResourceOrRaise(resourceName)));
-    LoadFromBitmap(bitmap);
-  } catch (const std::exception&) {
-    if (raiseErrors) throw;
-  }
+  LoadGuarded(raiseErrors, [&] { LoadFromBitmap(ResourceImage(resourceName, true)); });
 }
 
 void TVistrelSheet::Mirror() {
@@ -298,16 +311,16 @@ struct TInside {
 };
 TInside Inside(const TPlatformRect& r, int width, int height) {
   return {std::max<int64_t>(0, -int64_t(r.Left)),
-          std::min<int64_t>(r.Width(), int64_t(width) - r.Left),
+          std::min<int64_t>(RectWidth(r), int64_t(width) - r.Left),
           std::max<int64_t>(0, -int64_t(r.Top)),
-          std::min<int64_t>(r.Height(), int64_t(height) - r.Top)};
+          std::min<int64_t>(RectHeight(r), int64_t(height) - r.Top)};
 }
 
 } // namespace
 
 // The area tests look only at the pixels inside the sheet.
 bool TVistrelSheet::IsSameArea(const TPlatformRect& a, const TPlatformRect& b) const {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  if (RectWidth(a) != RectWidth(b) || RectHeight(a) != RectHeight(b)) return false;
   const TInside ia = Inside(a, SheetWidth, SheetHeight), ib = Inside(b, SheetWidth, SheetHeight);
   const int64_t x0 = std::max(ia.FirstColumn, ib.FirstColumn);
   const int64_t x1 = std::min(ia.EndColumn, ib.EndColumn);
@@ -345,7 +358,7 @@ bool TVistrelSheet::IsAreaOpaque(const TPlatformRect& rect) const {
 }
 
 void TVistrelSheet::FillRect(const TPlatformRect& rect, uint8_t index) {
-  int64_t x = rect.Left, y = rect.Top, w = rect.Width(), h = rect.Height(), unused = 0;
+  int64_t x = rect.Left, y = rect.Top, w = RectWidth(rect), h = RectHeight(rect), unused = 0;
   ClipPaired(x, unused, w, SheetWidth);
   ClipPaired(y, unused, h, SheetHeight);
   if (w <= 0 || h <= 0) return;
@@ -356,7 +369,7 @@ void TVistrelSheet::FillRect(const TPlatformRect& rect, uint8_t index) {
 void TVistrelSheet::Draw(int x, int y, const TVistrelSheet& source,
                          const TPlatformRect& sourceRect) {
   int64_t sx = sourceRect.Left, sy = sourceRect.Top, dx = x, dy = y;
-  int64_t w = sourceRect.Width(), h = sourceRect.Height();
+  int64_t w = RectWidth(sourceRect), h = RectHeight(sourceRect);
   ClipPaired(sx, dx, w, source.Width());
   ClipPaired(sy, dy, h, source.Height());
   ClipPaired(dx, sx, w, SheetWidth);
@@ -436,6 +449,9 @@ int64_t TruncClamped(double v) {
   if (std::isnan(v)) return 0;
   return static_cast<int64_t>(std::clamp(v, -1e15, 1e15));
 }
+int ClampToInt(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, -(int64_t(1) << 30), int64_t(1) << 30));
+}
 int RoundClamped(double v) {
   if (std::isnan(v)) return 0;
   return static_cast<int>(RoundEven(std::clamp(v, -1e9, 1e9)));
@@ -481,7 +497,7 @@ void TVistrelBoard::FillRect(const TPlatformRect& rect, uint32_t colour) {
   const int red = scale(colour & 0xFF), green = scale(colour >> 8 & 0xFF),
             blue = scale(colour >> 16 & 0xFF);
   const uint16_t pixel = static_cast<uint16_t>((red >> 3) << 11 | (green >> 2) << 5 | blue >> 3);
-  int64_t x = rect.Left, y = rect.Top, w = rect.Width(), h = rect.Height(), unused = 0;
+  int64_t x = rect.Left, y = rect.Top, w = RectWidth(rect), h = RectHeight(rect), unused = 0;
   ClipPaired(x, unused, w, BoardWidth);
   ClipPaired(y, unused, h, BoardHeight);
   if (w <= 0 || h <= 0) return;
@@ -494,7 +510,7 @@ void TVistrelBoard::FillRect(const TPlatformRect& rect, uint32_t colour) {
 void TVistrelBoard::DrawBoard(int x, int y, const TVistrelBoard& source,
                               const TPlatformRect& sourceRect) {
   int64_t sx = sourceRect.Left, sy = sourceRect.Top, dx = x, dy = y;
-  int64_t w = sourceRect.Width(), h = sourceRect.Height();
+  int64_t w = RectWidth(sourceRect), h = RectHeight(sourceRect);
   ClipPaired(sx, dx, w, source.Width());
   ClipPaired(sy, dy, h, source.Height());
   ClipPaired(dx, sx, w, BoardWidth);
@@ -508,7 +524,7 @@ void TVistrelBoard::DrawBoard(int x, int y, const TVistrelBoard& source,
 
 void TVistrelBoard::Draw(int x, int y, TVistrelSheet& sheet, const TPlatformRect& sourceRect) {
   int64_t sx = sourceRect.Left, sy = sourceRect.Top, dx = x, dy = y;
-  int64_t w = sourceRect.Width(), h = sourceRect.Height();
+  int64_t w = RectWidth(sourceRect), h = RectHeight(sourceRect);
   ClipPaired(sx, dx, w, sheet.Width());
   ClipPaired(sy, dy, h, sheet.Height());
   ClipPaired(dx, sx, w, BoardWidth);
@@ -526,8 +542,8 @@ void TVistrelBoard::Draw(int x, int y, TVistrelSheet& sheet, const TPlatformRect
 
 void TVistrelBoard::StretchDraw(const TPlatformRect& destRect, TVistrelSheet& sheet,
                                 const TPlatformRect& sourceRect) {
-  const int64_t srcW = sourceRect.Width(), srcH = sourceRect.Height();
-  const int64_t dstW = destRect.Width(), dstH = destRect.Height();
+  const int64_t srcW = RectWidth(sourceRect), srcH = RectHeight(sourceRect);
+  const int64_t dstW = RectWidth(destRect), dstH = RectHeight(destRect);
   if (srcW <= 0 || srcH <= 0 || dstW <= 0 || dstH <= 0) return;
   if (srcW == dstW && srcH == dstH) {
     Draw(destRect.Left, destRect.Top, sheet, sourceRect);
@@ -542,11 +558,11 @@ void TVistrelBoard::StretchDraw(const TPlatformRect& destRect, TVistrelSheet& sh
   // a sample that rounding puts outside the sheet is skipped.
   std::vector<int> columns(static_cast<size_t>(dw)), rows(static_cast<size_t>(dh));
   for (int64_t i = 0; i < dw; ++i) {
-    const int64_t c = sourceRect.Left + (dx + i - destRect.Left) * srcW / dstW;
+    const int64_t c = sourceRect.Left + MulDiv(dx + i - destRect.Left, srcW, dstW);
     columns[i] = c >= 0 && c < sheet.Width() ? static_cast<int>(c) : -1;
   }
   for (int64_t j = 0; j < dh; ++j) {
-    const int64_t r = sourceRect.Top + (dy + j - destRect.Top) * srcH / dstH;
+    const int64_t r = sourceRect.Top + MulDiv(dy + j - destRect.Top, srcH, dstH);
     rows[j] = r >= 0 && r < sheet.Height() ? static_cast<int>(r) : -1;
   }
   HandOverBrightness(sheet);
@@ -565,7 +581,8 @@ void TVistrelBoard::ZoomDraw(int centreX, int centreY, TVistrelSheet& sheet,
                              const TPlatformRect& sourceRect, int halfWidth, int halfHeight,
                              double zoom) {
   if (zoom == 1.0) {
-    Draw(centreX - halfWidth, centreY - halfHeight, sheet, sourceRect);
+    Draw(ClampToInt(int64_t(centreX) - halfWidth), ClampToInt(int64_t(centreY) - halfHeight), sheet,
+         sourceRect);
     return;
   }
   if (!(zoom > 0)) return;
@@ -580,7 +597,7 @@ void TVistrelBoard::RotateDraw(int centreX, int centreY, TVistrelSheet& sheet,
                                int angle, double zoom) {
   if (!(zoom > 0) || std::isinf(zoom)) return;
   const double s = Sin256(angle), c = Cos256(angle), z = zoom;
-  const double w = sourceRect.Width(), h = sourceRect.Height();
+  const double w = RectWidth(sourceRect), h = RectHeight(sourceRect);
   const double hw = halfWidth, hh = halfHeight, cx = centreX, cy = centreY;
   const double x0 = cx - z * (hw * c - hh * s), y0 = cy - z * (hw * s + hh * c);
   const double x1 = x0 + z * w * c, y1 = y0 + z * w * s;
@@ -625,7 +642,7 @@ void TVistrelBoard::WaveDraw(int centreX, int centreY, TVistrelSheet& sheet,
                              int amplitude, int wavelength, int phase, double zoom) {
   if (wavelength <= 0 || std::isnan(zoom)) return;
   const double z = zoom;
-  const int64_t srcW = sourceRect.Width(), srcH = sourceRect.Height();
+  const int64_t srcW = RectWidth(sourceRect), srcH = RectHeight(sourceRect);
   const int64_t left = centreX - TruncClamped(halfWidth * z);
   const int64_t right = centreX + TruncClamped(halfWidth * z);
   const int64_t top = centreY - TruncClamped(halfHeight * z);
@@ -638,13 +655,13 @@ void TVistrelBoard::WaveDraw(int centreX, int centreY, TVistrelSheet& sheet,
     return;
   // Columns are mapped per pixel: the shift of each row decides which of them are visible.
   auto column = [&](int64_t i) {
-    const int64_t c = sourceRect.Left + std::min<int64_t>(srcW - 1, i * srcW / (right - left));
+    const int64_t c = sourceRect.Left + std::min<int64_t>(srcW - 1, MulDiv(i, srcW, right - left));
     return c >= 0 && c < sheet.Width() ? c : -1;
   };
   HandOverBrightness(sheet);
   WithPlot(sheet, [&](auto plot) {
     for (int64_t j = 0; j < destRows; ++j) {
-      const int64_t r = std::min(srcRows - 1, srcH * (j + destTop - top) / (bottom - top) +
+      const int64_t r = std::min(srcRows - 1, MulDiv(srcH, j + destTop - top, bottom - top) +
                                                   sourceRect.Top - srcTop) +
                         srcTop;
       if (r < 0 || r >= sheet.Height()) continue;

@@ -340,7 +340,7 @@ TEST(VistrelBoard, BlitsStayInsideWhateverTheParameters) {
   MakeCounting(sheet, 5, 3);
   TVistrelBoard other;
   other.SetSize(6, 4);
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     TVistrelBoard board;
     board.SetSize(any(0, 9), any(0, 9));
     sheet.Transparent = any(0, 1);
