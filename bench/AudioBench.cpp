@@ -1,0 +1,93 @@
+// The mixer's cost per second of audio: 16 looping sound voices, an MP3 and a MIDI song on the
+// synthesiser, mixed on the headless back-end's virtual clock.
+#include "media/MP3Player.h"
+#include "media/Sonvex.h"
+#include "platform/HeadlessPlatform.h"
+#include "platform/PlatformFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string Le(uint32_t value, int bytes) {
+  std::string text;
+  for (int i = 0; i < bytes; ++i) text += char((value >> (8 * i)) & 0xFF);
+  return text;
+}
+
+std::string Be(uint32_t value, int bytes) {
+  std::string text;
+  for (int i = bytes - 1; i >= 0; --i) text += char((value >> (8 * i)) & 0xFF);
+  return text;
+}
+
+std::string SineWav(int rate, double hz, double seconds) {
+  std::string data;
+  for (int i = 0; i < int(rate * seconds); ++i)
+    data += Le(uint16_t(int16_t(3000 * std::sin(2 * M_PI * hz * i / rate))), 2);
+  std::string fmt = Le(1, 2) + Le(1, 2) + Le(rate, 4) + Le(rate * 2, 4) + Le(2, 2) + Le(16, 2);
+  std::string chunks = "fmt " + Le(16, 4) + fmt + "data" + Le(uint32_t(data.size()), 4) + data;
+  return "RIFF" + Le(uint32_t(4 + chunks.size()), 4) + "WAVE" + chunks;
+}
+
+// Chords on four channels, one every half second, for a minute.
+std::string Song() {
+  std::string body;
+  for (int beat = 0; beat < 120; ++beat)
+    for (int c = 0; c < 4; ++c) {
+      body += std::string(1, char(c == 0 && beat > 0 ? 0x83 : 0x00)) +
+              std::string(1, char(c == 0 && beat > 0 ? 0x74 : 0x00)); // delta 500
+      body += std::string(1, char(0x90 + c)) + char(48 + 4 * c + beat % 12) + char(0x60);
+    }
+  body += std::string("\x00\xFF\x2F\x00", 4);
+  return "MThd" + Be(6, 4) + Be(0, 2) + Be(1, 2) + Be(500, 2) + "MTrk" +
+         Be(uint32_t(body.size()), 4) + body;
+}
+
+void Write(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+void BM_MixOneSecond(benchmark::State& state) {
+  auto platform = std::make_unique<THeadlessPlatform>();
+  THeadlessPlatform* headless = platform.get();
+  SetPlatform(std::move(platform));
+  std::string folder = IncludeTrailingPathDelimiter(TempFolder()) + "molven-audio-bench/";
+  ForceDirectories(folder);
+  std::string mp3 = folder + "music.mp3";
+  bool haveMp3 =
+      std::system(("sox -n -r 44100 -c 2 -b 16 " + folder + "music.wav synth 60 sine 440 " +
+                   "2>/dev/null && lame --quiet " + folder + "music.wav " + mp3)
+                      .c_str()) == 0;
+  Write(folder + "song.mid", Song());
+  for (int i = 0; i < 16; ++i)
+    Write(folder + "se" + std::to_string(i) + ".wav", SineWav(22050, 300 + 20 * i, 30));
+
+  AudioCreate();
+  AudioEnableMidi();
+  AudioEnableWave();
+  AudioPlayMusic((folder + "song.mid").c_str());
+  for (int i = 0; i < 16; ++i)
+    AudioPlaySound((folder + "se" + std::to_string(i) + ".wav").c_str(), 80, 100 + i, 50);
+  // The MP3 plays beside the MIDI song on a player of its own.
+  TMP3Player mp3Player;
+  if (haveMp3) {
+    mp3Player.Play(mp3);
+    mp3Player.FadeIn(0);
+    mp3Player.SetVolume(100);
+  }
+  headless->Advance(200);
+  for (auto _ : state) headless->Advance(1000);
+  state.SetLabel(haveMp3 ? "per second of audio" : "per second of audio, without MP3 (no lame)");
+  AudioDestroy();
+  SetPlatform(nullptr);
+}
+
+} // namespace
+
+BENCHMARK(BM_MixOneSecond)->Unit(benchmark::kMillisecond);

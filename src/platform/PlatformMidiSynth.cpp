@@ -1,0 +1,130 @@
+#include "platform/PlatformMidiSynth.h"
+
+#include "platform/PlatformAudio.h"
+#include "platform/PlatformFiles.h"
+#include "platform/SysUtils.h"
+
+#include <fluidsynth.h>
+
+#include <mutex>
+
+namespace {
+
+std::mutex FactoryLock;
+std::function<std::unique_ptr<TPlatformMidiOut>()> Factory;
+
+const char* const SoundFonts[] = {"/usr/share/sounds/sf2/default-GM.sf2",
+                                  "/usr/share/sounds/sf3/default-GM.sf3"};
+
+void QuietLog(int, const char*, void*) {}
+
+class TSynthSource : public TPlatformAudioSource {
+public:
+  explicit TSynthSource(fluid_synth_t* synth) : Synth(synth) {}
+  void Render(int32_t* mix, int frames) override {
+    int16_t buffer[2 * (AudioOutputRate / 1000 + 1)];
+    if (fluid_synth_write_s16(Synth, frames, buffer, 0, 2, buffer, 1, 2) != FLUID_OK) return;
+    for (int i = 0; i < 2 * frames; ++i) mix[i] += buffer[i];
+  }
+
+private:
+  fluid_synth_t* Synth;
+};
+
+class TFluidMidiOut : public TPlatformMidiOut {
+public:
+  TFluidMidiOut() {
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+      for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        fluid_set_log_function(level, QuietLog, nullptr);
+    });
+    Settings = new_fluid_settings();
+    if (Settings == nullptr) throw Exception("The synthesiser cannot be created");
+    fluid_settings_setnum(Settings, "synth.sample-rate", AudioOutputRate);
+    fluid_settings_setint(Settings, "synth.device-id", 16); // GS and XG resets address it
+    fluid_settings_setnum(Settings, "synth.gain", 0.5);
+    Synth = new_fluid_synth(Settings);
+    if (Synth == nullptr) {
+      delete_fluid_settings(Settings);
+      throw Exception("The synthesiser cannot be created");
+    }
+    int font = FLUID_FAILED;
+    for (const char* path : SoundFonts)
+      if (FileExists(path) && (font = fluid_synth_sfload(Synth, path, 1)) != FLUID_FAILED) break;
+    if (font == FLUID_FAILED) {
+      delete_fluid_synth(Synth);
+      delete_fluid_settings(Settings);
+      throw Exception("No General MIDI soundfont");
+    }
+    Output = AddAudioSource(std::make_shared<TSynthSource>(Synth));
+  }
+
+  ~TFluidMidiOut() override {
+    Output.reset(); // no rendering after this
+    delete_fluid_synth(Synth);
+    delete_fluid_settings(Settings);
+  }
+
+  void ShortMessage(uint32_t message) override {
+    int status = message & 0xFF;
+    int channel = status & 0x0F;
+    int data1 = (message >> 8) & 0x7F;
+    int data2 = (message >> 16) & 0x7F;
+    switch (status & 0xF0) {
+    case 0x80:
+      fluid_synth_noteoff(Synth, channel, data1);
+      break;
+    case 0x90:
+      fluid_synth_noteon(Synth, channel, data1, data2);
+      break;
+    case 0xA0:
+      fluid_synth_key_pressure(Synth, channel, data1, data2);
+      break;
+    case 0xB0:
+      fluid_synth_cc(Synth, channel, data1, data2);
+      break;
+    case 0xC0:
+      fluid_synth_program_change(Synth, channel, data1);
+      break;
+    case 0xD0:
+      fluid_synth_channel_pressure(Synth, channel, data1);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(Synth, channel, data1 | (data2 << 7));
+      break;
+    default:
+      break;
+    }
+  }
+
+  void LongMessage(const uint8_t* data, size_t size) override {
+    // The synthesiser takes the bytes between 0xF0 and 0xF7.
+    if (size < 2 || data[0] != 0xF0) return;
+    size_t length = data[size - 1] == 0xF7 ? size - 2 : size - 1;
+    fluid_synth_sysex(Synth, reinterpret_cast<const char*>(data + 1), static_cast<int>(length),
+                      nullptr, nullptr, nullptr, 0);
+  }
+
+  void Reset() override { fluid_synth_all_notes_off(Synth, -1); }
+
+private:
+  fluid_settings_t* Settings = nullptr;
+  fluid_synth_t* Synth = nullptr;
+  std::unique_ptr<TPlatformAudioHandle> Output;
+};
+
+} // namespace
+
+std::unique_ptr<TPlatformMidiOut> OpenMidiOut() {
+  {
+    std::lock_guard<std::mutex> lock(FactoryLock);
+    if (Factory) return Factory();
+  }
+  return std::make_unique<TFluidMidiOut>();
+}
+
+void SetMidiOutFactory(std::function<std::unique_ptr<TPlatformMidiOut>()> factory) {
+  std::lock_guard<std::mutex> lock(FactoryLock);
+  Factory = std::move(factory);
+}
