@@ -9,12 +9,24 @@
 #include <algorithm>
 #include <type_traits>
 
+TQorPlayer* DBPlayer = nullptr;
+TQorSkill* DBSkill = nullptr;
+TQorItem* DBItem = nullptr;
+TQorMonster* DBMonster = nullptr;
+TQorMonGroup* DBMonGroup = nullptr;
+TQorGround* DBGround = nullptr;
+TQorAttrib* DBAttrib = nullptr;
+TQorStatus* DBStatus = nullptr;
+TQorAnimation* DBAnimation = nullptr;
 TQorChipSet* DBChipSet = nullptr;
 TQorVocabulary* DBVocabulary = nullptr;
 TQorSystem* DBSystem = nullptr;
 TQorSwitch* DBSwitch = nullptr;
 TQorVariable* DBVariable = nullptr;
 TQorCommonEvent* DBCommonEvent = nullptr;
+TQorJob* DBJob = nullptr;
+TQorAnimation2* DBAnimation2 = nullptr;
+TQorBattle* DBBattle = nullptr;
 
 TQorDataBase* DataBase = nullptr;
 
@@ -46,18 +58,26 @@ template <class T, T** Global> TTableRow Row(int chunkId, const char* name) {
   return row;
 }
 
-// In the order of the globals. The tables still to come, with their chunks: DBPlayer 11,
-// DBSkill 12, DBItem 13, DBMonster 14, DBMonGroup 15, DBGround 16, DBAttrib 17, DBStatus 18,
-// DBAnimation 19 (before DBChipSet); DBJob 30,
-// DBAnimation2 32, DBBattle 29 (after DBVariable). Each is one line such as
-//   Row<TQorPlayer, &DBPlayer>(11, "DBPlayer"),
+// In the order of the globals.
 const TTableRow TableRows[] = {
+    Row<TQorPlayer, &DBPlayer>(11, "DBPlayer"),
+    Row<TQorSkill, &DBSkill>(12, "DBSkill"),
+    Row<TQorItem, &DBItem>(13, "DBItem"),
+    Row<TQorMonster, &DBMonster>(14, "DBMonster"),
+    Row<TQorMonGroup, &DBMonGroup>(15, "DBMonGroup"),
+    Row<TQorGround, &DBGround>(16, "DBGround"),
+    Row<TQorAttrib, &DBAttrib>(17, "DBAttrib"),
+    Row<TQorStatus, &DBStatus>(18, "DBStatus"),
+    Row<TQorAnimation, &DBAnimation>(19, "DBAnimation"),
     Row<TQorChipSet, &DBChipSet>(20, "DBChipSet"),
     Row<TQorVocabulary, &DBVocabulary>(21, "DBVocabulary"),
     Row<TQorSystem, &DBSystem>(22, "DBSystem"),
     Row<TQorSwitch, &DBSwitch>(23, "DBSwitch"),
     Row<TQorVariable, &DBVariable>(24, "DBVariable"),
     Row<TQorCommonEvent, &DBCommonEvent>(25, "DBCommonEvent"),
+    Row<TQorJob, &DBJob>(30, "DBJob"),
+    Row<TQorAnimation2, &DBAnimation2>(32, "DBAnimation2"),
+    Row<TQorBattle, &DBBattle>(29, "DBBattle"),
 };
 
 } // namespace

@@ -2,8 +2,20 @@
 #pragma once
 
 #include "data/Catalog.h"
+#include "data/QD_Animation.h"
+#include "data/QD_Attrib.h"
+#include "data/QD_Battle.h"
+#include "data/QD_BattleMyCharacter.h"
 #include "data/QD_ChipSet.h"
 #include "data/QD_CmnEvent.h"
+#include "data/QD_Ground.h"
+#include "data/QD_Item.h"
+#include "data/QD_Job.h"
+#include "data/QD_MonGroup.h"
+#include "data/QD_Monster.h"
+#include "data/QD_Player.h"
+#include "data/QD_Skill.h"
+#include "data/QD_Status.h"
 #include "data/QD_Switch.h"
 #include "data/QD_System.h"
 #include "data/QD_Variable.h"
@@ -12,14 +24,25 @@
 #include <string>
 #include <vector>
 
-// The table globals. A table of another unit joins with its global here and its row in
-// TableRows (DataBaseObj.cpp); until then its chunk is skipped like any unknown chunk.
+// The table globals, each with its row in TableRows (DataBaseObj.cpp).
+extern TQorPlayer* DBPlayer;
+extern TQorSkill* DBSkill;
+extern TQorItem* DBItem;
+extern TQorMonster* DBMonster;
+extern TQorMonGroup* DBMonGroup;
+extern TQorGround* DBGround;
+extern TQorAttrib* DBAttrib;
+extern TQorStatus* DBStatus;
+extern TQorAnimation* DBAnimation;
 extern TQorChipSet* DBChipSet;
 extern TQorVocabulary* DBVocabulary;
 extern TQorSystem* DBSystem;
 extern TQorSwitch* DBSwitch;
 extern TQorVariable* DBVariable;
 extern TQorCommonEvent* DBCommonEvent;
+extern TQorJob* DBJob;
+extern TQorAnimation2* DBAnimation2;
+extern TQorBattle* DBBattle;
 
 // One table of the file: a list or a single record (the other pointer is nullptr).
 struct TDataBaseTable {

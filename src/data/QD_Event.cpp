@@ -81,10 +81,7 @@ void TQorBaseEventPageItem::Clear() {
 }
 
 void TQorBaseEventPageItem::DecodeScript() {
-  // The stated length, but never more than the bytes held.
-  size_t length = static_cast<size_t>(std::clamp<int64_t>(ScriptLength, 0, ScriptBytes.size()));
-  TMemoryStream block(
-      std::string(ScriptBytes.begin(), ScriptBytes.begin() + static_cast<ptrdiff_t>(length)));
+  TMemoryStream block = StatedBlock(ScriptBytes, ScriptLength);
   Script.LoadFromStream(block);
 }
 

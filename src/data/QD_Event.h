@@ -54,6 +54,8 @@ public:
   void Clear() override;
   void LoadFromStream(TMemoryStream& stream) override;
   void SaveToStream(TMemoryStream& stream) override;
+  // The script decoded afresh from ScriptBytes (within ScriptLength), for bytes set directly.
+  void DecodeScript();
 
   int32_t ScriptLength;
   TByteBuffer ScriptBytes;
@@ -61,9 +63,6 @@ public:
 
 protected:
   void DescribeScript(int chunkId, TCatalogVarData& d, int lengthChunk);
-
-private:
-  void DecodeScript();
 };
 
 // When a page applies: the parts whose bits are set in Flags must all hold.

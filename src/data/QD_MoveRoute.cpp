@@ -26,6 +26,11 @@ void EncodeMoveRouteCommand(TMemoryStream& out, const TQorMoveRouteItem& c) {
 
 } // namespace
 
+TMemoryStream StatedBlock(const TByteBuffer& bytes, int32_t length) {
+  size_t size = static_cast<size_t>(std::clamp<int64_t>(length, 0, bytes.size()));
+  return TMemoryStream(std::string(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(size)));
+}
+
 std::string EncodeMoveRoute(const std::vector<std::unique_ptr<TQorMoveRouteItem>>& commands) {
   TMemoryStream out;
   for (const auto& c : commands) EncodeMoveRouteCommand(out, *c);
@@ -83,9 +88,8 @@ void TQorMoveRoute::Clear() {
 }
 
 void TQorMoveRoute::Decode() {
-  // The stated length, but never more than the bytes held.
-  size_t length = static_cast<size_t>(std::clamp<int64_t>(Length, 0, Bytes.size()));
-  TMemoryStream block(std::string(Bytes.begin(), Bytes.begin() + static_cast<ptrdiff_t>(length)));
+  Commands.clear();
+  TMemoryStream block = StatedBlock(Bytes, Length);
   DecodeMoveRoute(block, Commands);
 }
 
@@ -107,7 +111,6 @@ TQorMoveRouteItem* TQorMoveRoute::GetCommand(int index) const {
 }
 
 void TQorMoveRoute::SetCommands(const uint8_t* bytes, int32_t length) {
-  Commands.clear();
   if (length < 0) length = 0;
   Bytes.assign(bytes, bytes + length);
   Length = length;

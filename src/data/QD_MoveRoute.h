@@ -46,6 +46,8 @@ public:
   void SetCommands(const uint8_t* bytes, int32_t length);
   // The same number of commands with the same codes in the same order.
   bool HasSameCodes(const TQorMoveRoute& other) const;
+  // The commands decoded afresh from Bytes (within Length), for bytes set directly.
+  void Decode();
 
   int32_t Length;
   TByteBuffer Bytes;
@@ -53,9 +55,11 @@ public:
   uint8_t Skippable;
 
 private:
-  void Decode();
   std::vector<std::unique_ptr<TQorMoveRouteItem>> Commands;
 };
+
+// The block of bytes a length field states: never more than the bytes held.
+TMemoryStream StatedBlock(const TByteBuffer& bytes, int32_t length);
 
 // The move-route encoding of a command list, and its decoding (appended to commands). A
 // command cut short raises the stream read error.

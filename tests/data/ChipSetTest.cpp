@@ -60,7 +60,7 @@ TEST(ChipSet, FirstTileIdOfEachKind) {
 TEST(ChipSet, EmptyRecordIsPassableEverywhere) {
   TQorChipSetItem chipSet(1);
   chipSet.LowerPassability[3] = 0;
-  TMemoryStream in(HexBytes("00"));
+  TMemoryStream in(Bytes("00"));
   chipSet.LoadFromStream(in);
   for (int i = 0; i < LowerTileCount; ++i) {
     EXPECT_EQ(chipSet.GetLowerPassabilityAt(i), 15);
@@ -74,11 +74,11 @@ TEST(ChipSet, EmptyRecordIsPassableEverywhere) {
 
 TEST(ChipSet, TablesOfTheWrongLengthKeepTheirDefaults) {
   // Chunk 4 with 161 bytes, chunk 5 with 144 bytes of 0x0b.
-  std::string bytes = HexBytes("04 81 21");
+  std::string bytes = Bytes("04 81 21");
   bytes.append(161, '\0');
-  bytes += HexBytes("05 81 10");
+  bytes += Bytes("05 81 10");
   bytes.append(144, '\x0b');
-  bytes += HexBytes("0b 01 01 00");
+  bytes += Bytes("0b 01 01 00");
   TQorChipSetItem chipSet(1);
   TMemoryStream in(bytes);
   chipSet.LoadFromStream(in);
@@ -93,7 +93,7 @@ TEST(ChipSet, WriterLeavesOutDefaultTables) {
   chipSet.UpperPassability[0] = 0;
   TMemoryStream out;
   chipSet.SaveToStream(out);
-  EXPECT_EQ(ToHex(out.Bytes()), "00");
+  EXPECT_EQ(Hex(out.Bytes()), "00");
 
   chipSet.UpperPassability[143] = 7;
   chipSet.Terrain[161] = -2;

@@ -32,7 +32,7 @@ const TScriptCase ScriptCases[] = {
 TEST(EventScript, DecodesAndEncodesLines) {
   for (const TScriptCase& c : ScriptCases) {
     SCOPED_TRACE(c.Hex);
-    TMemoryStream block(HexBytes(c.Hex));
+    TMemoryStream block(Bytes(c.Hex));
     TQorEventScriptList list;
     list.LoadFromStream(block);
     ASSERT_EQ(list.GetCount(), static_cast<int>(c.Lines.size()));
@@ -57,7 +57,7 @@ TEST(EventScript, DecodesAndEncodesLines) {
     }
     TMemoryStream out;
     built.SaveToStream(out);
-    EXPECT_EQ(ToHex(out.Bytes()), c.Hex);
+    EXPECT_EQ(Hex(out.Bytes()), c.Hex);
   }
 }
 
@@ -65,7 +65,7 @@ TEST(EventScript, RefusesLinesCutShortOrCountsPastTheBlock) {
   for (const char* hex : {"0a", "00 00 00 7f", "00 00 00 02 05", "00 00 87 ff ff ff 7f",
                           "00 00 8f ff ff ff 7f", "00 00 00 8f ff ff ff 7f"}) {
     SCOPED_TRACE(hex);
-    TMemoryStream block(HexBytes(hex));
+    TMemoryStream block(Bytes(hex));
     TQorEventScriptList list;
     ExpectReadError([&] { list.LoadFromStream(block); });
   }
@@ -85,7 +85,7 @@ TEST(EventScript, ParametersOutsideTheLineReadZeroAndIgnoreWrites) {
 }
 
 TEST(EventScript, AssignIsADeepCopy) {
-  TMemoryStream block(HexBytes("ce 7e 01 02 61 62 02 8f ff ff ff 7f 82 2c"));
+  TMemoryStream block(Bytes("ce 7e 01 02 61 62 02 8f ff ff ff 7f 82 2c"));
   TQorEventScriptList source, copy;
   source.LoadFromStream(block);
   copy.Assign(source);
@@ -110,7 +110,7 @@ TEST(EventCondition, EncodesBothWays) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Hex);
     TQorEventCondition condition;
-    TMemoryStream in(HexBytes(c.Hex));
+    TMemoryStream in(Bytes(c.Hex));
     condition.LoadFromStream(in);
     EXPECT_EQ(condition.Flags, c.Flags);
     EXPECT_EQ(condition.SwitchA, c.SwitchA);
@@ -122,14 +122,14 @@ TEST(EventCondition, EncodesBothWays) {
     EXPECT_EQ(condition.Comparison, c.Comparison);
     TMemoryStream out;
     condition.SaveToStream(out);
-    EXPECT_EQ(ToHex(out.Bytes()), c.Hex);
+    EXPECT_EQ(Hex(out.Bytes()), c.Hex);
   }
 }
 
 TEST(EventCondition, WithoutChunk7NamesHero1) {
   TQorEventCondition condition;
   condition.Hero = 6;
-  TMemoryStream in(HexBytes("01 01 10 00"));
+  TMemoryStream in(Bytes("01 01 10 00"));
   condition.LoadFromStream(in);
   EXPECT_EQ(condition.Hero, 1);
 }
@@ -194,7 +194,7 @@ TEST(MoveRoute, EncodesEveryCodeBothWays) {
   };
   for (const TMoveCase& c : cases) {
     SCOPED_TRACE(c.Hex);
-    std::string bytes = HexBytes(c.Hex);
+    std::string bytes = Bytes(c.Hex);
     TQorMoveRoute route;
     route.SetCommands(reinterpret_cast<const uint8_t*>(bytes.data()),
                       static_cast<int32_t>(bytes.size()));
@@ -203,12 +203,12 @@ TEST(MoveRoute, EncodesEveryCodeBothWays) {
 
     std::vector<std::unique_ptr<TQorMoveRouteItem>> commands;
     commands.push_back(std::make_unique<TQorMoveRouteItem>(c.Command));
-    EXPECT_EQ(ToHex(EncodeMoveRoute(commands)), c.Hex);
+    EXPECT_EQ(Hex(EncodeMoveRoute(commands)), c.Hex);
   }
 }
 
 TEST(MoveRoute, DecodesCommandsBackToBack) {
-  std::string bytes = HexBytes("20 05 22 03 61 62 63 07");
+  std::string bytes = Bytes("20 05 22 03 61 62 63 07");
   TQorMoveRoute route;
   route.SetCommands(reinterpret_cast<const uint8_t*>(bytes.data()), 8);
   ASSERT_EQ(route.GetCount(), 2);
@@ -220,7 +220,7 @@ TEST(MoveRoute, DecodesCommandsBackToBack) {
 TEST(MoveRoute, RefusesCommandsCutShort) {
   for (const char* hex : {"20", "02 20", "22 05 61 62", "22 03 61 62 63", "23 00 01 02"}) {
     SCOPED_TRACE(hex);
-    std::string bytes = HexBytes(hex);
+    std::string bytes = Bytes(hex);
     TQorMoveRoute route;
     ExpectReadError([&] {
       route.SetCommands(reinterpret_cast<const uint8_t*>(bytes.data()),
@@ -245,7 +245,7 @@ TEST(MoveRoute, RecordDecodesNoMoreThanTheBytesItHolds) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Hex);
     TQorMoveRoute route;
-    TMemoryStream in(HexBytes(c.Hex));
+    TMemoryStream in(Bytes(c.Hex));
     route.LoadFromStream(in);
     ASSERT_EQ(route.GetCount(), c.Count);
     if (c.Count > 0) ExpectSameCommand(*route.GetCommand(0), SwitchCommand(32, 5));
@@ -256,21 +256,21 @@ TEST(MoveRoute, RecordWritesItsCommands) {
   TQorMoveRoute route;
   TMemoryStream empty;
   route.SaveToStream(empty);
-  EXPECT_EQ(ToHex(empty.Bytes()), "0c 00 00");
+  EXPECT_EQ(Hex(empty.Bytes()), "0c 00 00");
   EXPECT_EQ(route.Repeat, 1);
 
-  TMemoryStream in(HexBytes("0b 01 02 0c 02 20 05 15 01 00 16 01 01 00"));
+  TMemoryStream in(Bytes("0b 01 02 0c 02 20 05 15 01 00 16 01 01 00"));
   route.LoadFromStream(in);
   EXPECT_EQ(route.Repeat, 0);
   EXPECT_EQ(route.Skippable, 1);
   TMemoryStream out;
   route.SaveToStream(out);
-  EXPECT_EQ(ToHex(out.Bytes()), "0b 01 02 0c 02 20 05 15 01 00 16 01 01 00");
+  EXPECT_EQ(Hex(out.Bytes()), "0b 01 02 0c 02 20 05 15 01 00 16 01 01 00");
 }
 
 TEST(MoveRoute, HasSameCodesComparesCodesOnly) {
   auto route = [](const char* hex) {
-    std::string bytes = HexBytes(hex);
+    std::string bytes = Bytes(hex);
     auto r = std::make_unique<TQorMoveRoute>();
     r->SetCommands(reinterpret_cast<const uint8_t*>(bytes.data()),
                    static_cast<int32_t>(bytes.size()));
@@ -284,7 +284,7 @@ TEST(MoveRoute, HasSameCodesComparesCodesOnly) {
 TEST(EventPage, ClearedPageHoldsTheEndLineAndWritesEveryByteField) {
   TQorEventPageItem page(1);
   page.Direction = 0;
-  TMemoryStream in(HexBytes("00"));
+  TMemoryStream in(Bytes("00"));
   page.LoadFromStream(in);
   ASSERT_EQ(page.Script.GetCount(), 1);
   EXPECT_EQ(page.Script.GetLine(0)->Code, 0);
@@ -296,9 +296,9 @@ TEST(EventPage, ClearedPageHoldsTheEndLineAndWritesEveryByteField) {
 
   TMemoryStream out;
   page.SaveToStream(out);
-  EXPECT_EQ(ToHex(out.Bytes()), "02 07 01 01 00 07 01 01 00 17 01 02 19 01 00 1f 01 00 21 01 00 "
-                                "22 01 00 23 01 00 24 01 00 29 03 0c 00 00 33 01 04 34 04 00 00 "
-                                "00 00 00");
+  EXPECT_EQ(Hex(out.Bytes()), "02 07 01 01 00 07 01 01 00 17 01 02 19 01 00 1f 01 00 21 01 00 "
+                              "22 01 00 23 01 00 24 01 00 29 03 0c 00 00 33 01 04 34 04 00 00 "
+                              "00 00 00");
 }
 
 TEST(EventPage, ReadsItsScriptWithinTheStatedLength) {
@@ -316,18 +316,18 @@ TEST(EventPage, ReadsItsScriptWithinTheStatedLength) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Hex);
     TQorEventPageItem page(1);
-    TMemoryStream in(HexBytes(c.Hex));
+    TMemoryStream in(Bytes(c.Hex));
     page.LoadFromStream(in);
     EXPECT_EQ(page.Script.GetCount(), c.Lines);
   }
   TQorEventPageItem page(1);
-  TMemoryStream cut(HexBytes("33 01 02 34 02 0a 00 00"));
+  TMemoryStream cut(Bytes("33 01 02 34 02 0a 00 00"));
   ExpectReadError([&] { page.LoadFromStream(cut); });
 }
 
 TEST(EventPage, WritesItsScriptLinesBack) {
   TQorEventPageItem page(1);
-  TMemoryStream in(HexBytes("15 03 61 62 63 16 01 02 33 01 05 34 05 0a 00 00 01 05 00"));
+  TMemoryStream in(Bytes("15 03 61 62 63 16 01 02 33 01 05 34 05 0a 00 00 01 05 00"));
   page.LoadFromStream(in);
   page.Script.GetLine(0)->SetParam(0, 300);
   page.Script.Add();
@@ -348,7 +348,7 @@ TEST(EventItem, ClearedEventHasOnePageAndFileEventsKeepTheirPages) {
   ASSERT_EQ(event.Pages.GetCount(), 1);
   EXPECT_EQ(event.Pages.GetItem(0)->ID, 1);
 
-  TMemoryStream in(HexBytes("01 02 61 62 02 01 03 03 01 04 05 05 02 02 00 05 00 00"));
+  TMemoryStream in(Bytes("01 02 61 62 02 01 03 03 01 04 05 05 02 02 00 05 00 00"));
   event.LoadFromStream(in);
   EXPECT_EQ(event.Name, "ab");
   EXPECT_EQ(event.X, 3);
@@ -360,15 +360,14 @@ TEST(EventItem, ClearedEventHasOnePageAndFileEventsKeepTheirPages) {
 
 TEST(CommonEvent, DefaultsAndFields) {
   TQorCommonEventItem event(1);
-  TMemoryStream empty(HexBytes("00"));
+  TMemoryStream empty(Bytes("00"));
   event.LoadFromStream(empty);
   EXPECT_EQ(event.Trigger, TQorCommonEventItem::TriggerCall);
   EXPECT_EQ(event.SwitchCondition, 0);
   EXPECT_EQ(event.SwitchId, 1);
   ASSERT_EQ(event.Script.GetCount(), 1);
 
-  TMemoryStream in(
-      HexBytes("01 01 61 0b 01 03 0c 01 01 0d 01 07 15 01 05 16 05 0a 00 00 01 05 00"));
+  TMemoryStream in(Bytes("01 01 61 0b 01 03 0c 01 01 0d 01 07 15 01 05 16 05 0a 00 00 01 05 00"));
   event.LoadFromStream(in);
   EXPECT_EQ(event.Name, "a");
   EXPECT_EQ(event.Trigger, 3);
@@ -378,8 +377,8 @@ TEST(CommonEvent, DefaultsAndFields) {
   EXPECT_EQ(event.Script.GetLine(0)->GetParam(0), 5);
   TMemoryStream out;
   event.SaveToStream(out);
-  EXPECT_EQ(ToHex(out.Bytes()), "01 01 61 0b 01 03 0c 01 01 0d 01 07 15 01 05 16 05 0a 00 00 01 "
-                                "05 00");
+  EXPECT_EQ(Hex(out.Bytes()), "01 01 61 0b 01 03 0c 01 01 0d 01 07 15 01 05 16 05 0a 00 00 01 "
+                              "05 00");
 }
 
 TEST(EventLookups, MissingRecordsRaiseTheirMessages) {

@@ -34,8 +34,9 @@ std::string SampleDataBase() {
   DBSystem->TestParty.GetOrCreate(2)->Equipment[0] = 65535;
   TMemoryStream s;
   db.SaveToStream(s);
-  // A table the engine does not read yet.
-  WriteChunk(s, 26, std::string("\x01\x02", 2));
+  // A chunk the engine does not read, after the last table chunk (the builder writes in
+  // chunk order).
+  WriteChunk(s, 40, std::string("\x01\x02", 2));
   return s.Bytes();
 }
 
@@ -57,7 +58,7 @@ TEST(MolvenData, DumpAndBuildRoundTripByteForByte) {
        {"\"DBSwitch\": [", "\"Name\": \"\xe3\x82\xa2\xe8\xa1\xa8\"", "\"ID\": 40",
         "\"Victory\": \"Won\\\\|\"", "\"Inn1Stay\": \"Stay\"", "\"Party\": \"010000000000\"",
         "\"EditCounter\": 10", "\"MirrorAnimations\": true", "\"TransitionMapShow\": \"04\"",
-        "\"Equipment0\": 65535", "\"chunk26\": \"0102\""})
+        "\"Equipment0\": 65535", "\"chunk40\": \"0102\""})
     EXPECT_NE(json.find(expected), std::string::npos) << expected;
 }
 

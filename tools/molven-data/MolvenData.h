@@ -43,3 +43,15 @@ struct TFileKind {
 bool IsDataBaseFile(const std::string& bytes);
 int DumpDataBaseFile(const std::string& path);
 int BuildDataBaseFile(const TJsonValue& json, const std::string& path);
+
+// Map files, "Map%.4d.qmu", and the map tree, "MOLVEN.qmt".
+bool IsMapFile(const std::string& bytes);
+int DumpMapFile(const std::string& path);
+int BuildMapFile(const TJsonValue& json, const std::string& path);
+bool IsMapTreeFile(const std::string& bytes);
+int DumpMapTreeFile(const std::string& path);
+int BuildMapTreeFile(const TJsonValue& json, const std::string& path);
+
+// Rebuilds what a record decodes from its stored bytes (scripts, move routes) once
+// JsonToRecord has set the bytes.
+void AfterJsonToRecord(TCatalogBaseItem& record);

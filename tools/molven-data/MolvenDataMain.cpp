@@ -13,6 +13,8 @@ namespace {
 // One row per kind of file; the file is matched by its first bytes, the JSON by "kind".
 const TFileKind FileKinds[] = {
     {"database", IsDataBaseFile, DumpDataBaseFile, BuildDataBaseFile},
+    {"map", IsMapFile, DumpMapFile, BuildMapFile},
+    {"maptree", IsMapTreeFile, DumpMapTreeFile, BuildMapTreeFile},
 };
 
 int Usage() {

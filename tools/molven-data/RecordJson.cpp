@@ -191,12 +191,15 @@ void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
     int found = 0;
     for (int id = 1; id <= MaxWrittenChunkId && found == 0; ++id) {
       d.Reset();
-      record.DescribeField(id, d, false);
+      // As the reader sees the field: a record may leave a field out only when writing, and
+      // the map sizes its layers as it reads them.
+      record.DescribeField(id, d, true);
       if (d.Kind != vkNone && FieldName(d, id) == key) found = id;
     }
     if (found == 0) Fail("unknown field \"" + key + "\"");
     JsonToField(value, d, key);
   }
+  AfterJsonToRecord(record);
 }
 
 void JsonToList(const TJsonValue& json, TCatalog& list) {
