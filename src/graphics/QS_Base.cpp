@@ -127,14 +127,15 @@ void TQorScene::WaitFrame() {
 
 void TQorScene::Fade(double step, int target) {
   TVistrelBoard& screen = Screen();
+  const bool in = target == 100;
   if (!(step > 0)) {
     screen.Brightness = target;
   } else {
     double level = screen.Brightness;
-    while (target == 100 ? screen.Brightness < 100 : screen.Brightness > 0) {
-      level += target == 100 ? step : -step;
-      const double clamped = std::clamp(level, 0.0, 100.0);
-      screen.Brightness = static_cast<int>(std::trunc(clamped));
+    while (in ? screen.Brightness < 100 : screen.Brightness > 0) {
+      level += in ? step : -step;
+      const double bounded = in ? std::min(level, 100.0) : std::max(level, 0.0);
+      screen.Brightness = static_cast<int>(std::trunc(bounded));
       WaitFrame();
     }
   }

@@ -1,5 +1,6 @@
 #include "graphics/GR_CharSet.h"
 
+#include "data/QD_Map.h"
 #include "data/RuntimeData.h"
 #include "media/VistrelPng.h"
 #include "support/Golden.h"
@@ -249,4 +250,16 @@ TEST_F(CharSetGraphicTest, BushDepthsPicture) {
                           bush, bush);
     }
   EXPECT_TRUE(MatchesGoldenBoard("CharSetBushDepths.png", picture));
+}
+
+TEST_F(CharSetGraphicTest, TheMapPreloadsThroughTheCache) {
+  TQorMap map(1);
+  map.CharSetCache = std::make_unique<TQorCharSetGraphic>();
+  auto& cache = static_cast<TQorCharSetGraphic&>(*map.CharSetCache);
+  TQorEventItem& event = *map.Events.Append();
+  for (const char* sprite : {"hero", "", "HERO"}) event.Pages.Append()->SpriteFile = sprite;
+  map.PreloadCharSets();
+  ASSERT_EQ(cache.Count(), 1);
+  EXPECT_EQ(cache.Marks[0], 1);
+  EXPECT_EQ(cache.GetSheet(0)->Pixels()[0], 2);
 }

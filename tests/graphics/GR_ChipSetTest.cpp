@@ -371,7 +371,9 @@ TEST_F(ChipSetGraphicTest, LoadingFollowsTheName) {
   EXPECT_EQ(Graphic.Sheet.Pixels()[0], 0);
   EXPECT_TRUE(Graphic.LowerTiles[18].AllTransparent);
 
-  Graphic.SetChipSet(nullptr);
+  // What the map calls when it has loaded.
+  TMapChipSetGraphic& forMap = Graphic;
+  forMap.SetChipSet(nullptr);
   EXPECT_EQ(Graphic.ChipSet, nullptr);
   EXPECT_EQ(Graphic.LoadedName, "");
 }

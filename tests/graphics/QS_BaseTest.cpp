@@ -157,8 +157,15 @@ TEST_F(SceneBaseTest, FadesStepTheBrightness) {
   Scene.FadeIn(12.5);
   EXPECT_EQ(levels, (std::vector<int>{62, 75, 87, 100}));
 
+  // Down from above 100 in steps, without a jump to 100 first.
+  levels.clear();
+  Screen().Brightness = 150;
+  Scene.FadeOut(40);
+  EXPECT_EQ(levels, (std::vector<int>{110, 70, 30, 0}));
+
   // Nothing to fade: no frame, but the picture is drawn and presented.
   levels.clear();
+  Screen().Brightness = 100;
   const int draws = Scene.Draws, presents = Headless->PresentCount();
   Scene.FadeIn(3);
   EXPECT_TRUE(levels.empty());
