@@ -105,6 +105,122 @@ std::vector<int> BlockOrder(int type) {
   return order;
 }
 
+// Types 1 to 8 build the new picture step by step, so they work even on lagging frames.
+void BuildStep(TVistrelBoard& screen, const TVistrelBoard& after, int type, bool show, int i,
+               const std::vector<int>& order) {
+  switch (type) {
+  case 1:
+  case 2:
+  case 3:
+    if (i < 40)
+      for (int k = 120 * i; k < 120 * i + 120; ++k) {
+        const int x = order[k] % 80 * 4, y = order[k] / 80 * 4;
+        screen.DrawBoard(x, y, after, Rect(x, y, 4, 4));
+      }
+    break;
+  case 4:
+    for (int k = 0; k < 30; ++k) {
+      const int y = show ? 8 * k + 7 - i / 5 : 8 * k + i / 5;
+      CopyRows(screen, after, y, y);
+    }
+    break;
+  case 5:
+    CopyRows(screen, after, 6 * i, 6 * i + 2);
+    CopyRows(screen, after, 237 - 6 * i, 239 - 6 * i);
+    break;
+  case 6:
+    CopyColumns(screen, after, 8 * i, 8 * i + 3);
+    CopyColumns(screen, after, 316 - 8 * i, 319 - 8 * i);
+    break;
+  case 7:
+    CopyRows(screen, after, 3 * i, 3 * i + 2);
+    CopyRows(screen, after, 240 - 3 * i, 242 - 3 * i);
+    CopyColumns(screen, after, 4 * i, 4 * i + 3);
+    CopyColumns(screen, after, 320 - 4 * i, 323 - 4 * i);
+    break;
+  case 8:
+    screen.DrawBoard(160 - 4 * i, 120 - 3 * i, after, Rect(160 - 4 * i, 120 - 3 * i, 8 * i, 6 * i));
+    break;
+  default:
+    break;
+  }
+}
+
+// Types 9 to 18 move whole pictures and are drawn only on the frames that are shown.
+void MoveStep(TVistrelBoard& screen, TQorScene& scene, int type, bool show, int i) {
+  const TVistrelBoard& before = scene.BeforeBoard;
+  const TVistrelBoard& after = scene.AfterBoard;
+  switch (type) {
+  case 9:
+    screen.DrawBoard(0, -6 * i, before, WholeScreen);
+    screen.DrawBoard(0, 240 - 6 * i, after, WholeScreen);
+    break;
+  case 10:
+    screen.DrawBoard(0, 6 * i - 240, after, WholeScreen);
+    screen.DrawBoard(0, 6 * i, before, WholeScreen);
+    break;
+  case 11:
+    screen.DrawBoard(-8 * i, 0, before, WholeScreen);
+    screen.DrawBoard(320 - 8 * i, 0, after, WholeScreen);
+    break;
+  case 12:
+    screen.DrawBoard(8 * i - 320, 0, after, WholeScreen);
+    screen.DrawBoard(8 * i, 0, before, WholeScreen);
+    break;
+  case 13:
+    if (show) {
+      screen.DrawBoard(0, 3 * i - 120, after, {0, 0, 320, 120});
+      screen.DrawBoard(0, 240 - 3 * i, after, {0, 120, 320, 240});
+      CopyRows(screen, before, 3 * i, 239 - 3 * i);
+    } else {
+      screen.DrawBoard(0, -3 * i, before, {0, 0, 320, 120});
+      screen.DrawBoard(0, 120 + 3 * i, before, {0, 120, 320, 240});
+      CopyRows(screen, after, 120 - 3 * i, 119 + 3 * i);
+    }
+    break;
+  case 14:
+    if (show) {
+      screen.DrawBoard(4 * i - 160, 0, after, {0, 0, 160, 240});
+      screen.DrawBoard(320 - 4 * i, 0, after, {160, 0, 320, 240});
+      CopyColumns(screen, before, 4 * i, 319 - 4 * i);
+    } else {
+      screen.DrawBoard(-4 * i, 0, before, {0, 0, 160, 240});
+      screen.DrawBoard(160 + 4 * i, 0, before, {160, 0, 320, 240});
+      CopyColumns(screen, after, 160 - 4 * i, 159 + 4 * i);
+    }
+    break;
+  case 15: {
+    // The board that stays behind, then the one whose quarters move.
+    const TVistrelBoard& still = show ? before : after;
+    const TVistrelBoard& moving = show ? after : before;
+    screen.DrawBoard(0, 0, still, WholeScreen);
+    const int dx = show ? 4 * i - 160 : -4 * i, dy = show ? 3 * i - 120 : -3 * i;
+    screen.DrawBoard(dx, dy, moving, {0, 0, 160, 120});
+    screen.DrawBoard(160 - dx, dy, moving, {160, 0, 320, 120});
+    screen.DrawBoard(dx, 120 - dy, moving, {0, 120, 160, 240});
+    screen.DrawBoard(160 - dx, 120 - dy, moving, {160, 120, 320, 240});
+    break;
+  }
+  case 16:
+    ZoomStep(screen, before, after, show, i);
+    break;
+  case 17:
+    if (show)
+      scene.DrawMosaic(after, 41 - i);
+    else
+      scene.DrawMosaic(before, i + 1);
+    break;
+  case 18:
+    if (show)
+      scene.DrawWave(after, 41 - i);
+    else
+      scene.DrawWave(before, i + 1);
+    break;
+  default:
+    break;
+  }
+}
+
 } // namespace
 
 TQorScene::TQorScene() {
@@ -189,10 +305,8 @@ void TQorScene::EraseScreen(int type) {
 
 void TQorScene::RunTransition(bool show, int type) {
   TVistrelBoard& screen = Screen();
-  const TVistrelBoard& before = BeforeBoard;
-  const TVistrelBoard& after = AfterBoard;
   if (type == 19) {
-    screen.DrawBoard(0, 0, after, WholeScreen);
+    screen.DrawBoard(0, 0, AfterBoard, WholeScreen);
     PresentScreen();
     return;
   }
@@ -207,115 +321,9 @@ void TQorScene::RunTransition(bool show, int type) {
   }
   const std::vector<int> order = type >= 1 && type <= 3 ? BlockOrder(type) : std::vector<int>();
   for (int i = 0; i < TransitionSteps; ++i) {
-    // Types 1 to 8 build the new picture step by step, so they work even on lagging frames.
-    switch (type) {
-    case 1:
-    case 2:
-    case 3:
-      if (i < 40)
-        for (int k = 120 * i; k < 120 * i + 120; ++k) {
-          const int x = order[k] % 80 * 4, y = order[k] / 80 * 4;
-          screen.DrawBoard(x, y, after, Rect(x, y, 4, 4));
-        }
-      break;
-    case 4:
-      for (int k = 0; k < 30; ++k) {
-        const int y = show ? 8 * k + 7 - i / 5 : 8 * k + i / 5;
-        CopyRows(screen, after, y, y);
-      }
-      break;
-    case 5:
-      CopyRows(screen, after, 6 * i, 6 * i + 2);
-      CopyRows(screen, after, 237 - 6 * i, 239 - 6 * i);
-      break;
-    case 6:
-      CopyColumns(screen, after, 8 * i, 8 * i + 3);
-      CopyColumns(screen, after, 316 - 8 * i, 319 - 8 * i);
-      break;
-    case 7:
-      CopyRows(screen, after, 3 * i, 3 * i + 2);
-      CopyRows(screen, after, 240 - 3 * i, 242 - 3 * i);
-      CopyColumns(screen, after, 4 * i, 4 * i + 3);
-      CopyColumns(screen, after, 320 - 4 * i, 323 - 4 * i);
-      break;
-    case 8:
-      screen.DrawBoard(160 - 4 * i, 120 - 3 * i, after,
-                       Rect(160 - 4 * i, 120 - 3 * i, 8 * i, 6 * i));
-      break;
-    default:
-      break;
-    }
-    // The others move whole pictures and are drawn only on the frames that are shown.
+    BuildStep(screen, AfterBoard, type, show, i, order);
     if (KeepsUp()) {
-      switch (type) {
-      case 9:
-        screen.DrawBoard(0, -6 * i, before, WholeScreen);
-        screen.DrawBoard(0, 240 - 6 * i, after, WholeScreen);
-        break;
-      case 10:
-        screen.DrawBoard(0, 6 * i - 240, after, WholeScreen);
-        screen.DrawBoard(0, 6 * i, before, WholeScreen);
-        break;
-      case 11:
-        screen.DrawBoard(-8 * i, 0, before, WholeScreen);
-        screen.DrawBoard(320 - 8 * i, 0, after, WholeScreen);
-        break;
-      case 12:
-        screen.DrawBoard(8 * i - 320, 0, after, WholeScreen);
-        screen.DrawBoard(8 * i, 0, before, WholeScreen);
-        break;
-      case 13:
-        if (show) {
-          screen.DrawBoard(0, 3 * i - 120, after, {0, 0, 320, 120});
-          screen.DrawBoard(0, 240 - 3 * i, after, {0, 120, 320, 240});
-          CopyRows(screen, before, 3 * i, 239 - 3 * i);
-        } else {
-          screen.DrawBoard(0, -3 * i, before, {0, 0, 320, 120});
-          screen.DrawBoard(0, 120 + 3 * i, before, {0, 120, 320, 240});
-          CopyRows(screen, after, 120 - 3 * i, 119 + 3 * i);
-        }
-        break;
-      case 14:
-        if (show) {
-          screen.DrawBoard(4 * i - 160, 0, after, {0, 0, 160, 240});
-          screen.DrawBoard(320 - 4 * i, 0, after, {160, 0, 320, 240});
-          CopyColumns(screen, before, 4 * i, 319 - 4 * i);
-        } else {
-          screen.DrawBoard(-4 * i, 0, before, {0, 0, 160, 240});
-          screen.DrawBoard(160 + 4 * i, 0, before, {160, 0, 320, 240});
-          CopyColumns(screen, after, 160 - 4 * i, 159 + 4 * i);
-        }
-        break;
-      case 15: {
-        // The board that stays behind, then the one whose quarters move.
-        const TVistrelBoard& still = show ? before : after;
-        const TVistrelBoard& moving = show ? after : before;
-        screen.DrawBoard(0, 0, still, WholeScreen);
-        const int dx = show ? 4 * i - 160 : -4 * i, dy = show ? 3 * i - 120 : -3 * i;
-        screen.DrawBoard(dx, dy, moving, {0, 0, 160, 120});
-        screen.DrawBoard(320 - 160 - dx, dy, moving, {160, 0, 320, 120});
-        screen.DrawBoard(dx, 240 - 120 - dy, moving, {0, 120, 160, 240});
-        screen.DrawBoard(320 - 160 - dx, 240 - 120 - dy, moving, {160, 120, 320, 240});
-        break;
-      }
-      case 16:
-        ZoomStep(screen, before, after, show, i);
-        break;
-      case 17:
-        if (show)
-          DrawMosaic(after, 41 - i);
-        else
-          DrawMosaic(before, i + 1);
-        break;
-      case 18:
-        if (show)
-          DrawWave(after, 41 - i);
-        else
-          DrawWave(before, i + 1);
-        break;
-      default:
-        break;
-      }
+      MoveStep(screen, *this, type, show, i);
       PresentScreen();
     }
     Display().WaitFrame();
