@@ -9,37 +9,18 @@
 namespace {
 
 constexpr int CellSize = 8;
-constexpr int TileSize = 16;
 
 // Base cells of tile indices 0..17: water, the three animated tiles, the terrain autotiles.
-constexpr std::array<TSheetCell, 18> BaseCells{{{0, 0},
-                                                {0, 0},
-                                                {0, 0},
-                                                {6, 8},
-                                                {8, 8},
-                                                {10, 8},
-                                                {0, 16},
-                                                {6, 16},
-                                                {0, 24},
-                                                {6, 24},
-                                                {12, 0},
-                                                {18, 0},
-                                                {12, 8},
-                                                {18, 8},
-                                                {12, 16},
-                                                {18, 16},
-                                                {12, 24},
-                                                {18, 24}}};
+// clang-format off
+constexpr std::array<TSheetCell, 18> BaseCells{{
+    {0, 0}, {0, 0}, {0, 0}, {6, 8}, {8, 8}, {10, 8},
+    {0, 16}, {6, 16}, {0, 24}, {6, 24}, {12, 0}, {18, 0},
+    {12, 8}, {18, 8}, {12, 16}, {18, 16}, {12, 24}, {18, 24}}};
+// clang-format on
 
 [[noreturn]] void AssertionFailed() {
   throw Exception("Assertion failed (GR_ChipSet)");
 }
-
-// What a shape says about one quarter.
-struct TQuarterSides {
-  bool Left = false, Top = false, Right = false, Bottom = false;
-  bool InnerCorner = false;
-};
 
 enum : int { cornerTopLeft = 1, cornerTopRight = 2, cornerBottomLeft = 4, cornerBottomRight = 8 };
 enum : int { sideLeft = 1, sideTop = 2, sideRight = 4, sideBottom = 8 };
@@ -64,56 +45,25 @@ void ShapeSides(int shape, int& sides, int& corners) {
     sides = sideGroups[group];
     if (bits & 1) corners |= groupCorners[group][0];
     if (bits & 2) corners |= groupCorners[group][1];
-  } else {
-    switch (shape) {
-    case 32:
-      sides = sideLeft | sideRight;
-      break;
-    case 33:
-      sides = sideTop | sideBottom;
-      break;
-    case 34:
-      sides = sideTop | sideLeft;
-      break;
-    case 35:
-      sides = sideTop | sideLeft, corners = cornerBottomRight;
-      break;
-    case 36:
-      sides = sideTop | sideRight;
-      break;
-    case 37:
-      sides = sideTop | sideRight, corners = cornerBottomLeft;
-      break;
-    case 38:
-      sides = sideBottom | sideRight;
-      break;
-    case 39:
-      sides = sideBottom | sideRight, corners = cornerTopLeft;
-      break;
-    case 40:
-      sides = sideBottom | sideLeft;
-      break;
-    case 41:
-      sides = sideBottom | sideLeft, corners = cornerTopRight;
-      break;
-    case 42:
-      sides = sideTop | sideLeft | sideRight;
-      break;
-    case 43:
-      sides = sideTop | sideLeft | sideBottom;
-      break;
-    case 44:
-      sides = sideLeft | sideBottom | sideRight;
-      break;
-    case 45:
-      sides = sideTop | sideRight | sideBottom;
-      break;
-    case 46:
-      sides = sideLeft | sideTop | sideRight | sideBottom;
-      break;
-    default:
-      break; // 47 and 48 are shape 0
-    }
+  } else if (shape < 47) {
+    // Shapes 32..46: sides and corners. 47 and 48 are shape 0.
+    static constexpr int more[15][2] = {{sideLeft | sideRight, 0},
+                                        {sideTop | sideBottom, 0},
+                                        {sideTop | sideLeft, 0},
+                                        {sideTop | sideLeft, cornerBottomRight},
+                                        {sideTop | sideRight, 0},
+                                        {sideTop | sideRight, cornerBottomLeft},
+                                        {sideBottom | sideRight, 0},
+                                        {sideBottom | sideRight, cornerTopLeft},
+                                        {sideBottom | sideLeft, 0},
+                                        {sideBottom | sideLeft, cornerTopRight},
+                                        {sideTop | sideLeft | sideRight, 0},
+                                        {sideTop | sideLeft | sideBottom, 0},
+                                        {sideLeft | sideBottom | sideRight, 0},
+                                        {sideTop | sideRight | sideBottom, 0},
+                                        {sideLeft | sideTop | sideRight | sideBottom, 0}};
+    sides = more[shape - 32][0];
+    corners = more[shape - 32][1];
   }
 }
 
@@ -121,13 +71,16 @@ TSheetCell Cell(int x, int y) {
   return {static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
 }
 
+int QuarterCorner(int hx, int hy) {
+  return hy == 0 ? (hx == 0 ? cornerTopLeft : cornerTopRight)
+                 : (hx == 0 ? cornerBottomLeft : cornerBottomRight);
+}
+
 TSheetCell TerrainQuarter(int shape, int hx, int hy) {
   if (shape == 49) return Cell(hx, hy);
   int sides, corners;
   ShapeSides(shape, sides, corners);
-  const int corner = hy == 0 ? (hx == 0 ? cornerTopLeft : cornerTopRight)
-                             : (hx == 0 ? cornerBottomLeft : cornerBottomRight);
-  if (corners & corner) return Cell(4 + hx, hy);
+  if (corners & QuarterCorner(hx, hy)) return Cell(4 + hx, hy);
   // Frame column 0 left, 1 centre, 2 right; a quarter between two closed sides takes its own.
   auto frameIndex = [](bool low, bool high, int half) {
     if (low && high) return half == 0 ? 0 : 2;
@@ -145,8 +98,6 @@ TSheetCell WaterQuarter(int kind, int shape, int hx, int hy) {
   ShapeSides(shape, sides, corners);
   const bool horizontal = sides & (hx == 0 ? sideLeft : sideRight);
   const bool vertical = sides & (hy == 0 ? sideTop : sideBottom);
-  const int corner = hy == 0 ? (hx == 0 ? cornerTopLeft : cornerTopRight)
-                             : (hx == 0 ? cornerBottomLeft : cornerBottomRight);
   int piece;
   if (horizontal && vertical)
     piece = 0;
@@ -154,7 +105,7 @@ TSheetCell WaterQuarter(int kind, int shape, int hx, int hy) {
     piece = 1;
   else if (vertical)
     piece = 2;
-  else if (corners & corner)
+  else if (corners & QuarterCorner(hx, hy))
     piece = 3;
   else
     return Cell(hx, (kind == 2 ? 14 : 8) + hy);
