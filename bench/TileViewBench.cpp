@@ -1,0 +1,54 @@
+// A full 20x15 map view: a lower layer of water and terrain autotiles among plain tiles, and an
+// upper layer, drawn as the field draws them. Reported per frame, in microseconds.
+#include "data/QD_ChipSet.h"
+#include "graphics/GR_ChipSet.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void TileView(benchmark::State& state) {
+  TQorChipSetGraphic graphic;
+  for (int i = 0; i < 480 * 256; ++i)
+    graphic.Sheet.Pixels()[i] = static_cast<uint8_t>(i % 480 % 13 == 0 ? 0 : 1 + i * 7 % 251);
+  for (int i = 0; i < 256; ++i) graphic.Sheet.SetPaletteEntry(i, i, 255 - i, i * 3);
+  graphic.Sheet.UpdatePalette();
+  graphic.SetTransparent(true);
+  TQorChipSetItem item(1);
+  graphic.ChipSet = &item;
+  TVistrelBoard board;
+  board.SetSize(320, 240);
+
+  // A third water (every kind, shapes and edge bits mixed), a third terrain autotiles, the
+  // rest plain tiles; upper tiles on every other cell. The sheet is not analysed, so no tile is
+  // skipped as empty: the worst case.
+  int lower[15][20], upper[15][20];
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const int n = y * 20 + x;
+      if (n % 3 == 0)
+        lower[y][x] = n % 3000;
+      else if (n % 3 == 1)
+        lower[y][x] = 4000 + n * 7 % 600;
+      else
+        lower[y][x] = 5000 + n % 144;
+      upper[y][x] = n % 2 ? 10000 + n % 144 : 10000;
+    }
+
+  int32_t counter = 0;
+  for (auto _ : state) {
+    for (int y = 0; y < 15; ++y)
+      for (int x = 0; x < 20; ++x)
+        graphic.DrawTile(board, 16 * x, 16 * y, 16, lower[y][x], counter);
+    for (int y = 0; y < 15; ++y)
+      for (int x = 0; x < 20; ++x)
+        graphic.DrawTile(board, 16 * x, 16 * y, 16, upper[y][x], counter);
+    ++counter;
+    benchmark::DoNotOptimize(board.GetBits());
+    benchmark::ClobberMemory();
+  }
+}
+
+} // namespace
+
+BENCHMARK(TileView)->Unit(benchmark::kMicrosecond);
