@@ -3,6 +3,8 @@
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
 #include "platform/Random.h"
+#include "media/MultiInput.h"
+#include "media/VistrelDraw.h"
 #include "scenes/GameMain.h"
 
 #include <algorithm>

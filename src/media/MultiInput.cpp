@@ -7,6 +7,8 @@
 #include <bit>
 #include <system_error>
 
+TMultiInput* GameInput = nullptr;
+
 namespace {
 
 constexpr uint32_t PollPeriodMs = 10;

@@ -70,6 +70,10 @@ public:
   using Exception::Exception;
 };
 
+class TMultiInput;
+// The program's one input poller, created by the main form.
+extern TMultiInput* GameInput;
+
 class TMultiInput {
 public:
   // Raises EOutOfResources "Timer could not be found." when the poll timer cannot start.

@@ -11,6 +11,8 @@
 #include <limits>
 #include <new>
 
+TVistrelDraw* GameDisplay = nullptr;
+
 EDirectDrawError::EDirectDrawError(int32_t code)
     : Exception("DirectDraw Error\r(" + DirectDrawErrorName(code) + ")"), Code(code) {}
 

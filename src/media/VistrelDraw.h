@@ -30,6 +30,10 @@ public:
 
 class TPlatformMovie;
 
+class TVistrelDraw;
+// The program's one display, owned by the main form.
+extern TVistrelDraw* GameDisplay;
+
 class TVistrelDraw {
 public:
   // Builds the 320x240 board and chains the application's close query (the form's own runs

@@ -21,8 +21,6 @@ bool IsTestPlay = false;
 bool ShowLogo = true;
 bool ShowTitle = true;
 bool IsExeReadOnly = false;
-TVistrelDraw* GameDisplay = nullptr;
-TMultiInput* GameInput = nullptr;
 
 namespace {
 
@@ -133,7 +131,7 @@ void TFormQorGameMain::VistrelDrawMain() {
     if (scene >= 0 && scene < static_cast<int>(Scenes.size()) && Scenes[scene] != nullptr)
       Scenes[scene]->Update();
     if (SceneNumber != scene) continue; // the new scene runs at once, in the same frame time
-    TGameScene* current =
+    TQorScene* current =
         scene >= 0 && scene < static_cast<int>(Scenes.size()) ? Scenes[scene] : nullptr;
     bool forced = scene == scField && current != nullptr && current->ForceDraw();
     if (GameDisplay->GetLag() < GameDisplay->MaxLag() / 2 || forced) {

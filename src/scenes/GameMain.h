@@ -2,6 +2,8 @@
 // and runs the frame loop that the display calls from the application's idle event.
 #pragma once
 
+#include "graphics/QS_Base.h"
+#include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
 
 #include <array>
@@ -17,9 +19,6 @@ extern bool ShowLogo;
 extern bool ShowTitle;
 extern bool IsExeReadOnly;
 
-extern TVistrelDraw* GameDisplay;
-class TMultiInput;
-extern TMultiInput* GameInput;
 
 // Scene numbers.
 enum TSceneCode : int {
@@ -32,17 +31,6 @@ enum TSceneCode : int {
   scTitle = 6,
   scGameOver = 7,
   scDebug = 8,
-};
-
-// What the frame loop asks of a scene object.
-class TGameScene {
-public:
-  virtual ~TGameScene() = default;
-  virtual void Update() = 0;
-  virtual void Draw() = 0;
-  virtual void Reset() = 0;
-  // The field scene can force its frame to be drawn while the loop lags.
-  virtual bool ForceDraw() const { return false; }
 };
 
 // The battle test's troop, formation, condition and terrain (arguments 4 to 7) and its
@@ -68,7 +56,7 @@ public:
   void VistrelDrawMain();
 
   // The nine scene objects by scene number; a slot stays empty while its scene does not exist.
-  std::array<TGameScene*, 9> Scenes{};
+  std::array<TQorScene*, 9> Scenes{};
 
   // The scene number and the play-time frame counter of the run-time system state.
   int SceneNumber = scTitle;

@@ -13,7 +13,7 @@
 namespace {
 
 // A scene whose operations count their calls and run what the test gives them.
-class TProbeScene : public TGameScene {
+class TProbeScene : public TQorScene {
 public:
   void Update() override {
     ++Updates;
