@@ -5,6 +5,8 @@
 #include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
 #include "data/RuntimeData.h"
+#include "graphics/GR_CharSet.h"
+#include "graphics/GR_ChipSet.h"
 #include "media/MultiInput.h"
 #include "media/Sonvex.h"
 #include "platform/Application.h"
@@ -86,6 +88,9 @@ void TFormQorGameMain::FormShow() {
   GameInput = new TMultiInput();
   MapTree = new TQorMapTree();
   CurrentMap = new TQorMap(0);
+  // The map owns its tileset graphic and character-set cache and fills them as it loads.
+  CurrentMap->ChipSetGraphic = std::make_unique<TQorChipSetGraphic>();
+  CurrentMap->CharSetCache = std::make_unique<TQorCharSetGraphic>();
   MapTree->Load();
   DataBase = new TQorDataBase();
   DataBase->Load();
