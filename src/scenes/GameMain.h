@@ -3,6 +3,7 @@
 #pragma once
 
 #include "media/VistrelDraw.h"
+#include "state/QGD_System.h"
 
 #include <array>
 #include <cstdint>
@@ -20,19 +21,6 @@ extern bool IsExeReadOnly;
 extern TVistrelDraw* GameDisplay;
 class TMultiInput;
 extern TMultiInput* GameInput;
-
-// Scene numbers.
-enum TSceneCode : int {
-  scField = 0,
-  scMenu = 1,
-  scBattle = 2,
-  scShop = 3,
-  scName = 4,
-  scSaveFile = 5,
-  scTitle = 6,
-  scGameOver = 7,
-  scDebug = 8,
-};
 
 // What the frame loop asks of a scene object.
 class TGameScene {
