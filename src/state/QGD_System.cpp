@@ -199,7 +199,12 @@ void TQorgSystem::Clear() {
 }
 
 void TQorgSystem::LoadFromStream(TMemoryStream& stream) {
-  TCatalogBaseItem::LoadFromStream(stream);
+  try {
+    TCatalogBaseItem::LoadFromStream(stream);
+  } catch (...) {
+    FitStores(); // a record cut short keeps what it read, within the store's limits
+    throw;
+  }
   FitStores();
   ReloadSystemGraphic();
   LoadFace();

@@ -225,6 +225,9 @@ TEST_F(QGD_SystemTest, StoredCountsAreFittedToTheirBlocks) {
   EXPECT_EQ(system.GetSwitch(5), 0);
   // A truncated chunk is the stream read error.
   EXPECT_THROW(Load(system, "1f 01 05 20 09 01"), EReadError);
+  EXPECT_EQ(system.Switches.size(), 5u);
+  system.SetSwitch(4, 1);
+  EXPECT_EQ(system.GetSwitch(4), 1);
 }
 
 TEST_F(QGD_SystemTest, SwitchAndVariableStore) {
