@@ -188,6 +188,9 @@ TEST_F(QGD_SystemTest, SaveChunkBothWays) {
   TQorgSystem loaded;
   Load(loaded, hex);
   EXPECT_EQ(Save(loaded), hex);
+  TQorgSystem copy;
+  copy.Assign(system);
+  EXPECT_EQ(Save(copy), hex);
   EXPECT_EQ(loaded.Scene, scShop);
   EXPECT_EQ(loaded.GetSwitch(3), 1);
   EXPECT_EQ(loaded.GetVariable(2), -2);
