@@ -5,7 +5,7 @@
 #include "platform/Random.h"
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
-#include "scenes/GameMain.h"
+#include "state/QGD_System.h"
 
 #include <algorithm>
 #include <cmath>

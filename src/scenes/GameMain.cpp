@@ -94,6 +94,8 @@ void TFormQorGameMain::FormShow() {
   MapTree->Load();
   DataBase = new TQorDataBase();
   DataBase->Load();
+  // The run-time state that exists so far; the save data will create it with the rest.
+  QorgSystem = new TQorgSystem();
 }
 
 bool TFormQorGameMain::FormCloseQuery() {
@@ -119,6 +121,8 @@ void TFormQorGameMain::FormDestroy() {
   MapTree = nullptr;
   delete DataBase;
   DataBase = nullptr;
+  delete QorgSystem;
+  QorgSystem = nullptr;
   delete GameDisplay;
   GameDisplay = nullptr;
 }
@@ -126,16 +130,16 @@ void TFormQorGameMain::FormDestroy() {
 void TFormQorGameMain::VistrelDrawMain() {
   ResetGame();
   for (;;) {
-    if (IsBattleTest && SceneNumber != scBattle) {
+    if (IsBattleTest && QorgSystem->Scene != scBattle) {
       Application.CloseMainForm();
       return;
     }
-    int scene = SceneNumber;
-    ++PlayFrames;
+    int scene = QorgSystem->Scene;
+    ++QorgSystem->FrameCount;
     GameInput->Update();
     if (scene >= 0 && scene < static_cast<int>(Scenes.size()) && Scenes[scene] != nullptr)
       Scenes[scene]->Update();
-    if (SceneNumber != scene) continue; // the new scene runs at once, in the same frame time
+    if (QorgSystem->Scene != scene) continue; // the new scene runs at once, in the same frame time
     TQorScene* current =
         scene >= 0 && scene < static_cast<int>(Scenes.size()) ? Scenes[scene] : nullptr;
     bool forced = scene == scField && current != nullptr && current->ForceDraw();
@@ -155,6 +159,7 @@ void TFormQorGameMain::ResetGame() {
     board->Brightness = 0;
   }
   GameDisplay->Present();
+  QorgSystem->Clear();
   for (int scene = scField; scene <= scGameOver; ++scene)
     if (Scenes[scene] != nullptr) Scenes[scene]->Reset();
   while (Platform().IsKeyDown(VK_F12)) GameDisplay->WaitFrame();
@@ -162,11 +167,11 @@ void TFormQorGameMain::ResetGame() {
   if (IsBattleTest)
     SetupBattleTest();
   else
-    SceneNumber = scTitle;
+    QorgSystem->Scene = scTitle;
 }
 
 void TFormQorGameMain::SetupBattleTest() {
-  SceneNumber = scBattle;
+  QorgSystem->Scene = scBattle;
   try {
     BattleTest.TroopId = StrToInt(Argument(4));
     BattleTest.Formation = StrToInt(Argument(5));

@@ -4,6 +4,7 @@
 #include "platform/PlatformFiles.h"
 #include "platform/VirtualKeys.h"
 #include "scenes/MOLVEN.h"
+#include "state/QGD_System.h"
 #include "support/GameFolders.h"
 #include "support/HeadlessFixture.h"
 #include "support/TempFolder.h"
@@ -124,16 +125,15 @@ TEST_F(GameMainTest, ASceneChangeCostsNoFrameWait) {
     FreshPlatform();
     TProbeScene title, field;
     title.OnUpdate = [&] {
-      if (change && title.Updates == 3) Form->SceneNumber = scField;
+      if (change && title.Updates == 3) QorgSystem->Scene = scField;
     };
     int64_t frames = 0;
     CloseAfter(50, [&](int frame) {
-      if (frame == 50) frames = Form->PlayFrames;
+      if (frame == 50) frames = QorgSystem->FrameCount;
     });
     Run({"", "", "Window"}, [&](TFormQorGameMain& form) {
       form.Scenes[scTitle] = &title;
       form.Scenes[scField] = &field;
-      form.SceneNumber = scTitle;
     });
     return std::make_pair(frames, title.Draws + field.Draws);
   };
@@ -148,7 +148,7 @@ TEST_F(GameMainTest, ALaggingFrameIsDrawnOnlyWhenTheFieldForcesIt) {
     FreshPlatform();
     TProbeScene title, field;
     field.Forced = forced;
-    title.OnUpdate = [&] { Form->SceneNumber = scField; };
+    title.OnUpdate = [&] { QorgSystem->Scene = scField; };
     int drawsAtSlowFrame = -1;
     field.OnUpdate = [&] {
       if (field.Updates == 10) {
@@ -208,7 +208,7 @@ TEST_F(GameMainTest, BattleTestArgumentsMustBeWholeIntegers) {
     TBattleTestSettings settings;
     battle.OnUpdate = [&] {
       settings = Form->BattleTest;
-      if (battle.Updates == 30) Form->SceneNumber = scGameOver; // the battle has ended
+      if (battle.Updates == 30) QorgSystem->Scene = scGameOver; // the battle has ended
     };
     FreshPlatform();
     size_t boxes = 0;
@@ -247,7 +247,7 @@ TEST_F(GameMainTest, BattleTestBackgroundFromTheTerrainOnlyWithAutomaticLayout) 
     std::string background;
     battle.OnUpdate = [&] {
       background = Form->BattleTest.BackgroundName;
-      Form->SceneNumber = scGameOver;
+      QorgSystem->Scene = scGameOver;
     };
     int status = Run({"BattleTest", "", "Window", "1", c.Formation, "0", c.Terrain},
                      [&](TFormQorGameMain& form) { form.Scenes[scBattle] = &battle; });
