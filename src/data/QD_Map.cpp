@@ -327,6 +327,8 @@ void TQorMapLayer::GenerateUpper(TDungeonPlan& plan, int wallRows,
       plan.Set(x + q % 2, y + q / 2, PlanTile(tile));
     }
   };
+  // The parts an object tests are not all its own: A and C test their first three, B its last
+  // three.
   for (int32_t y = wallRows; y <= Height - 3; ++y)
     for (int32_t x = 1; x <= Width - 3; ++x) {
       tryObject(x, y, true, 32, 6, 6);
@@ -337,7 +339,7 @@ void TQorMapLayer::GenerateUpper(TDungeonPlan& plan, int wallRows,
 
 void TQorMapLayer::PaintPlan(TDungeonPlan& plan, int wallRows, int32_t mode,
                              const std::vector<TDungeonPoint>& waypoints,
-                             std::array<TTileId, 18> tiles) {
+                             const std::array<TTileId, 18>& tiles) {
   std::fill(Cells.begin(), Cells.end(), tiles[0]);
   const int16_t floor = PlanTile(tiles[3]);
   switch (mode) {

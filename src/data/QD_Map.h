@@ -105,7 +105,7 @@ private:
   int32_t AutoTileLink(int kind) const;
   void GenerateUpper(TDungeonPlan& plan, int wallRows, const std::array<TTileId, 18>& tiles);
   void PaintPlan(TDungeonPlan& plan, int wallRows, int32_t mode,
-                 const std::vector<TDungeonPoint>& waypoints, std::array<TTileId, 18> tiles);
+                 const std::vector<TDungeonPoint>& waypoints, const std::array<TTileId, 18>& tiles);
 };
 
 // A record stored in a file of its own, with a signature.
