@@ -121,7 +121,7 @@ void TQorMapLayer::UpdateAutoTile(int32_t x, int32_t y, int mask, int32_t tileId
   for (size_t n = 0; n < Neighbours.size(); ++n) {
     int k = EditTileIndexOf(GetTile(x + Neighbours[n].Dx, y + Neighbours[n].Dy));
     kinds[n] = k;
-    bool same = k == -1 || k == kind || AutoTileLink(k) == kind || (kind < 6 && k < 6);
+    bool same = k == -1 || k == kind || (kind < 6 && k < 6) || AutoTileLink(k) == kind;
     if (!same) differ |= Neighbours[n].Bit;
   }
   int bits = (differ & mask) | (keep & ~mask);

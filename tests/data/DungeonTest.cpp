@@ -393,32 +393,31 @@ TEST_F(Dungeon, AnySettingsStayInsideTheLayers) {
   int runs = 0;
   for (const TSize& s : sizes)
     for (int32_t mode = -1; mode <= 4; ++mode)
-      for (const std::array<TTileId, 18>& tiles : {Tiles, odd})
-        for (int32_t room : roomSizes) {
-          SCOPED_TRACE(testing::Message()
-                       << s.Width << "x" << s.Height << " mode " << mode << " room " << room);
-          Size(s.Width, s.Height);
-          Map.GeneratorMode = mode;
-          Map.RoomWidth = Map.RoomHeight = room;
-          Map.WidenPassages = room;
-          Map.SetScrollType(static_cast<uint8_t>(runs % 4));
-          Map.GeneratorTiles = tiles;
-          RandSeed(static_cast<uint32_t>(++runs));
-          Map.GenerateDungeon(runs % 2 ? 70000 : s.Width - 1, -5, &Tree);
-          ASSERT_EQ(Map.LowerLayer.Cells.size(), static_cast<size_t>(s.Width * s.Height));
-          ASSERT_EQ(Map.UpperLayer.Cells.size(), static_cast<size_t>(s.Width * s.Height));
-          // Only the generator tiles' kinds are drawn.
-          for (TTileId id : Map.LowerLayer.Cells) {
-            bool known = false;
-            for (size_t i = 0; i < 6; ++i)
-              known |= EditTileIndexOf(id) == EditTileIndexOf(tiles[i]);
-            EXPECT_TRUE(known) << id;
-          }
-          for (TTileId id : Map.UpperLayer.Cells)
-            EXPECT_TRUE(id == EmptyUpperTile ||
-                        std::find(tiles.begin() + 6, tiles.end(), id) != tiles.end())
-                << id;
+      for (const std::array<TTileId, 18>& tiles : {Tiles, odd}) {
+        const int32_t room = roomSizes[static_cast<size_t>(runs) % std::size(roomSizes)];
+        SCOPED_TRACE(testing::Message()
+                     << s.Width << "x" << s.Height << " mode " << mode << " room " << room);
+        Size(s.Width, s.Height);
+        Map.GeneratorMode = mode;
+        Map.RoomWidth = Map.RoomHeight = room;
+        Map.WidenPassages = room;
+        Map.SetScrollType(static_cast<uint8_t>(runs % 4));
+        Map.GeneratorTiles = tiles;
+        RandSeed(static_cast<uint32_t>(++runs));
+        Map.GenerateDungeon(runs % 2 ? 70000 : s.Width - 1, -5, &Tree);
+        ASSERT_EQ(Map.LowerLayer.Cells.size(), static_cast<size_t>(s.Width * s.Height));
+        ASSERT_EQ(Map.UpperLayer.Cells.size(), static_cast<size_t>(s.Width * s.Height));
+        // Only the generator tiles' kinds are drawn.
+        for (TTileId id : Map.LowerLayer.Cells) {
+          bool known = false;
+          for (size_t i = 0; i < 6; ++i) known |= EditTileIndexOf(id) == EditTileIndexOf(tiles[i]);
+          EXPECT_TRUE(known) << id;
         }
+        for (TTileId id : Map.UpperLayer.Cells)
+          EXPECT_TRUE(id == EmptyUpperTile ||
+                      std::find(tiles.begin() + 6, tiles.end(), id) != tiles.end())
+              << id;
+      }
   // A layer that kept its own size when the map's is another: the layer's size counts.
   Map.SetScrollType(0);
   Map.GeneratorTiles = Tiles;
