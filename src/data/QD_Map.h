@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/Catalog.h"
+#include "data/MapEditUtils.h"
 #include "data/QD_Event.h"
 
 #include <array>
@@ -11,6 +12,7 @@
 
 class TQorChipSetItem;
 class TQorMap;
+class TQorMapTree;
 
 // Cell values: water 0..2999, animated 3000..3999, terrain autotiles 4000..4999, lower tiles
 // 5000..5143, upper tiles 10000..10143 (10000 is the empty upper cell).
@@ -26,6 +28,9 @@ public:
   virtual ~TMapChipSetGraphic() = default;
   // Loads the tileset image when its file differs from the one loaded.
   virtual void SetChipSet(TQorChipSetItem* chipSet) = 0;
+  // The autotile kind that the picture of kind index (0..17) joins with; 0 for 0..5, -1
+  // outside 0..17.
+  virtual int32_t GetAutoTileLink(int index) const = 0;
 };
 
 // What the map asks of the character-set cache; the graphics layer implements it.
@@ -55,6 +60,37 @@ public:
   // sizes are 0.
   void Resize(int32_t width, int32_t height);
 
+  // The map painter: recomputes the shape of the cell (x, y) drawn with tileId from the
+  // neighbours whose bits are in mask, keeping the cell's shape for the others. Nothing
+  // outside the layer.
+  void UpdateAutoTile(int32_t x, int32_t y, int mask, int32_t tileId);
+  // UpdateAutoTile after bringing x and y inside a looping layer.
+  void UpdateAutoTileAt(int32_t x, int32_t y, int mask, int32_t tileId);
+  // Puts the pen tile at (x, y) and reshapes the eight neighbours toward it.
+  void PaintTile(int32_t x, int32_t y);
+
+  // The random dungeon generator: rebuilds this layer from the map's generator settings, the
+  // mode (0 corridors, 1 rooms, 2 maze, 3 open floor) and the eighteen generator tiles, with
+  // passages through the events, the party (unless partyX is negative) and the vehicles whose
+  // start is on this map. The upper layer gets only 2 x 2 objects in mode 3.
+  void GenerateDungeon(bool upper, int32_t mode, int32_t partyX, int32_t partyY,
+                       const TQorEvent& events, const TQorMapTree* mapTree,
+                       const std::array<TTileId, 18>& tiles);
+  // The shuffled points that the passages join: events + (width + height) / 100 + 5 of them.
+  std::vector<TDungeonPoint> MakeWaypoints(int32_t partyX, int32_t partyY, const TQorEvent& events,
+                                           const TQorMapTree* mapTree) const;
+  // An L-shaped corridor that bends at the end's row; cells of its row may become the point
+  // the next corridor starts from.
+  static void DrawCorridorA(TDungeonPlan& plan, TDungeonPoint from, TDungeonPoint to, int16_t tile,
+                            TDungeonPoint& corridorPoint);
+  // The other bend; the next corridor starts from the end.
+  static void DrawCorridorB(TDungeonPlan& plan, TDungeonPoint from, TDungeonPoint to, int16_t tile,
+                            TDungeonPoint& corridorPoint);
+  // A path of value on the room plan, with a room where it crosses another path.
+  void DrawRoomPath(TDungeonPlan& rooms, TDungeonPoint from, TDungeonPoint to, int16_t value) const;
+  // A rectangle of the map's room size, grown by up to one cell on each side at random.
+  void DrawRoom(TDungeonPlan& rooms, TDungeonPoint centre, int16_t value) const;
+
   int32_t Width = 0;
   int32_t Height = 0;
   bool WrapX = false;
@@ -64,6 +100,12 @@ public:
   TTileId DefaultTile;
   TTileId PenTile;
   TQorMap* Map;
+
+private:
+  int32_t AutoTileLink(int kind) const;
+  void GenerateUpper(TDungeonPlan& plan, int wallRows, const std::array<TTileId, 18>& tiles);
+  void PaintPlan(TDungeonPlan& plan, int wallRows, int32_t mode,
+                 const std::vector<TDungeonPoint>& waypoints, const std::array<TTileId, 18>& tiles);
 };
 
 // A record stored in a file of its own, with a signature.
@@ -116,6 +158,10 @@ public:
   TTileId GetGeneratorTile(int index) const;
   // Marks the character sets of every page in the cache and drops the others.
   void PreloadCharSets();
+  // Rebuilds the upper and then the lower layer with the dungeon generator, on entering a
+  // generated map: the upper one from tiles 0, 2 and 6 to 17 without the party, the lower one
+  // from tiles 0 to 5 with the party at (partyX, partyY).
+  void GenerateDungeon(int32_t partyX, int32_t partyY, const TQorMapTree* mapTree);
 
   int32_t ChipSetId;
   int32_t Width;

@@ -24,6 +24,7 @@ public:
   void SetChipSet(TQorChipSetItem* chipSet) override {
     Log.push_back("SetChipSet " + std::to_string(chipSet->ID));
   }
+  int32_t GetAutoTileLink(int) const override { return -1; }
   std::vector<std::string>& Log;
 };
 
