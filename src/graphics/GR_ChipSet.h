@@ -52,7 +52,7 @@ public:
   // For a lower-layer tile id; false from 100000 on and for ids no map holds.
   bool IsTileOpaque(int32_t tileId) const;
   // Of a lower tile index 0..17; -1 outside.
-  int32_t GetAutoTileLink(int index) const;
+  int32_t GetAutoTileLink(int index) const override;
   // One cell at (x, y) scaled to size x size; counter is the play-time frame counter.
   void DrawTile(TVistrelBoard& board, int x, int y, int size, int32_t tileId, int32_t counter);
 

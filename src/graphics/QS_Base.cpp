@@ -3,8 +3,6 @@
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
 #include "platform/Random.h"
-#include "media/MultiInput.h"
-#include "media/VistrelDraw.h"
 #include "state/QGD_System.h"
 
 #include <algorithm>
