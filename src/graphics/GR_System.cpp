@@ -1,7 +1,10 @@
 #include "graphics/GR_System.h"
 
+#include "data/HelperUtils.h"
+
 #include "data/RuntimeData.h"
 #include "platform/PlatformFont.h"
+#include "platform/PlatformText.h"
 #include "platform/SysUtils.h"
 
 #include <algorithm>
@@ -11,14 +14,6 @@ namespace {
 
 constexpr int TextColorCount = 20;
 constexpr uint16_t GlyphInk = 0xFFFF;
-
-bool IsLeadByte(uint8_t byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0;
-}
-
-bool IsAsciiLetter(uint8_t byte) {
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
 
 // The four full-width punctuation marks that may end one pixel further right.
 bool IsClosingPunctuation(const std::string& piece) {
@@ -265,7 +260,7 @@ void TQorSystemGraphic::DrawText(TVistrelSheet& sheet, int x, int y, const std::
     GlyphBoard.Clear();
     if (piece == "$" && p + 1 < text.size()) {
       const uint8_t next = static_cast<uint8_t>(text[p + 1]);
-      if (IsAsciiLetter(next)) {
+      if (IsAsciiLetter(static_cast<char>(next))) {
         GlyphBoard.Draw(0, 0, GlyphSheet, SymbolCell(next));
         piece = "\x81\x40";
       } else {

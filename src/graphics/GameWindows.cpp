@@ -1,5 +1,7 @@
 #include "graphics/GameWindows.h"
 
+#include "platform/PlatformText.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -11,10 +13,6 @@ TQorMessagePool* QorMessagePool = nullptr;
 TQorMessageWindow* QorMessageWindow = nullptr;
 
 namespace {
-
-bool IsLeadByte(uint8_t byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0;
-}
 
 // Bytes of the character at pos: 2 for a lead byte with a byte after it, else 1.
 size_t CharacterLength(const std::string& text, size_t pos) {

@@ -176,7 +176,7 @@ private:
   std::vector<std::pair<uint64_t, std::function<void(uint32_t)>>> Listeners;
   int32_t Accumulator[2 * (AudioOutputRate / 1000 + 1)];
   uint64_t MixedFrames = 0;
-  uint64_t Ms = 0; // milliseconds mixed whole
+  uint64_t Ms = 0;                      // milliseconds mixed whole
   std::atomic<uint32_t> CompletedMs{0}; // the same, for other threads
   SDL_AudioDeviceID Device = 0;
   uint32_t ClockOffsetMs = 0;

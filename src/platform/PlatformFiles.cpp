@@ -16,17 +16,6 @@ namespace {
 std::mutex OverrideMutex;
 std::string ExecutableOverride;
 
-bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 32;
-    if (y >= 'A' && y <= 'Z') y += 32;
-    if (x != y) return false;
-  }
-  return true;
-}
-
 } // namespace
 
 std::string ReadWholeFile(const std::string& path) {
@@ -107,7 +96,7 @@ std::string FindNameInFolder(const std::string& folder, const std::string& name)
   if (dir == nullptr) return {};
   std::string found;
   while (dirent* entry = readdir(dir)) {
-    if (EqualsIgnoringAsciiCase(entry->d_name, name)) {
+    if (SameText(entry->d_name, name)) {
       found = base + entry->d_name;
       break;
     }

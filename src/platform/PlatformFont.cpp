@@ -129,10 +129,6 @@ std::optional<unsigned long> Utf8ToKsx1001(const std::string& utf8) {
   return (static_cast<unsigned long>(out[0] & 0x7F) << 8) | (out[1] & 0x7F);
 }
 
-bool IsLeadByte(uint8_t byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0;
-}
-
 TGlyphMask MakeMask(int face, const std::string& character) {
   TGlyphMask mask;
   const auto* bytes = reinterpret_cast<const unsigned char*>(character.data());

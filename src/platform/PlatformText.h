@@ -1,6 +1,7 @@
 // Game text is CP932 bytes; it becomes Unicode (UTF-8) only here, at the platform boundary.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,3 +14,9 @@ std::string Cp932ToUtf8(const std::string& text);
 
 // Converts UTF-8 to CP932; characters CP932 lacks become '?'.
 std::string Utf8ToCp932(const std::string& text);
+
+// The first byte of a double-byte character, as the text drawing reads CP932: 0x81..0x9F and
+// 0xE0 and above.
+inline bool IsLeadByte(uint8_t byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0;
+}

@@ -68,3 +68,6 @@ public:
 inline const char* const StreamReadErrorText = "Stream read error";
 
 std::string CannotOpenFileText(const std::string& name);
+
+// Equal but for the case of the ASCII letters A-Z.
+bool SameText(const std::string& a, const std::string& b);
