@@ -5,6 +5,7 @@
 #include "graphics/QS_Base.h"
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
+#include "state/QGD_System.h"
 
 #include <array>
 #include <cstdint>
@@ -19,19 +20,6 @@ extern bool ShowLogo;
 extern bool ShowTitle;
 extern bool IsExeReadOnly;
 
-
-// Scene numbers.
-enum TSceneCode : int {
-  scField = 0,
-  scMenu = 1,
-  scBattle = 2,
-  scShop = 3,
-  scName = 4,
-  scSaveFile = 5,
-  scTitle = 6,
-  scGameOver = 7,
-  scDebug = 8,
-};
 
 // The battle test's troop, formation, condition and terrain (arguments 4 to 7) and its
 // background, which the battle scene reads when it starts.
