@@ -252,6 +252,12 @@ void TQorgScriptData::GrowBranchResults(int32_t n) {
   BranchResults.resize(static_cast<size_t>(n), 0);
 }
 
+uint8_t* TQorgScriptData::BranchByte(int32_t indent) {
+  if (indent < 0 || indent >= MaxBranchIndent) return nullptr;
+  GrowBranchResults(indent + 1);
+  return &BranchResults[static_cast<size_t>(indent)];
+}
+
 TQorgScriptData* TQorgScriptDataList::GetByIndex(int index) const {
   return GetByIndexOrRaise(index, SEventNotFound);
 }
@@ -429,9 +435,9 @@ void TQorgBaseScripter::SkipToSameIndent(TQorgScriptData& frame, const TQorEvent
 
 bool TQorgBaseScripter::WriteBranchResult(uint32_t frameId, int indent, uint8_t value) {
   TQorgScriptData* frame = CallStack.FindItem(static_cast<int32_t>(frameId));
-  if (frame == nullptr || indent < 0) return false;
-  frame->GrowBranchResults(indent + 1);
-  frame->BranchResults[static_cast<size_t>(indent)] = value;
+  uint8_t* byte = frame != nullptr ? frame->BranchByte(indent) : nullptr;
+  if (byte == nullptr) return false;
+  *byte = value;
   return true;
 }
 
@@ -583,20 +589,19 @@ bool TQorgBaseScripter::EvaluateCondition(const TQorgScriptData& frame,
 void TQorgBaseScripter::CmdConditionalBranch(TQorgScriptData& frame,
                                              const TQorEventScriptLine& line) {
   const bool outcome = EvaluateCondition(frame, line);
-  const auto d = static_cast<size_t>(std::max(line.Indent, 0));
-  frame.GrowBranchResults(static_cast<int32_t>(d) + 1);
-  frame.BranchResults[d] = outcome ? 0 : 1;
-  if (outcome)
-    frame.BranchResults[d] = BranchEntered;
-  else
+  uint8_t* byte = frame.BranchByte(line.Indent);
+  if (byte != nullptr) *byte = outcome ? 0 : 1;
+  if (!outcome) {
     SkipToSameIndent(frame, line);
+    return;
+  }
+  if (byte != nullptr) *byte = BranchEntered;
 }
 
 void TQorgBaseScripter::CmdElse(TQorgScriptData& frame, const TQorEventScriptLine& line) {
-  const auto d = static_cast<size_t>(std::max(line.Indent, 0));
-  frame.GrowBranchResults(static_cast<int32_t>(d) + 1);
-  if (frame.BranchResults[d] == 1)
-    frame.BranchResults[d] = BranchEntered;
+  uint8_t* byte = frame.BranchByte(line.Indent);
+  if (byte != nullptr && *byte == 1)
+    *byte = BranchEntered;
   else
     SkipToSameIndent(frame, line);
 }

@@ -44,6 +44,11 @@ public:
 
   // At least n bytes; bytes added are written before they are read.
   void GrowBranchResults(int32_t n);
+  // The byte of an indent level, grown as needed; nullptr outside 0..MaxBranchIndent - 1, so
+  // that no line's indent can make the block grow without bound.
+  uint8_t* BranchByte(int32_t indent);
+
+  static constexpr int32_t MaxBranchIndent = 4096;
 
   int32_t ScriptSize;
   TByteBuffer ScriptBytes;

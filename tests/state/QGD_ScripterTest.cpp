@@ -298,6 +298,18 @@ TEST_F(QGD_ScripterTest, ElseAfterAnEnteredChoiceFindsNoMatch) {
   EXPECT_EQ(runner.ReadBranchResult(1, 3), -1);
 }
 
+TEST_F(QGD_ScripterTest, BranchAtAHugeIndentKeepsNoByte) {
+  System.SetSwitch(1, 1);
+  TQorgScripter runner;
+  runner.Start(0, Script({{12010, 1 << 30, {0, 1, 0}},
+                          {Marker, 0, {1}},
+                          {22010, 1 << 30, {}},
+                          {Marker, 0, {2}},
+                          {22011, 1 << 30, {}}}));
+  EXPECT_EQ(Trace(runner, 4), std::vector<int32_t>({1}));
+  EXPECT_EQ(runner.GetTopFrame().BranchResultCount, 0);
+}
+
 TEST_F(QGD_ScripterTest, LabelsJumpAcrossIndents) {
   TQorgScripter runner;
   runner.Start(0, Script({{12120, 0, {2}},
