@@ -348,7 +348,12 @@ void TQorgBaseScripter::LoadFromStream(TMemoryStream& stream) {
   Clear();
   TCatalogBaseItem::LoadFromStream(stream);
   KeyVariable = KeyVariableByte;
-  if (!Host().IsSavedMapCurrent()) Clear();
+  if (!Host().IsSavedMapCurrent()) {
+    Clear();
+    return;
+  }
+  // Frame numbers as pushing gives them, whatever ids the file stated.
+  for (int i = 0; i < CallStack.GetCount(); ++i) CallStack.GetItem(i)->SetID(i + 1);
 }
 
 TQorgScriptData& TQorgBaseScripter::GetTopFrame() const {
@@ -648,7 +653,6 @@ void TQorgBaseScripter::CmdEraseEvent(TQorgScriptData& frame, const TQorEventScr
 }
 
 void TQorgBaseScripter::CmdCallEvent(TQorgScriptData& frame, const TQorEventScriptLine& line) {
-  CheckCallDepth();
   int32_t eventId = 0, pageId = 0;
   switch (line.GetParam(0)) {
   case 0:
@@ -666,6 +670,7 @@ void TQorgBaseScripter::CmdCallEvent(TQorgScriptData& frame, const TQorEventScri
     return;
   }
   if (eventId == CurrentEventCode) eventId = frame.OwnerEventId;
+  CheckCallDepth();
   PushFrame(Host().GetEventPageScript(eventId, pageId), eventId, false);
 }
 

@@ -799,6 +799,18 @@ TEST_F(QGD_ScripterTest, EmptyInterpreterWritesOnlyTheEmptyStack) {
   EXPECT_EQ(Hex(stream.Bytes()), "01 01 00 00");
 }
 
+TEST_F(QGD_ScripterTest, LoadedFramesAreNumberedFromOne) {
+  // A stack of two frames with ids 5 and 9, each holding the end line.
+  const std::string frame = "01 01 04 02 04 00 00 00 00 00";
+  TMemoryStream stream(Bytes("01 17 02 05 " + frame + " 09 " + frame + " 00"));
+  TQorgScripter runner;
+  runner.LoadFromStream(stream);
+  ASSERT_EQ(runner.CallStack.GetCount(), 2);
+  EXPECT_EQ(runner.CallStack.GetItem(0)->ID, 1);
+  EXPECT_EQ(runner.GetTopFrame().ID, 2);
+  EXPECT_TRUE(runner.WriteBranchResult(2, 0, 1));
+}
+
 TEST_F(QGD_ScripterTest, FrameWithScriptCutShortRaisesTheReadError) {
   // Frame chunks: ScriptSize 2, ScriptBytes "0c" (a code without the rest of its line).
   TMemoryStream stream(Bytes("01 01 02 02 01 0c 00"));
