@@ -756,6 +756,7 @@ TEST_F(QGD_ScripterTest, HeroCommandTargets) {
 }
 
 TEST_F(QGD_ScripterTest, SaveChunksRoundTripAndKeyVariableKeepsItsLowByte) {
+  AddEvent(3, Script({}));
   TQorgScripter runner;
   runner.Start(3, Script({{12010, 1, {0, 2}, "ab"}}));
   runner.GetTopFrame().LineIndex = 1;
@@ -763,6 +764,7 @@ TEST_F(QGD_ScripterTest, SaveChunksRoundTripAndKeyVariableKeepsItsLowByte) {
   runner.GetTopFrame().BranchResults = {0, 255};
   runner.KeyInputWaiting = 1;
   runner.KeyVariable = 300;
+  runner.KeyDecision = 1;
   runner.WaitCount = 12;
   TMemoryStream stream;
   runner.SaveToStream(stream);
@@ -782,6 +784,11 @@ TEST_F(QGD_ScripterTest, SaveChunksRoundTripAndKeyVariableKeepsItsLowByte) {
   ASSERT_EQ(frame.Lines.GetCount(), 2);
   EXPECT_EQ(frame.Lines.GetLine(0)->Text, "ab");
   EXPECT_EQ(frame.Lines.GetLine(0)->GetParam(1), 2);
+  // The restored key input writes variable 44.
+  Host.Pressed = {ibDecision};
+  EXPECT_TRUE(loaded.ExecuteLine());
+  EXPECT_EQ(System.GetVariable(44), 5);
+  EXPECT_EQ(System.GetVariable(300), 0);
 
   // A stale map leaves the interpreter empty.
   Host.MapCurrent = false;
