@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 
 TScripterHost* ScripterHost = nullptr;
 TQorgScripter* QorgScripter = nullptr;

@@ -12,12 +12,10 @@
 #include <string>
 #include <vector>
 
-// The commands carried out by this unit; every other code only advances the line.
+// Codes of the flow-control lines (the command table below holds every carried-out code).
 enum TEventCommandCode : int32_t {
   ecEndOfScript = 0,
   ecCallCommonEvent = 1005,
-  ecShowMessage = 10110,
-  ecInputNumber = 10150,
   ecConditionalBranch = 12010,
   ecLabel = 12110,
   ecJumpToLabel = 12120,
