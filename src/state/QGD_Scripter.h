@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-// Codes of the flow-control lines (the command table below holds every carried-out code).
+// Codes of the flow-control lines (FindCommand gives every carried-out code).
 enum TEventCommandCode : int32_t {
   ecEndOfScript = 0,
   ecCallCommonEvent = 1005,
