@@ -1,0 +1,780 @@
+#include "state/QGD_Scripter.h"
+
+#include "data/DataBaseObj.h"
+#include "data/ErrorMessage.h"
+#include "data/QD_CmnEvent.h"
+#include "platform/SysUtils.h"
+#include "state/QGD_System.h"
+
+#include <algorithm>
+#include <array>
+
+TScripterHost* ScripterHost = nullptr;
+TQorgScripter* QorgScripter = nullptr;
+
+namespace {
+
+TScripterHost& Host() {
+  if (ScripterHost == nullptr) throw EInvalidOperation("QGD_Scripter: no scripter host");
+  return *ScripterHost;
+}
+
+[[noreturn]] void RaiseInternalError() {
+  throw Exception("Assertion failed (QGD_Scripter)");
+}
+
+bool Compare(int32_t value, int32_t operand, int32_t op) {
+  switch (op) {
+  case 0:
+    return value == operand;
+  case 1:
+    return value >= operand;
+  case 2:
+    return value <= operand;
+  case 3:
+    return value > operand;
+  case 4:
+    return value < operand;
+  case 5:
+    return value != operand;
+  default:
+    return false;
+  }
+}
+
+// Seconds left against a bound: at least it (P2 = 0) or at most it.
+bool CompareBound(int32_t value, int32_t bound, int32_t atMost) {
+  return atMost == 0 ? value >= bound : value <= bound;
+}
+
+constexpr int32_t CurrentEventCode = 10005;
+constexpr uint8_t BranchEntered = 255;
+
+using B = TQorgBaseScripter;
+// Sorted by code. Entries without a handler belong to commands whose effects come later.
+constexpr std::array<TQorgCommandEntry, 115> CommandTable = {{
+    {0, cgNone, &B::CmdEndScript},
+    {1005, cgNone, &B::CmdCallCommonEvent},
+    {1006, cgNone, nullptr},
+    {1007, cgNone, nullptr},
+    {1008, cgNone, nullptr},
+    {1009, cgNone, nullptr},
+    {10110, cgMessage, nullptr},
+    {10120, cgMessage, nullptr},
+    {10130, cgMessage, nullptr},
+    {10140, cgMessage, nullptr},
+    {10150, cgMessage, nullptr},
+    {10210, cgNone, nullptr},
+    {10220, cgNone, nullptr},
+    {10230, cgNone, nullptr},
+    {10310, cgNone, nullptr},
+    {10320, cgNone, nullptr},
+    {10330, cgNone, nullptr},
+    {10410, cgNone, nullptr},
+    {10420, cgNone, nullptr},
+    {10430, cgNone, nullptr},
+    {10440, cgNone, nullptr},
+    {10450, cgNone, nullptr},
+    {10460, cgNone, nullptr},
+    {10470, cgNone, nullptr},
+    {10480, cgNone, nullptr},
+    {10490, cgNone, nullptr},
+    {10500, cgNone, nullptr},
+    {10610, cgNone, nullptr},
+    {10620, cgNone, nullptr},
+    {10630, cgNone, nullptr},
+    {10640, cgNone, nullptr},
+    {10650, cgNone, nullptr},
+    {10660, cgNone, nullptr},
+    {10670, cgNone, nullptr},
+    {10680, cgNone, nullptr},
+    {10690, cgNone, nullptr},
+    {10710, cgWindow, nullptr},
+    {10720, cgWindow, nullptr},
+    {10730, cgNone, nullptr},
+    {10740, cgWindow, nullptr},
+    {10810, cgWindow, nullptr},
+    {10820, cgNone, nullptr},
+    {10830, cgWindow, nullptr},
+    {10840, cgNone, nullptr},
+    {10850, cgNone, nullptr},
+    {10860, cgNone, nullptr},
+    {10870, cgNone, nullptr},
+    {10910, cgNone, nullptr},
+    {10920, cgNone, nullptr},
+    {11010, cgWindow, nullptr},
+    {11020, cgWindow, nullptr},
+    {11030, cgNone, nullptr},
+    {11040, cgNone, nullptr},
+    {11050, cgNone, nullptr},
+    {11060, cgNone, nullptr},
+    {11070, cgNone, nullptr},
+    {11110, cgWindow, nullptr},
+    {11120, cgWindow, nullptr},
+    {11130, cgWindow, nullptr},
+    {11210, cgNone, nullptr},
+    {11310, cgNone, nullptr},
+    {11320, cgNone, nullptr},
+    {11330, cgNone, nullptr},
+    {11340, cgNone, nullptr},
+    {11350, cgNone, nullptr},
+    {11410, cgNone, nullptr},
+    {11510, cgNone, nullptr},
+    {11520, cgNone, nullptr},
+    {11530, cgNone, nullptr},
+    {11540, cgNone, nullptr},
+    {11550, cgNone, nullptr},
+    {11560, cgWindow, nullptr},
+    {11610, cgNone, nullptr},
+    {11710, cgNone, nullptr},
+    {11720, cgNone, nullptr},
+    {11740, cgNone, nullptr},
+    {11750, cgNone, nullptr},
+    {11810, cgNone, nullptr},
+    {11820, cgNone, nullptr},
+    {11830, cgNone, nullptr},
+    {11840, cgNone, nullptr},
+    {11910, cgWindow, nullptr},
+    {11930, cgNone, nullptr},
+    {11950, cgWindow, nullptr},
+    {11960, cgNone, nullptr},
+    {12010, cgNone, &B::CmdConditionalBranch},
+    {12110, cgNone, &B::CmdLabel},
+    {12120, cgNone, &B::CmdJumpToLabel},
+    {12210, cgNone, &B::CmdLoop},
+    {12220, cgNone, &B::CmdBreakLoop},
+    {12310, cgNone, &B::CmdEndEventProcessing},
+    {12320, cgNone, &B::CmdEraseEvent},
+    {12330, cgNone, &B::CmdCallEvent},
+    {12410, cgNone, &B::CmdComment},
+    {12420, cgWindow, nullptr},
+    {12510, cgWindow, nullptr},
+    {13110, cgNone, nullptr},
+    {13120, cgNone, nullptr},
+    {13130, cgNone, nullptr},
+    {13150, cgNone, nullptr},
+    {13210, cgNone, nullptr},
+    {13260, cgNone, nullptr},
+    {13310, cgNone, nullptr},
+    {13410, cgNone, nullptr},
+    {20140, cgNone, nullptr},
+    {20710, cgNone, nullptr},
+    {20711, cgNone, nullptr},
+    {20712, cgNone, nullptr},
+    {20720, cgNone, nullptr},
+    {20721, cgNone, nullptr},
+    {20730, cgNone, nullptr},
+    {20731, cgNone, nullptr},
+    {22010, cgNone, &B::CmdElse},
+    {22210, cgNone, &B::CmdEndLoop},
+    {23310, cgNone, nullptr},
+}};
+
+TQorMessageWindow& MessageWindow() {
+  if (QorMessageWindow == nullptr) RaiseInternalError();
+  return *QorMessageWindow;
+}
+
+} // namespace
+
+const TQorgCommandEntry* FindCommand(int32_t code) {
+  auto found = std::lower_bound(CommandTable.begin(), CommandTable.end(), code,
+                                [](const TQorgCommandEntry& e, int32_t c) { return e.Code < c; });
+  return found != CommandTable.end() && found->Code == code ? &*found : nullptr;
+}
+
+// ---- frames
+
+void TQorgScriptData::DescribeField(int chunkId, TCatalogVarData& d, bool) {
+  switch (chunkId) {
+  case 1:
+    d.InitInteger(&ScriptSize, 0, "ScriptSize");
+    break;
+  case 2:
+    d.InitData(&ScriptBytes, ScriptSize, "ScriptBytes");
+    break;
+  case 11:
+    d.InitInteger(&LineIndex, 0, "LineIndex");
+    break;
+  case 12:
+    d.InitInteger(&OwnerEventId, 0, "OwnerEventId");
+    break;
+  case 13:
+    d.InitBoolean(&StartedByKey, 0, "StartedByKey");
+    break;
+  case 21:
+    d.InitInteger(&BranchResultCount, 0, "BranchResultCount");
+    break;
+  case 22:
+    d.InitData(&BranchResults, BranchResultCount, "BranchResults");
+    break;
+  default:
+    break;
+  }
+}
+
+void TQorgScriptData::Clear() {
+  TCatalogItem::Clear();
+  ScriptSize = 0;
+  ScriptBytes.clear();
+  Lines.Clear();
+  LineIndex = 0;
+  OwnerEventId = 0;
+  StartedByKey = 0;
+  BranchResultCount = 0;
+  BranchResults.clear();
+}
+
+void TQorgScriptData::LoadFromStream(TMemoryStream& stream) {
+  TCatalogItem::LoadFromStream(stream);
+  // Never more than the bytes the block really holds.
+  const size_t size = std::min(ScriptBytes.size(), static_cast<size_t>(std::max(ScriptSize, 0)));
+  TMemoryStream script(std::string(ScriptBytes.begin(), ScriptBytes.begin() + size));
+  Lines.LoadFromStream(script);
+  // The branch bytes the frame states, whatever the file held.
+  BranchResultCount = std::max(BranchResultCount, 0);
+  BranchResults.resize(std::min(BranchResults.size(), static_cast<size_t>(BranchResultCount)));
+  BranchResultCount = static_cast<int32_t>(BranchResults.size());
+}
+
+void TQorgScriptData::SaveToStream(TMemoryStream& stream) {
+  TMemoryStream script;
+  Lines.SaveToStream(script);
+  ScriptBytes.assign(script.Bytes().begin(), script.Bytes().end());
+  ScriptSize = static_cast<int32_t>(ScriptBytes.size());
+  TCatalogItem::SaveToStream(stream);
+}
+
+void TQorgScriptData::GrowBranchResults(int32_t n) {
+  if (BranchResultCount >= n) return;
+  BranchResultCount = n;
+  BranchResults.resize(static_cast<size_t>(n), 0);
+}
+
+uint8_t* TQorgScriptData::BranchByte(int32_t indent) {
+  if (indent < 0 || indent >= MaxBranchIndent) return nullptr;
+  GrowBranchResults(indent + 1);
+  return &BranchResults[static_cast<size_t>(indent)];
+}
+
+TQorgScriptData* TQorgScriptDataList::GetByIndex(int index) const {
+  return GetByIndexOrRaise(index, SEventNotFound);
+}
+
+// ---- the interpreter record
+
+void TQorgBaseScripter::DescribeField(int chunkId, TCatalogVarData& d, bool reading) {
+  switch (chunkId) {
+  case 1:
+    d.InitData(&CallStack, "CallStack");
+    break;
+  case 4:
+    d.InitBoolean(&WaitingForMessage, 0, "WaitingForMessage");
+    break;
+  case 11:
+    d.InitBoolean(&EndOnEscape, 0, "EndOnEscape");
+    break;
+  case 13:
+    d.InitBoolean(&WaitingForMoves, 0, "WaitingForMoves");
+    break;
+  case 21:
+    d.InitBoolean(&KeyInputWaiting, 0, "KeyInputWaiting");
+    break;
+  case 22:
+    if (!reading) KeyVariableByte = static_cast<uint8_t>(KeyVariable);
+    d.InitBoolean(&KeyVariableByte, 0, "KeyVariable");
+    break;
+  case 23:
+    d.InitBoolean(&KeyDirections, 0, "KeyDirections");
+    break;
+  case 24:
+    d.InitBoolean(&KeyDecision, 0, "KeyDecision");
+    break;
+  case 25:
+    d.InitBoolean(&KeyCancel, 0, "KeyCancel");
+    break;
+  case 26:
+    d.InitBoolean(&KeyDigits, 0, "KeyDigits");
+    break;
+  case 27:
+    d.InitBoolean(&KeySymbols, 0, "KeySymbols");
+    break;
+  case 28:
+    d.InitBoolean(&KeyShift, 0, "KeyShift");
+    break;
+  case 31:
+    d.InitInteger(&WaitCount, 0, "WaitCount");
+    break;
+  case 32:
+    d.InitInteger(&KeyTimingVariable, 0, "KeyTimingVariable");
+    break;
+  case 35:
+    d.InitBoolean(&KeyDown, 0, "KeyDown");
+    break;
+  case 36:
+    d.InitBoolean(&KeyLeft, 0, "KeyLeft");
+    break;
+  case 37:
+    d.InitBoolean(&KeyRight, 0, "KeyRight");
+    break;
+  case 38:
+    d.InitBoolean(&KeyUp, 0, "KeyUp");
+    break;
+  case 41:
+    d.InitBoolean(&KeyTiming, 0, "KeyTiming");
+    break;
+  case 42:
+    d.InitBoolean(&WaitingForKey, 0, "WaitingForKey");
+    break;
+  default:
+    break;
+  }
+}
+
+void TQorgBaseScripter::Clear() {
+  CallStack.Clear();
+  WaitingForMessage = EndOnEscape = WaitingForMoves = KeyInputWaiting = 0;
+  KeyVariable = 0;
+  KeyVariableByte = 0;
+  KeyDirections = KeyDecision = KeyCancel = 0;
+  WaitCount = 0;
+  WaitingForKey = KeyTiming = 0;
+  KeyTimingVariable = KeyTimingFrames = 0;
+  KeyDigits = KeySymbols = KeyShift = KeyDown = KeyLeft = KeyRight = KeyUp = 0;
+}
+
+void TQorgBaseScripter::LoadFromStream(TMemoryStream& stream) {
+  Clear();
+  TCatalogBaseItem::LoadFromStream(stream);
+  KeyVariable = KeyVariableByte;
+  if (!Host().IsSavedMapCurrent()) {
+    Clear();
+    return;
+  }
+  // Frame numbers as pushing gives them, whatever ids the file stated.
+  for (int i = 0; i < CallStack.GetCount(); ++i) CallStack.GetItem(i)->SetID(i + 1);
+}
+
+TQorgScriptData& TQorgBaseScripter::GetTopFrame() const {
+  return *CallStack.GetByIndex(CallStack.GetCount() - 1);
+}
+
+int32_t TQorgBaseScripter::GetKeyCode(bool pressedOnly) const {
+  TScripterHost& host = Host();
+  const TInputButtons buttons = pressedOnly ? host.PressedButtons() : host.HeldButtons();
+  int32_t code = 0;
+  auto test = [&](TInputButton button, int32_t value) {
+    if (buttons.Contains(button)) code = value;
+  };
+  if (KeyDirections) {
+    if (pressedOnly) {
+      test(ibDown, 1);
+      test(ibLeft, 2);
+      test(ibRight, 3);
+      test(ibUp, 4);
+    } else if (host.InputDirection() != idNone) {
+      code = host.InputDirection() / 2;
+    }
+  }
+  if (KeyDecision) test(ibDecision, 5);
+  if (KeyCancel) test(ibCancel, 6);
+  if (KeyDigits)
+    for (int digit = 0; digit <= 9; ++digit)
+      test(static_cast<TInputButton>(ibDigit0 + digit), 10 + digit);
+  if (KeySymbols)
+    for (int symbol = 0; symbol <= 4; ++symbol)
+      test(static_cast<TInputButton>(ibAdd + symbol), 20 + symbol);
+  if (KeyShift) test(ibShift, 7);
+  if (KeyDown) test(ibDown, 1);
+  if (KeyLeft) test(ibLeft, 2);
+  if (KeyRight) test(ibRight, 3);
+  if (KeyUp) test(ibUp, 4);
+  return code;
+}
+
+void TQorgBaseScripter::PushFrame(const TQorEventScriptList& script, int32_t ownerEventId,
+                                  bool startedByKey) {
+  TQorgScriptData* frame = CallStack.GetOrCreate(CallStack.GetCount() + 1);
+  frame->Clear();
+  frame->Lines.Assign(script);
+  frame->OwnerEventId = ownerEventId;
+  frame->StartedByKey = startedByKey ? 1 : 0;
+}
+
+void TQorgBaseScripter::CheckCallDepth() const {
+  if (CallStack.GetCount() > MaxCallDepth) RaiseResString(SEventCallStackOverflow);
+}
+
+void TQorgBaseScripter::Start(int32_t ownerEventId, const TQorEventScriptList& script) {
+  Clear();
+  PushFrame(script, ownerEventId, false);
+}
+
+void TQorgBaseScripter::CallCommonEvent(int32_t commonEventId) {
+  CheckCallDepth();
+  PushFrame(DBCommonEvent->GetByID(commonEventId)->Script, 0, false);
+}
+
+void TQorgBaseScripter::ClearFace() {
+  QorgSystem->FaceName.clear();
+  QorgSystem->LoadFace();
+}
+
+void TQorgBaseScripter::EndScript() {
+  if (CallStack.GetCount() == 1 && GetTopFrame().OwnerEventId != 0) {
+    Host().FinishEventScript(GetTopFrame().OwnerEventId);
+    ClearFace();
+  }
+  CallStack.Delete(CallStack.GetCount());
+  WaitingForMessage = WaitingForMoves = KeyInputWaiting = WaitingForKey = KeyTiming = 0;
+  KeyTimingFrames = 0;
+  WaitCount = 0;
+}
+
+void TQorgBaseScripter::SkipToSameIndent(TQorgScriptData& frame, const TQorEventScriptLine& line) {
+  const int count = frame.Lines.GetCount();
+  while (frame.LineIndex < count && frame.Lines.GetLine(frame.LineIndex)->Indent != line.Indent)
+    ++frame.LineIndex;
+}
+
+bool TQorgBaseScripter::WriteBranchResult(uint32_t frameId, int indent, uint8_t value) {
+  TQorgScriptData* frame = CallStack.FindItem(static_cast<int32_t>(frameId));
+  uint8_t* byte = frame != nullptr ? frame->BranchByte(indent) : nullptr;
+  if (byte == nullptr) return false;
+  *byte = value;
+  return true;
+}
+
+int32_t TQorgBaseScripter::ReadBranchResult(uint32_t frameId, int indent) const {
+  const TQorgScriptData* frame = CallStack.FindItem(static_cast<int32_t>(frameId));
+  if (frame == nullptr || indent < 0 || indent >= frame->BranchResultCount) return -1;
+  return frame->BranchResults[static_cast<size_t>(indent)];
+}
+
+bool TQorgBaseScripter::ExecuteLine() {
+  TScripterHost& host = Host();
+  TQorMessageWindow& window = MessageWindow();
+  if (EndOnEscape) {
+    EndOnEscape = 0;
+    if (host.BattleResultByte() == 1) {
+      EndScript();
+      return false;
+    }
+  }
+  if (window.PriceCheck) {
+    if (window.IsVisible()) return false;
+    window.PriceCheck = false;
+    if (window.ChoiceResult) {
+      auto runner =
+          std::dynamic_pointer_cast<TQorgBaseScripter>(window.ChoiceResult->Runner.lock());
+      if (runner &&
+          runner->ReadBranchResult(window.ChoiceResult->Frame, window.ChoiceResult->Indent) == 0) {
+        host.PayGold(window.Price);
+        host.RestAtInn();
+      }
+    }
+  }
+  if (WaitingForMoves) {
+    if (host.AnyForcedRouteRunning()) return false;
+    WaitingForMoves = 0;
+  }
+  if (KeyInputWaiting) {
+    if (window.IsVisible()) return false;
+    QorgSystem->SetVariable(KeyVariable, GetKeyCode(true));
+    host.RefreshEventPages();
+    if (QorgSystem->GetVariable(KeyVariable) == 0) return false;
+    KeyInputWaiting = 0;
+    if (KeyTiming) QorgSystem->SetVariable(KeyTimingVariable, KeyTimingFrames / 6);
+  }
+  if (WaitingForKey) {
+    if (window.IsVisible()) return false;
+    if (!host.PressedButtons().Contains(ibDecision) && GetKeyCode(true) == 0) return false;
+    WaitingForKey = 0;
+  }
+  if (CallStack.GetCount() == 0) RaiseInternalError();
+  TQorgScriptData& frame = GetTopFrame();
+  const TQorEventScriptLine* line = frame.Lines.GetLine(frame.LineIndex);
+  if (line == nullptr) {
+    // A script without its end line ends where its lines end.
+    EndScript();
+    return true;
+  }
+  const TQorgCommandEntry* entry = FindCommand(line->Code);
+  const bool handled = entry != nullptr && entry->Handler != nullptr;
+  if (handled && !IsGateOpen(entry->Gate)) return false;
+  ++frame.LineIndex;
+  if (handled) (this->*entry->Handler)(frame, *line);
+  return true;
+}
+
+bool TQorgBaseScripter::IsGateOpen(TCommandGate gate) {
+  const TQorMessageWindow& window = MessageWindow();
+  switch (gate) {
+  // A kept-open window that is closing is reused by the next message.
+  case cgMessage:
+    return !window.IsVisible() || (window.CloseStep != 0 && window.KeptOpen);
+  case cgWindow:
+    return !window.IsVisible();
+  default:
+    return true;
+  }
+}
+
+void TQorgBaseScripter::ExecuteHeroCommand(const TQorEventScriptLine& line,
+                                           const std::function<void(int32_t heroId)>& each) {
+  TScripterHost& host = Host();
+  switch (line.GetParam(0)) {
+  case 0: {
+    const std::vector<int32_t> party = host.PartyMemberIds();
+    if (party.empty()) return;
+    for (int32_t heroId : party) each(heroId);
+    break;
+  }
+  case 1:
+  case 2: {
+    const int32_t heroId =
+        line.GetParam(0) == 1 ? line.GetParam(1) : QorgSystem->GetVariable(line.GetParam(1));
+    host.CheckHero(heroId);
+    each(heroId);
+    break;
+  }
+  default:
+    break;
+  }
+  if (QorgSystem->Scene == scField) host.CheckGameOver();
+}
+
+// ---- flow control
+
+void TQorgBaseScripter::CmdEndScript(TQorgScriptData&, const TQorEventScriptLine&) {
+  EndScript();
+}
+
+void TQorgBaseScripter::CmdCallCommonEvent(TQorgScriptData&, const TQorEventScriptLine& line) {
+  CallCommonEvent(line.GetParam(0));
+}
+
+bool TQorgBaseScripter::EvaluateCondition(const TQorgScriptData& frame,
+                                          const TQorEventScriptLine& line) {
+  TScripterHost& host = Host();
+  const int32_t p1 = line.GetParam(1), p2 = line.GetParam(2), p3 = line.GetParam(3);
+  switch (line.GetParam(0)) {
+  case 0:
+    return QorgSystem->GetSwitch(p1) == (p2 == 0 ? 1 : 0);
+  case 1: {
+    const int32_t operand = p2 != 0 ? QorgSystem->GetVariable(p3) : p3;
+    return Compare(QorgSystem->GetVariable(p1), operand, line.GetParam(4));
+  }
+  case 2:
+    return CompareBound(host.Timer1Seconds(), p1, p2);
+  case 3:
+    return CompareBound(host.Gold(), p1, p2);
+  case 4:
+    return host.HasItem(p1) == (p2 == 0);
+  case 5:
+    return p2 >= 0 && p2 <= 6 && host.TestHero(p1, p2, p3, line.Text);
+  case 6: {
+    const int32_t direction = host.GetCharacterDirection(p1, frame.OwnerEventId);
+    return p2 >= 0 && p2 <= 3 && direction == p2;
+  }
+  case 7:
+    return p1 + 1 == host.PlayerVehicleKind();
+  case 8:
+    return frame.StartedByKey != 0;
+  case 9:
+    return host.HasMusicPlayedOnce();
+  case 10:
+    return CompareBound(host.Timer2Seconds(), p1, p2);
+  default:
+    return false;
+  }
+}
+
+void TQorgBaseScripter::CmdConditionalBranch(TQorgScriptData& frame,
+                                             const TQorEventScriptLine& line) {
+  const bool outcome = EvaluateCondition(frame, line);
+  uint8_t* byte = frame.BranchByte(line.Indent);
+  if (byte != nullptr) *byte = outcome ? 0 : 1;
+  if (!outcome) {
+    SkipToSameIndent(frame, line);
+    return;
+  }
+  if (byte != nullptr) *byte = BranchEntered;
+}
+
+void TQorgBaseScripter::CmdElse(TQorgScriptData& frame, const TQorEventScriptLine& line) {
+  uint8_t* byte = frame.BranchByte(line.Indent);
+  if (byte != nullptr && *byte == 1)
+    *byte = BranchEntered;
+  else
+    SkipToSameIndent(frame, line);
+}
+
+void TQorgBaseScripter::CmdLabel(TQorgScriptData&, const TQorEventScriptLine&) {}
+
+void TQorgBaseScripter::CmdJumpToLabel(TQorgScriptData& frame, const TQorEventScriptLine& line) {
+  for (int i = 0; i < frame.Lines.GetCount(); ++i) {
+    const TQorEventScriptLine* label = frame.Lines.GetLine(i);
+    if (label->Code == ecLabel && label->GetParam(0) == line.GetParam(0)) {
+      frame.LineIndex = i + 1;
+      return;
+    }
+  }
+}
+
+void TQorgBaseScripter::CmdLoop(TQorgScriptData&, const TQorEventScriptLine&) {}
+
+void TQorgBaseScripter::CmdEndLoop(TQorgScriptData& frame, const TQorEventScriptLine& line) {
+  for (int i = std::min(frame.LineIndex - 1, frame.Lines.GetCount()) - 1; i >= 0; --i) {
+    const TQorEventScriptLine* start = frame.Lines.GetLine(i);
+    if (start->Code == ecLoop && start->Indent == line.Indent) {
+      frame.LineIndex = i + 1;
+      return;
+    }
+  }
+}
+
+void TQorgBaseScripter::CmdBreakLoop(TQorgScriptData& frame, const TQorEventScriptLine&) {
+  while (frame.LineIndex < frame.Lines.GetCount()) {
+    const int32_t code = frame.Lines.GetLine(frame.LineIndex)->Code;
+    if (code == ecEndOfScript) return;
+    ++frame.LineIndex;
+    if (code == ecEndLoop) return;
+  }
+}
+
+void TQorgBaseScripter::CmdEndEventProcessing(TQorgScriptData&, const TQorEventScriptLine&) {
+  EndScript();
+}
+
+void TQorgBaseScripter::CmdEraseEvent(TQorgScriptData& frame, const TQorEventScriptLine&) {
+  if (frame.OwnerEventId != 0) Host().DisableEvent(frame.OwnerEventId);
+}
+
+void TQorgBaseScripter::CmdCallEvent(TQorgScriptData& frame, const TQorEventScriptLine& line) {
+  int32_t eventId = 0, pageId = 0;
+  switch (line.GetParam(0)) {
+  case 0:
+    CallCommonEvent(line.GetParam(1));
+    return;
+  case 1:
+    eventId = line.GetParam(1);
+    pageId = line.GetParam(2);
+    break;
+  case 2:
+    eventId = QorgSystem->GetVariable(line.GetParam(1));
+    pageId = QorgSystem->GetVariable(line.GetParam(2));
+    break;
+  default:
+    return;
+  }
+  if (eventId == CurrentEventCode) eventId = frame.OwnerEventId;
+  CheckCallDepth();
+  PushFrame(Host().GetEventPageScript(eventId, pageId), eventId, false);
+}
+
+void TQorgBaseScripter::CmdComment(TQorgScriptData& frame, const TQorEventScriptLine&) {
+  while (frame.LineIndex < frame.Lines.GetCount() &&
+         frame.Lines.GetLine(frame.LineIndex)->Code == ecCommentContinued)
+    ++frame.LineIndex;
+}
+
+// ---- the foreground interpreter
+
+bool TQorgScripter::ShowPoolMessage() {
+  if (QorMessagePool == nullptr || QorMessagePool->GetCount() == 0) return false;
+  TQorMessageWindow& window = MessageWindow();
+  if (window.IsVisible() && window.CloseStep != 1) return true;
+  // Pool messages show no face.
+  QorgSystem->MessageActive = 0;
+  window.OpenMessage();
+  while (QorMessagePool->GetCount() > 0 && window.GetLineCount() < 4) {
+    const std::string text = QorMessagePool->Pop();
+    if (!text.empty())
+      window.AddLine(text);
+    else if (window.GetLineCount() > 0)
+      break;
+  }
+  if (window.GetLineCount() > 0)
+    WaitingForMessage = 1;
+  else
+    window.Close();
+  return true;
+}
+
+void TQorgScripter::StartEvents() {
+  TScripterHost& host = Host();
+  if (const int32_t commonId = host.FirstAutoStartCommonEvent(); commonId != 0) {
+    PushFrame(DBCommonEvent->GetByID(commonId)->Script, 0, false);
+    ClearFace();
+  }
+  for (int i = 0; i < host.GetEventCount(); ++i) {
+    const int32_t id = host.GetEventIdAt(i);
+    if (!host.IsEventStarting(id)) continue;
+    host.ClearEventStarting(id);
+    if (!host.IsEventActive(id)) continue;
+    PushFrame(host.GetEventCurrentScript(id), id, host.IsEventStartedByKey(id));
+    ClearFace();
+    break;
+  }
+}
+
+void TQorgScripter::UpdateForeground() {
+  TScripterHost& host = Host();
+  if (!host.MonstersMayAct()) return;
+  for (int n = 0; n < LinesPerFrame; ++n) {
+    if (WaitCount > 0) {
+      --WaitCount;
+      return;
+    }
+    if (host.IsTestPlay() && host.IsEndScriptKeyDown()) {
+      if (IsRunning()) {
+        MessageWindow().Close();
+        host.EndPlayerForcedRoute();
+        EndScript();
+      }
+      return;
+    }
+    if (ShowPoolMessage()) return;
+    if (!IsRunning()) {
+      StartEvents();
+      if (!IsRunning()) return;
+    }
+    TQorMessageWindow& window = MessageWindow();
+    if (window.IsVisible() && window.CloseStep == 0) return;
+    if (host.IsVehicleTransitionRunning()) return;
+    if (KeyTiming) ++KeyTimingFrames;
+    if (!ExecuteLine() || QorgSystem->Scene != scField) return;
+  }
+}
+
+// ---- parallel runners
+
+void TQorgRegularScripter::Update() {
+  TScripterHost& host = Host();
+  for (int n = 0; n < LinesPerFrame; ++n) {
+    if (!IsRunning()) return;
+    if (WaitCount > 0) {
+      --WaitCount;
+      return;
+    }
+    if (WaitingForMessage) {
+      if (MessageWindow().IsVisible()) return;
+      WaitingForMessage = 0;
+    }
+    if (KeyTiming) ++KeyTimingFrames;
+    if (!ExecuteLine() || !IsRunning()) return;
+    const TQorgScriptData& top = GetTopFrame();
+    if (top.OwnerEventId != 0 && !host.IsEventActive(top.OwnerEventId)) return;
+    if (QorgSystem->Scene != scField) return;
+    if (CallStack.GetCount() == 1 && top.LineIndex == 0) return;
+  }
+}
+
+void TQorgRegularScripter::EndScript() {
+  if (CallStack.GetCount() > 1) {
+    TQorgBaseScripter::EndScript();
+    return;
+  }
+  if (CallStack.GetCount() == 1) GetTopFrame().LineIndex = 0;
+}

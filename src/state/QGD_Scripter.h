@@ -1,0 +1,245 @@
+// The event interpreter: call-stack frames with their branch-result bytes, the line dispatcher
+// with its gates and waits, the flow-control commands, and the foreground and parallel runners.
+#pragma once
+
+#include "data/Catalog.h"
+#include "data/QD_Event.h"
+#include "graphics/GameWindows.h"
+#include "media/MultiInput.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Codes of the flow-control lines (FindCommand gives every carried-out code).
+enum TEventCommandCode : int32_t {
+  ecEndOfScript = 0,
+  ecCallCommonEvent = 1005,
+  ecConditionalBranch = 12010,
+  ecLabel = 12110,
+  ecJumpToLabel = 12120,
+  ecLoop = 12210,
+  ecBreakLoop = 12220,
+  ecEndEventProcessing = 12310,
+  ecEraseEvent = 12320,
+  ecCallEvent = 12330,
+  ecComment = 12410,
+  ecElse = 22010,
+  ecEndLoop = 22210,
+  ecCommentContinued = 22410,
+};
+
+// One call-stack frame; its id is its frame number (1 at the bottom).
+class TQorgScriptData : public TCatalogItem {
+public:
+  explicit TQorgScriptData(int32_t id) : TCatalogItem(id) { TQorgScriptData::Clear(); }
+  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  void Clear() override;
+  // Lines are kept as bytes in the record and decoded again after reading.
+  void LoadFromStream(TMemoryStream& stream) override;
+  void SaveToStream(TMemoryStream& stream) override;
+
+  // At least n bytes; bytes added are written before they are read.
+  void GrowBranchResults(int32_t n);
+  // The byte of an indent level, grown as needed; nullptr outside 0..MaxBranchIndent - 1, so
+  // that no line's indent can make the block grow without bound.
+  uint8_t* BranchByte(int32_t indent);
+
+  static constexpr int32_t MaxBranchIndent = 4096;
+
+  int32_t ScriptSize;
+  TByteBuffer ScriptBytes;
+  TQorEventScriptList Lines;
+  int32_t LineIndex;
+  int32_t OwnerEventId;
+  uint8_t StartedByKey;
+  int32_t BranchResultCount;
+  TByteBuffer BranchResults;
+};
+
+// The call stack; the top frame is the last item.
+class TQorgScriptDataList : public TCatalogOf<TQorgScriptData> {
+public:
+  TQorgScriptData* GetByIndex(int index) const;
+};
+
+// What the interpreter needs from the map events, the party, the heroes, the player
+// character, the audio and the battle scene; the save data installs the real one.
+class TScripterHost {
+public:
+  virtual ~TScripterHost() = default;
+
+  // The map edit counter saved with the player character equals the loaded map's.
+  virtual bool IsSavedMapCurrent() = 0;
+
+  virtual TInputButtons HeldButtons() = 0;
+  virtual TInputButtons PressedButtons() = 0;
+  virtual TInputDirection InputDirection() = 0;
+  virtual bool IsTestPlay() = 0;
+  // The test-play key that ends the running script (F10) is held down.
+  virtual bool IsEndScriptKeyDown() = 0;
+
+  // Map events in list order; ids that name no event raise the event lookup message.
+  virtual int GetEventCount() = 0;
+  virtual int32_t GetEventIdAt(int index) = 0;
+  virtual bool IsEventStarting(int32_t id) = 0;
+  virtual void ClearEventStarting(int32_t id) = 0;
+  virtual bool IsEventActive(int32_t id) = 0;
+  virtual bool IsEventStartedByKey(int32_t id) = 0;
+  virtual const TQorEventScriptList& GetEventCurrentScript(int32_t id) = 0;
+  // Raises the event or page lookup message.
+  virtual const TQorEventScriptList& GetEventPageScript(int32_t id, int32_t pageId) = 0;
+  virtual void DisableEvent(int32_t id) = 0;
+  // The event's script ended: it gets back its facing and its pause ends.
+  virtual void FinishEventScript(int32_t id) = 0;
+  virtual void RefreshEventPages() = 0;
+  // A map character has an active forced route that is not yet done.
+  virtual bool AnyForcedRouteRunning() = 0;
+  virtual void EndPlayerForcedRoute() = 0;
+  // Boarding or leaving a vehicle, or the airship rising or landing.
+  virtual bool IsVehicleTransitionRunning() = 0;
+  // The direction of a character named by a character code (10005: the owner event).
+  virtual int32_t GetCharacterDirection(int32_t code, int32_t ownerEventId) = 0;
+  // 0 on foot, 1 boat, 2 ship, 3 airship.
+  virtual int32_t PlayerVehicleKind() = 0;
+
+  // The first run-time common event ready to auto-start, 0 when none.
+  virtual int32_t FirstAutoStartCommonEvent() = 0;
+
+  virtual int32_t Timer1Seconds() = 0;
+  virtual int32_t Timer2Seconds() = 0;
+  virtual int32_t Gold() = 0;
+  virtual void PayGold(int32_t amount) = 0;
+  // Owned or equipped by a party member.
+  virtual bool HasItem(int32_t itemId) = 0;
+  // Hero test kinds 0..6 of the conditional branch; raises the hero lookup message.
+  virtual bool TestHero(int32_t heroId, int32_t kind, int32_t operand, const std::string& text) = 0;
+  // Raises the hero lookup message when the roster lacks the hero.
+  virtual void CheckHero(int32_t heroId) = 0;
+  virtual std::vector<int32_t> PartyMemberIds() = 0;
+  virtual void RestAtInn() = 0;
+  virtual void CheckGameOver() = 0;
+  virtual bool HasMusicPlayedOnce() = 0;
+
+  // The battle scene lets the monsters act (cleared only when an event made the party flee).
+  virtual bool MonstersMayAct() = 0;
+  // The branch-result byte the battle command handed to the battle scene; -1 when none.
+  virtual int32_t BattleResultByte() = 0;
+};
+
+extern TScripterHost* ScripterHost;
+
+class TQorgBaseScripter;
+using TQorgCommandHandler = void (TQorgBaseScripter::*)(TQorgScriptData& frame,
+                                                        const TQorEventScriptLine& line);
+
+enum TCommandGate : uint8_t { cgNone, cgMessage, cgWindow };
+
+// One entry of the command table. Handler is empty for commands whose effects are not built
+// yet: such a line, like a code the table lacks, only advances the line and waits at no gate.
+struct TQorgCommandEntry {
+  int32_t Code;
+  TCommandGate Gate;
+  TQorgCommandHandler Handler;
+};
+
+// nullptr for a code the table lacks.
+const TQorgCommandEntry* FindCommand(int32_t code);
+
+class TQorgBaseScripter : public TCatalogBaseItem, public TBranchResultRunner {
+public:
+  TQorgBaseScripter() { TQorgBaseScripter::Clear(); }
+  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  void Clear() override;
+  // The saved record is applied only when the saved map is the loaded one.
+  void LoadFromStream(TMemoryStream& stream) override;
+  virtual void EndScript();
+
+  bool IsRunning() const { return CallStack.GetCount() > 0; }
+  bool IsWaiting() const { return WaitCount > 0; }
+  TQorgScriptData& GetTopFrame() const;
+  int32_t GetKeyCode(bool pressedOnly) const;
+  // Clear, then one frame with a copy of the script.
+  void Start(int32_t ownerEventId, const TQorEventScriptList& script);
+  void SkipToSameIndent(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  // The waits, then at most one line; false: stop until the next frame.
+  bool ExecuteLine();
+  // Whether a line behind the gate may run now, by the message window's state.
+  static bool IsGateOpen(TCommandGate gate);
+  void CallCommonEvent(int32_t commonEventId);
+  // Runs each for every targeted hero of a per-hero command.
+  void ExecuteHeroCommand(const TQorEventScriptLine& line,
+                          const std::function<void(int32_t heroId)>& each);
+
+  bool WriteBranchResult(uint32_t frame, int indent, uint8_t value) override;
+  // The byte, or -1 when the frame or the byte is gone.
+  int32_t ReadBranchResult(uint32_t frame, int indent) const;
+
+  // Frames above which a call raises the overflow message.
+  static constexpr int MaxCallDepth = 1000;
+  // Lines one runner carries out in one frame.
+  static constexpr int LinesPerFrame = 10000;
+
+  TQorgScriptDataList CallStack;
+  uint8_t WaitingForMessage;
+  uint8_t EndOnEscape;
+  uint8_t WaitingForMoves;
+  uint8_t KeyInputWaiting;
+  int32_t KeyVariable;
+  uint8_t KeyDirections, KeyDecision, KeyCancel;
+  int32_t WaitCount;
+  uint8_t WaitingForKey;
+  uint8_t KeyTiming;
+  int32_t KeyTimingVariable;
+  int32_t KeyTimingFrames;
+  uint8_t KeyDigits, KeySymbols, KeyShift, KeyDown, KeyLeft, KeyRight, KeyUp;
+
+  void CmdEndScript(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdCallCommonEvent(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdConditionalBranch(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdLabel(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdJumpToLabel(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdLoop(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdBreakLoop(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdEndEventProcessing(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdEraseEvent(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdCallEvent(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdComment(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdElse(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdEndLoop(TQorgScriptData& frame, const TQorEventScriptLine& line);
+
+protected:
+  // A call with more than MaxCallDepth frames raises the overflow message.
+  void CheckCallDepth() const;
+  void PushFrame(const TQorEventScriptList& script, int32_t ownerEventId, bool startedByKey);
+  bool EvaluateCondition(const TQorgScriptData& frame, const TQorEventScriptLine& line);
+  static void ClearFace();
+
+private:
+  // Chunk 22 holds only the low byte of KeyVariable.
+  uint8_t KeyVariableByte = 0;
+};
+
+// The map's foreground interpreter, run once per field frame.
+class TQorgScripter : public TQorgBaseScripter {
+public:
+  void UpdateForeground();
+
+private:
+  // Moves lines of the message pool into a new message; false when the pool is empty.
+  bool ShowPoolMessage();
+  // Pushes auto-start common events and starting map events.
+  void StartEvents();
+};
+
+// The parallel runner of a map event or a common event.
+class TQorgRegularScripter : public TQorgBaseScripter {
+public:
+  void Update();
+  // With one frame the script restarts at its first line, its waits kept.
+  void EndScript() override;
+};
+
+// The foreground interpreter of the run; the save data creates it.
+extern TQorgScripter* QorgScripter;

@@ -1,0 +1,840 @@
+#include "state/QGD_Scripter.h"
+
+#include "data/DataBaseObj.h"
+#include "data/ErrorMessage.h"
+#include "data/QD_CmnEvent.h"
+#include "data/QD_System.h"
+#include "graphics/FakeWindowHost.h"
+#include "state/QGD_System.h"
+#include "support/HexBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+struct TLineSpec {
+  TLineSpec(int32_t code, int32_t indent, std::vector<int32_t> params, std::string text = "")
+      : Code(code), Indent(indent), Params(std::move(params)), Text(std::move(text)) {}
+  int32_t Code;
+  int32_t Indent;
+  std::vector<int32_t> Params;
+  std::string Text;
+};
+
+// A script from a table of lines; the end line is added.
+TQorEventScriptList Script(std::initializer_list<TLineSpec> lines) {
+  TQorEventScriptList script;
+  for (const TLineSpec& spec : lines) {
+    TQorEventScriptLine* line = script.Add();
+    line->Code = spec.Code;
+    line->Indent = spec.Indent;
+    line->Text = spec.Text;
+    line->SetParamCount(static_cast<int32_t>(spec.Params.size()));
+    for (size_t i = 0; i < spec.Params.size(); ++i)
+      line->SetParam(static_cast<int>(i), spec.Params[i]);
+  }
+  script.Add();
+  return script;
+}
+
+// A code the table lacks: Trace records its parameter 0 when the script gets there.
+constexpr int32_t Marker = 30000;
+
+struct TFakeEvent {
+  bool Starting = false, Active = true, ByKey = false, Finished = false;
+  std::map<int32_t, TQorEventScriptList> Pages;
+  int32_t CurrentPage = 1;
+  int32_t Direction = 2;
+};
+
+class TFakeScripterHost : public TScripterHost {
+public:
+  bool IsSavedMapCurrent() override { return MapCurrent; }
+  TInputButtons HeldButtons() override { return Held; }
+  TInputButtons PressedButtons() override { return Pressed; }
+  TInputDirection InputDirection() override { return Direction; }
+  bool IsTestPlay() override { return TestPlay; }
+  bool IsEndScriptKeyDown() override { return F10; }
+  int GetEventCount() override { return static_cast<int>(Events.size()); }
+  int32_t GetEventIdAt(int index) override { return std::next(Events.begin(), index)->first; }
+  bool IsEventStarting(int32_t id) override { return Event(id).Starting; }
+  void ClearEventStarting(int32_t id) override { Event(id).Starting = false; }
+  bool IsEventActive(int32_t id) override { return Event(id).Active; }
+  bool IsEventStartedByKey(int32_t id) override { return Event(id).ByKey; }
+  const TQorEventScriptList& GetEventCurrentScript(int32_t id) override {
+    return GetEventPageScript(id, Event(id).CurrentPage);
+  }
+  const TQorEventScriptList& GetEventPageScript(int32_t id, int32_t pageId) override {
+    auto page = Event(id).Pages.find(pageId);
+    if (page == Event(id).Pages.end()) RaiseResString(SEventPageNotFound);
+    return page->second;
+  }
+  void DisableEvent(int32_t id) override { Event(id).Active = false; }
+  void FinishEventScript(int32_t id) override { Event(id).Finished = true; }
+  void RefreshEventPages() override { ++Refreshes; }
+  bool AnyForcedRouteRunning() override { return ForcedRoute; }
+  void EndPlayerForcedRoute() override { ++RoutesEnded; }
+  bool IsVehicleTransitionRunning() override { return Boarding; }
+  int32_t GetCharacterDirection(int32_t code, int32_t owner) override {
+    return Event(code == 10005 ? owner : code).Direction;
+  }
+  int32_t PlayerVehicleKind() override { return Vehicle; }
+  int32_t FirstAutoStartCommonEvent() override { return AutoStart; }
+  int32_t Timer1Seconds() override { return Timer1; }
+  int32_t Timer2Seconds() override { return Timer2; }
+  int32_t Gold() override { return GoldHeld; }
+  void PayGold(int32_t amount) override { GoldHeld -= amount; }
+  bool HasItem(int32_t itemId) override { return Items.count(itemId) != 0; }
+  bool TestHero(int32_t heroId, int32_t kind, int32_t operand, const std::string& text) override {
+    HeroTests.push_back({heroId, kind, operand});
+    LastHeroText = text;
+    return HeroAnswer;
+  }
+  void CheckHero(int32_t heroId) override {
+    if (heroId < 1 || heroId > 5) RaiseResString(SHeroNotFound);
+  }
+  std::vector<int32_t> PartyMemberIds() override { return Party; }
+  void RestAtInn() override { ++InnRests; }
+  void CheckGameOver() override { ++GameOverChecks; }
+  bool HasMusicPlayedOnce() override { return MusicOnce; }
+  bool MonstersMayAct() override { return MayAct; }
+  int32_t BattleResultByte() override { return BattleResult; }
+
+  TFakeEvent& Event(int32_t id) {
+    auto found = Events.find(id);
+    if (found == Events.end()) RaiseResString(SEventNotFound);
+    return found->second;
+  }
+
+  std::map<int32_t, TFakeEvent> Events;
+  bool MapCurrent = true, TestPlay = false, F10 = false, ForcedRoute = false, Boarding = false;
+  bool MusicOnce = false, MayAct = true, HeroAnswer = false;
+  TInputButtons Held, Pressed;
+  TInputDirection Direction = idNone;
+  int32_t Vehicle = 0, AutoStart = 0, Timer1 = 0, Timer2 = 0, GoldHeld = 0, BattleResult = -1;
+  std::set<int32_t> Items;
+  std::vector<int32_t> Party;
+  std::vector<std::vector<int32_t>> HeroTests;
+  std::string LastHeroText;
+  int Refreshes = 0, RoutesEnded = 0, InnRests = 0, GameOverChecks = 0;
+};
+
+class QGD_ScripterTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    DBSystem = &DbSystem;
+    DBCommonEvent = &DbCommon;
+    QorgSystem = &System;
+    QorMessageWindow = &Window;
+    QorMessagePool = &Pool;
+    ScripterHost = &Host;
+    System.Clear();
+  }
+  void TearDown() override {
+    ScripterHost = nullptr;
+    QorMessagePool = nullptr;
+    QorMessageWindow = nullptr;
+    QorgSystem = nullptr;
+    DBCommonEvent = nullptr;
+    DBSystem = nullptr;
+  }
+
+  void AddCommonEvent(int32_t id, const TQorEventScriptList& script) {
+    DbCommon.GetOrCreate(id)->Script.Assign(script);
+  }
+  TFakeEvent& AddEvent(int32_t id, const TQorEventScriptList& script) {
+    TFakeEvent& event = Host.Events[id];
+    event.Pages[1].Assign(script);
+    return event;
+  }
+  // The marker values seen by running lines one by one until the frame stops.
+  std::vector<int32_t> Trace(TQorgBaseScripter& runner, int maxLines = 100) {
+    std::vector<int32_t> seen;
+    for (int n = 0; n < maxLines && runner.IsRunning(); ++n) {
+      TQorgScriptData& frame = runner.GetTopFrame();
+      const TQorEventScriptLine* line = frame.Lines.GetLine(frame.LineIndex);
+      if (line != nullptr && line->Code == Marker) seen.push_back(line->GetParam(0));
+      if (!runner.ExecuteLine()) break;
+    }
+    return seen;
+  }
+  void ShowWindow() { Window.WindowSheet.SetSize(32, 32); }
+  void HideWindow() { Window.WindowSheet.SetSize(0, 0); }
+
+  TFakeWindowHost WindowHost;
+  TQorSystem DbSystem;
+  TQorCommonEvent DbCommon;
+  TQorgSystem System;
+  TQorMessageWindow Window;
+  TQorMessagePool Pool;
+  TFakeScripterHost Host;
+};
+
+TEST_F(QGD_ScripterTest, CommandTableHoldsTheCodesInOrder) {
+  int count = 0;
+  for (int32_t code = 0; code <= 30000; ++code)
+    if (const TQorgCommandEntry* entry = FindCommand(code)) {
+      EXPECT_EQ(entry->Code, code);
+      ++count;
+    }
+  EXPECT_EQ(count, 115);
+  // Continuation lines are not in the table.
+  EXPECT_EQ(FindCommand(20110), nullptr);
+  EXPECT_EQ(FindCommand(22410), nullptr);
+  EXPECT_EQ(FindCommand(10110)->Gate, cgMessage);
+  EXPECT_EQ(FindCommand(12510)->Gate, cgWindow);
+  EXPECT_EQ(FindCommand(12010)->Gate, cgNone);
+}
+
+TEST_F(QGD_ScripterTest, EndLineAloneEndsTheScriptAtOnce) {
+  TQorgScripter runner;
+  runner.Start(0, Script({}));
+  EXPECT_TRUE(runner.ExecuteLine());
+  EXPECT_FALSE(runner.IsRunning());
+}
+
+TEST_F(QGD_ScripterTest, UnknownAndNotYetBuiltCodesOnlyAdvance) {
+  TQorgScripter runner;
+  // 10110 would wait at the message gate once it shows messages; until then it passes.
+  runner.Start(0, Script({{20110, 0, {}}, {10110, 0, {}}, {99999, 0, {}}, {11410, 0, {60}}}));
+  ShowWindow();
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_TRUE(runner.ExecuteLine());
+    EXPECT_EQ(runner.GetTopFrame().LineIndex, i);
+  }
+  EXPECT_EQ(runner.WaitCount, 0);
+}
+
+TEST_F(QGD_ScripterTest, ConditionalBranchTakesBodyOrElse) {
+  struct Case {
+    const char* Name;
+    std::vector<int32_t> Params;
+    std::function<void()> Arrange;
+    bool Outcome;
+  };
+  const std::vector<Case> cases = {
+      {"switch on", {0, 3, 0}, [&] { System.SetSwitch(3, 1); }, true},
+      {"switch off wanted", {0, 3, 1}, [&] { System.SetSwitch(3, 1); }, false},
+      {"variable = const", {1, 2, 0, 7, 0}, [&] { System.SetVariable(2, 7); }, true},
+      {"variable >= var",
+       {1, 2, 1, 4, 1},
+       [&] {
+         System.SetVariable(2, 7);
+         System.SetVariable(4, 7);
+       },
+       true},
+      {"variable < const", {1, 2, 0, 7, 4}, [&] { System.SetVariable(2, 7); }, false},
+      {"variable bad op", {1, 2, 0, 7, 6}, [&] { System.SetVariable(2, 7); }, false},
+      {"timer1 at least", {2, 30, 0}, [&] { Host.Timer1 = 30; }, true},
+      {"timer1 at most", {2, 29, 1}, [&] { Host.Timer1 = 30; }, false},
+      {"gold at most", {3, 100, 1}, [&] { Host.GoldHeld = 100; }, true},
+      {"has item", {4, 5, 0}, [&] { Host.Items = {5}; }, true},
+      {"has no item", {4, 5, 1}, [&] { Host.Items = {5}; }, false},
+      {"hero kind out of range", {5, 1, 7, 0}, [&] { Host.HeroAnswer = true; }, false},
+      {"character direction", {6, 4, 3}, [&] { Host.Events[4].Direction = 3; }, true},
+      {"direction outside 0..3", {6, 4, 4}, [&] { Host.Events[4].Direction = 4; }, false},
+      {"vehicle ship", {7, 1}, [&] { Host.Vehicle = 2; }, true},
+      {"music played once", {9}, [&] { Host.MusicOnce = true; }, true},
+      {"timer2 at least", {10, 5, 0}, [&] { Host.Timer2 = 4; }, false},
+      {"unknown kind", {11}, [] {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    System.Clear();
+    Host = TFakeScripterHost();
+    c.Arrange();
+    TQorgScripter runner;
+    runner.Start(0, Script({{12010, 0, c.Params},
+                            {Marker, 1, {1}},
+                            {22010, 0, {}},
+                            {Marker, 1, {2}},
+                            {22011, 0, {}}}));
+    EXPECT_EQ(Trace(runner), std::vector<int32_t>({c.Outcome ? 1 : 2}));
+  }
+}
+
+TEST_F(QGD_ScripterTest, HeroConditionPassesKindOperandAndText) {
+  Host.HeroAnswer = true;
+  TQorgScripter runner;
+  runner.Start(0, Script({{12010, 2, {5, 3, 1, 0}, "Alm"}, {Marker, 3, {1}}}));
+  EXPECT_EQ(Trace(runner), std::vector<int32_t>({1}));
+  EXPECT_EQ(Host.HeroTests, std::vector<std::vector<int32_t>>({{3, 1, 0}}));
+  EXPECT_EQ(Host.LastHeroText, "Alm");
+}
+
+TEST_F(QGD_ScripterTest, BranchesKeepOneByteAtEachIndent) {
+  System.SetSwitch(1, 1);
+  TQorgScripter runner;
+  // Two false branches after each other at indent 0, a true one nested at indent 1.
+  runner.Start(0, Script({{12010, 0, {0, 2, 0}},
+                          {22010, 0, {}},
+                          {12010, 1, {0, 1, 0}},
+                          {Marker, 2, {1}},
+                          {22010, 1, {}},
+                          {Marker, 2, {2}},
+                          {22011, 1, {}},
+                          {22011, 0, {}},
+                          {12010, 0, {0, 1, 1}},
+                          {Marker, 1, {3}},
+                          {22010, 0, {}},
+                          {Marker, 1, {4}},
+                          {22011, 0, {}}}));
+  EXPECT_EQ(Trace(runner, 11), std::vector<int32_t>({1, 4}));
+  const TQorgScriptData& frame = runner.GetTopFrame();
+  ASSERT_EQ(frame.BranchResultCount, 2);
+  EXPECT_EQ(frame.BranchResults[0], 255); // the second branch's else was entered
+  EXPECT_EQ(frame.BranchResults[1], 255); // the nested branch was true
+}
+
+TEST_F(QGD_ScripterTest, ElseAfterAnEnteredChoiceFindsNoMatch) {
+  TQorgScripter runner;
+  runner.Start(0, Script({{22010, 0, {}}, {Marker, 1, {1}}, {22011, 0, {}}, {Marker, 0, {2}}}));
+  ASSERT_TRUE(runner.WriteBranchResult(1, 0, 255));
+  EXPECT_EQ(Trace(runner), std::vector<int32_t>({2}));
+  EXPECT_FALSE(runner.WriteBranchResult(2, 0, 1));
+  EXPECT_EQ(runner.ReadBranchResult(1, 3), -1);
+}
+
+TEST_F(QGD_ScripterTest, BranchAtAHugeIndentKeepsNoByte) {
+  System.SetSwitch(1, 1);
+  TQorgScripter runner;
+  runner.Start(0, Script({{12010, 1 << 30, {0, 1, 0}},
+                          {Marker, 0, {1}},
+                          {22010, 1 << 30, {}},
+                          {Marker, 0, {2}},
+                          {22011, 1 << 30, {}}}));
+  EXPECT_EQ(Trace(runner, 4), std::vector<int32_t>({1}));
+  EXPECT_EQ(runner.GetTopFrame().BranchResultCount, 0);
+}
+
+TEST_F(QGD_ScripterTest, LabelsJumpAcrossIndents) {
+  TQorgScripter runner;
+  runner.Start(0, Script({{12120, 0, {2}},
+                          {Marker, 0, {1}},
+                          {12110, 1, {2}},
+                          {Marker, 0, {2}},
+                          {12120, 0, {9}},
+                          {Marker, 0, {3}}}));
+  EXPECT_EQ(Trace(runner), std::vector<int32_t>({2, 3}));
+}
+
+TEST_F(QGD_ScripterTest, LoopEndGoesBackAndBreakLeavesAfterTheNextLoopEnd) {
+  TQorgScripter runner;
+  // Loop: branch on variable 2 < 3 adds one; else breaks.
+  runner.Start(0, Script({{12210, 0, {}},
+                          {12010, 1, {1, 2, 0, 3, 4}},
+                          {Marker, 2, {1}},
+                          {22010, 1, {}},
+                          {12220, 2, {}},
+                          {22011, 1, {}},
+                          {22210, 0, {}},
+                          {Marker, 0, {2}}}));
+  std::vector<int32_t> seen;
+  for (int n = 0; n < 100 && runner.IsRunning(); ++n) {
+    TQorgScriptData& frame = runner.GetTopFrame();
+    const TQorEventScriptLine* line = frame.Lines.GetLine(frame.LineIndex);
+    if (line->Code == Marker) {
+      seen.push_back(line->GetParam(0));
+      System.SetVariable(2, System.GetVariable(2) + 1);
+    }
+    runner.ExecuteLine();
+  }
+  EXPECT_EQ(seen, std::vector<int32_t>({1, 1, 1, 2}));
+  EXPECT_FALSE(runner.IsRunning());
+}
+
+TEST_F(QGD_ScripterTest, LoopEndWithoutLoopAndBreakWithoutLoopEnd) {
+  TQorgScripter runner;
+  runner.Start(0, Script({{22210, 0, {}}, {Marker, 0, {1}}, {12220, 0, {}}, {Marker, 0, {2}}}));
+  EXPECT_EQ(Trace(runner, 3), std::vector<int32_t>({1}));
+  // The break stops on the end line, which then ends the frame.
+  ASSERT_TRUE(runner.IsRunning());
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 4);
+  EXPECT_TRUE(runner.ExecuteLine());
+  EXPECT_FALSE(runner.IsRunning());
+}
+
+TEST_F(QGD_ScripterTest, CommentSkipsItsContinuationLines) {
+  TQorgScripter runner;
+  runner.Start(0, Script({{12410, 0, {}}, {22410, 0, {}}, {22410, 0, {}}, {Marker, 0, {1}}}));
+  EXPECT_TRUE(runner.ExecuteLine());
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 3);
+}
+
+TEST_F(QGD_ScripterTest, CallsPushFramesAndReturnAfterTheCall) {
+  AddCommonEvent(2, Script({{Marker, 0, {20}}}));
+  TFakeEvent& event = AddEvent(7, Script({{Marker, 0, {70}}}));
+  event.Pages[3].Assign(Script({{Marker, 0, {73}}, {12320, 0, {}}}));
+  System.SetVariable(5, 7);
+  System.SetVariable(6, 3);
+  TQorgScripter runner;
+  runner.Start(7, Script({{1005, 0, {2}},
+                          {12330, 0, {0, 2}},
+                          {12330, 0, {1, 10005, 1}},
+                          {12330, 0, {2, 5, 6}},
+                          {Marker, 0, {1}}}));
+  EXPECT_EQ(Trace(runner), std::vector<int32_t>({20, 20, 70, 73, 1}));
+  EXPECT_FALSE(Host.Events[7].Active); // erased by the called page, whose owner is event 7
+}
+
+TEST_F(QGD_ScripterTest, CalledFrameOwnerAndStartedByKey) {
+  AddEvent(7, Script({{12010, 0, {8}}, {Marker, 1, {1}}}));
+  TQorgScripter runner;
+  runner.Start(0, Script({{12330, 0, {1, 7, 1}}}));
+  runner.GetTopFrame().StartedByKey = 1;
+  ASSERT_TRUE(runner.ExecuteLine());
+  ASSERT_EQ(runner.CallStack.GetCount(), 2);
+  EXPECT_EQ(runner.GetTopFrame().OwnerEventId, 7);
+  EXPECT_EQ(runner.GetTopFrame().StartedByKey, 0);
+  EXPECT_TRUE(Trace(runner).empty());
+}
+
+TEST_F(QGD_ScripterTest, MissingTargetsRaiseLookupMessages) {
+  AddEvent(7, Script({}));
+  struct Case {
+    std::vector<int32_t> Params;
+    int Message;
+  };
+  for (const Case& c : std::vector<Case>{{{0, 9}, SCommonEventNotFound},
+                                         {{1, 8, 1}, SEventNotFound},
+                                         {{1, 7, 2}, SEventPageNotFound},
+                                         {{1, 10005, 1}, SEventNotFound}}) {
+    TQorgScripter runner;
+    runner.Start(0, Script({{12330, 0, c.Params}}));
+    try {
+      runner.ExecuteLine();
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, LoadResString(c.Message));
+    }
+  }
+}
+
+TEST_F(QGD_ScripterTest, CallDepthLimit) {
+  // A common event that calls itself.
+  AddCommonEvent(1, Script({{1005, 0, {1}}}));
+  TQorgScripter runner;
+  runner.Start(0, DbCommon.GetByID(1)->Script);
+  while (runner.CallStack.GetCount() < 1001) ASSERT_TRUE(runner.ExecuteLine());
+  EXPECT_EQ(runner.CallStack.GetCount(), 1001);
+  try {
+    runner.ExecuteLine();
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "Event call stack overflow.");
+  }
+  EXPECT_EQ(runner.CallStack.GetCount(), 1001);
+}
+
+TEST_F(QGD_ScripterTest, EndScriptOfAnEventFrameRestoresTheEventAndClearsWaits) {
+  TFakeEvent& event = AddEvent(4, Script({}));
+  TQorgScripter runner;
+  runner.Start(4, Script({{12310, 0, {}}, {Marker, 0, {1}}}));
+  runner.KeyTiming = runner.WaitingForMessage = runner.EndOnEscape = 1;
+  runner.KeyTimingFrames = 9;
+  ASSERT_TRUE(runner.ExecuteLine());
+  EXPECT_FALSE(runner.IsRunning());
+  EXPECT_TRUE(event.Finished);
+  EXPECT_EQ(runner.KeyTiming, 0);
+  EXPECT_EQ(runner.WaitingForMessage, 0);
+  EXPECT_EQ(runner.KeyTimingFrames, 0);
+  // A called frame of the event ends without touching the event.
+  event.Finished = false;
+  runner.Start(4, Script({{12330, 0, {1, 4, 1}}}));
+  ASSERT_TRUE(runner.ExecuteLine());
+  ASSERT_TRUE(runner.ExecuteLine());
+  EXPECT_EQ(runner.CallStack.GetCount(), 1);
+  EXPECT_FALSE(event.Finished);
+}
+
+TEST_F(QGD_ScripterTest, EndOnEscapeEndsTheScriptAfterAnEscape) {
+  TQorgScripter runner;
+  runner.Start(0, Script({{Marker, 0, {1}}}));
+  runner.EndOnEscape = 1;
+  Host.BattleResult = 1;
+  EXPECT_FALSE(runner.ExecuteLine());
+  EXPECT_FALSE(runner.IsRunning());
+
+  runner.Start(0, Script({{Marker, 0, {1}}}));
+  runner.EndOnEscape = 1;
+  Host.BattleResult = 0;
+  EXPECT_TRUE(runner.ExecuteLine());
+  EXPECT_EQ(runner.EndOnEscape, 0);
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 1);
+}
+
+TEST_F(QGD_ScripterTest, InnPaymentAfterTheWindowHasGone) {
+  auto runner = std::make_shared<TQorgScripter>();
+  runner->Start(0, Script({{Marker, 0, {1}}}));
+  ASSERT_TRUE(runner->WriteBranchResult(1, 0, 0));
+  Window.PriceCheck = true;
+  Window.Price = 30;
+  Window.ChoiceResult = TBranchResultHandle{runner, 1, 0};
+  Host.GoldHeld = 100;
+  ShowWindow();
+  EXPECT_FALSE(runner->ExecuteLine());
+  HideWindow();
+  EXPECT_TRUE(runner->ExecuteLine());
+  EXPECT_FALSE(Window.PriceCheck);
+  EXPECT_EQ(Host.GoldHeld, 70);
+  EXPECT_EQ(Host.InnRests, 1);
+}
+
+TEST_F(QGD_ScripterTest, WaitsForMovesAndKeys) {
+  TQorgScripter runner;
+  runner.Start(0, Script({{Marker, 0, {1}}}));
+  runner.WaitingForMoves = 1;
+  Host.ForcedRoute = true;
+  EXPECT_FALSE(runner.ExecuteLine());
+  Host.ForcedRoute = false;
+  runner.WaitingForKey = 1;
+  EXPECT_FALSE(runner.ExecuteLine());
+  EXPECT_EQ(runner.WaitingForMoves, 0);
+  Host.Pressed = {ibDecision};
+  EXPECT_TRUE(runner.ExecuteLine());
+  EXPECT_EQ(runner.WaitingForKey, 0);
+}
+
+TEST_F(QGD_ScripterTest, KeyInputStoresTheCodeAndTheTime) {
+  TQorgScripter runner;
+  runner.Start(0, Script({{Marker, 0, {1}}}));
+  runner.KeyInputWaiting = 1;
+  runner.KeyVariable = 3;
+  runner.KeyCancel = 1;
+  runner.KeyTiming = 1;
+  runner.KeyTimingVariable = 4;
+  runner.KeyTimingFrames = 17;
+  EXPECT_FALSE(runner.ExecuteLine());
+  EXPECT_EQ(Host.Refreshes, 1);
+  Host.Pressed = {ibCancel};
+  ShowWindow();
+  EXPECT_FALSE(runner.ExecuteLine()); // not while the message window shows
+  HideWindow();
+  EXPECT_TRUE(runner.ExecuteLine());
+  EXPECT_EQ(System.GetVariable(3), 6);
+  EXPECT_EQ(System.GetVariable(4), 2);
+  EXPECT_EQ(runner.KeyInputWaiting, 0);
+}
+
+TEST_F(QGD_ScripterTest, KeyCodeGroupsLaterWins) {
+  TQorgScripter runner;
+  struct Case {
+    const char* Name;
+    std::function<void()> Enable;
+    TInputButtons Buttons;
+    bool Pressed;
+    int32_t Code;
+  };
+  const std::vector<Case> cases = {
+      {"directions pressed, up wins",
+       [&] { runner.KeyDirections = 1; },
+       {ibDown, ibUp, ibLeft},
+       true,
+       4},
+      {"decision over directions",
+       [&] { runner.KeyDirections = runner.KeyDecision = 1; },
+       {ibDown, ibDecision},
+       true,
+       5},
+      {"highest digit", [&] { runner.KeyDigits = 1; }, {ibDigit2, ibDigit7}, true, 17},
+      {"symbols, decimal wins", [&] { runner.KeySymbols = 1; }, {ibAdd, ibDecimal}, true, 24},
+      {"shift over symbols",
+       [&] { runner.KeySymbols = runner.KeyShift = 1; },
+       {ibSubtract, ibShift},
+       true,
+       7},
+      {"single directions last",
+       [&] { runner.KeyShift = runner.KeyLeft = 1; },
+       {ibShift, ibLeft},
+       true,
+       2},
+      {"disabled group", [&] { runner.KeyDecision = 1; }, {ibCancel}, true, 0},
+      {"held form", [&] { runner.KeyDecision = 1; }, {ibDecision}, false, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    runner.Clear();
+    c.Enable();
+    Host.Pressed = c.Pressed ? c.Buttons : TInputButtons();
+    Host.Held = c.Pressed ? TInputButtons() : c.Buttons;
+    EXPECT_EQ(runner.GetKeyCode(c.Pressed), c.Code);
+  }
+  runner.Clear();
+  runner.KeyDirections = 1;
+  Host.Held = {};
+  Host.Direction = idRight;
+  EXPECT_EQ(runner.GetKeyCode(false), 3);
+  Host.Direction = idNone;
+  EXPECT_EQ(runner.GetKeyCode(false), 0);
+}
+
+TEST_F(QGD_ScripterTest, GatesByMessageWindowState) {
+  struct Case {
+    bool Visible;
+    int CloseStep;
+    bool KeptOpen;
+    bool Message, Window;
+  };
+  for (const Case& c : std::vector<Case>{{false, 0, false, true, true},
+                                         {true, 0, true, false, false},
+                                         {true, 3, false, false, false},
+                                         {true, 3, true, true, false}}) {
+    SCOPED_TRACE(testing::Message() << c.Visible << c.CloseStep << c.KeptOpen);
+    Window.WindowSheet.SetSize(c.Visible ? 32 : 0, c.Visible ? 32 : 0);
+    Window.CloseStep = c.CloseStep;
+    Window.KeptOpen = c.KeptOpen;
+    EXPECT_EQ(TQorgBaseScripter::IsGateOpen(cgMessage), c.Message);
+    EXPECT_EQ(TQorgBaseScripter::IsGateOpen(cgWindow), c.Window);
+    EXPECT_TRUE(TQorgBaseScripter::IsGateOpen(cgNone));
+  }
+}
+
+TEST_F(QGD_ScripterTest, ForegroundLineLimitContinuesNextFrame) {
+  AddEvent(1, Script({{12210, 0, {}}, {Marker, 1, {1}}, {Marker, 1, {2}}, {22210, 0, {}}}));
+  Host.Events[1].Starting = true;
+  TQorgScripter runner;
+  // After n lines the loop stands at line (n - 1) mod 3 + 1.
+  runner.UpdateForeground();
+  ASSERT_TRUE(runner.IsRunning());
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 1);
+  runner.UpdateForeground();
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 2);
+}
+
+TEST_F(QGD_ScripterTest, ForegroundStartsCommonEventThenMapEventAbove) {
+  AddCommonEvent(3, Script({{Marker, 0, {3}}}));
+  Host.AutoStart = 3;
+  AddEvent(1, Script({{Marker, 0, {1}}})).Starting = true;
+  Host.Events[1].Active = false; // erased while starting: skipped
+  AddEvent(2, Script({{12010, 0, {8}}, {11410, 1, {}}})).Starting = true;
+  Host.Events[2].ByKey = true;
+  AddEvent(5, Script({})).Starting = true;
+  // Stop the frame at once: the vehicle check comes after the starts.
+  Host.Boarding = true;
+  TQorgScripter runner;
+  runner.UpdateForeground();
+  ASSERT_EQ(runner.CallStack.GetCount(), 2);
+  EXPECT_EQ(runner.CallStack.GetItem(0)->OwnerEventId, 0);
+  EXPECT_EQ(runner.GetTopFrame().OwnerEventId, 2);
+  EXPECT_EQ(runner.GetTopFrame().StartedByKey, 1);
+  EXPECT_FALSE(Host.Events[1].Starting);
+  EXPECT_FALSE(Host.Events[2].Starting);
+  EXPECT_TRUE(Host.Events[5].Starting); // waits for the next idle frame
+}
+
+TEST_F(QGD_ScripterTest, ForegroundStopsWhenMonstersMayNotActOrTheWindowShows) {
+  AddEvent(1, Script({{Marker, 0, {1}}})).Starting = true;
+  TQorgScripter runner;
+  Host.MayAct = false;
+  runner.UpdateForeground();
+  EXPECT_FALSE(runner.IsRunning());
+  Host.MayAct = true;
+  ShowWindow();
+  runner.UpdateForeground();
+  ASSERT_TRUE(runner.IsRunning());
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 0);
+  Window.CloseStep = 2; // closing: lines run again
+  runner.UpdateForeground();
+  EXPECT_FALSE(runner.IsRunning());
+}
+
+TEST_F(QGD_ScripterTest, ForegroundWaitCountsDownFrames) {
+  TQorgScripter runner;
+  runner.Start(0, Script({{Marker, 0, {1}}}));
+  runner.WaitCount = 2;
+  runner.UpdateForeground();
+  runner.UpdateForeground();
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 0);
+  runner.UpdateForeground();
+  EXPECT_FALSE(runner.IsRunning());
+}
+
+TEST_F(QGD_ScripterTest, ForegroundStopsWhenTheSceneChanges) {
+  TQorgScripter runner;
+  runner.Start(0, Script({{Marker, 0, {1}}, {Marker, 0, {2}}}));
+  System.Scene = scMenu;
+  runner.UpdateForeground();
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 1);
+}
+
+TEST_F(QGD_ScripterTest, F10InTestPlayEndsOneFramePerFrame) {
+  AddCommonEvent(1, Script({{Marker, 0, {1}}}));
+  TQorgScripter runner;
+  runner.Start(0, Script({{1005, 0, {1}}}));
+  ASSERT_TRUE(runner.ExecuteLine());
+  ASSERT_EQ(runner.CallStack.GetCount(), 2);
+  Host.TestPlay = Host.F10 = true;
+  runner.UpdateForeground();
+  EXPECT_EQ(runner.CallStack.GetCount(), 1);
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 1); // no line ran
+  EXPECT_EQ(Host.RoutesEnded, 1);
+  runner.UpdateForeground();
+  EXPECT_FALSE(runner.IsRunning());
+  Host.TestPlay = false;
+  runner.Start(0, Script({{Marker, 0, {1}}}));
+  runner.UpdateForeground(); // outside test play F10 means nothing
+  EXPECT_FALSE(runner.IsRunning());
+}
+
+TEST_F(QGD_ScripterTest, ForegroundMovesPoolLinesIntoAMessage) {
+  Pool.Add("");
+  Pool.Add("one");
+  Pool.Add("two");
+  Pool.Add("");
+  Pool.Add("three");
+  TQorgScripter runner;
+  System.MessageActive = 1;
+  runner.UpdateForeground();
+  EXPECT_EQ(Window.Lines, std::vector<std::string>({"one", "two"}));
+  EXPECT_EQ(Pool.GetCount(), 1);
+  EXPECT_EQ(runner.WaitingForMessage, 1);
+  EXPECT_EQ(System.MessageActive, 0);
+}
+
+TEST_F(QGD_ScripterTest, ParallelScriptRestartsAndRunsOncePerFrame) {
+  TQorgRegularScripter runner;
+  runner.Start(0, Script({{Marker, 0, {1}}, {12310, 0, {}}, {Marker, 0, {2}}}));
+  runner.WaitCount = 0;
+  runner.Update();
+  ASSERT_TRUE(runner.IsRunning());
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 0);
+  // Its waits survive the restart.
+  runner.KeyTiming = 1;
+  runner.KeyTimingFrames = 5;
+  runner.EndScript();
+  EXPECT_EQ(runner.KeyTiming, 1);
+  EXPECT_EQ(runner.KeyTimingFrames, 5);
+}
+
+TEST_F(QGD_ScripterTest, ParallelRunnerEndsCalledFramesAndStopsForErasedOwner) {
+  AddCommonEvent(1, Script({{12320, 0, {}}}));
+  AddEvent(6, Script({}));
+  TQorgRegularScripter runner;
+  runner.Start(6, Script({{12320, 0, {}}, {Marker, 0, {1}}}));
+  runner.Update();
+  EXPECT_FALSE(Host.Events[6].Active);
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 1);
+  // A called frame ends the normal way and returns to the caller.
+  runner.Start(0, Script({{1005, 0, {1}}, {Marker, 0, {1}}}));
+  runner.Update();
+  EXPECT_EQ(runner.CallStack.GetCount(), 1);
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 0); // restarted once, then stopped
+}
+
+TEST_F(QGD_ScripterTest, ParallelRunnerWaitsForItsMessage) {
+  TQorgRegularScripter runner;
+  runner.Start(0, Script({{Marker, 0, {1}}, {11410, 0, {}}}));
+  runner.WaitingForMessage = 1;
+  ShowWindow();
+  runner.Update();
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 0);
+  HideWindow();
+  runner.Update();
+  EXPECT_EQ(runner.WaitingForMessage, 0);
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 0); // ran through once and restarted
+}
+
+TEST_F(QGD_ScripterTest, HeroCommandTargets) {
+  TQorgScripter runner;
+  std::vector<int32_t> heroes;
+  auto each = [&](int32_t id) { heroes.push_back(id); };
+  auto line = Script({{10410, 0, {0}}, {10410, 0, {1, 4}}, {10410, 0, {2, 9}}});
+  runner.ExecuteHeroCommand(*line.GetLine(0), each); // empty party: nothing
+  Host.Party = {2, 3};
+  runner.ExecuteHeroCommand(*line.GetLine(0), each);
+  Host.Party = {};
+  runner.ExecuteHeroCommand(*line.GetLine(1), each); // a single hero even with no party
+  System.SetVariable(9, 5);
+  runner.ExecuteHeroCommand(*line.GetLine(2), each);
+  EXPECT_EQ(heroes, std::vector<int32_t>({2, 3, 4, 5}));
+  EXPECT_EQ(Host.GameOverChecks, 3);
+  System.SetVariable(9, 6);
+  EXPECT_THROW(runner.ExecuteHeroCommand(*line.GetLine(2), each), Exception);
+}
+
+TEST_F(QGD_ScripterTest, SaveChunksRoundTripAndKeyVariableKeepsItsLowByte) {
+  AddEvent(3, Script({}));
+  TQorgScripter runner;
+  runner.Start(3, Script({{12010, 1, {0, 2}, "ab"}}));
+  runner.GetTopFrame().LineIndex = 1;
+  runner.GetTopFrame().GrowBranchResults(2);
+  runner.GetTopFrame().BranchResults = {0, 255};
+  runner.KeyInputWaiting = 1;
+  runner.KeyVariable = 300;
+  runner.KeyDecision = 1;
+  runner.WaitCount = 12;
+  TMemoryStream stream;
+  runner.SaveToStream(stream);
+  // Chunk 22 is one byte: 300 mod 256.
+  EXPECT_NE(Hex(stream.Bytes()).find("15 01 01 16 01 2c"), std::string::npos);
+
+  TQorgScripter loaded;
+  stream.SetPosition(0);
+  loaded.LoadFromStream(stream);
+  EXPECT_EQ(loaded.KeyVariable, 44);
+  EXPECT_EQ(loaded.WaitCount, 12);
+  ASSERT_EQ(loaded.CallStack.GetCount(), 1);
+  const TQorgScriptData& frame = loaded.GetTopFrame();
+  EXPECT_EQ(frame.OwnerEventId, 3);
+  EXPECT_EQ(frame.LineIndex, 1);
+  EXPECT_EQ(frame.BranchResults, TByteBuffer({0, 255}));
+  ASSERT_EQ(frame.Lines.GetCount(), 2);
+  EXPECT_EQ(frame.Lines.GetLine(0)->Text, "ab");
+  EXPECT_EQ(frame.Lines.GetLine(0)->GetParam(1), 2);
+  // The restored key input writes variable 44.
+  Host.Pressed = {ibDecision};
+  EXPECT_TRUE(loaded.ExecuteLine());
+  EXPECT_EQ(System.GetVariable(44), 5);
+  EXPECT_EQ(System.GetVariable(300), 0);
+
+  // A stale map leaves the interpreter empty.
+  Host.MapCurrent = false;
+  stream.SetPosition(0);
+  loaded.LoadFromStream(stream);
+  EXPECT_FALSE(loaded.IsRunning());
+  EXPECT_EQ(loaded.WaitCount, 0);
+  EXPECT_EQ(stream.Remaining(), 0);
+}
+
+TEST_F(QGD_ScripterTest, EmptyInterpreterWritesOnlyTheEmptyStack) {
+  TQorgScripter runner;
+  TMemoryStream stream;
+  runner.SaveToStream(stream);
+  EXPECT_EQ(Hex(stream.Bytes()), "01 01 00 00");
+}
+
+TEST_F(QGD_ScripterTest, LoadedFramesAreNumberedFromOne) {
+  // A stack of two frames with ids 5 and 9, each holding the end line.
+  const std::string frame = "01 01 04 02 04 00 00 00 00 00";
+  TMemoryStream stream(Bytes("01 17 02 05 " + frame + " 09 " + frame + " 00"));
+  TQorgScripter runner;
+  runner.LoadFromStream(stream);
+  ASSERT_EQ(runner.CallStack.GetCount(), 2);
+  EXPECT_EQ(runner.CallStack.GetItem(0)->ID, 1);
+  EXPECT_EQ(runner.GetTopFrame().ID, 2);
+  EXPECT_TRUE(runner.WriteBranchResult(2, 0, 1));
+}
+
+TEST_F(QGD_ScripterTest, FrameWithScriptCutShortRaisesTheReadError) {
+  // Frame chunks: ScriptSize 2, ScriptBytes "0c" (a code without the rest of its line).
+  TMemoryStream stream(Bytes("01 01 02 02 01 0c 00"));
+  TQorgScriptData frame(1);
+  EXPECT_THROW(frame.LoadFromStream(stream), EReadError);
+}
+
+TEST_F(QGD_ScripterTest, ExecuteLineNeedsAFrameAndEndsAScriptWithoutEndLine) {
+  TQorgScripter runner;
+  EXPECT_THROW(runner.ExecuteLine(), Exception);
+  EXPECT_THROW(runner.GetTopFrame(), Exception);
+  TQorEventScriptList noEnd;
+  noEnd.Add()->Code = Marker;
+  runner.Start(0, noEnd);
+  EXPECT_TRUE(runner.ExecuteLine());
+  EXPECT_TRUE(runner.ExecuteLine());
+  EXPECT_FALSE(runner.IsRunning());
+}
+
+} // namespace
