@@ -101,10 +101,10 @@ private:
   // Rows of one letter per cell; the first grid sets the map's size.
   void ReadGrid(TQorMap& map, TQorMapLayer& layer, const std::string& where) {
     int indent = Lines[At - 1].Indent;
-    std::vector<std::string> rows;
-    while (InBlock(indent)) rows.push_back(Lines[At++].Text);
+    std::vector<const TSourceLine*> rows;
+    while (InBlock(indent)) rows.push_back(&Lines[At++]);
     if (rows.empty()) Fail(where, "empty grid");
-    int32_t width = static_cast<int32_t>(rows[0].size());
+    int32_t width = static_cast<int32_t>(rows[0]->Text.size());
     int32_t height = static_cast<int32_t>(rows.size());
     if (&layer == &map.LowerLayer) {
       map.Width = width;
@@ -115,11 +115,13 @@ private:
       Fail(where, "the upper grid's size differs from the lower grid's");
     }
     for (int32_t y = 0; y < height; ++y) {
-      if (static_cast<int32_t>(rows[y].size()) != width) Fail(where, "rows of unequal length");
+      const std::string& row = rows[y]->Text;
+      if (static_cast<int32_t>(row.size()) != width)
+        Fail(Where(*rows[y]), "rows of unequal length");
       for (int32_t x = 0; x < width; ++x) {
-        auto tile = Legend.find(rows[y][x]);
+        auto tile = Legend.find(row[x]);
         if (tile == Legend.end())
-          Fail(where, std::string("letter '") + rows[y][x] + "' is not in the legend");
+          Fail(Where(*rows[y]), std::string("letter '") + row[x] + "' is not in the legend");
         layer.SetTile(x, y, tile->second);
       }
     }
