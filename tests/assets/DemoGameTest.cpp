@@ -44,7 +44,7 @@ const TGameSource Games[] = {
      "demo",
      "demo/data/Database.json",
      "demo/data/MapTree.json",
-     {{1, "demo/maps/Town.txt"}, {2, "demo/maps/Field.txt"}},
+     {{1, "demo/maps/Town.txt"}, {2, "demo/maps/Field.txt"}, {3, "demo/maps/Cave.txt"}},
      "New Game"},
     {"fixtures/basic",
      "tests/fixtures/basic",
