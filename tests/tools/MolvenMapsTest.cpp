@@ -48,7 +48,7 @@ lower
 upper
   t..
   ...
-event 3 1 0 Talker
+event 3 1 0 Old  Talker
   page
     sprite People 2
     facing left
@@ -64,6 +64,7 @@ event 3 1 0 Talker
         transfer 9 4 5 up
       end
       10690 2 11 | raw text
+      message
   page
     when-switch 4
     trigger touch
@@ -81,7 +82,7 @@ TEST(MolvenMaps, MapSourceBecomesLayersEventsAndScripts) {
   ASSERT_EQ(map.Events.GetCount(), 1);
   const TQorEventItem& event = *map.Events.GetItem(0);
   EXPECT_EQ(event.ID, 3);
-  EXPECT_EQ(event.Name, "Talker");
+  EXPECT_EQ(event.Name, "Old  Talker");
   EXPECT_EQ(event.X, 1);
   EXPECT_EQ(event.Y, 0);
   ASSERT_EQ(event.Pages.GetCount(), 2);
@@ -97,12 +98,17 @@ TEST(MolvenMaps, MapSourceBecomesLayersEventsAndScripts) {
     std::vector<int32_t> Params;
     std::string Text;
   };
-  const std::vector<TLine> expected = {
-      {10110, 0, {}, "Hello there,"},     {20110, 0, {}, "friend."},
-      {12010, 0, {0, 4, 1}, ""},          {10320, 1, {0, 0, 7, 0, 2}, ""},
-      {10720, 1, {1, 2, 0, 0, 3, 5}, ""}, {22010, 0, {}, ""},
-      {10810, 1, {9, 4, 5, 1}, ""},       {22011, 0, {}, ""},
-      {10690, 0, {2, 11}, "raw text"},    {0, 0, {}, ""}};
+  const std::vector<TLine> expected = {{10110, 0, {}, "Hello there,"},
+                                       {20110, 0, {}, "friend."},
+                                       {12010, 0, {0, 4, 1}, ""},
+                                       {10320, 1, {0, 0, 7, 0, 2}, ""},
+                                       {10720, 1, {1, 2, 0, 0, 3, 5}, ""},
+                                       {22010, 0, {}, ""},
+                                       {10810, 1, {9, 4, 5, 1}, ""},
+                                       {22011, 0, {}, ""},
+                                       {10690, 0, {2, 11}, "raw text"},
+                                       {10110, 0, {}, ""},
+                                       {0, 0, {}, ""}};
   ASSERT_EQ(page.Script.GetCount(), static_cast<int>(expected.size()));
   for (size_t i = 0; i < expected.size(); ++i) {
     const TQorEventScriptLine& line = *page.Script.GetLine(static_cast<int>(i));

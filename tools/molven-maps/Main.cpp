@@ -38,6 +38,14 @@ int32_t Number(const std::string& word, const std::string& where) {
   return value;
 }
 
+// The text after the first n words.
+std::string RestOfLine(const std::string& text, int n) {
+  size_t at = text.find_first_not_of(' ');
+  for (int i = 0; i < n && at != std::string::npos; ++i)
+    at = text.find_first_not_of(' ', text.find(' ', at));
+  return at == std::string::npos ? "" : text.substr(at);
+}
+
 // ---- Map sources
 
 struct TSourceLine {
@@ -127,13 +135,13 @@ private:
     }
   }
 
-  // event ID X Y NAME, then its pages.
+  // event ID X Y NAME..., then its pages.
   void ReadEvent(TQorMap& map, const std::vector<std::string>& w, const std::string& where) {
     int indent = Lines[At - 1].Indent;
     TQorEventItem* event = map.Events.GetOrCreate(Number(w[1], where));
     event->X = Number(w[2], where);
     event->Y = Number(w[3], where);
-    event->Name = w.size() > 4 ? Utf8ToCp932(w[4]) : "";
+    event->Name = Utf8ToCp932(RestOfLine(Lines[At - 1].Text, 4));
     event->Pages.Clear();
     int32_t pageId = 0;
     while (InBlock(indent)) {
@@ -215,9 +223,7 @@ private:
   static void AddCommand(TQorEventScriptList& script, int indent, const std::string& text,
                          const std::string& where) {
     std::vector<std::string> w = Words(text);
-    std::string rest; // the text after the command word
-    size_t space = text.find(' ');
-    if (space != std::string::npos) rest = text.substr(text.find_first_not_of(' ', space));
+    const std::string rest = RestOfLine(text, 1);
     auto add = [&](int32_t code, const std::vector<int32_t>& params, const std::string& t = "") {
       TQorEventScriptLine* line = script.Add();
       line->Code = code;
