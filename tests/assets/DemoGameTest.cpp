@@ -239,9 +239,16 @@ TEST_P(GameFolderTest, ThePartyStartsAndTeleportsOnPassableTiles) {
       landings.push_back({line.GetParam(0), line.GetParam(1), line.GetParam(2), event.Name});
   });
   EXPECT_GE(landings.size(), 2u);
-  // The tileset tables take effect: every map has walls, water or objects to walk round.
+  // People and objects stand where a character could; the tileset tables take effect: every
+  // map has walls, water or objects to walk round.
   for (const auto& [id, map] : Maps) {
     const TQorChipSetItem& chipSet = *DBChipSet->GetByID(map->ChipSetId);
+    for (int e = 0; e < map->Events.GetCount(); ++e) {
+      const TQorEventItem& event = *map->Events.GetItem(e);
+      if (!event.Pages.GetItem(0)->SpriteFile.empty()) {
+        EXPECT_TRUE(IsPassable(*map, chipSet, event.X, event.Y)) << event.Name << " in a wall";
+      }
+    }
     int blocked = 0;
     for (int32_t y = 0; y < map->Height; ++y)
       for (int32_t x = 0; x < map->Width; ++x) blocked += !IsPassable(*map, chipSet, x, y);

@@ -156,7 +156,7 @@ TEST(MolvenMaps, DataBaseShorthandsExpandIntoTheirTables) {
   TTempFolder temp;
   temp.Write("d.json", R"({"kind": "database",
     "DBPlayer": [{"ID": 1, "StatCurves": {"MaxHP": [10, 990], "Agility": [5, 5]},
-                  "BattleCommands": [1, 3]}],
+                  "BattleCommands": [1, 3], "InitialEquipment": [3, 0, 300, 0, 9]}],
     "DBChipSet": [{"ID": 1, "GraphicName": "World",
                    "Terrain": ["0-2999 3", "4300 2"],
                    "LowerPassability": ["5012-5013 block+wall", "5022 counter", "5020 left+right"],
@@ -177,6 +177,9 @@ TEST(MolvenMaps, DataBaseShorthandsExpandIntoTheirTables) {
   EXPECT_EQ(hero.GetBattleCommand(0), 1);
   EXPECT_EQ(hero.GetBattleCommand(1), 3);
   EXPECT_EQ(hero.GetBattleCommand(2), -1);
+  EXPECT_EQ(hero.GetInitialEquipment(0), 3);
+  EXPECT_EQ(hero.GetInitialEquipment(2), 300);
+  EXPECT_EQ(hero.GetInitialEquipment(4), 9);
   const TQorChipSetItem& chipSet = *DBChipSet->GetByID(1);
   EXPECT_EQ(chipSet.GetTerrainOfTile(1234), 3);
   EXPECT_EQ(chipSet.GetTerrainOfTile(4310), 2);
@@ -197,6 +200,7 @@ TEST(MolvenMaps, BadShorthandsAreRefused) {
       R"({"kind": "database", "DBPlayer": [{"ID": 1, "StatCurves": {"Luck": [1, 2]}}]})",
       R"({"kind": "database", "DBPlayer": [{"ID": 1, "StatCurves": {"MaxHP": [1]}}]})",
       R"({"kind": "database", "DBJob": [{"ID": 1, "BattleCommands": [1, 2, 3, 4, 5, 6, 7, 8]}]})",
+      R"({"kind": "database", "DBPlayer": [{"ID": 1, "InitialEquipment": [1, 2]}]})",
       R"({"kind": "database", "DBChipSet": [{"ID": 1, "LowerPassability": ["10001 block"]}]})",
       R"({"kind": "database", "DBChipSet": [{"ID": 1, "UpperPassability": ["10001"]}]})",
       R"({"kind": "database", "DBChipSet": [{"ID": 1, "Terrain": ["5000 grass"]}]})",

@@ -2,7 +2,8 @@
 //
 // map: turns a readable map source (tile grids with a legend, events with pages and scripts)
 // into the map JSON that molven-data builds. database: expands the shorthands of a database
-// source (stat curves as end points, tileset tables as id ranges, battle commands as a list)
+// source (stat curves as end points, tileset tables as id ranges, battle commands and initial
+// equipment as lists)
 // into the hex fields of the database JSON; everything else is copied unchanged.
 #include "molven-data/MolvenData.h"
 
@@ -15,6 +16,7 @@
 #include "platform/SysUtils.h"
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -352,6 +354,19 @@ void ExpandBattleCommands(TJsonValue& field, const std::string& where) {
   field = TJsonValue::String(ToHex(std::string(commands.Bytes.begin(), commands.Bytes.end())));
 }
 
+// [weapon, shield, armour, helmet, accessory]: the item ids a hero starts with.
+void ExpandInitialEquipment(TJsonValue& field, const std::string& where) {
+  if (field.Items.size() != 5) Fail(where, "InitialEquipment: expected five item ids");
+  std::string bytes;
+  for (const TJsonValue& id : field.Items) {
+    int32_t item = JsonInt(id, where);
+    if (item < 0 || item > 0xffff) Fail(where, "InitialEquipment: item ids are 16-bit");
+    bytes += static_cast<char>(item);
+    bytes += static_cast<char>(item >> 8);
+  }
+  field = TJsonValue::String(ToHex(bytes));
+}
+
 // Passability as a number or words joined by '+': block, down, left, right, up, pass (all
 // four), above, wall, counter.
 int32_t PassabilityValue(const std::string& text, const std::string& where) {
@@ -400,24 +415,33 @@ void ExpandTileTable(TJsonValue& field, const std::string& name, const std::stri
   field = TJsonValue::String(ToHex(bytes));
 }
 
+// The member, when it is there and of the shorthand's kind, through expand.
+void ExpandMember(TJsonValue& record, const char* name, TJsonValue::TKind kind,
+                  const std::function<void(TJsonValue&)>& expand) {
+  TJsonValue* field = FindMember(record, name);
+  if (field != nullptr && field->Kind == kind) expand(*field);
+}
+
 int ExpandDataBase(const std::string& source, const std::string& out) {
   TJsonValue json = ParseJson(ReadWholeFile(source));
   for (const char* table : {"DBPlayer", "DBJob"}) {
+    const std::string where = source + ": " + table;
     if (TJsonValue* list = FindMember(json, table))
       for (TJsonValue& record : list->Items) {
-        std::string where = source + ": " + table;
-        if (TJsonValue* f = FindMember(record, "StatCurves"); f && f->Kind == TJsonValue::jObject)
-          ExpandStatCurves(*f, where);
-        if (TJsonValue* f = FindMember(record, "BattleCommands");
-            f && f->Kind == TJsonValue::jArray)
-          ExpandBattleCommands(*f, where);
+        ExpandMember(record, "StatCurves", TJsonValue::jObject,
+                     [&](TJsonValue& f) { ExpandStatCurves(f, where); });
+        ExpandMember(record, "BattleCommands", TJsonValue::jArray,
+                     [&](TJsonValue& f) { ExpandBattleCommands(f, where); });
+        ExpandMember(record, "InitialEquipment", TJsonValue::jArray,
+                     [&](TJsonValue& f) { ExpandInitialEquipment(f, where); });
       }
   }
+  const std::string where = source + ": DBChipSet";
   if (TJsonValue* list = FindMember(json, "DBChipSet"))
     for (TJsonValue& record : list->Items)
       for (const char* name : {"Terrain", "LowerPassability", "UpperPassability"})
-        if (TJsonValue* f = FindMember(record, name); f && f->Kind == TJsonValue::jArray)
-          ExpandTileTable(*f, name, source + ": DBChipSet");
+        ExpandMember(record, name, TJsonValue::jArray,
+                     [&](TJsonValue& f) { ExpandTileTable(f, name, where); });
   ReplaceFileAtomically(out, WriteJson(json));
   return 0;
 }
