@@ -141,6 +141,8 @@ TEST(MolvenMaps, FaultsInASourceAreReportedWithTheirLine) {
       {head + "lower\n  g\nevent 1 0 0 A\n  page\n    script\n      transfer 1 2\n",
        "\"transfer\" needs more words"},
       {head + "rooms 3\n", "m.txt:4: unknown line"},
+      {head + "lower\n  g\nevent 1 0 0 A\n  page\n    script\n      message \u20ac\n",
+       "has characters CP932 lacks"},
   };
   for (const TCase& c : cases) {
     TTempFolder temp;
@@ -204,6 +206,9 @@ TEST(MolvenMaps, BadShorthandsAreRefused) {
       R"({"kind": "database", "DBChipSet": [{"ID": 1, "LowerPassability": ["10001 block"]}]})",
       R"({"kind": "database", "DBChipSet": [{"ID": 1, "UpperPassability": ["10001"]}]})",
       R"({"kind": "database", "DBChipSet": [{"ID": 1, "Terrain": ["5000 grass"]}]})",
+      R"({"kind": "database", "DBChipSet": [{"ID": 1, "Terrain": ["5100-5200 2"]}]})",
+      R"({"kind": "database", "DBChipSet": [{"ID": 1, "Terrain": ["3000-3999 2"]}]})",
+      R"({"kind": "database", "DBChipSet": [{"ID": 1, "Terrain": ["5010-5000 2"]}]})",
   };
   for (const char* source : cases) {
     TTempFolder temp;

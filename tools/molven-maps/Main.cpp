@@ -27,6 +27,12 @@ namespace {
   throw Exception(where + ": " + what);
 }
 
+// Game texts are CP932; a character it lacks is refused rather than changed.
+std::string Cp932(const std::string& utf8, const std::string& where) {
+  if (!IsValidCp932Text(utf8)) Fail(where, "\"" + utf8 + "\" has characters CP932 lacks");
+  return Utf8ToCp932(utf8);
+}
+
 std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> words;
@@ -143,7 +149,7 @@ private:
     TQorEventItem* event = map.Events.GetOrCreate(Number(w[1], where));
     event->X = Number(w[2], where);
     event->Y = Number(w[3], where);
-    event->Name = Utf8ToCp932(RestOfLine(Lines[At - 1].Text, 4));
+    event->Name = Cp932(RestOfLine(Lines[At - 1].Text, 4), where);
     event->Pages.Clear();
     int32_t pageId = 0;
     while (InBlock(indent)) {
@@ -174,7 +180,7 @@ private:
         return w[i];
       };
       if (w[0] == "sprite") {
-        page.SpriteFile = Utf8ToCp932(arg(1));
+        page.SpriteFile = Cp932(arg(1), where);
         page.SpriteIndex = Number(arg(2), where);
       } else if (w[0] == "facing") {
         page.Direction =
@@ -199,7 +205,6 @@ private:
         Fail(where, "unknown page line \"" + line.Text + "\"");
       }
     }
-    page.ScriptLength = 0;
     TMemoryStream block;
     page.Script.SaveToStream(block);
     page.ScriptBytes.assign(block.Bytes().begin(), block.Bytes().end());
@@ -230,7 +235,7 @@ private:
       TQorEventScriptLine* line = script.Add();
       line->Code = code;
       line->Indent = indent;
-      line->Text = Utf8ToCp932(t);
+      line->Text = Cp932(t, where);
       line->SetParamCount(static_cast<int32_t>(params.size()));
       for (size_t i = 0; i < params.size(); ++i) line->SetParam(static_cast<int>(i), params[i]);
     };
@@ -382,17 +387,23 @@ int32_t PassabilityValue(const std::string& text, const std::string& where) {
   return value;
 }
 
+bool IsTileId(int32_t id) {
+  return (id >= 0 && id < 3150) || (id >= 4000 && id < 4600) ||
+         (id >= 5000 && id < 5000 + LowerTileCount - 18) ||
+         (id >= 10000 && id < 10000 + UpperTileCount);
+}
+
 // ["FIRST[-LAST] VALUE", ...] over tile ids, onto the table the record's Clear gives.
 void ExpandTileTable(TJsonValue& field, const std::string& name, const std::string& where) {
   TQorChipSetItem chipSet(1);
   bool terrain = name == "Terrain", upper = name == "UpperPassability";
-  std::string bytes;
+  std::vector<int32_t> table;
   if (terrain)
-    bytes.assign(reinterpret_cast<const char*>(chipSet.Terrain.data()), chipSet.Terrain.size() * 2);
+    table.assign(chipSet.Terrain.begin(), chipSet.Terrain.end());
   else if (upper)
-    bytes.assign(chipSet.UpperPassability.begin(), chipSet.UpperPassability.end());
+    table.assign(chipSet.UpperPassability.begin(), chipSet.UpperPassability.end());
   else
-    bytes.assign(chipSet.LowerPassability.begin(), chipSet.LowerPassability.end());
+    table.assign(chipSet.LowerPassability.begin(), chipSet.LowerPassability.end());
   for (const TJsonValue& rule : field.Items) {
     std::vector<std::string> w = Words(rule.Text);
     if (rule.Kind != TJsonValue::jString || w.size() != 2)
@@ -401,16 +412,18 @@ void ExpandTileTable(TJsonValue& field, const std::string& name, const std::stri
     int32_t first = Number(w[0].substr(0, dash), where);
     int32_t last = dash == std::string::npos ? first : Number(w[0].substr(dash + 1), where);
     int32_t value = terrain ? Number(w[1], where) : PassabilityValue(w[1], where);
+    if (!IsTileId(first) || !IsTileId(last) || first > last)
+      Fail(where, name + ": no tile range \"" + w[0] + "\"");
     for (int32_t id = first; id <= last; ++id) {
-      if ((id >= 10000) != upper) Fail(where, name + ": tile " + std::to_string(id));
-      size_t index = static_cast<size_t>(TQorChipSetItem::TileIndexOf(id));
-      if (terrain) {
-        bytes[index * 2] = static_cast<char>(value);
-        bytes[index * 2 + 1] = static_cast<char>(value >> 8);
-      } else {
-        bytes[index] = static_cast<char>(value);
-      }
+      if (!IsTileId(id) || (id >= 10000) != upper)
+        Fail(where, name + ": tile " + std::to_string(id) + " is not in this table");
+      table[static_cast<size_t>(TQorChipSetItem::TileIndexOf(id))] = value;
     }
+  }
+  std::string bytes;
+  for (int32_t value : table) {
+    bytes += static_cast<char>(value);
+    if (terrain) bytes += static_cast<char>(value >> 8);
   }
   field = TJsonValue::String(ToHex(bytes));
 }
