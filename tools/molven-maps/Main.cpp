@@ -1,10 +1,18 @@
 // molven-maps map SOURCE.txt OUT.json | molven-maps database IN.json OUT.json
 //
-// map: turns a readable map source (tile grids with a legend, events with pages and scripts)
-// into the map JSON that molven-data builds. database: expands the shorthands of a database
-// source (stat curves as end points, tileset tables as id ranges, battle commands and initial
-// equipment as lists)
-// into the hex fields of the database JSON; everything else is copied unchanged.
+// map: turns a readable map source into the map JSON that molven-data builds. A source holds
+// "chipset ID"; "legend" with indented lines "LETTER TILE-ID"; "lower" and "upper", each with
+// indented rows of one legend letter per cell; and "event ID X Y NAME" blocks of "page" blocks.
+// A page takes "sprite FILE INDEX", "facing up|right|down|left", "trigger key|touch|
+// event-touch|auto|parallel", "move fixed|random", "layer below|same|above", "animation KIND",
+// "pattern N", "when-switch ID" and "script", whose lines nest by two spaces and are command
+// words (message, more, face, switch, items, gold, party, full-heal, shop, traded, not-traded,
+// inn, stay, leave, transfer, if-switch, else, end, sound, wait, erase) or "CODE P0 P1 ... |
+// TEXT". Lines starting with '#' are comments.
+//
+// database: expands the shorthands of a database source (stat curves as end points, tileset
+// tables as tile id ranges, battle commands and initial equipment as lists) into the hex
+// fields of the database JSON; everything else is copied unchanged.
 #include "molven-data/MolvenData.h"
 
 #include "data/QD_ChipSet.h"
