@@ -36,7 +36,6 @@ struct TGameSource {
   const char* DataBase;                          // under the source folder
   const char* MapTree;                           // under the source folder
   std::vector<std::pair<int, const char*>> Maps; // map id, source under the source folder
-  const char* Title;
 };
 
 const TGameSource Games[] = {
@@ -44,14 +43,12 @@ const TGameSource Games[] = {
      "demo",
      "demo/data/Database.json",
      "demo/data/MapTree.json",
-     {{1, "demo/maps/Town.txt"}, {2, "demo/maps/Field.txt"}, {3, "demo/maps/Cave.txt"}},
-     "New Game"},
+     {{1, "demo/maps/Town.txt"}, {2, "demo/maps/Field.txt"}, {3, "demo/maps/Cave.txt"}}},
     {"fixtures/basic",
      "tests/fixtures/basic",
      "tests/fixtures/basic/Database.json",
      "tests/fixtures/basic/MapTree.json",
-     {{1, "tests/fixtures/basic/Room.txt"}},
-     "New Game"},
+     {{1, "tests/fixtures/basic/Room.txt"}}},
 };
 
 void PrintTo(const TGameSource& game, std::ostream* os) {
@@ -78,8 +75,8 @@ protected:
   void SetUp() override {
     Saved = GameFolder;
     GameFolder = std::string(MOLVEN_BINARY_DIR) + "/" + GetParam().Name + "/";
-    DataBase = std::make_unique<TQorDataBase>();
-    DataBase->Load();
+    Data = std::make_unique<TQorDataBase>();
+    Data->Load();
     Tree.Load();
     for (const TQorMapTreeItem* node : Tree.TreeOrder) {
       if (node->IsArea()) continue;
@@ -90,7 +87,7 @@ protected:
     }
   }
   void TearDown() override {
-    DataBase.reset();
+    Data.reset();
     GameFolder = Saved;
   }
 
@@ -107,17 +104,26 @@ protected:
   }
 
   std::string Saved;
-  std::unique_ptr<TQorDataBase> DataBase;
+  std::unique_ptr<TQorDataBase> Data;
   TQorMapTree Tree;
   std::map<int32_t, std::unique_ptr<TQorMap>> Maps;
 };
 
 TEST_P(GameFolderTest, LoadsThroughThePlayersReaders) {
   EXPECT_TRUE(IsFullPackage());
-  EXPECT_EQ(DBVocabulary->GetTerm(114), GetParam().Title);
+  EXPECT_EQ(DBVocabulary->GetTerm(114), "New Game");
   EXPECT_GE(DBPlayer->GetCount(), 1);
   EXPECT_GE(DBChipSet->GetCount(), 1);
   ASSERT_FALSE(Maps.empty());
+  for (const TQorMapTreeItem* node : Tree.TreeOrder) {
+    if (!node->IsArea()) continue;
+    auto parent = Maps.find(node->Parent);
+    ASSERT_NE(parent, Maps.end()) << "area " << node->Name;
+    EXPECT_LT(node->GetAreaRect(0), node->GetAreaRect(2)) << node->Name;
+    EXPECT_LT(node->GetAreaRect(1), node->GetAreaRect(3)) << node->Name;
+    EXPECT_LE(node->GetAreaRect(2), parent->second->Width) << node->Name;
+    EXPECT_LE(node->GetAreaRect(3), parent->second->Height) << node->Name;
+  }
   for (const auto& [id, map] : Maps) {
     EXPECT_GE(map->Events.GetCount(), 2) << "map " << id;
     DBChipSet->GetByID(map->ChipSetId); // raises for a missing tileset
