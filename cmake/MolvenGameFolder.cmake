@@ -40,3 +40,22 @@ function(molven_game_folder target source_dir out_dir)
     COMMENT "Building the game folder ${out_dir}")
   add_custom_target(${target} ALL DEPENDS ${stamp})
 endfunction()
+
+# molven_database_json(SOURCE OUT): the database source with its shorthands (stat curves, tileset
+# tables, battle command lists) expanded by molven-maps into the JSON that molven-data builds.
+function(molven_database_json source out)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND molven-maps database ${source} ${out}
+    DEPENDS molven-maps ${source}
+    COMMENT "Expanding ${source}")
+endfunction()
+
+# molven_map_json(SOURCE OUT): a map source (tile grids, legend, events) into map JSON.
+function(molven_map_json source out)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND molven-maps map ${source} ${out}
+    DEPENDS molven-maps ${source}
+    COMMENT "Converting the map ${source}")
+endfunction()

@@ -1,0 +1,221 @@
+// molven-maps: map sources and database shorthands into the JSON that molven-data builds, read
+// back through the engine.
+#include "data/DataBaseObj.h"
+#include "data/QD_ChipSet.h"
+#include "data/QD_Map.h"
+#include "data/QD_Player.h"
+#include "platform/PlatformFiles.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+const std::string Tools = std::string(MOLVEN_BINARY_DIR) + "/tools/";
+
+// Runs TOOL ARGS IN OUT on two files of the temp folder; standard error goes to "err".
+int RunTool(const TTempFolder& temp, const std::string& tool, const std::string& in,
+            const std::string& out) {
+  std::string line = Tools + tool + " '" + temp.Path() + in + "' '" + temp.Path() + out +
+                     "' >/dev/null 2>'" + temp.Path() + "err'";
+  int status = std::system(line.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Converts the source and builds the map; the map as the player reads it.
+void BuildMap(const TTempFolder& temp, const std::string& source, TQorMap& map) {
+  temp.Write("m.txt", source);
+  ASSERT_EQ(RunTool(temp, "molven-maps map", "m.txt", "m.json"), 0)
+      << ReadWholeFile(temp.Path() + "err");
+  ASSERT_EQ(RunTool(temp, "molven-data build", "m.json", "m.qmu"), 0)
+      << ReadWholeFile(temp.Path() + "err");
+  TMemoryStream stream(ReadWholeFile(temp.Path() + "m.qmu"));
+  map.LoadUnitFromStream(stream);
+}
+
+const char* SmallMap = R"(# a comment
+chipset 2
+legend
+  g 5000
+  ~ 0
+  . 10000
+  t 10001
+lower
+  gg~
+  g~~
+upper
+  t..
+  ...
+event 3 1 0 Old  Talker
+  page
+    sprite People 2
+    facing left
+    layer same
+    move random
+    script
+      message Hello there,
+      more friend.
+      if-switch 4 off
+        items add 7 2
+        shop 1 2 3 5
+      else
+        transfer 9 4 5 up
+      end
+      10690 2 11 | raw text
+      message
+  page
+    when-switch 4
+    trigger touch
+)";
+
+TEST(MolvenMaps, MapSourceBecomesLayersEventsAndScripts) {
+  TTempFolder temp;
+  TQorMap map(0);
+  BuildMap(temp, SmallMap, map);
+  EXPECT_EQ(map.ChipSetId, 2);
+  ASSERT_EQ(map.Width, 3);
+  ASSERT_EQ(map.Height, 2);
+  EXPECT_EQ(map.LowerLayer.Cells, (std::vector<TTileId>{5000, 5000, 0, 5000, 0, 0}));
+  EXPECT_EQ(map.UpperLayer.Cells, (std::vector<TTileId>{10001, 10000, 10000, 10000, 10000, 10000}));
+  ASSERT_EQ(map.Events.GetCount(), 1);
+  const TQorEventItem& event = *map.Events.GetItem(0);
+  EXPECT_EQ(event.ID, 3);
+  EXPECT_EQ(event.Name, "Old  Talker");
+  EXPECT_EQ(event.X, 1);
+  EXPECT_EQ(event.Y, 0);
+  ASSERT_EQ(event.Pages.GetCount(), 2);
+  const TQorEventPageItem& page = *event.Pages.GetItem(0);
+  EXPECT_EQ(page.SpriteFile, "People");
+  EXPECT_EQ(page.SpriteIndex, 2);
+  EXPECT_EQ(page.Direction, 3);
+  EXPECT_EQ(page.Layer, 1);
+  EXPECT_EQ(page.MoveKind, 1);
+  EXPECT_EQ(page.Trigger, 0);
+  struct TLine {
+    int32_t Code, Indent;
+    std::vector<int32_t> Params;
+    std::string Text;
+  };
+  const std::vector<TLine> expected = {{10110, 0, {}, "Hello there,"},
+                                       {20110, 0, {}, "friend."},
+                                       {12010, 0, {0, 4, 1}, ""},
+                                       {10320, 1, {0, 0, 7, 0, 2}, ""},
+                                       {10720, 1, {1, 2, 0, 0, 3, 5}, ""},
+                                       {22010, 0, {}, ""},
+                                       {10810, 1, {9, 4, 5, 1}, ""},
+                                       {22011, 0, {}, ""},
+                                       {10690, 0, {2, 11}, "raw text"},
+                                       {10110, 0, {}, ""},
+                                       {0, 0, {}, ""}};
+  ASSERT_EQ(page.Script.GetCount(), static_cast<int>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const TQorEventScriptLine& line = *page.Script.GetLine(static_cast<int>(i));
+    EXPECT_EQ(line.Code, expected[i].Code) << i;
+    EXPECT_EQ(line.Indent, expected[i].Indent) << i;
+    EXPECT_EQ(line.Text, expected[i].Text) << i;
+    ASSERT_EQ(line.GetParamCount(), static_cast<int32_t>(expected[i].Params.size())) << i;
+    for (size_t p = 0; p < expected[i].Params.size(); ++p)
+      EXPECT_EQ(line.GetParam(static_cast<int>(p)), expected[i].Params[p]) << i << " " << p;
+  }
+  const TQorEventPageItem& second = *event.Pages.GetItem(1);
+  EXPECT_EQ(second.Condition.Flags, 1);
+  EXPECT_EQ(second.Condition.SwitchA, 4);
+  EXPECT_EQ(second.Trigger, 1);
+  EXPECT_EQ(second.Script.GetCount(), 1); // only the end line
+}
+
+TEST(MolvenMaps, FaultsInASourceAreReportedWithTheirLine) {
+  const std::string head = "chipset 1\nlegend\n  g 5000\n";
+  struct TCase {
+    std::string Source, Message;
+  } cases[] = {
+      {head + "lower\n  gx\n", "m.txt:5: letter 'x' is not in the legend"},
+      {head + "lower\n  gg\n  g\n", "m.txt:6: rows of unequal length"},
+      {head + "lower\n  gg\nupper\n  g\n", "the upper grid's size differs"},
+      {head + "lower\n  g\nevent 1 0 0 A\n  page\n    script\n      message a\n         more b\n",
+       "m.txt:10: script lines nest by two spaces"},
+      {head + "lower\n  g\nevent 1 0 0 A\n  page\n    colour red\n", "unknown page line"},
+      {head + "lower\n  g\nevent 1 0 0 A\n", "an event without pages"},
+      {head + "lower\n  g\nevent 1 0 0 A\n  page\n    script\n      transfer 1 2\n",
+       "\"transfer\" needs more words"},
+      {head + "rooms 3\n", "m.txt:4: unknown line"},
+      {head + "lower\n  g\nevent 1 0 0 A\n  page\n    script\n      message \u20ac\n",
+       "has characters CP932 lacks"},
+  };
+  for (const TCase& c : cases) {
+    TTempFolder temp;
+    temp.Write("m.txt", c.Source);
+    EXPECT_EQ(RunTool(temp, "molven-maps map", "m.txt", "m.json"), 1) << c.Source;
+    EXPECT_NE(ReadWholeFile(temp.Path() + "err").find(c.Message), std::string::npos)
+        << ReadWholeFile(temp.Path() + "err");
+    EXPECT_FALSE(FileExists(temp.Path() + "m.json"));
+  }
+}
+
+TEST(MolvenMaps, DataBaseShorthandsExpandIntoTheirTables) {
+  TTempFolder temp;
+  temp.Write("d.json", R"({"kind": "database",
+    "DBPlayer": [{"ID": 1, "StatCurves": {"MaxHP": [10, 990], "Agility": [5, 5]},
+                  "BattleCommands": [1, 3], "InitialEquipment": [3, 0, 300, 0, 9]}],
+    "DBChipSet": [{"ID": 1, "GraphicName": "World",
+                   "Terrain": ["0-2999 3", "4300 2"],
+                   "LowerPassability": ["5012-5013 block+wall", "5022 counter", "5020 left+right"],
+                   "UpperPassability": ["10001 pass+above", "10007 block", "10024 9"]}]})");
+  ASSERT_EQ(RunTool(temp, "molven-maps database", "d.json", "e.json"), 0)
+      << ReadWholeFile(temp.Path() + "err");
+  ASSERT_EQ(RunTool(temp, "molven-data build", "e.json", "d.qdb"), 0)
+      << ReadWholeFile(temp.Path() + "err");
+  TQorDataBase db;
+  TMemoryStream stream(ReadWholeFile(temp.Path() + "d.qdb"));
+  db.LoadFromStream(stream);
+  const TQorPlayerItem& hero = *DBPlayer->GetByID(1);
+  EXPECT_EQ(hero.GetStatAtLevel(skMaxHP, 1), 10);
+  EXPECT_EQ(hero.GetStatAtLevel(skMaxHP, 50), 500);
+  EXPECT_EQ(hero.GetStatAtLevel(skMaxHP, 99), 990);
+  EXPECT_EQ(hero.GetStatAtLevel(skAgility, 70), 5);
+  EXPECT_EQ(hero.GetStatAtLevel(skAttack, 70), 1); // not given: the cleared curve
+  EXPECT_EQ(hero.GetBattleCommand(0), 1);
+  EXPECT_EQ(hero.GetBattleCommand(1), 3);
+  EXPECT_EQ(hero.GetBattleCommand(2), -1);
+  EXPECT_EQ(hero.GetInitialEquipment(0), 3);
+  EXPECT_EQ(hero.GetInitialEquipment(2), 300);
+  EXPECT_EQ(hero.GetInitialEquipment(4), 9);
+  const TQorChipSetItem& chipSet = *DBChipSet->GetByID(1);
+  EXPECT_EQ(chipSet.GetTerrainOfTile(1234), 3);
+  EXPECT_EQ(chipSet.GetTerrainOfTile(4310), 2);
+  EXPECT_EQ(chipSet.GetTerrainOfTile(5000), 1);
+  EXPECT_EQ(chipSet.GetLowerPassability(5012), PassWall);
+  EXPECT_EQ(chipSet.GetLowerPassability(5013), PassWall);
+  EXPECT_EQ(chipSet.GetLowerPassability(5014), 15);
+  EXPECT_EQ(chipSet.GetLowerPassability(5022), PassCounter);
+  EXPECT_EQ(chipSet.GetLowerPassability(5020), PassLeft | PassRight);
+  EXPECT_EQ(chipSet.GetUpperPassability(10000), 31);
+  EXPECT_EQ(chipSet.GetUpperPassability(10001), 31);
+  EXPECT_EQ(chipSet.GetUpperPassability(10007), 0);
+  EXPECT_EQ(chipSet.GetUpperPassability(10024), 9);
+}
+
+TEST(MolvenMaps, BadShorthandsAreRefused) {
+  const char* cases[] = {
+      R"({"kind": "database", "DBPlayer": [{"ID": 1, "StatCurves": {"Luck": [1, 2]}}]})",
+      R"({"kind": "database", "DBPlayer": [{"ID": 1, "StatCurves": {"MaxHP": [1]}}]})",
+      R"({"kind": "database", "DBJob": [{"ID": 1, "BattleCommands": [1, 2, 3, 4, 5, 6, 7, 8]}]})",
+      R"({"kind": "database", "DBPlayer": [{"ID": 1, "InitialEquipment": [1, 2]}]})",
+      R"({"kind": "database", "DBChipSet": [{"ID": 1, "LowerPassability": ["10001 block"]}]})",
+      R"({"kind": "database", "DBChipSet": [{"ID": 1, "UpperPassability": ["10001"]}]})",
+      R"({"kind": "database", "DBChipSet": [{"ID": 1, "Terrain": ["5000 grass"]}]})",
+      R"({"kind": "database", "DBChipSet": [{"ID": 1, "Terrain": ["5100-5200 2"]}]})",
+      R"({"kind": "database", "DBChipSet": [{"ID": 1, "Terrain": ["3000-3999 2"]}]})",
+      R"({"kind": "database", "DBChipSet": [{"ID": 1, "Terrain": ["5010-5000 2"]}]})",
+  };
+  for (const char* source : cases) {
+    TTempFolder temp;
+    temp.Write("d.json", source);
+    EXPECT_EQ(RunTool(temp, "molven-maps database", "d.json", "e.json"), 1) << source;
+    EXPECT_FALSE(FileExists(temp.Path() + "e.json")) << source;
+  }
+}
+
+} // namespace
