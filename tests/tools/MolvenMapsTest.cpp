@@ -77,7 +77,9 @@ TEST(MolvenMaps, MapSourceBecomesLayersEventsAndScripts) {
   EXPECT_EQ(map.ChipSetId, 2);
   ASSERT_EQ(map.Width, 3);
   ASSERT_EQ(map.Height, 2);
-  EXPECT_EQ(map.LowerLayer.Cells, (std::vector<TTileId>{5000, 5000, 0, 5000, 0, 0}));
+  // The water cells take their shapes from the grass beside them (left edge, left and top
+  // edges with the corner, a lone corner).
+  EXPECT_EQ(map.LowerLayer.Cells, (std::vector<TTileId>{5000, 5000, 16, 5000, 34, 1}));
   EXPECT_EQ(map.UpperLayer.Cells, (std::vector<TTileId>{10001, 10000, 10000, 10000, 10000, 10000}));
   ASSERT_EQ(map.Events.GetCount(), 1);
   const TQorEventItem& event = *map.Events.GetItem(0);

@@ -149,6 +149,11 @@ private:
         layer.SetTile(x, y, tile->second);
       }
     }
+    // Water and terrain autotiles take the shapes their neighbours give them, as the editor's
+    // painter draws them.
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        if (layer.GetTile(x, y) < 5000) layer.UpdateAutoTile(x, y, 0xff, layer.GetTile(x, y));
   }
 
   // event ID X Y NAME..., then its pages.
