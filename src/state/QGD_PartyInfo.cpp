@@ -220,6 +220,8 @@ bool TQorgPartyInfo::IsMember(int32_t heroId) const {
 
 void TQorgPartyInfo::AddMember(int32_t heroId) {
   if (MemberCount >= MaxPartyMembers || IsMember(heroId)) return;
+  // A hero that does not exist never joins.
+  if (QorgPartyHeroes != nullptr) QorgPartyHeroes->GetByID(heroId);
   SetMemberId(MemberCount++, heroId);
   LoadFace(MemberCount - 1);
 }
