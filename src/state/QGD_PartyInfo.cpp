@@ -255,9 +255,10 @@ void TQorgPartyInfo::LoadFace(int index) {
 }
 
 void TQorgPartyInfo::DrawFace(int index, int x, int y) {
-  if (GameDisplay == nullptr) return;
+  TVistrelBoard* board = GameDisplay != nullptr ? GameDisplay->Board() : nullptr;
+  if (board == nullptr) return;
   TVistrelSheet& sheet = GetFaceSheet(index);
-  GameDisplay->Board()->Draw(x, y, sheet, sheet.GetBoundsRect());
+  board->Draw(x, y, sheet, sheet.GetBoundsRect());
 }
 
 // ---- Inventory

@@ -9,6 +9,8 @@
 #include "support/TempFolder.h"
 
 #include "media/ImageTestSupport.h"
+#include "media/VistrelDraw.h"
+#include "support/HeadlessFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -103,9 +105,10 @@ std::vector<int> Members(const TQorgPartyInfo& party) {
   return out;
 }
 
-class QGD_PartyInfoTest : public ::testing::Test {
+class QGD_PartyInfoTest : public THeadlessTest {
 protected:
   void SetUp() override {
+    THeadlessTest::SetUp();
     GameFolder = Temp.Path();
     Temp.Write("FaceSet/faces.bmp", FaceImage());
     SetParty(Db, {});
@@ -127,6 +130,8 @@ protected:
     DBItem = nullptr;
     DBSkill = nullptr;
     GameFolder.clear();
+    GameDisplay = nullptr;
+    THeadlessTest::TearDown();
   }
 
   // The face sheet shows the 48x48 cell of the face index.
@@ -204,6 +209,27 @@ TEST_F(QGD_PartyInfoTest, MembersAtMostFourNoHeroTwice) {
   ExpectFace(party, 2, 3);
   party.AddMember(5);
   ExpectFace(party, 3, 4);
+}
+
+TEST_F(QGD_PartyInfoTest, DrawFaceOnTheFrameBoard) {
+  Heroes.Heroes[0].FaceIndex = 1;
+  TQorgPartyInfo party;
+  party.AddMember(1);
+  party.DrawFace(0, 10, 20); // no display: nothing
+  TVistrelDraw display;
+  GameDisplay = &display;
+  TVistrelBoard& board = *display.Board();
+  board.Clear();
+  const uint16_t blank = board.GetScanLine(20)[9];
+  party.DrawFace(0, 10, 20);
+  const TVistrelSheet& face = party.GetFaceSheet(0);
+  for (int y : {0, 47})
+    for (int x : {0, 47})
+      EXPECT_EQ(board.GetScanLine(20 + y)[10 + x], face.LookupPalette[face.GetScanLine(y)[x]]);
+  EXPECT_NE(board.GetScanLine(20)[10], blank);
+  EXPECT_EQ(board.GetScanLine(20)[9], blank);
+  EXPECT_EQ(board.GetScanLine(20)[58], blank);
+  EXPECT_EQ(board.GetScanLine(68)[10], blank);
 }
 
 TEST_F(QGD_PartyInfoTest, MissingHeroOrFaceFileRaises) {
