@@ -219,7 +219,7 @@ bool TQorgPartyInfo::IsMember(int32_t heroId) const {
 }
 
 void TQorgPartyInfo::AddMember(int32_t heroId) {
-  if (MemberCount >= MaxPartyMembers || IsMember(heroId)) return;
+  if (MemberCount >= MaxPartyMembers || IsMember(heroId) || heroId <= 0 || heroId > 0xFFFF) return;
   // A hero that does not exist never joins.
   if (QorgPartyHeroes != nullptr) QorgPartyHeroes->GetByID(heroId);
   SetMemberId(MemberCount++, heroId);
@@ -300,7 +300,8 @@ bool TQorgPartyInfo::HasItem(int32_t itemId) const {
 }
 
 void TQorgPartyInfo::AddItems(int32_t itemId, int32_t n) {
-  if (itemId == 0 || n <= 0) return;
+  // Ids are stored in 16 bits; 0 is no item.
+  if (itemId <= 0 || itemId > 0xFFFF || n <= 0) return;
   int at = 0;
   for (; at < InventoryCount; ++at) {
     const int32_t id = Get16(InventoryIds, at);

@@ -256,6 +256,8 @@ TEST_F(QGD_PartyInfoTest, AddingAndRemovingItems) {
   party.AddItems(12, 0);
   party.AddItems(30, -1);
   party.AddItems(0, 4);
+  party.AddItems(-4, 1);
+  party.AddItems(0x10000 + 5, 1); // beyond the 16-bit ids
   EXPECT_EQ(Inventory(party), (std::vector<int>{3, 1, 8, 99, 12, 99, 20, 1}));
   EXPECT_EQ(party.GetOwnedCount(12), 99);
   EXPECT_EQ(party.GetOwnedCount(13), 0);
