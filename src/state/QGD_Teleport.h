@@ -1,0 +1,56 @@
+// The teleport destinations the teleport skill offers, one per destination map, and the escape
+// point (key 0) the escape skill returns to.
+#pragma once
+
+#include "data/Catalog.h"
+
+#include <cstdint>
+
+// What a teleport asks of the field: the player character and the map's events.
+class TQorgTeleportField {
+public:
+  virtual ~TQorgTeleportField() = default;
+  virtual void LeaveVehicle() = 0;
+  // Loads another map when the map changes.
+  virtual void SetPlayerPosition(int32_t mapId, int32_t x, int32_t y) = 0;
+  // Direction and facing both.
+  virtual void SetPlayerDirection(int32_t direction) = 0;
+  virtual void RefreshEventPages() = 0;
+};
+
+// Set by the field; nullptr: none yet.
+extern TQorgTeleportField* QorgTeleportField;
+
+class TQorgTeleportItem : public TCatalogItem {
+public:
+  explicit TQorgTeleportItem(int32_t id) : TCatalogItem(id) { TQorgTeleportItem::Clear(); }
+  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  void Clear() override;
+  // Takes the party there, facing down.
+  void Execute();
+
+  int32_t DestMapId; // for the escape point 0: none set
+  int32_t DestX, DestY;
+  uint8_t SwitchOnArrival;
+  int32_t ArrivalSwitchId;
+};
+
+class TQorgTeleport : public TCatalogOf<TQorgTeleportItem> {
+public:
+  TQorgTeleport() { Reset(); }
+  // Only the escape point, all zero.
+  void Reset();
+  // The list, then the escape point if the stream lacked it.
+  void LoadFromStream(TMemoryStream& stream) override;
+
+  TQorgTeleportItem* GetEscapePoint() const { return GetByID(0); }
+  // The entry must exist.
+  TQorgTeleportItem* GetByIndex(int index) const;
+  TQorgTeleportItem* GetByID(int32_t mapId) const;
+  void SetDestination(int32_t mapId, int32_t x, int32_t y, bool switchOnArrival, int32_t switchId);
+  // The escape point is never removed.
+  void DeleteDestination(int32_t mapId);
+};
+
+// The one teleport list of the run, created by the save data.
+extern TQorgTeleport* QorgTeleport;

@@ -1,0 +1,622 @@
+#include "state/QGD_PartyInfo.h"
+
+#include "data/DataBaseObj.h"
+#include "data/RuntimeData.h"
+#include "platform/SysUtils.h"
+#include "state/QGD_System.h"
+#include "state/QGD_Teleport.h"
+#include "support/HexBytes.h"
+#include "support/TempFolder.h"
+
+#include "media/ImageTestSupport.h"
+#include "media/VistrelDraw.h"
+#include "support/HeadlessFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// The face file's pixel at (x, y): every column and row differ.
+int FacePixel(int x, int y) {
+  return (x * 7 + y * 13) % 250 + 1;
+}
+
+std::string FaceImage() {
+  std::vector<std::vector<int>> rows(192, std::vector<int>(192));
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 192; ++x) rows[y][x] = FacePixel(x, y);
+  return imagetest::Bmp8(192, rows, 256, false);
+}
+
+class FakeHero : public TQorgPartyHero {
+public:
+  std::string GetFaceName() const override { return FaceName; }
+  int32_t GetFaceIndex() const override { return FaceIndex; }
+  int32_t GetEquipment(int slot) const override { return Equipment[static_cast<size_t>(slot)]; }
+  int32_t GetJobId() const override { return JobId; }
+  int32_t GetLevel() const override { return Level; }
+  int32_t GetAgility() const override { return Agility; }
+  int32_t GetHP() const override { return HP; }
+  int32_t GetMaxHP() const override { return MaxHP; }
+  int32_t GetSP() const override { return SP; }
+  int32_t GetMaxSP() const override { return MaxSP; }
+  bool CanAct() const override { return Acts; }
+
+  std::string FaceName = "faces";
+  int32_t FaceIndex = 0;
+  std::array<int32_t, 5> Equipment{};
+  int32_t JobId = 0, Level = 1, Agility = 10, HP = 10, MaxHP = 10, SP = 0, MaxSP = 0;
+  bool Acts = true;
+};
+
+class FakeHeroes : public TQorgPartyHeroes {
+public:
+  int32_t GetCount() const override { return static_cast<int32_t>(Heroes.size()); }
+  TQorgPartyHero* GetByID(int32_t id) const override {
+    if (id < 1 || id > GetCount()) throw Exception("no hero");
+    return const_cast<FakeHero*>(&Heroes[static_cast<size_t>(id - 1)]);
+  }
+  std::vector<FakeHero> Heroes = std::vector<FakeHero>(6);
+};
+
+class FakeField : public TQorgPartyField {
+public:
+  bool IsPlayerFlying() const override { return Flying; }
+  void RefreshPlayerSprite() override { ++SpriteRefreshes; }
+  void RefreshEventPages() override { ++PageRefreshes; }
+  bool Flying = false;
+  int SpriteRefreshes = 0, PageRefreshes = 0;
+};
+
+void SetParty(TQorSystem& db, const std::vector<int>& ids) {
+  db.PartyCount = static_cast<int32_t>(ids.size());
+  db.Party.clear();
+  for (int id : ids) {
+    db.Party.push_back(static_cast<uint8_t>(id));
+    db.Party.push_back(static_cast<uint8_t>(id >> 8));
+  }
+}
+
+std::string Save(TCatalogBaseItem& record) {
+  TMemoryStream s;
+  record.SaveToStream(s);
+  return Hex(s.Bytes());
+}
+
+void Load(TCatalogBaseItem& record, const std::string& hex) {
+  TMemoryStream s(Bytes(hex));
+  record.LoadFromStream(s);
+}
+
+std::vector<int> Inventory(const TQorgPartyInfo& party) {
+  std::vector<int> out;
+  for (int i = 0; i < party.InventoryCount; ++i) {
+    out.push_back(party.GetItemId(i));
+    out.push_back(party.GetItemCount(i));
+  }
+  return out;
+}
+
+std::vector<int> Members(const TQorgPartyInfo& party) {
+  std::vector<int> out;
+  for (int i = 0; i < party.MemberCount; ++i) out.push_back(party.GetMemberId(i));
+  return out;
+}
+
+class QGD_PartyInfoTest : public THeadlessTest {
+protected:
+  void SetUp() override {
+    THeadlessTest::SetUp();
+    GameFolder = Temp.Path();
+    Temp.Write("FaceSet/faces.bmp", FaceImage());
+    SetParty(Db, {});
+    DBSystem = &Db;
+    DBItem = &Items;
+    DBSkill = &Skills;
+    QorgPartyHeroes = &Heroes;
+    QorgPartyField = &Field;
+    QorgSystem = new TQorgSystem();
+    QorgTeleport = &Teleport;
+  }
+  void TearDown() override {
+    delete QorgSystem;
+    QorgSystem = nullptr;
+    QorgTeleport = nullptr;
+    QorgPartyHeroes = nullptr;
+    QorgPartyField = nullptr;
+    DBSystem = nullptr;
+    DBItem = nullptr;
+    DBSkill = nullptr;
+    GameFolder.clear();
+    GameDisplay = nullptr;
+    THeadlessTest::TearDown();
+  }
+
+  // The face sheet shows the 48x48 cell of the face index.
+  void ExpectFace(TQorgPartyInfo& party, int sheet, int faceIndex) {
+    const TVistrelSheet& s = party.GetFaceSheet(sheet);
+    const int left = faceIndex % 4 * 48, top = faceIndex / 4 * 48;
+    for (int y : {0, 47})
+      for (int x : {0, 47})
+        EXPECT_EQ(s.GetScanLine(y)[x], FacePixel(left + x, top + y))
+            << "sheet " << sheet << " face " << faceIndex;
+  }
+
+  TQorItemItem& Item(int id, uint8_t kind) {
+    TQorItemItem* item = Items.GetOrCreate(id);
+    item->Kind = kind;
+    return *item;
+  }
+  TQorSkillItem& Skill(int id, uint8_t kind, uint8_t scope) {
+    TQorSkillItem* skill = Skills.GetOrCreate(id);
+    skill->Kind = kind;
+    skill->Scope = scope;
+    return *skill;
+  }
+
+  TTempFolder Temp;
+  TQorSystem Db;
+  TQorItem Items;
+  TQorSkill Skills;
+  FakeHeroes Heroes;
+  FakeField Field;
+  TQorgTeleport Teleport;
+};
+
+TEST_F(QGD_PartyInfoTest, NewGamePartyFromTheDatabase) {
+  Heroes.Heroes[1].FaceIndex = 5;
+  Heroes.Heroes[0].FaceIndex = 2;
+  // Hero 9 is beyond the heroes, 0 is none, and 2 twice is one member.
+  SetParty(Db, {2, 9, 0, 1, 2});
+  TQorgPartyInfo party;
+  EXPECT_EQ(Members(party), (std::vector<int>{2, 1}));
+  EXPECT_EQ(party.GetFaceSheet(0).Width(), 48);
+  EXPECT_TRUE(party.GetFaceSheet(0).Transparent);
+  ExpectFace(party, 0, 5);
+  ExpectFace(party, 1, 2);
+  EXPECT_EQ(party.GetMember(1), &Heroes.Heroes[0]);
+  EXPECT_EQ(party.GetMember(2), nullptr);
+  EXPECT_EQ(party.GetMember(-1), nullptr);
+
+  // Clear returns a played party to exactly that state.
+  const std::string fresh = Save(party);
+  party.AddItems(4, 2);
+  party.AddGold(10);
+  party.SetTimer(1, 5);
+  party.StartTimer(1, true, true);
+  party.IncStepCount();
+  party.AddMember(3);
+  party.Clear();
+  EXPECT_EQ(Save(party), fresh);
+}
+
+TEST_F(QGD_PartyInfoTest, MembersAtMostFourNoHeroTwice) {
+  TQorgPartyInfo party;
+  for (int i = 0; i < 6; ++i) Heroes.Heroes[static_cast<size_t>(i)].FaceIndex = i;
+  for (int id : {1, 1, 2, 3, 4, 5}) party.AddMember(id);
+  EXPECT_EQ(Members(party), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_TRUE(party.IsMember(4));
+  EXPECT_FALSE(party.IsMember(5));
+
+  party.RemoveMember(6); // not a member
+  party.RemoveMember(2);
+  EXPECT_EQ(Members(party), (std::vector<int>{1, 3, 4}));
+  // The later members' faces moved up with them.
+  ExpectFace(party, 0, 0);
+  ExpectFace(party, 1, 2);
+  ExpectFace(party, 2, 3);
+  party.AddMember(5);
+  ExpectFace(party, 3, 4);
+}
+
+TEST_F(QGD_PartyInfoTest, DrawFaceOnTheFrameBoard) {
+  Heroes.Heroes[0].FaceIndex = 1;
+  TQorgPartyInfo party;
+  party.AddMember(1);
+  party.DrawFace(0, 10, 20); // no display: nothing
+  TVistrelDraw display;
+  GameDisplay = &display;
+  TVistrelBoard& board = *display.Board();
+  board.Clear();
+  const uint16_t blank = board.GetScanLine(20)[9];
+  party.DrawFace(0, 10, 20);
+  const TVistrelSheet& face = party.GetFaceSheet(0);
+  for (int y : {0, 47})
+    for (int x : {0, 47})
+      EXPECT_EQ(board.GetScanLine(20 + y)[10 + x], face.LookupPalette[face.GetScanLine(y)[x]]);
+  EXPECT_NE(board.GetScanLine(20)[10], blank);
+  EXPECT_EQ(board.GetScanLine(20)[9], blank);
+  EXPECT_EQ(board.GetScanLine(20)[58], blank);
+  EXPECT_EQ(board.GetScanLine(68)[10], blank);
+}
+
+TEST_F(QGD_PartyInfoTest, MissingHeroOrFaceFileRaises) {
+  TQorgPartyInfo party;
+  EXPECT_THROW(party.AddMember(7), Exception);
+  Heroes.Heroes[0].FaceName = "nothing";
+  EXPECT_EQ(party.MemberCount, 0);
+  // A face that cannot be loaded raises after the hero joined.
+  EXPECT_THROW(party.AddMember(1), EFOpenError);
+  EXPECT_EQ(Members(party), (std::vector<int>{1}));
+  // A hero without a face has an empty sheet.
+  Heroes.Heroes[1].FaceName.clear();
+  party.AddMember(2);
+  EXPECT_EQ(party.GetFaceSheet(1).GetScanLine(0)[0], 0);
+}
+
+TEST_F(QGD_PartyInfoTest, AddingAndRemovingItems) {
+  TQorgPartyInfo party;
+  party.AddItems(20, 1);
+  party.AddItems(3, 1);
+  party.AddItems(8, 97);
+  party.AddItems(8, 5); // 97 + 5 is cut to 99
+  party.AddItems(12, 150);
+  party.AddItems(12, 0);
+  party.AddItems(30, -1);
+  party.AddItems(0, 4);
+  party.AddItems(-4, 1);
+  party.AddItems(0x10000 + 5, 1); // beyond the 16-bit ids
+  EXPECT_EQ(Inventory(party), (std::vector<int>{3, 1, 8, 99, 12, 99, 20, 1}));
+  EXPECT_EQ(party.GetOwnedCount(12), 99);
+  EXPECT_EQ(party.GetOwnedCount(13), 0);
+  EXPECT_EQ(party.GetItemId(4), 0);
+  EXPECT_EQ(party.GetItemCount(-1), 0);
+
+  party.RemoveItems(8, 200);
+  party.RemoveItems(3, 0);
+  party.RemoveItems(5, 1);
+  party.RemoveItems(12, 9);
+  EXPECT_EQ(Inventory(party), (std::vector<int>{3, 1, 12, 90, 20, 1}));
+  EXPECT_EQ(party.InventoryIds.size(), 6u);
+  EXPECT_EQ(party.InventoryUses.size(), 3u);
+}
+
+TEST_F(QGD_PartyInfoTest, UsingItemsWithLimitedUses) {
+  Item(1, ikMedicine).Uses = 3;
+  Item(2, ikMedicine).Uses = 0;
+  TQorItemItem& equipment = Item(3, ikWeapon);
+  equipment.Uses = 1;
+  equipment.UsableWhenEquipped = 1;
+  TQorgPartyInfo party;
+  party.AddItems(1, 2);
+  party.AddItems(2, 1);
+  party.AddItems(3, 1);
+  for (int i = 0; i < 3; ++i) party.UseItem(1);
+  EXPECT_EQ(party.GetOwnedCount(1), 1);
+  EXPECT_EQ(party.GetItemUses(0), 0);
+  party.UseItem(1);
+  EXPECT_EQ(party.GetItemUses(0), 1);
+  // Adding pieces keeps the counter; removing any resets it.
+  party.AddItems(1, 1);
+  EXPECT_EQ(party.GetItemUses(0), 1);
+  party.RemoveItems(1, 1);
+  EXPECT_EQ(party.GetItemUses(0), 0);
+  for (int i = 0; i < 5; ++i) {
+    party.UseItem(2);
+    party.UseItem(3);
+  }
+  EXPECT_EQ(party.GetOwnedCount(2), 1);
+  EXPECT_EQ(party.GetOwnedCount(3), 1);
+  Item(4, ikMedicine).Uses = 1;
+  party.UseItem(4); // not held
+  EXPECT_EQ(party.InventoryCount, 3);
+}
+
+TEST_F(QGD_PartyInfoTest, EquippedItemsCountAsHeld) {
+  Heroes.Heroes[0].Equipment = {7, 0, 9, 0, 0};
+  Heroes.Heroes[1].Equipment = {7, 0, 0, 0, 7};
+  Heroes.Heroes[2].Equipment = {8, 0, 0, 0, 0};
+  TQorgPartyInfo party;
+  party.AddMember(1);
+  party.AddMember(2);
+  party.AddItems(5, 1);
+  EXPECT_EQ(party.GetEquippedCount(7), 3);
+  EXPECT_EQ(party.GetEquippedCount(8), 0); // hero 3 is no member
+  EXPECT_TRUE(party.HasItem(9));
+  EXPECT_TRUE(party.HasItem(5));
+  EXPECT_FALSE(party.HasItem(8));
+}
+
+TEST_F(QGD_PartyInfoTest, CanUseItemBySceneAndKind) {
+  // Skills: 1 normal on allies changing HP, 2 normal on allies changing nothing, 3 normal on
+  // allies setting a condition, 4 normal on an enemy, 5 teleport, 6 escape, 7 switch usable on
+  // the map only, 8 switch usable in battle only, 9 subset skill on the user changing SP.
+  Skill(1, sknNormal, scOneAlly).Affects[0] = 1;
+  Skill(2, sknNormal, scAllAllies);
+  TQorSkillItem& condition = Skill(3, sknNormal, scUser);
+  condition.SetConditionCount(3);
+  condition.Conditions.Bytes[2] = 1;
+  Skill(4, sknNormal, scOneEnemy).Affects[0] = 1;
+  Skill(5, sknTeleport, scUser);
+  Skill(6, sknEscape, scUser);
+  Skill(7, sknSwitch, scUser).UsableOnMap = 1;
+  TQorSkillItem& battleSwitch = Skill(8, sknSwitch, scUser);
+  battleSwitch.UsableOnMap = 0;
+  battleSwitch.UsableInBattle = 1;
+  Skill(9, sknFirstSubset + 1, scUser).Affects[1] = 1;
+
+  struct Case {
+    uint8_t kind;
+    int skill;
+    uint8_t flag; // MapOnly, SwitchOnMap / SwitchInBattle or UsableWhenEquipped, by kind
+    bool menu, battle;
+  };
+  const Case cases[] = {
+      {ikPlain, 0, 0, false, false},      {ikWeapon, 0, 0, false, false},
+      {ikWeapon, 1, 1, true, true},       {ikArmor, 4, 1, false, true},
+      {ikMedicine, 0, 0, true, true},     {ikMedicine, 0, 1, true, false},
+      {ikBook, 0, 0, true, false},        {ikSeed, 0, 0, true, false},
+      {ikSwitchItem, 0, 1, true, false},  {ikSwitchItem, 0, 2, false, true},
+      {ikSwitchItem, 0, 0, false, false}, {ikSkillItem, 1, 0, true, true},
+      {ikSkillItem, 2, 0, false, true},   {ikSkillItem, 3, 0, true, true},
+      {ikSkillItem, 4, 0, false, true},   {ikSkillItem, 5, 0, false, false},
+      {ikSkillItem, 6, 0, false, false},  {ikSkillItem, 7, 0, true, false},
+      {ikSkillItem, 8, 0, false, true},   {ikSkillItem, 9, 0, true, true},
+  };
+  TQorgPartyInfo party;
+  party.AddMember(1);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    TQorItemItem& item = Item(static_cast<int>(i + 1), c.kind);
+    item.SkillID = c.skill;
+    if (c.kind == ikMedicine) item.MapOnly = c.flag;
+    if (c.kind == ikSwitchItem) {
+      item.SwitchOnMap = c.flag == 1;
+      item.SwitchInBattle = c.flag == 2;
+    }
+    if (c.kind <= ikAccessory) item.UsableWhenEquipped = c.flag;
+  }
+  for (TSceneCode scene : {scMenu, scBattle, scField, scShop}) {
+    QorgSystem->Scene = scene;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const bool expected = scene == scMenu     ? cases[i].menu
+                            : scene == scBattle ? cases[i].battle
+                                                : false;
+      EXPECT_EQ(party.CanUseItem(static_cast<int>(i + 1)), expected)
+          << "case " << i << " scene " << int(scene);
+    }
+  }
+  EXPECT_FALSE(party.CanUseItem(0));
+}
+
+TEST_F(QGD_PartyInfoTest, CanUseTeleportAndEscapeInTheMenu) {
+  Skill(1, sknTeleport, scUser);
+  Skill(2, sknEscape, scUser);
+  Item(1, ikSkillItem).SkillID = 1;
+  Item(2, ikSkillItem).SkillID = 2;
+  TQorgPartyInfo party;
+  QorgSystem->Scene = scMenu;
+  Teleport.SetDestination(4, 1, 1, false, 0);
+  Teleport.GetEscapePoint()->DestMapId = 3;
+  EXPECT_TRUE(party.CanUseItem(1));
+  EXPECT_TRUE(party.CanUseItem(2));
+  Field.Flying = true;
+  EXPECT_FALSE(party.CanUseItem(1));
+  EXPECT_FALSE(party.CanUseItem(2));
+  Field.Flying = false;
+  QorgSystem->TeleportAllowed = 0;
+  QorgSystem->EscapeAllowed = 0;
+  EXPECT_FALSE(party.CanUseItem(1));
+  EXPECT_FALSE(party.CanUseItem(2));
+  QorgSystem->TeleportAllowed = 1;
+  QorgSystem->EscapeAllowed = 1;
+  // Only the escape point, and an escape point not set, offer nothing.
+  Teleport.DeleteDestination(4);
+  Teleport.GetEscapePoint()->DestMapId = 0;
+  EXPECT_FALSE(party.CanUseItem(1));
+  EXPECT_FALSE(party.CanUseItem(2));
+}
+
+TEST_F(QGD_PartyInfoTest, CanUseNormalSkillItemNeedsAMemberWhoMayAndCanAct) {
+  Skill(1, sknNormal, scOneAlly).Affects[0] = 1;
+  TQorItemItem& item = Item(1, ikSkillItem);
+  item.SkillID = 1;
+  item.HeroUsable.SetCount(2, 1);
+  item.HeroUsable.Bytes[0] = 0; // hero 1 may not
+  item.JobUsable.SetCount(3, 0);
+  item.JobUsable.Bytes[2] = 1; // class 2 may
+  Heroes.Heroes[0].JobId = 2;
+  Heroes.Heroes[1].JobId = 1;
+  QorgSystem->Scene = scMenu;
+  TQorgPartyInfo party;
+  EXPECT_FALSE(party.CanUseItem(1)); // nobody
+  party.AddMember(1);
+  EXPECT_FALSE(party.CanUseItem(1));
+  party.AddMember(2);
+  EXPECT_TRUE(party.CanUseItem(1));
+  Heroes.Heroes[1].Acts = false;
+  EXPECT_FALSE(party.CanUseItem(1));
+  // By class, hero 1's class may.
+  Db.UsabilityByClass = 1;
+  EXPECT_TRUE(party.CanUseItem(1));
+  Heroes.Heroes[0].Acts = false;
+  EXPECT_FALSE(party.CanUseItem(1));
+}
+
+TEST_F(QGD_PartyInfoTest, GoldStaysWithinItsLimits) {
+  TQorgPartyInfo party;
+  party.AddGold(999990);
+  party.AddGold(20);
+  EXPECT_EQ(party.Gold, 999999);
+  party.AddGold(INT32_MAX);
+  EXPECT_EQ(party.Gold, 999999);
+  party.PayGold(999000);
+  EXPECT_EQ(party.Gold, 999);
+  party.PayGold(1000);
+  EXPECT_EQ(party.Gold, 0);
+  party.PayGold(-50); // no sign check: paying a negative sum adds it
+  EXPECT_EQ(party.Gold, 50);
+}
+
+TEST_F(QGD_PartyInfoTest, TimerCountsDownFrameByFrame) {
+  TQorgPartyInfo party;
+  party.SetTimer(0, 10);
+  EXPECT_EQ(party.Timer1Frames, 659);
+  EXPECT_EQ(party.GetTimer1Seconds(), 10);
+  party.UpdateTimers(); // not running: untouched
+  EXPECT_EQ(party.Timer1Frames, 659);
+  party.StartTimer(0, true, false);
+  EXPECT_EQ(party.Timer1Running + party.Timer1Visible + party.Timer1InBattle, 2);
+  std::vector<int> refreshedAt;
+  int frames = 0;
+  while (party.Timer1Running != 0 && frames < 1000) {
+    const int before = Field.PageRefreshes;
+    party.UpdateTimers();
+    ++frames;
+    if (Field.PageRefreshes != before) refreshedAt.push_back(party.Timer1Frames);
+  }
+  std::vector<int> expected;
+  for (int left = 599; left >= 59; left -= 60) expected.push_back(left);
+  EXPECT_EQ(refreshedAt, expected);
+  EXPECT_EQ(frames, 600);
+  EXPECT_EQ(party.Timer1Frames, 59);
+  EXPECT_EQ(party.GetTimer1Seconds(), 0);
+  EXPECT_EQ(party.Timer1Visible, 0);
+  party.UpdateTimers();
+  EXPECT_EQ(party.Timer1Frames, 59);
+  EXPECT_EQ(party.Timer2Frames, 0);
+}
+
+TEST_F(QGD_PartyInfoTest, TimersAreSeparateAndClamped) {
+  TQorgPartyInfo party;
+  party.SetTimer(7, 1); // any selector but 0 is timer 2
+  party.StartTimer(7, false, true);
+  party.SetTimer(0, 100000);
+  EXPECT_EQ(party.Timer1Frames, 359999);
+  party.SetTimer(0, -1);
+  EXPECT_EQ(party.Timer1Frames, 0);
+  party.SetTimer(0, INT32_MIN);
+  EXPECT_EQ(party.Timer1Frames, 0);
+  party.StartTimer(0, true, true);
+  party.UpdateTimers(); // timer 1 has no frames left
+  EXPECT_EQ(party.Timer1Running, 1);
+  EXPECT_EQ(party.Timer2Frames, 118);
+  EXPECT_EQ(party.Timer2InBattle, 1);
+  party.StopTimer(1);
+  EXPECT_EQ(party.Timer2Running + party.Timer2Visible + party.Timer2InBattle, 0);
+  EXPECT_EQ(party.Timer2Frames, 118);
+  EXPECT_EQ(party.Timer1Running, 1);
+}
+
+TEST_F(QGD_PartyInfoTest, TurnMatching) {
+  struct Case {
+    int interval, start;
+    std::vector<int> turns; // turns 0..12 that match
+  };
+  const Case cases[] = {
+      {0, 3, {3}},        {4, 2, {2, 6, 10}},
+      {4, 6, {6, 10}},    {1, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {-1, 11, {11, 12}},
+  };
+  TQorgPartyInfo party;
+  for (const Case& c : cases) {
+    std::vector<int> matched;
+    party.ResetTurnCount();
+    for (int turn = 0; turn <= 12; ++turn, party.IncTurnCount())
+      if (party.IsTurnMatching(c.interval, c.start)) matched.push_back(turn);
+    EXPECT_EQ(matched, c.turns) << c.interval << " " << c.start;
+  }
+}
+
+TEST_F(QGD_PartyInfoTest, AveragesAndFatigue) {
+  TQorgPartyInfo party;
+  EXPECT_EQ(party.GetAverageAgility(), 1);
+  EXPECT_EQ(party.GetAverageLevel(), 1);
+  EXPECT_EQ(party.GetFatigue(), 0);
+  FakeHero& one = Heroes.Heroes[0];
+  one.HP = 50;
+  one.MaxHP = 100;
+  party.AddMember(1);
+  EXPECT_EQ(party.GetFatigue(), 67);
+  one.HP = 100;
+  one.SP = one.MaxSP = 20;
+  EXPECT_EQ(party.GetFatigue(), 0);
+  one.HP = 0;
+  one.SP = 0;
+  EXPECT_EQ(party.GetFatigue(), 100);
+
+  one.Agility = 7;
+  one.Level = 10;
+  Heroes.Heroes[1].Agility = 8;
+  Heroes.Heroes[1].Level = 3;
+  party.AddMember(2);
+  EXPECT_EQ(party.GetAverageAgility(), 7);
+  EXPECT_EQ(party.GetAverageLevel(), 6);
+  one.Agility = 0;
+  Heroes.Heroes[1].Agility = 1;
+  EXPECT_EQ(party.GetAverageAgility(), 1); // 0 reads 1
+}
+
+TEST_F(QGD_PartyInfoTest, SaveChunkBothWays) {
+  TQorgPartyInfo party;
+  EXPECT_EQ(Save(party), "01 01 00 02 00 0b 01 00 0c 00 0d 00 0e 00 00");
+  Heroes.Heroes[2].FaceIndex = 6;
+  party.AddMember(1);
+  party.AddMember(3);
+  party.AddItems(3, 5);
+  party.AddItems(300, 1);
+  Item(3, ikMedicine).Uses = 2;
+  party.UseItem(3);
+  party.AddGold(300);
+  party.SetTimer(0, 10);
+  party.StartTimer(0, true, false);
+  party.SetTimer(1, 0);
+  party.StartTimer(1, false, true);
+  party.IncBattleCount();
+  party.IncBattleCount();
+  party.IncVictoryCount();
+  party.IncDefeatCount();
+  party.IncEscapeCount();
+  party.IncTurnCount();
+  for (int i = 0; i < 10; ++i) party.IncStepCount();
+  const std::string hex = Save(party);
+  EXPECT_EQ(hex, "01 01 02 02 04 01 00 03 00"           // members 1 and 3
+                 " 0b 01 02 0c 04 03 00 2c 01"          // items 3 and 300
+                 " 0d 02 05 01 0e 02 01 00"             // counts and uses
+                 " 15 02 82 2c"                         // gold 300
+                 " 17 02 85 13 18 01 01 19 01 01"       // timer 1: 659 frames, running, visible
+                 " 1b 01 3b 1c 01 01 1e 01 01"          // timer 2: 59 frames, running, in battle
+                 " 20 01 02 21 01 01 22 01 01 23 01 01" // battles, defeats, escapes, victories
+                 " 29 01 01 2a 01 0a 00");              // turns, steps
+
+  SetParty(Db, {2});
+  TQorgPartyInfo loaded;
+  Field.SpriteRefreshes = 0;
+  Load(loaded, hex);
+  EXPECT_EQ(Save(loaded), hex);
+  EXPECT_EQ(Members(loaded), (std::vector<int>{1, 3}));
+  EXPECT_EQ(Inventory(loaded), (std::vector<int>{3, 5, 300, 1}));
+  EXPECT_EQ(loaded.GetItemUses(0), 1);
+  ExpectFace(loaded, 1, 6);
+  EXPECT_EQ(Field.SpriteRefreshes, 1);
+}
+
+TEST_F(QGD_PartyInfoTest, ReadKeepsThePartyWithinItsLimits) {
+  TQorgPartyInfo party;
+  // Six members with hero 2 twice; a count of 9 over 5 entries, one of them empty, one above
+  // 99 and one out of order; gold and timer frames beyond their limits.
+  Load(party, "01 01 06 02 0c 01 00 02 00 02 00 03 00 04 00 05 00"
+              " 0b 01 09 0c 0a 01 00 02 00 07 00 05 00 09 00"
+              " 0d 05 03 00 ff 04 01 0e 05 01 02 03 04 05"
+              " 15 04 ff ff ff 07 17 04 ff ff ff 07 1b 05 ff ff ff ff 0f 00");
+  EXPECT_EQ(Members(party), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Inventory(party), (std::vector<int>{1, 3, 7, 99, 9, 1}));
+  EXPECT_EQ(party.GetItemUses(1), 3);
+  EXPECT_EQ(party.GetItemUses(2), 5);
+  EXPECT_EQ(party.InventoryCounts.size(), 3u);
+  EXPECT_EQ(party.Gold, 999999);
+  EXPECT_EQ(party.Timer1Frames, 359999);
+  EXPECT_EQ(party.Timer2Frames, 0); // negative
+  // A count with no array behind it.
+  Load(party, "01 05 ff ff ff ff 07 0b 05 ff ff ff ff 07 00");
+  EXPECT_EQ(party.MemberCount, 0);
+  EXPECT_EQ(party.InventoryCount, 0);
+  // A record cut short raises the read error with the party still within its limits.
+  EXPECT_THROW(Load(party, "01 01 02 02 04 01 00 02 00 0b 01 7f 0c 20 01"), EReadError);
+  EXPECT_EQ(Members(party), (std::vector<int>{1, 2}));
+  EXPECT_EQ(party.InventoryCount, 0);
+}
+
+} // namespace
