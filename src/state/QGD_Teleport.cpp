@@ -3,8 +3,6 @@
 #include "data/QD_MapTree.h"
 #include "state/QGD_System.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 TQorgTeleport* QorgTeleport = nullptr;
 TQorgTeleportField* QorgTeleportField = nullptr;
@@ -13,12 +11,10 @@ namespace {
 
 constexpr int32_t FacingDown = 2;
 
-// The callers never ask for an entry that is not there.
-TQorgTeleportItem* Expect(TQorgTeleportItem* item, const char* what) {
-  if (item == nullptr) {
-    std::fprintf(stderr, "Assertion failed: teleport entry %s exists\n", what);
-    std::abort();
-  }
+// The callers never ask for an entry that is not there; if one does, the program ends through
+// its error box instead of reading a missing entry.
+TQorgTeleportItem* Expect(TQorgTeleportItem* item) {
+  if (item == nullptr) throw Exception("Assertion failed (QGD_Teleport)");
   return item;
 }
 
@@ -84,11 +80,11 @@ void TQorgTeleport::LoadFromStream(TMemoryStream& stream) {
 }
 
 TQorgTeleportItem* TQorgTeleport::GetByIndex(int index) const {
-  return Expect(GetItem(index), "by index");
+  return Expect(GetItem(index));
 }
 
 TQorgTeleportItem* TQorgTeleport::GetByID(int32_t mapId) const {
-  return Expect(FindItem(mapId), "by map id");
+  return Expect(FindItem(mapId));
 }
 
 void TQorgTeleport::SetDestination(int32_t mapId, int32_t x, int32_t y, bool switchOnArrival,

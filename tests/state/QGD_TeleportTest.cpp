@@ -100,10 +100,10 @@ TEST(QGD_TeleportTest, SaveChunkBothWays) {
   EXPECT_EQ(Keys(loaded), (std::vector<int>{0}));
 }
 
-TEST(QGD_TeleportTest, MissingEntryStopsTheProgram) {
+TEST(QGD_TeleportTest, AMissingEntryRaisesTheAssertionError) {
   TQorgTeleport list;
-  EXPECT_DEATH(list.GetByID(3), "teleport entry");
-  EXPECT_DEATH(list.GetByIndex(1), "teleport entry");
+  EXPECT_THROW(list.GetByID(3), Exception);
+  EXPECT_THROW(list.GetByIndex(1), Exception);
 }
 
 class QGD_TeleportExecuteTest : public ::testing::Test {
