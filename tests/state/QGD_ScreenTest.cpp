@@ -1,12 +1,17 @@
 #include "state/QGD_Screen.h"
 
+#include "data/DataBaseObj.h"
+#include "data/QD_Animation.h"
 #include "platform/Random.h"
+#include "platform/SysUtils.h"
 #include "support/RecordBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -260,4 +265,87 @@ TEST(QorgScreen, SaveChunkBytesBothWays) {
   ReadRecord(loaded, Chunk(48, Bytes("03")) + Chunk(49, Bytes("02")) + Bytes("00"));
   EXPECT_EQ(loaded.FogOpacity1, 96);
   EXPECT_EQ(loaded.FogSheet.Palette[2].Red, 240);
+}
+
+namespace {
+
+class FakeTarget : public TScreenAnimationTarget {
+public:
+  int GetScreenX() const override { return 100; }
+  int GetScreenY() const override { return 80; }
+  void StartFlash(int, int, int, int strength, int frames) override {
+    Strengths.push_back(strength);
+    EXPECT_EQ(frames, 0);
+  }
+  std::vector<int> Strengths;
+};
+
+class MapAnimationTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Saved = DBAnimation;
+    DBAnimation = &Animations;
+    TQorAnimationItem& a = *Animations.GetOrCreate(1); // 20 frames
+    for (int frame : {2, 3}) {
+      TQorAnimationTimingItem& t = *a.Timings.Append();
+      t.Frame = frame;
+      t.FlashScope = static_cast<uint8_t>(frame - 1); // the target at 2, the screen at 3
+      t.FlashRed = 31;
+      t.FlashStrength = 20;
+    }
+    Screen.TargetFinder = [this](int32_t code) -> TScreenAnimationTarget* {
+      if (code != 10001) throw Exception("Event script referenced an event that does not exist.");
+      return &Target;
+    };
+  }
+  void TearDown() override { DBAnimation = Saved; }
+
+  TQorAnimation* Saved = nullptr;
+  TQorAnimation Animations;
+  TQorgScreen Screen;
+  FakeTarget Target;
+};
+
+} // namespace
+
+TEST_F(MapAnimationTest, PlaysTwoTicksAFrameWithItsFlashes) {
+  Screen.ShowAnimation(1, 0, 10001, false);
+  EXPECT_TRUE(Screen.AnimationPlaying);
+  EXPECT_EQ(Screen.AnimationGraphic.Animation, Animations.FindItem(1));
+  const TQorAnimationGraphic& graphic = Screen.AnimationGraphic;
+  int flashed = 0;
+  for (int tick = 1; tick <= 39; ++tick) {
+    Screen.Update();
+    // Each frame's screen flash is seen for its two ticks only, at the table's strength.
+    EXPECT_EQ(Screen.GetFlashLevel(), graphic.GetScreenFlash(tick / 2)[3]) << tick;
+    EXPECT_EQ(Target.Strengths.back(), graphic.GetTargetFlash(tick / 2)[3]) << tick;
+    flashed += Screen.GetFlashLevel() > 0;
+  }
+  EXPECT_EQ(Target.Strengths.size(), 39u);
+  EXPECT_GT(*std::max_element(Target.Strengths.begin(), Target.Strengths.end()), 0);
+  EXPECT_EQ(Target.Strengths[0], 0);
+  EXPECT_GT(flashed, 0);
+  EXPECT_TRUE(Screen.AnimationPlaying);
+  Screen.Update();
+  EXPECT_FALSE(Screen.AnimationPlaying);
+  EXPECT_EQ(Screen.AnimationTick, 40);
+}
+
+TEST_F(MapAnimationTest, UnknownAnimationsAndTargetsRaise) {
+  try {
+    Screen.ShowAnimation(2, 0, 10001, false);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "Event script referenced a battle animation that does not exist.");
+  }
+  EXPECT_FALSE(Screen.AnimationPlaying);
+  EXPECT_THROW(Screen.ShowAnimation(1, 0, 7, false), Exception);
+
+  // After loading, the playing animation finds its graphic and target again.
+  ReadRecord(Screen, Chunk(43, Bytes("01")) + Chunk(44, Bytes("ce 11")) + Chunk(46, Bytes("01")) +
+                         Bytes("00"));
+  EXPECT_EQ(Screen.AnimationTarget, 10001);
+  Screen.ResolveAnimationTarget();
+  EXPECT_EQ(Screen.Target, &Target);
+  EXPECT_EQ(Screen.AnimationGraphic.Animation, Animations.FindItem(1));
 }
