@@ -2,9 +2,12 @@
 
 #include "data/DataBaseObj.h"
 #include "data/QD_Animation.h"
+#include "data/RuntimeData.h"
+#include "media/VistrelPng.h"
 #include "platform/Random.h"
 #include "platform/SysUtils.h"
 #include "support/RecordBytes.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -348,4 +351,58 @@ TEST_F(MapAnimationTest, UnknownAnimationsAndTargetsRaise) {
   Screen.ResolveAnimationTarget();
   EXPECT_EQ(Screen.Target, &Target);
   EXPECT_EQ(Screen.AnimationGraphic.Animation, Animations.FindItem(1));
+}
+
+TEST_F(MapAnimationTest, DrawnOnTheScreenOnItsTargetOrOverTheWholeMap) {
+  TTempFolder folder;
+  TPlatformBitmap cells;
+  cells.SetFormat(480, 96, 8);
+  cells.PaletteCount = 256;
+  cells.Palette[3 * 5] = 255;
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 480; ++x) cells.ScanLine(y)[x] = 5;
+  folder.Write("Battle/dot.png", WritePngImage(cells));
+  GameFolder = folder.Path();
+  TQorAnimationItem& a = *Animations.GetOrCreate(1);
+  a.GraphicName = "dot";
+  TQorAnimationCellItem& cell = *a.Frames.GetItem(0)->Cells.Append();
+  cell.Zoom = 5; // a spot of about 5 pixels around the anchor
+
+  struct Case {
+    int scope, position;
+    bool wholeMap;
+    std::vector<std::pair<int, int>> spots;
+  } cases[] = {
+      {1, 2, false, {{160 + 2, 120}}},
+      {0, 0, false, {{100 + 2, 80 - 24}}},
+      {0, 1, false, {{100 + 2, 80 - 12}}},
+      {0, 2, false, {{100 + 2, 80}}},
+      {0, 2, true, {{10 + 2, 20}, {10 + 2, 180}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.scope << " " << c.position << " " << c.wholeMap);
+    a.Scope = static_cast<uint8_t>(c.scope);
+    a.Position = static_cast<uint8_t>(c.position);
+    Screen.Clear();
+    Screen.LayerX = 10 * 16;
+    Screen.LayerY = 20 * 16;
+    Screen.ShakeX = 2;
+    Screen.ShowAnimation(1, 0, 10001, c.wholeMap);
+    TVistrelBoard board;
+    board.SetSize(320, 240);
+    Screen.DrawAnimation(board);
+    int lit = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) lit += board.GetScanLine(y)[x] != 0;
+    EXPECT_GT(lit, 0);
+    for (auto [x, y] : c.spots) {
+      EXPECT_NE(board.GetScanLine(y)[x], 0);
+    }
+    int near = 0;
+    for (auto [x, y] : c.spots)
+      for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) near += board.GetScanLine(y + dy)[x + dx] != 0;
+    EXPECT_EQ(near, lit); // nothing drawn elsewhere
+  }
+  GameFolder.clear();
 }
