@@ -1,6 +1,10 @@
 #include "state/QGD_Character.h"
 
 #include "data/HelperUtils.h"
+#include "graphics/GR_CharSet.h"
+#include "graphics/GR_ChipSet.h"
+#include "media/VistrelDraw.h"
+#include "media/VistrelSheet.h"
 #include "platform/Random.h"
 
 #include <cmath>
@@ -363,6 +367,8 @@ void TQorgCharacter::UpdateFacing() {
 }
 
 void TQorgCharacter::SetSprite(const std::string& fileName, int32_t index) {
+  TQorCharSetGraphic* cache = World().GetCharSetGraphic();
+  if (cache != nullptr && !fileName.empty()) cache->Acquire(fileName);
   SpriteName = fileName;
   SpriteIndex = index;
 }
@@ -518,6 +524,54 @@ int32_t TQorgCharacter::GetScreenY() {
     while (span > 0 && y > span - 1) y -= span;
   }
   return y;
+}
+
+int32_t TQorgCharacter::GetTerrainID() {
+  return World().GetTerrainID(X, Y);
+}
+
+int32_t TQorgCharacter::GetBushDepth() {
+  if (Jumping || Flying || Layer != 1) return 0;
+  return World().GetBushDepth(GetTerrainID());
+}
+
+void TQorgCharacter::Draw() {
+  if (!Active || GameDisplay == nullptr) return;
+  TCharacterWorld& w = World();
+  const TScreenLook look = w.GetScreenLook();
+  TVistrelBoard& board = *GameDisplay->Board();
+  const int x = GetScreenX() + look.ShakeX;
+  const int y = GetScreenY() + look.ShakeY - GetJumpHeight();
+  if (SpriteName.empty()) {
+    if (TQorChipSetGraphic* tiles = w.GetChipSetGraphic()) {
+      tiles->SetTransparencyLevel(Transparency);
+      tiles->DrawTile(board, x - 8, y - 16, 16, SpriteIndex + 10000, look.FrameCounter);
+      tiles->SetTransparencyLevel(0);
+    }
+    return;
+  }
+  TQorCharSetGraphic* cache = w.GetCharSetGraphic();
+  if (cache == nullptr) return;
+  const int sheetIndex = cache->Acquire(SpriteName);
+  TVistrelSheet* sheet = cache->GetSheet(sheetIndex);
+  if (sheet == nullptr) return;
+  sheet->ColorControl1.SetFlash(FlashRed, FlashGreen, FlashBlue,
+                                static_cast<int>(std::nearbyint(FlashStrength)), true);
+  sheet->ColorControl2.SetToneAndFlash(look.ToneRed, look.ToneGreen, look.ToneBlue,
+                                       look.ToneSaturation, look.FlashRed, look.FlashGreen,
+                                       look.FlashBlue, look.FlashStrength, true);
+  cache->TransparencyLevel = Transparency;
+  const TBushDepth bush = GetBushDepth();
+  const auto drawAt = [&](int dx, int dy) {
+    cache->DrawCharacter(board, x + dx, y + dy, sheetIndex, SpriteIndex, Facing, Pattern, bush);
+  };
+  drawAt(0, 0);
+  // A looping map smaller than the view shows the sprite again where the view repeats it.
+  const int32_t width = w.GetWidth(), height = w.GetHeight();
+  const bool againX = w.IsLoopX() && width <= 21, againY = w.IsLoopY() && height <= 16;
+  if (againX) drawAt(width * 16, 0);
+  if (againX && againY) drawAt(width * 16, height * 16);
+  if (againY) drawAt(0, height * 16);
 }
 
 int32_t TQorgCharacter::GetJumpHeight() const {

@@ -30,6 +30,17 @@ int32_t StepUnits(int32_t speed);
 int32_t JumpUnits(int32_t speed);
 
 class TQorgCharacter;
+class TQorCharSetGraphic;
+class TQorChipSetGraphic;
+
+// The screen effects a sprite is drawn with (pixels for the shake).
+struct TScreenLook {
+  int ToneRed = 100, ToneGreen = 100, ToneBlue = 100, ToneSaturation = 100;
+  int FlashRed = 0, FlashGreen = 0, FlashBlue = 0, FlashStrength = 0;
+  int ShakeX = 0, ShakeY = 0;
+  // The play-time frame counter that animates tiles.
+  int32_t FrameCounter = 0;
+};
 
 // What a character asks of the map it stands on and of the game around it; the run-time map
 // implements it.
@@ -57,6 +68,13 @@ public:
   // Every map event looks for its page again.
   virtual void RefreshEvents() = 0;
   virtual void PlaySound(const TQorMoveRouteItem& command) = 0;
+  // The terrain id under a tile and the bush depth of a terrain.
+  virtual int32_t GetTerrainID(int32_t x, int32_t y) = 0;
+  virtual int32_t GetBushDepth(int32_t terrainId) = 0;
+  // The loaded map's graphics; nullptr without them.
+  virtual TQorChipSetGraphic* GetChipSetGraphic() = 0;
+  virtual TQorCharSetGraphic* GetCharSetGraphic() = 0;
+  virtual TScreenLook GetScreenLook() = 0;
 
   bool IsValidPosition(int32_t x, int32_t y) const;
   int32_t WrapX(int32_t x) const;
@@ -85,6 +103,7 @@ public:
   virtual void SetSprite(const std::string& fileName, int32_t index);
   virtual void SetPosition(int32_t mapId, int32_t x, int32_t y);
   virtual void Update();
+  virtual void Draw();
 
   void StartFlash(int32_t red, int32_t green, int32_t blue, double strength, int32_t frames);
   void StartForcedRoute(const uint8_t* bytes, int32_t length, int32_t frequency, bool repeat,
@@ -100,7 +119,9 @@ public:
   void FaceAwayFromParty();
   int32_t GetScreenX();
   int32_t GetScreenY();
+  int32_t GetTerrainID();
   int32_t GetJumpHeight() const;
+  int32_t GetBushDepth();
   bool IsOnSameTile(const TQorgCharacter& other) const;
   void Jump(int32_t x, int32_t y);
   void ExecuteMoveRoute(TQorMoveRoute& route, int32_t& index, bool forced);

@@ -4,8 +4,11 @@
 #include "data/ErrorMessage.h"
 #include "data/HelperUtils.h"
 #include "data/QD_ChipSet.h"
+#include "data/QD_Ground.h"
 #include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
+#include "graphics/GR_CharSet.h"
+#include "graphics/GR_ChipSet.h"
 #include "platform/SysUtils.h"
 #include "state/QGD_Panorama.h"
 
@@ -377,4 +380,26 @@ void TQorgMap::SetPanoramaName(const std::string& name) {
   if (QorgPanorama == nullptr) return;
   ApplyPanorama();
   if (name != old) QorgPanorama->LoadImage();
+}
+
+int32_t TQorgMap::GetTerrainID(int32_t x, int32_t y) {
+  const int32_t lower = GetLowerTile(x, y);
+  return ChipSetInUse == nullptr || lower < 0 ? 0 : ChipSetInUse->GetTerrainOfTile(lower);
+}
+
+int32_t TQorgMap::GetBushDepth(int32_t terrainId) {
+  const TQorGroundItem* ground = DBGround ? DBGround->FindItem(terrainId) : nullptr;
+  return ground ? ground->BushDepth : 0;
+}
+
+TQorChipSetGraphic* TQorgMap::GetChipSetGraphic() {
+  return CurrentMap ? dynamic_cast<TQorChipSetGraphic*>(CurrentMap->ChipSetGraphic.get()) : nullptr;
+}
+
+TQorCharSetGraphic* TQorgMap::GetCharSetGraphic() {
+  return CurrentMap ? dynamic_cast<TQorCharSetGraphic*>(CurrentMap->CharSetCache.get()) : nullptr;
+}
+
+TScreenLook TQorgMap::GetScreenLook() {
+  return Surroundings ? Surroundings->GetScreenLook() : TScreenLook();
 }

@@ -30,6 +30,7 @@ public:
   virtual void SetSwitch(int32_t id, uint8_t value) = 0;
   virtual void RefreshEvents() = 0;
   virtual void PlaySound(const TQorMoveRouteItem& command) = 0;
+  virtual TScreenLook GetScreenLook() = 0;
 };
 
 class TQorgMap : public TCatalogBaseItem, public TCharacterWorld {
@@ -72,6 +73,11 @@ public:
   void SetSwitch(int32_t id, uint8_t value) override;
   void RefreshEvents() override;
   void PlaySound(const TQorMoveRouteItem& command) override;
+  int32_t GetTerrainID(int32_t x, int32_t y) override;
+  int32_t GetBushDepth(int32_t terrainId) override;
+  TQorChipSetGraphic* GetChipSetGraphic() override;
+  TQorCharSetGraphic* GetCharSetGraphic() override;
+  TScreenLook GetScreenLook() override;
 
   int32_t GetEncounterSteps() const;
   void SetEncounterSteps(int32_t n) { EncounterStepsOverride = n; }

@@ -49,6 +49,11 @@ public:
   void SetSwitch(int32_t id, uint8_t v) override { Switches.push_back({id, v}); }
   void RefreshEvents() override { ++Refreshes; }
   void PlaySound(const TQorMoveRouteItem&) override {}
+  int32_t GetTerrainID(int32_t, int32_t) override { return 1; }
+  int32_t GetBushDepth(int32_t) override { return 2; }
+  TQorChipSetGraphic* GetChipSetGraphic() override { return nullptr; }
+  TQorCharSetGraphic* GetCharSetGraphic() override { return nullptr; }
+  TScreenLook GetScreenLook() override { return {}; }
 };
 
 class CharacterTest : public ::testing::Test {

@@ -37,6 +37,7 @@ public:
   void SetSwitch(int32_t, uint8_t) override {}
   void RefreshEvents() override {}
   void PlaySound(const TQorMoveRouteItem&) override {}
+  TScreenLook GetScreenLook() override { return {}; }
 };
 
 class MapTest : public ::testing::Test {
