@@ -135,6 +135,8 @@ void TQorgMap::Setup(bool reset) {
   const int32_t mapId = player ? player->MapId : 0;
   if (mapId == 0) throw Exception(LoadResString(65286));
   CurrentMap->LoadMap(mapId);
+  if (TQorCharSetGraphic* cache = GetCharSetGraphic()) cache->Transparent = true;
+  if (TQorChipSetGraphic* tiles = GetChipSetGraphic()) tiles->SetTransparent(true);
   int32_t panX = 0, panY = 0;
   if (Surroundings) Surroundings->PreparePlayer(panX, panY);
   SetCameraX(player->X * 256 - panX);

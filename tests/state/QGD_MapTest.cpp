@@ -3,9 +3,11 @@
 #include "data/DataBaseObj.h"
 #include "data/QD_ChipSet.h"
 #include "data/QD_Map.h"
+#include "data/RuntimeData.h"
 #include "platform/SysUtils.h"
 #include "state/QGD_Panorama.h"
 #include "support/HexBytes.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +278,33 @@ TEST_F(MapTest, EnteringAMapPlacesTheCamera) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message, "Event script referenced a map that does not exist.");
   }
+  // A 40 x 30 map file with two events; the player at (15, 10).
+  TTempFolder folder;
+  GameFolder = folder.Path();
+  TQorMap source(0);
+  source.Width = 40;
+  source.Height = 30;
+  source.ChipSetId = 1;
+  source.LowerLayer.Resize(40, 30);
+  source.UpperLayer.Resize(40, 30);
+  source.Events.GetOrCreate(2);
+  source.Events.GetOrCreate(6);
+  source.SaveToFile(folder.Path() + "/" + MapFileName(3));
+  Map.CameraX = 99;
+  Map.SubstituteTile(0, 1, 2);
+  Map.Events->GetOrCreate(9);
+  Around.Player.MapId = 3;
+  Around.Player.X = 15;
+  Around.Player.Y = 10;
+  Map.Setup(true);
+  GameFolder.clear();
+  EXPECT_EQ(Map.GetWidth(), 40);
+  EXPECT_EQ(Map.CameraX, 1536);
+  EXPECT_EQ(Map.CameraY, 768);
+  EXPECT_EQ(Map.LowerSubstitution[1], 1);
+  ASSERT_EQ(Map.Events->GetCount(), 2);
+  EXPECT_EQ(Map.Events->GetItem(1)->ID, 6);
+  EXPECT_EQ(Map.ChipSetInUse, Tileset);
 }
 
 TEST_F(MapTest, PanoramaOffsetsScrollingAndParallax) {
