@@ -480,50 +480,47 @@ void TQorgCharacter::FaceAwayFromParty() {
   TurnAround();
 }
 
+// One axis of the screen position. sign: +1 when the step moves toward higher coordinates,
+// -1 toward lower ones, 0 along the other axis. On a looping axis the result is brought into
+// low .. high by whole spans.
+static int32_t ScreenAxis(int64_t tile, int64_t from, int64_t p, bool jumping, int sign,
+                          int64_t camera, int offset, bool loops, int64_t span, int64_t low,
+                          int64_t high) {
+  int64_t v;
+  if (p > 0 && jumping)
+    v = ((256 - p) * tile + p * from) / 16 - camera / 16 + offset;
+  else {
+    v = tile * 16 - camera / 16 + offset;
+    if (p > 0 && sign > 0)
+      v -= (p + 15) / 16;
+    else if (p > 0 && sign < 0)
+      v += p / 16;
+  }
+  if (loops && span > 0) {
+    if (v < low)
+      v += (low - v + span - 1) / span * span;
+    else if (v > high)
+      v -= (v - high + span - 1) / span * span;
+  }
+  return static_cast<int32_t>(v);
+}
+
 int32_t TQorgCharacter::GetScreenX() {
   TCharacterWorld& w = World();
-  const int32_t p = StepProgress;
-  int32_t x;
-  if (p > 0 && Jumping)
-    x = ((256 - p) * X + p * JumpFromX) / 16 - w.GetCameraX() / 16 + 8;
-  else {
-    x = X * 16 - w.GetCameraX() / 16 + 8;
-    if (p > 0) {
-      if (Direction == 1 || Direction == 4 || Direction == 5)
-        x -= (p + 15) / 16;
-      else if (Direction == 3 || Direction == 6 || Direction == 7)
-        x += p / 16;
-    }
-  }
-  if (w.IsLoopX()) {
-    const int32_t span = w.GetWidth() * 16;
-    while (span > 0 && x < -8) x += span;
-    while (span > 0 && x > span + 7) x -= span;
-  }
-  return x;
+  const int sign = (Direction == 1 || Direction == 4 || Direction == 5)   ? 1
+                   : (Direction == 3 || Direction == 6 || Direction == 7) ? -1
+                                                                          : 0;
+  return ScreenAxis(X, JumpFromX, StepProgress, Jumping, sign, w.GetCameraX(), 8, w.IsLoopX(),
+                    int64_t{w.GetWidth()} * 16, -8, int64_t{w.GetWidth()} * 16 + 7);
 }
 
 int32_t TQorgCharacter::GetScreenY() {
   TCharacterWorld& w = World();
-  const int32_t p = StepProgress;
-  int32_t y;
-  if (p > 0 && Jumping)
-    y = ((256 - p) * Y + p * JumpFromY) / 16 - w.GetCameraY() / 16 + 16;
-  else {
-    y = Y * 16 - w.GetCameraY() / 16 + 16;
-    if (p > 0) {
-      if (Direction == 2 || Direction == 5 || Direction == 6)
-        y -= (p + 15) / 16;
-      else if (Direction == 0 || Direction == 4 || Direction == 7)
-        y += p / 16;
-    }
-  }
-  if (w.IsLoopY()) {
-    const int32_t span = w.GetHeight() * 16;
-    while (span > 0 && y < 0) y += span;
-    while (span > 0 && y > span - 1) y -= span;
-  }
-  return y;
+  const int sign = (Direction == 2 || Direction == 5 || Direction == 6)   ? 1
+                   : (Direction == 0 || Direction == 4 || Direction == 7) ? -1
+                                                                          : 0;
+  return ScreenAxis(Y, JumpFromY, StepProgress, Jumping, sign, w.GetCameraY(), 16, w.IsLoopY(),
+                    int64_t{w.GetHeight()} * 16, 0, int64_t{w.GetHeight()} * 16 - 1);
 }
 
 int32_t TQorgCharacter::GetTerrainID() {
@@ -612,6 +609,7 @@ bool TQorgCharacter::StepStarted(TDirection direction) {
 
 void TQorgCharacter::ExecuteMoveRoute(TQorMoveRoute& route, int32_t& index, bool forced) {
   if ((forced && !ForcedRouteActive) || route.GetCount() == 0) return;
+  if (index < 0) index = 0;
   const int32_t start = index;
   for (;;) {
     if (StepProgress > 0 || WaitCounter < MoveWait) return;
@@ -780,7 +778,7 @@ bool TQorgCharacter::RunJump(TQorMoveRoute& route, int32_t& index) {
       FaceParty();
     else if (code == 22)
       FaceAwayFromParty();
-    if (code >= 0 && code <= 11) {
+    if (code >= 0 && code <= 11 && Direction <= 7) {
       tx += DX[Direction];
       ty += DY[Direction];
     }

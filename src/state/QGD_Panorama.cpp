@@ -119,16 +119,21 @@ void TQorgPanorama::ScrollDown(int32_t d) {
     UpdateParallax();
 }
 
+// 2 to the power |speed|, the exponent kept where the shift is defined.
+static int32_t ScrollStep(int32_t speed) {
+  return 1 << (speed < -30 || speed > 30 ? 30 : (speed < 0 ? -speed : speed));
+}
+
 void TQorgPanorama::Update() {
   if (LoopX && AutoScrollX && SpeedX != 0) {
-    const int32_t d = 1 << std::min(std::abs(SpeedX), 30);
+    const int32_t d = ScrollStep(SpeedX);
     if (SpeedX < 0)
       ScrollRight(d);
     else
       ScrollLeft(d);
   }
   if (LoopY && AutoScrollY && SpeedY != 0) {
-    const int32_t d = 1 << std::min(std::abs(SpeedY), 30);
+    const int32_t d = ScrollStep(SpeedY);
     if (SpeedY < 0)
       ScrollDown(d);
     else

@@ -449,6 +449,14 @@ TEST_F(CharacterTest, ScreenPositionDuringStepsAndLoops) {
   Hero.X = 0;
   Hero.Move(3); // to column 19, shown sliding in from the left edge
   EXPECT_EQ(Hero.GetScreenX(), 19 * 16 + 8 + 16 - 320);
+  Hero.StepProgress = 0;
+  EXPECT_EQ(Hero.GetScreenX(), 19 * 16 + 8); // inside -8 .. 327 it stays
+  World.CamX = -256 * 2;                     // 32 pixels left of the map: 336 comes back to 16
+  EXPECT_EQ(Hero.GetScreenX(), 19 * 16 + 8 + 32 - 320);
+  World.LoopY = true;
+  Hero.Y = 0;
+  World.CamY = 512;
+  EXPECT_EQ(Hero.GetScreenY(), 16 - 32 + 240);
 }
 
 TEST_F(CharacterTest, FlashFadesToZero) {
