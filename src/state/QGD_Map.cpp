@@ -331,7 +331,7 @@ void TQorgMap::PlaySound(const TQorMoveRouteItem& command) {
 
 int32_t TQorgMap::GetEncounterSteps() const {
   if (EncounterStepsOverride != -1) return EncounterStepsOverride;
-  TQorgCharacter* player = const_cast<TQorgMap*>(this)->GetPlayer();
+  const TQorgCharacter* player = Surroundings ? Surroundings->GetPlayer() : nullptr;
   return MapTree->GetByID(player ? player->MapId : 0)->EncounterSteps;
 }
 

@@ -3,6 +3,7 @@
 #include "data/DataBaseObj.h"
 #include "data/QD_ChipSet.h"
 #include "data/QD_Map.h"
+#include "data/QD_MapTree.h"
 #include "data/RuntimeData.h"
 #include "platform/SysUtils.h"
 #include "state/QGD_Panorama.h"
@@ -352,6 +353,34 @@ TEST_F(MapTest, PanoramaWithoutAFileOrSwitchedOff) {
   EXPECT_TRUE(Panorama.Enabled);
   EXPECT_EQ(Panorama.SpeedX, 0);
   EXPECT_EQ(Panorama.ImageWidth, 99);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapTest, EncounterStepsAndTilesetOverrides) {
+  TQorMapTree tree;
+  tree.GetOrCreate(3)->EncounterSteps = 25;
+  MapTree = &tree;
+  Around.Player.MapId = 3;
+  EXPECT_EQ(Map.GetEncounterSteps(), 25);
+  Map.SetEncounterSteps(0);
+  EXPECT_EQ(Map.GetEncounterSteps(), 0);
+  MapTree = nullptr;
+
+  TQorChipSetItem* second = ChipSets.GetOrCreate(2);
+  Map.SetChipSetId(2);
+  EXPECT_EQ(Map.GetChipSetId(), 2);
+  EXPECT_EQ(Map.ChipSetInUse, second);
+  try {
+    Map.SetChipSetId(7);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "Event script referenced a tileset that does not exist.");
+  }
+  Map.Clear();
+  EXPECT_EQ(Map.GetChipSetId(), 1);
 }
 
 } // namespace
