@@ -628,20 +628,34 @@ void TQorgCharacter::ExecuteMoveRoute(TQorMoveRoute& route, int32_t& index, bool
   }
 }
 
+void TQorgCharacter::ApplyDirectionCode(int32_t code) {
+  if (code >= 0 && code <= 7)
+    Direction = static_cast<TDirection>(code);
+  else if (code >= 12 && code <= 15)
+    Direction = static_cast<TDirection>(code - 12);
+  else if (code == 8 || code == 20)
+    FaceRandom();
+  else if (code == 9 || code == 21)
+    FaceParty();
+  else if (code == 10 || code == 22)
+    FaceAwayFromParty();
+  else if (code == 16)
+    TurnRight();
+  else if (code == 17)
+    TurnLeft();
+  else if (code == 18)
+    TurnAround();
+  else if (code == 19)
+    TurnRandom();
+}
+
 bool TQorgCharacter::RunCommand(TQorMoveRoute& route, int32_t& index,
                                 const TQorMoveRouteItem& command) {
   const TDirection savedDirection = Direction;
   const uint8_t savedFacing = Facing;
   const int32_t code = command.Code;
   if (code >= 0 && code <= 11) {
-    if (code <= 7)
-      Direction = static_cast<TDirection>(code);
-    else if (code == 8)
-      FaceRandom();
-    else if (code == 9)
-      FaceParty();
-    else if (code == 10)
-      FaceAwayFromParty();
+    ApplyDirectionCode(code);
     const bool started = StepStarted(Direction);
     if (started || route.Skippable) ++index;
     if (!started && route.Skippable) Direction = savedDirection;
@@ -651,35 +665,7 @@ bool TQorgCharacter::RunCommand(TQorMoveRoute& route, int32_t& index,
   }
   if (code >= 12 && code <= 22) {
     Direction = Facing;
-    switch (code) {
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      Direction = static_cast<TDirection>(code - 12);
-      break;
-    case 16:
-      TurnRight();
-      break;
-    case 17:
-      TurnLeft();
-      break;
-    case 18:
-      TurnAround();
-      break;
-    case 19:
-      TurnRandom();
-      break;
-    case 20:
-      FaceRandom();
-      break;
-    case 21:
-      FaceParty();
-      break;
-    case 22:
-      FaceAwayFromParty();
-      break;
-    }
+    ApplyDirectionCode(code);
     Facing = Direction;
     ++index;
     MoveWait = MovePause(Frequency) / 2;
@@ -754,30 +740,7 @@ bool TQorgCharacter::RunJump(TQorMoveRoute& route, int32_t& index) {
   for (; index < route.GetCount(); ++index) {
     const int32_t code = route.GetCommand(index)->Code;
     if (code == 25) break;
-    if (code >= 0 && code <= 7)
-      Direction = static_cast<TDirection>(code);
-    else if (code == 8)
-      FaceRandom();
-    else if (code == 9)
-      FaceParty();
-    else if (code == 10)
-      FaceAwayFromParty();
-    else if (code >= 12 && code <= 15)
-      Direction = static_cast<TDirection>(code - 12);
-    else if (code == 16)
-      TurnRight();
-    else if (code == 17)
-      TurnLeft();
-    else if (code == 18)
-      TurnAround();
-    else if (code == 19)
-      TurnRandom();
-    else if (code == 20)
-      FaceRandom();
-    else if (code == 21)
-      FaceParty();
-    else if (code == 22)
-      FaceAwayFromParty();
+    ApplyDirectionCode(code);
     if (code >= 0 && code <= 11 && Direction <= 7) {
       tx += DX[Direction];
       ty += DY[Direction];

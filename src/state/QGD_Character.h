@@ -171,6 +171,8 @@ public:
 
 private:
   bool StepStarted(TDirection direction);
+  // The direction change of a step or turn command (codes 0-10, 12-22).
+  void ApplyDirectionCode(int32_t code);
   // false: the call ends here whatever the index did.
   bool RunCommand(TQorMoveRoute& route, int32_t& index, const TQorMoveRouteItem& command);
   bool RunJump(TQorMoveRoute& route, int32_t& index);
