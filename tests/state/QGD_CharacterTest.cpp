@@ -295,6 +295,34 @@ TEST_F(CharacterTest, BlockedStepRetriedUnlessSkippable) {
   EXPECT_FALSE(Hero.ForcedRouteActive);
 }
 
+TEST_F(CharacterTest, ForcedRouteEndsWithItsLastStep) {
+  Hero.Frequency = 3;
+  Route({1}, false, false, 8);
+  Frame();
+  EXPECT_TRUE(Hero.ForcedRouteActive);
+  FramesUntilStill();
+  EXPECT_FALSE(Hero.ForcedRouteActive);
+  EXPECT_FALSE(Hero.ForcedRouteDone);
+  EXPECT_EQ(Hero.Frequency, 3);
+  EXPECT_EQ(Hero.MoveWait, 64);
+  // A repeating one is done after its first pass and starts again.
+  Route({1}, true, false, 8);
+  FramesUntilStill();
+  EXPECT_TRUE(Hero.ForcedRouteActive);
+  EXPECT_TRUE(Hero.ForcedRouteDone);
+  EXPECT_EQ(Hero.ForcedRouteIndex, 0);
+}
+
+TEST_F(CharacterTest, StandingCharacterCountsOnlyWhenEventsMayMove) {
+  Hero.WaitCounter = 5;
+  Hero.Paused = 1;
+  Frame();
+  EXPECT_EQ(Hero.WaitCounter, 5);
+  Hero.Paused = 0;
+  Frame();
+  EXPECT_EQ(Hero.WaitCounter, 6);
+}
+
 TEST_F(CharacterTest, ForwardKeepsFacing) {
   Hero.Direction = 1;
   Hero.Facing = 0;

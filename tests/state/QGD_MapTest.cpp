@@ -5,6 +5,8 @@
 #include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
 #include "data/RuntimeData.h"
+#include "media/VistrelPng.h"
+#include "media/VistrelSheet.h"
 #include "platform/SysUtils.h"
 #include "state/QGD_Panorama.h"
 #include "support/HexBytes.h"
@@ -381,6 +383,27 @@ TEST_F(MapTest, EncounterStepsAndTilesetOverrides) {
   }
   Map.Clear();
   EXPECT_EQ(Map.GetChipSetId(), 1);
+}
+
+TEST_F(MapTest, PanoramaImageGetsWrapStrips) {
+  TTempFolder folder;
+  GameFolder = folder.Path();
+  TPlatformBitmap image;
+  image.SetFormat(20, 18, 8);
+  image.PaletteCount = 256;
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < 20; ++x) image.ScanLine(y)[x] = static_cast<uint8_t>(x + 20 * (y % 12));
+  folder.Write("Panorama/sky.png", WritePngImage(image));
+  Panorama.Setup("sky", true, true, true, false, false, false, false, false, true, 0, 0, 30, 20);
+  Panorama.LoadImage();
+  GameFolder.clear();
+  ASSERT_EQ(Panorama.ImageWidth, 20);
+  ASSERT_EQ(Panorama.Sheet->Width(), 36);
+  ASSERT_EQ(Panorama.Sheet->Height(), 34);
+  const auto at = [&](int x, int y) { return Panorama.Sheet->GetScanLine(y)[x]; };
+  EXPECT_EQ(at(25, 3), at(5, 3));    // right strip: the left edge
+  EXPECT_EQ(at(7, 30), at(7, 12));   // bottom strip: the top edge
+  EXPECT_EQ(at(35, 33), at(15, 15)); // corner
 }
 
 } // namespace
