@@ -1,0 +1,407 @@
+#include "state/QGD_Map.h"
+
+#include "data/DataBaseObj.h"
+#include "data/ErrorMessage.h"
+#include "data/HelperUtils.h"
+#include "data/QD_ChipSet.h"
+#include "data/QD_Ground.h"
+#include "data/QD_Map.h"
+#include "data/QD_MapTree.h"
+#include "graphics/GR_CharSet.h"
+#include "graphics/GR_ChipSet.h"
+#include "platform/SysUtils.h"
+#include "state/QGD_Panorama.h"
+
+TQorgMap* QorgMap = nullptr;
+
+namespace {
+
+const TQorMap& Map() {
+  return *CurrentMap;
+}
+
+// The autotile shapes whose upper neighbour is another tile: a wall face below it.
+bool IsWallShape(int32_t shape) {
+  switch (shape) {
+  case 20:
+  case 21:
+  case 22:
+  case 23:
+  case 33:
+  case 34:
+  case 35:
+  case 36:
+  case 37:
+  case 42:
+  case 43:
+  case 45:
+  case 46:
+    return true;
+  default:
+    return false;
+  }
+}
+
+int32_t Substituted(int32_t cell, int32_t base, const std::array<uint8_t, 144>& table) {
+  if (cell >= base && cell < base + 144) return base + table[static_cast<size_t>(cell - base)];
+  return cell;
+}
+
+} // namespace
+
+TQorgMap::TQorgMap(TCatalogItemClass eventClass) : Events(std::make_unique<TCatalog>(eventClass)) {
+  TQorgMap::Clear();
+}
+
+void TQorgMap::DescribeField(int chunkId, TCatalogVarData& d, bool) {
+  switch (chunkId) {
+  case 1:
+    d.InitInteger(&CameraX, 0, "CameraX");
+    break;
+  case 2:
+    d.InitInteger(&CameraY, 0, "CameraY");
+    break;
+  case 3:
+    d.InitInteger(&EncounterStepsOverride, -1, "EncounterSteps");
+    break;
+  case 5:
+    d.InitInteger(&ChipSetOverride, 0, "ChipSet");
+    break;
+  case 11:
+    d.InitData(Events.get(), "Events");
+    break;
+  case 21:
+    d.InitData(vkBytes, LowerSubstitution.data(), 144, "LowerSubstitution");
+    break;
+  case 22:
+    d.InitData(vkBytes, UpperSubstitution.data(), 144, "UpperSubstitution");
+    break;
+  case 32:
+    d.InitString(&OverridePanoramaName, true, "PanoramaName");
+    break;
+  case 33:
+    d.InitBoolean(&OverrideLoopX, 0, "PanoramaLoopX");
+    break;
+  case 34:
+    d.InitBoolean(&OverrideLoopY, 0, "PanoramaLoopY");
+    break;
+  case 35:
+    d.InitBoolean(&OverrideAutoScrollX, 0, "PanoramaScrollX");
+    break;
+  case 36:
+    d.InitInteger(&OverrideSpeedX, 0, "PanoramaSpeedX");
+    break;
+  case 37:
+    d.InitBoolean(&OverrideAutoScrollY, 0, "PanoramaScrollY");
+    break;
+  case 38:
+    d.InitInteger(&OverrideSpeedY, 0, "PanoramaSpeedY");
+    break;
+  }
+}
+
+void TQorgMap::Clear() {
+  CameraX = CameraY = 0;
+  EncounterStepsOverride = -1;
+  ChipSetOverride = 0;
+  for (size_t i = 0; i < 144; ++i)
+    LowerSubstitution[i] = UpperSubstitution[i] = static_cast<uint8_t>(i);
+  OverridePanoramaName.clear();
+  OverrideLoopX = OverrideLoopY = OverrideAutoScrollX = OverrideAutoScrollY = 0;
+  OverrideSpeedX = OverrideSpeedY = 0;
+}
+
+void TQorgMap::LoadFromStream(TMemoryStream& stream) {
+  TCatalogBaseItem::LoadFromStream(stream);
+  if (QorgPanorama != nullptr) ApplyPanorama();
+  HandChipSetToGraphic();
+}
+
+void TQorgMap::HandChipSetToGraphic() {
+  ChipSetInUse = DBChipSet->GetByID(GetChipSetId());
+  if (CurrentMap->ChipSetGraphic) CurrentMap->ChipSetGraphic->SetChipSet(ChipSetInUse);
+}
+
+void TQorgMap::ApplyPanorama() {
+  QorgPanorama->Setup(GetPanoramaName(), IsPanoramaEnabled(), GetPanoramaLoopX(),
+                      GetPanoramaLoopY(), GetPanoramaAutoScrollX(), GetPanoramaAutoScrollY(),
+                      IsLoopX(), IsLoopY(), false, true, GetPanoramaSpeedX(), GetPanoramaSpeedY(),
+                      GetWidth(), GetHeight());
+}
+
+void TQorgMap::Setup(bool reset) {
+  if (reset) Clear();
+  TQorgCharacter* player = GetPlayer();
+  const int32_t mapId = player ? player->MapId : 0;
+  if (mapId == 0) throw Exception(LoadResString(65286));
+  CurrentMap->LoadMap(mapId);
+  if (TQorCharSetGraphic* cache = GetCharSetGraphic()) cache->Transparent = true;
+  if (TQorChipSetGraphic* tiles = GetChipSetGraphic()) tiles->SetTransparent(true);
+  int32_t panX = 0, panY = 0;
+  if (Surroundings) Surroundings->PreparePlayer(panX, panY);
+  SetCameraX(player->X * 256 - panX);
+  SetCameraY(player->Y * 256 - panY);
+  if (QorgPanorama != nullptr) {
+    ApplyPanorama();
+    QorgPanorama->LoadImage();
+    QorgPanorama->SetX(CameraX);
+    QorgPanorama->SetY(CameraY);
+    QorgPanorama->UpdateParallax();
+  }
+  ChipSetInUse = DBChipSet->GetByID(GetChipSetId());
+  Events->Clear();
+  for (int i = 0; i < CurrentMap->Events.GetCount(); ++i)
+    Events->GetOrCreate(CurrentMap->Events.GetItem(i)->ID);
+}
+
+void TQorgMap::SetCameraX(int32_t x) {
+  const int32_t span = GetWidth() * 256;
+  if (IsLoopX())
+    CameraX = span == 0 ? 0 : (x + span) % span;
+  else if (span < 5120)
+    CameraX = (span - 5120) / 2;
+  else
+    CameraX = Clamp(x, 0, span - 5120);
+}
+
+void TQorgMap::SetCameraY(int32_t y) {
+  const int32_t span = GetHeight() * 256;
+  if (IsLoopY())
+    CameraY = span == 0 ? 0 : (y + span) % span;
+  else if (span < 3840)
+    CameraY = (span - 3840) / 2;
+  else
+    CameraY = Clamp(y, 0, span - 3840);
+}
+
+bool TQorgMap::Scrolled(int side, int32_t before, int32_t after, int32_t d) {
+  if (before == after) return false;
+  if (QorgPanorama != nullptr) {
+    switch (side) {
+    case 0:
+      QorgPanorama->ScrollLeft(d);
+      break;
+    case 1:
+      QorgPanorama->ScrollRight(d);
+      break;
+    case 2:
+      QorgPanorama->ScrollUp(d);
+      break;
+    default:
+      QorgPanorama->ScrollDown(d);
+      break;
+    }
+  }
+  if (Surroundings) Surroundings->ViewScrolled(side, d);
+  return true;
+}
+
+bool TQorgMap::ScrollLeft(int32_t d) {
+  const int32_t before = CameraX;
+  SetCameraX(CameraX - d);
+  return Scrolled(0, before, CameraX, d);
+}
+
+bool TQorgMap::ScrollRight(int32_t d) {
+  const int32_t before = CameraX;
+  SetCameraX(CameraX + d);
+  return Scrolled(1, before, CameraX, d);
+}
+
+bool TQorgMap::ScrollUp(int32_t d) {
+  const int32_t before = CameraY;
+  SetCameraY(CameraY - d);
+  return Scrolled(2, before, CameraY, d);
+}
+
+bool TQorgMap::ScrollDown(int32_t d) {
+  const int32_t before = CameraY;
+  SetCameraY(CameraY + d);
+  return Scrolled(3, before, CameraY, d);
+}
+
+int32_t TQorgMap::GetWidth() const {
+  return Map().Width;
+}
+int32_t TQorgMap::GetHeight() const {
+  return Map().Height;
+}
+bool TQorgMap::IsLoopX() const {
+  return Map().IsHorizontalLoop();
+}
+bool TQorgMap::IsLoopY() const {
+  return Map().IsVerticalLoop();
+}
+
+int32_t TQorgMap::GetLowerTile(int32_t x, int32_t y) const {
+  return Substituted(Map().LowerLayer.GetTile(x, y), 5000, LowerSubstitution);
+}
+
+int32_t TQorgMap::GetUpperTile(int32_t x, int32_t y) const {
+  return Substituted(Map().UpperLayer.GetTile(x, y), 10000, UpperSubstitution);
+}
+
+void TQorgMap::SubstituteTile(int layer, int32_t oldIndex, int32_t newIndex) {
+  if (layer != 0 && layer != 1) return;
+  auto& table = layer == 0 ? LowerSubstitution : UpperSubstitution;
+  for (uint8_t& entry : table)
+    if (entry == oldIndex) entry = static_cast<uint8_t>(newIndex);
+}
+
+int32_t TQorgMap::GetEventIdAt(int32_t x, int32_t y) const {
+  int32_t id = 0;
+  for (int i = 0; i < Events->GetCount(); ++i) {
+    const auto* e = static_cast<const TQorgCharacter*>(Events->GetItem(i));
+    if (e->X == x && e->Y == y) id = e->ID;
+  }
+  return id;
+}
+
+int32_t TQorgMap::GetEventTileAt(int32_t x, int32_t y, int32_t excludedId) const {
+  int32_t tile = 0;
+  for (int i = 0; i < Events->GetCount(); ++i) {
+    const auto* e = static_cast<const TQorgCharacter*>(Events->GetItem(i));
+    if (!e->Through && e->X == x && e->Y == y && e->Layer == 0 && e->SpriteName.empty() &&
+        e->ID != excludedId)
+      tile = e->SpriteIndex + 10000;
+  }
+  return tile;
+}
+
+bool TQorgMap::IsPassable(int32_t x, int32_t y, TPassageDirection side, int32_t excludedId) {
+  if (ChipSetInUse == nullptr) return false;
+  const int32_t lower = GetLowerTile(x, y);
+  int32_t upper = GetUpperTile(x, y);
+  const int32_t t = GetEventTileAt(x, y, excludedId);
+  if (t > 0 && (ChipSetInUse->GetUpperPassability(t) & PassAbove) == 0) upper = t;
+  const uint8_t L = lower < 0 ? 0 : ChipSetInUse->GetLowerPassability(lower);
+  const uint8_t U = upper < 0 ? 0 : ChipSetInUse->GetUpperPassability(upper);
+  const uint8_t bits = side >= 0 && side <= 3 ? static_cast<uint8_t>(1 << side) : 0x0F;
+  if ((U & bits) == 0) return false;
+  if ((U & PassAbove) == 0 || (L & bits) != 0) return true;
+  return (L & PassWall) != 0 && lower >= 0 && IsWallShape(lower % 50);
+}
+
+int TQorgMap::GetCharacterCount() {
+  int n = Events->GetCount();
+  if (GetPlayer() != nullptr) ++n;
+  for (int v = 1; v <= 3; ++v)
+    if (Surroundings && Surroundings->GetVehicle(v) != nullptr) ++n;
+  return n;
+}
+
+TQorgCharacter* TQorgMap::GetCharacter(int index) {
+  if (index < 0) return nullptr;
+  if (index < Events->GetCount()) return static_cast<TQorgCharacter*>(Events->GetItem(index));
+  index -= Events->GetCount();
+  if (TQorgCharacter* player = GetPlayer()) {
+    if (index == 0) return player;
+    --index;
+  }
+  for (int v = 1; v <= 3 && Surroundings; ++v)
+    if (TQorgCharacter* vehicle = Surroundings->GetVehicle(v)) {
+      if (index == 0) return vehicle;
+      --index;
+    }
+  return nullptr;
+}
+
+uint8_t TQorgMap::GetUpperTilePassage(int32_t index) {
+  return ChipSetInUse ? ChipSetInUse->GetUpperPassability(index + 10000) : 0;
+}
+
+TQorgCharacter* TQorgMap::GetPlayer() {
+  return Surroundings ? Surroundings->GetPlayer() : nullptr;
+}
+bool TQorgMap::EventsMayMove() {
+  return Surroundings ? Surroundings->EventsMayMove() : true;
+}
+
+void TQorgMap::SetSwitch(int32_t id, uint8_t value) {
+  if (Surroundings) Surroundings->SetSwitch(id, value);
+}
+
+void TQorgMap::RefreshEvents() {
+  if (Surroundings) Surroundings->RefreshEvents();
+}
+
+void TQorgMap::PlaySound(const TQorMoveRouteItem& command) {
+  if (Surroundings) Surroundings->PlaySound(command);
+}
+
+int32_t TQorgMap::GetEncounterSteps() const {
+  if (EncounterStepsOverride != -1) return EncounterStepsOverride;
+  const TQorgCharacter* player = Surroundings ? Surroundings->GetPlayer() : nullptr;
+  return MapTree->GetByID(player ? player->MapId : 0)->EncounterSteps;
+}
+
+int32_t TQorgMap::GetChipSetId() const {
+  return ChipSetOverride != 0 ? ChipSetOverride : Map().ChipSetId;
+}
+
+void TQorgMap::SetChipSetId(int32_t id) {
+  ChipSetOverride = id;
+  HandChipSetToGraphic();
+}
+
+bool TQorgMap::IsPanoramaEnabled() const {
+  return !OverridePanoramaName.empty() || Map().UsePanorama != 0;
+}
+
+std::string TQorgMap::GetPanoramaName() const {
+  return OverridePanoramaName.empty() ? Map().PanoramaFile : OverridePanoramaName;
+}
+
+bool TQorgMap::GetPanoramaLoopX() const {
+  return (OverridePanoramaName.empty() ? Map().PanoramaLoopX : OverrideLoopX) != 0;
+}
+
+bool TQorgMap::GetPanoramaLoopY() const {
+  return (OverridePanoramaName.empty() ? Map().PanoramaLoopY : OverrideLoopY) != 0;
+}
+
+bool TQorgMap::GetPanoramaAutoScrollX() const {
+  return (OverridePanoramaName.empty() ? Map().PanoramaScrollX : OverrideAutoScrollX) != 0;
+}
+
+int32_t TQorgMap::GetPanoramaSpeedX() const {
+  return OverridePanoramaName.empty() ? Map().PanoramaSpeedX : OverrideSpeedX;
+}
+
+bool TQorgMap::GetPanoramaAutoScrollY() const {
+  return (OverridePanoramaName.empty() ? Map().PanoramaScrollY : OverrideAutoScrollY) != 0;
+}
+
+int32_t TQorgMap::GetPanoramaSpeedY() const {
+  return OverridePanoramaName.empty() ? Map().PanoramaSpeedY : OverrideSpeedY;
+}
+
+void TQorgMap::SetPanoramaName(const std::string& name) {
+  const std::string old = OverridePanoramaName;
+  OverridePanoramaName = name;
+  if (QorgPanorama == nullptr) return;
+  ApplyPanorama();
+  if (name != old) QorgPanorama->LoadImage();
+}
+
+int32_t TQorgMap::GetTerrainID(int32_t x, int32_t y) {
+  const int32_t lower = GetLowerTile(x, y);
+  return ChipSetInUse == nullptr || lower < 0 ? 0 : ChipSetInUse->GetTerrainOfTile(lower);
+}
+
+int32_t TQorgMap::GetBushDepth(int32_t terrainId) {
+  const TQorGroundItem* ground = DBGround ? DBGround->FindItem(terrainId) : nullptr;
+  return ground ? ground->BushDepth : 0;
+}
+
+TQorChipSetGraphic* TQorgMap::GetChipSetGraphic() {
+  return CurrentMap ? dynamic_cast<TQorChipSetGraphic*>(CurrentMap->ChipSetGraphic.get()) : nullptr;
+}
+
+TQorCharSetGraphic* TQorgMap::GetCharSetGraphic() {
+  return CurrentMap ? dynamic_cast<TQorCharSetGraphic*>(CurrentMap->CharSetCache.get()) : nullptr;
+}
+
+TScreenLook TQorgMap::GetScreenLook() {
+  return Surroundings ? Surroundings->GetScreenLook() : TScreenLook();
+}

@@ -1,0 +1,96 @@
+#include "state/QGD_Character.h"
+
+#include "data/RuntimeData.h"
+#include "graphics/GR_CharSet.h"
+#include "media/VistrelDraw.h"
+#include "media/VistrelPng.h"
+#include "support/HeadlessFixture.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class TSprite : public TQorgCharacter {
+public:
+  TSprite() : TQorgCharacter(0) {}
+  void DecideMovement() override {}
+};
+
+// A 20 x 15 map that loops both ways, with a real character-set cache.
+class TDrawWorld : public TCharacterWorld {
+public:
+  TQorCharSetGraphic Cache;
+  int32_t GetWidth() const override { return 20; }
+  int32_t GetHeight() const override { return 15; }
+  bool IsLoopX() const override { return true; }
+  bool IsLoopY() const override { return true; }
+  int32_t GetCameraX() const override { return 0; }
+  int32_t GetCameraY() const override { return 0; }
+  bool IsPassable(int32_t, int32_t, TPassageDirection, int32_t) override { return true; }
+  int GetCharacterCount() override { return 0; }
+  TQorgCharacter* GetCharacter(int) override { return nullptr; }
+  uint8_t GetUpperTilePassage(int32_t) override { return 15; }
+  TQorgCharacter* GetPlayer() override { return nullptr; }
+  bool EventsMayMove() override { return true; }
+  void SetSwitch(int32_t, uint8_t) override {}
+  void RefreshEvents() override {}
+  void PlaySound(const TQorMoveRouteItem&) override {}
+  int32_t GetTerrainID(int32_t, int32_t) override { return 0; }
+  int32_t GetBushDepth(int32_t) override { return 0; }
+  TQorChipSetGraphic* GetChipSetGraphic() override { return nullptr; }
+  TQorCharSetGraphic* GetCharSetGraphic() override { return &Cache; }
+  TScreenLook GetScreenLook() override { return {}; }
+};
+
+class CharacterDrawTest : public THeadlessTest {
+protected:
+  void SetUp() override {
+    THeadlessTest::SetUp();
+    GameFolder = Folder.Path();
+    TPlatformBitmap sheet;
+    sheet.SetFormat(288, 256, 8);
+    sheet.PaletteCount = 2;
+    sheet.Palette[3] = sheet.Palette[4] = sheet.Palette[5] = 255;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 288; ++x) sheet.ScanLine(y)[x] = 1;
+    Folder.Write("CharSet/hero.png", WritePngImage(sheet));
+    Display = std::make_unique<TVistrelDraw>();
+    GameDisplay = Display.get();
+    CharacterWorld = &World;
+  }
+  void TearDown() override {
+    CharacterWorld = nullptr;
+    GameDisplay = nullptr;
+    Display.reset();
+    GameFolder.clear();
+    THeadlessTest::TearDown();
+  }
+  bool Lit(int x, int y) { return GameDisplay->Board()->GetScanLine(y)[x] != 0; }
+
+  TTempFolder Folder;
+  std::unique_ptr<TVistrelDraw> Display;
+  TDrawWorld World;
+};
+
+TEST_F(CharacterDrawTest, SmallLoopingMapRepeatsTheSpriteAcrossItsEdges) {
+  TSprite hero;
+  hero.SetSprite("hero", 0);
+  hero.X = 0;
+  hero.Y = 0; // 24 x 32 cell centred on x 8, foot at y 16: it straddles the top-left corner
+  GameDisplay->Board()->Clear();
+  hero.Draw();
+  EXPECT_TRUE(Lit(0, 0));
+  EXPECT_TRUE(Lit(319, 0));   // the cut-off left part shows at the right edge
+  EXPECT_TRUE(Lit(0, 239));   // and the cut-off top at the bottom
+  EXPECT_TRUE(Lit(319, 239)); // and both
+  EXPECT_FALSE(Lit(160, 120));
+  hero.Active = 0;
+  GameDisplay->Board()->Clear();
+  hero.Draw();
+  EXPECT_FALSE(Lit(0, 0));
+}
+
+} // namespace

@@ -1,0 +1,409 @@
+#include "state/QGD_Map.h"
+
+#include "data/DataBaseObj.h"
+#include "data/QD_ChipSet.h"
+#include "data/QD_Map.h"
+#include "data/QD_MapTree.h"
+#include "data/RuntimeData.h"
+#include "media/VistrelPng.h"
+#include "media/VistrelSheet.h"
+#include "platform/SysUtils.h"
+#include "state/QGD_Panorama.h"
+#include "support/HexBytes.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+class TTestEvent : public TQorgCharacter {
+public:
+  explicit TTestEvent(int32_t id) : TQorgCharacter(id) {}
+  void DecideMovement() override {}
+};
+
+class TFakeSurroundings : public TMapSurroundings {
+public:
+  TTestEvent Player{0};
+  TTestEvent* Vehicles[4] = {};
+  std::vector<std::pair<int, int32_t>> Scrolls;
+
+  TQorgCharacter* GetPlayer() override { return &Player; }
+  TQorgCharacter* GetVehicle(int n) override { return Vehicles[n]; }
+  void PreparePlayer(int32_t& panX, int32_t& panY) override {
+    panX = 2304;
+    panY = 1792;
+  }
+  void ViewScrolled(int side, int32_t d) override { Scrolls.push_back({side, d}); }
+  bool EventsMayMove() override { return true; }
+  void SetSwitch(int32_t, uint8_t) override {}
+  void RefreshEvents() override {}
+  void PlaySound(const TQorMoveRouteItem&) override {}
+  TScreenLook GetScreenLook() override { return {}; }
+};
+
+class MapTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    CurrentMap = &File;
+    DBChipSet = &ChipSets;
+    QorgPanorama = &Panorama;
+    QorgMap = &Map;
+    CharacterWorld = &Map;
+    Tileset = ChipSets.GetOrCreate(1);
+    File.ChipSetId = 1;
+    Resize(30, 20, 0);
+    Map.Surroundings = &Around;
+    Map.ChipSetInUse = Tileset;
+  }
+  void TearDown() override {
+    CurrentMap = nullptr;
+    DBChipSet = nullptr;
+    QorgPanorama = nullptr;
+    QorgMap = nullptr;
+    CharacterWorld = nullptr;
+  }
+  void Resize(int32_t w, int32_t h, uint8_t scrollType) {
+    File.Width = w;
+    File.Height = h;
+    File.LowerLayer.Resize(w, h);
+    File.UpperLayer.Resize(w, h);
+    File.SetScrollType(scrollType);
+  }
+  TTestEvent* AddEvent(int32_t id, int32_t x, int32_t y) {
+    auto* e = static_cast<TTestEvent*>(Map.Events->GetOrCreate(id));
+    e->X = x;
+    e->Y = y;
+    return e;
+  }
+
+  TQorMap File{1};
+  TQorChipSet ChipSets;
+  TQorChipSetItem* Tileset = nullptr;
+  TQorgPanorama Panorama;
+  TQorgMap Map{&CreateCatalogItem<TTestEvent>};
+  TFakeSurroundings Around;
+};
+
+TEST_F(MapTest, CameraClampsAndLoops) {
+  Map.SetCameraX(6000);
+  EXPECT_EQ(Map.CameraX, 2560);
+  Map.SetCameraX(-5);
+  EXPECT_EQ(Map.CameraX, 0);
+  Map.SetCameraY(9999);
+  EXPECT_EQ(Map.CameraY, 1280);
+  Resize(30, 20, 3);
+  Map.SetCameraX(-256);
+  EXPECT_EQ(Map.CameraX, 7424);
+  Map.SetCameraX(7680);
+  EXPECT_EQ(Map.CameraX, 0);
+  Map.SetCameraY(-256);
+  EXPECT_EQ(Map.CameraY, 19 * 256);
+  // A map smaller than the view keeps it centred.
+  Resize(10, 5, 0);
+  for (int32_t x : {-300, 0, 5000}) {
+    Map.SetCameraX(x);
+    EXPECT_EQ(Map.CameraX, -1280);
+    Map.SetCameraY(x);
+    EXPECT_EQ(Map.CameraY, -1280);
+  }
+}
+
+TEST_F(MapTest, ScrollPassesTheAskedAmountOnlyWhenTheCameraMoved) {
+  Panorama.LoopX = true;
+  Panorama.ImageWidth = 100;
+  Panorama.XOffset = 320;
+  EXPECT_FALSE(Map.ScrollLeft(16));
+  EXPECT_TRUE(Around.Scrolls.empty());
+  EXPECT_EQ(Panorama.XOffset, 320);
+  Map.CameraX = 8;
+  EXPECT_TRUE(Map.ScrollLeft(16));
+  EXPECT_EQ(Map.CameraX, 0);
+  EXPECT_EQ(Panorama.XOffset, 304);
+  ASSERT_EQ(Around.Scrolls.size(), 1u);
+  EXPECT_EQ(Around.Scrolls[0], std::make_pair(0, 16));
+  EXPECT_TRUE(Map.ScrollDown(40));
+  EXPECT_EQ(Map.CameraY, 40);
+  EXPECT_EQ(Around.Scrolls.back(), std::make_pair(3, 40));
+}
+
+TEST_F(MapTest, TileSubstitution) {
+  File.LowerLayer.SetTile(0, 0, 5003);
+  File.LowerLayer.SetTile(1, 0, 5007);
+  File.LowerLayer.SetTile(2, 0, 4003);
+  File.UpperLayer.SetTile(0, 0, 10003);
+  Map.SubstituteTile(0, 3, 7);
+  EXPECT_EQ(Map.GetLowerTile(0, 0), 5007);
+  EXPECT_EQ(Map.GetLowerTile(1, 0), 5007);
+  Map.SubstituteTile(0, 7, 9);
+  EXPECT_EQ(Map.GetLowerTile(0, 0), 5009);
+  EXPECT_EQ(Map.GetLowerTile(1, 0), 5009);
+  EXPECT_EQ(Map.GetLowerTile(2, 0), 4003);
+  EXPECT_EQ(Map.GetUpperTile(0, 0), 10003);
+  Map.SubstituteTile(1, 3, 4);
+  Map.SubstituteTile(2, 4, 5);
+  EXPECT_EQ(Map.GetUpperTile(0, 0), 10004);
+  EXPECT_EQ(Map.GetLowerTile(-1, 0), -1);
+  EXPECT_EQ(Map.GetUpperTile(0, 20), -1);
+  Map.Clear();
+  EXPECT_EQ(Map.GetLowerTile(0, 0), 5003);
+}
+
+TEST_F(MapTest, PassabilityOfUpperOverLower) {
+  // Lower cells: tile 5000 (index 18) and autotiles of terrain index 6 (4000 + shape).
+  File.UpperLayer.SetTile(0, 0, 10000);
+  Tileset->UpperPassability[0] = 31;
+  struct Case {
+    int32_t lower;
+    uint8_t lowerByte;
+    bool open;
+  } cases[] = {
+      {5000, 15, true},   {5000, 0, false},   {4020, 0x20, true},  {4032, 0x20, false},
+      {4045, 0x20, true}, {4046, 0x20, true}, {4044, 0x20, false},
+  };
+  for (const Case& c : cases) {
+    File.LowerLayer.SetTile(0, 0, c.lower);
+    Tileset->LowerPassability[static_cast<size_t>(TQorChipSetItem::TileIndexOf(c.lower))] =
+        c.lowerByte;
+    for (int side = 0; side <= 4; ++side)
+      EXPECT_EQ(Map.IsPassable(0, 0, side, 0), c.open) << c.lower << " side " << side;
+  }
+  // An upper tile that is not "above" decides alone, side by side.
+  File.UpperLayer.SetTile(0, 0, 10001);
+  Tileset->UpperPassability[1] = PassDown | PassLeft;
+  File.LowerLayer.SetTile(0, 0, 5000);
+  Tileset->LowerPassability[18] = 0;
+  EXPECT_TRUE(Map.IsPassable(0, 0, 0, 0));
+  EXPECT_TRUE(Map.IsPassable(0, 0, 1, 0));
+  EXPECT_FALSE(Map.IsPassable(0, 0, 2, 0));
+  EXPECT_TRUE(Map.IsPassable(0, 0, 4, 0));
+  Tileset->UpperPassability[1] = 0;
+  EXPECT_FALSE(Map.IsPassable(0, 0, 4, 0));
+}
+
+TEST_F(MapTest, EventTilesCountUnlessThroughSpriteLayerOrExcluded) {
+  TTestEvent* e = AddEvent(4, 3, 3);
+  e->Layer = 0;
+  e->SpriteIndex = 5;
+  EXPECT_EQ(Map.GetEventTileAt(3, 3, 0), 10005);
+  EXPECT_EQ(Map.GetEventTileAt(3, 3, 4), 0);
+  e->Through = 1;
+  EXPECT_EQ(Map.GetEventTileAt(3, 3, 0), 0);
+  e->Through = 0;
+  e->Layer = 1;
+  EXPECT_EQ(Map.GetEventTileAt(3, 3, 0), 0);
+  e->Layer = 0;
+  e->SpriteName = "Chest";
+  EXPECT_EQ(Map.GetEventTileAt(3, 3, 0), 0);
+  e->SpriteName.clear();
+  e->Active = 0;
+  EXPECT_EQ(Map.GetEventTileAt(3, 3, 0), 10005);
+  EXPECT_EQ(Map.GetEventIdAt(3, 3), 4);
+  EXPECT_EQ(Map.GetEventIdAt(3, 4), 0);
+
+  // Its closed tile blocks others, never the event itself.
+  Tileset->UpperPassability[0] = 31;
+  Tileset->LowerPassability[0] = 15;
+  Tileset->UpperPassability[5] = 0;
+  EXPECT_FALSE(Map.IsPassable(3, 3, 4, 0));
+  EXPECT_TRUE(Map.IsPassable(3, 3, 4, 4));
+}
+
+TEST_F(MapTest, CharactersInTheirFixedOrder) {
+  TTestEvent boat(0), airship(0);
+  for (int id : {1, 2, 5}) AddEvent(id, 0, 0);
+  Around.Vehicles[1] = &boat;
+  Around.Vehicles[3] = &airship;
+  ASSERT_EQ(Map.GetCharacterCount(), 6);
+  EXPECT_EQ(Map.GetCharacter(2)->ID, 5);
+  EXPECT_EQ(Map.GetCharacter(3), &Around.Player);
+  EXPECT_EQ(Map.GetCharacter(4), &boat);
+  EXPECT_EQ(Map.GetCharacter(5), &airship);
+  EXPECT_EQ(Map.GetCharacter(6), nullptr);
+}
+
+TEST_F(MapTest, CharactersWalkByTheTileset) {
+  Tileset->UpperPassability[0] = 31;
+  Tileset->LowerPassability[0] = 15;
+  Tileset->LowerPassability[18] = 0;
+  File.LowerLayer.SetTile(4, 2, 5000);
+  TTestEvent& hero = Around.Player;
+  hero.X = 3;
+  hero.Y = 2;
+  hero.Move(1);
+  EXPECT_EQ(hero.X, 3);
+  hero.Move(2);
+  EXPECT_EQ(hero.Y, 3);
+  // A below-hero tile event is no obstacle to the hero but its tile is.
+  hero.SetPosition(1, 3, 2);
+  TTestEvent* e = AddEvent(1, 3, 1);
+  e->Layer = 0;
+  e->SpriteIndex = 7;
+  Tileset->UpperPassability[7] = 15;
+  hero.Move(0);
+  EXPECT_EQ(hero.Y, 1);
+}
+
+TEST_F(MapTest, SaveChunksAndTableSize) {
+  Map.CameraX = 512;
+  Map.SubstituteTile(0, 1, 2);
+  Map.OverridePanoramaName = "Sky";
+  Map.ChipSetOverride = 1;
+  AddEvent(3, 1, 1);
+  TMemoryStream s;
+  Map.SaveToStream(s);
+  TQorgMap copy(&CreateCatalogItem<TTestEvent>);
+  s.SetPosition(0);
+  copy.LoadFromStream(s);
+  EXPECT_EQ(copy.CameraX, 512);
+  EXPECT_EQ(copy.LowerSubstitution[1], 2);
+  EXPECT_EQ(copy.OverridePanoramaName, "Sky");
+  EXPECT_EQ(copy.Events->GetCount(), 1);
+  EXPECT_EQ(copy.ChipSetInUse, Tileset);
+  EXPECT_EQ(Panorama.Name, "Sky");
+
+  // A table chunk of 3 bytes is skipped.
+  TMemoryStream bad(Bytes("15 03 09 09 09 01 02 82 00 00"));
+  copy.Clear();
+  copy.LoadFromStream(bad);
+  EXPECT_EQ(copy.LowerSubstitution[0], 0);
+  EXPECT_EQ(copy.CameraX, 256);
+}
+
+TEST_F(MapTest, EnteringAMapPlacesTheCamera) {
+  Around.Player.MapId = 0;
+  try {
+    Map.Setup(true);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "Event script referenced a map that does not exist.");
+  }
+  // A 40 x 30 map file with two events; the player at (15, 10).
+  TTempFolder folder;
+  GameFolder = folder.Path();
+  TQorMap source(0);
+  source.Width = 40;
+  source.Height = 30;
+  source.ChipSetId = 1;
+  source.LowerLayer.Resize(40, 30);
+  source.UpperLayer.Resize(40, 30);
+  source.Events.GetOrCreate(2);
+  source.Events.GetOrCreate(6);
+  source.SaveToFile(folder.Path() + "/" + MapFileName(3));
+  Map.CameraX = 99;
+  Map.SubstituteTile(0, 1, 2);
+  Map.Events->GetOrCreate(9);
+  Around.Player.MapId = 3;
+  Around.Player.X = 15;
+  Around.Player.Y = 10;
+  Map.Setup(true);
+  GameFolder.clear();
+  EXPECT_EQ(Map.GetWidth(), 40);
+  EXPECT_EQ(Map.CameraX, 1536);
+  EXPECT_EQ(Map.CameraY, 768);
+  EXPECT_EQ(Map.LowerSubstitution[1], 1);
+  ASSERT_EQ(Map.Events->GetCount(), 2);
+  EXPECT_EQ(Map.Events->GetItem(1)->ID, 6);
+  EXPECT_EQ(Map.ChipSetInUse, Tileset);
+}
+
+TEST_F(MapTest, PanoramaOffsetsScrollingAndParallax) {
+  Panorama.ImageWidth = 100;
+  Panorama.SetX(-32);
+  EXPECT_EQ(Panorama.XOffset, 3200 - 32);
+  Panorama.SetX(3200);
+  EXPECT_EQ(Panorama.XOffset, 0);
+  Panorama.LoopX = Panorama.AutoScrollX = true;
+  Panorama.SpeedX = -3;
+  for (int i = 0; i < 400; ++i) Panorama.Update();
+  EXPECT_EQ(Panorama.XOffset, 8 * 400 % 3200);
+  Panorama.SpeedX = 2;
+  Panorama.Update();
+  EXPECT_EQ(Panorama.XOffset, (3200 + 8 * 400 - 4) % 3200);
+
+  Panorama.Setup("", true, false, false, false, false, false, false, false, true, 0, 0, 40, 30);
+  Panorama.ImageWidth = 480;
+  Resize(40, 30, 0);
+  Map.CameraX = 2560;
+  Panorama.UpdateParallax();
+  EXPECT_EQ(Panorama.XOffset, 2560);
+  Panorama.ImageWidth = 320;
+  Panorama.UpdateParallax();
+  EXPECT_EQ(Panorama.XOffset, 0);
+  Panorama.MapWidth = 20;
+  Panorama.ImageWidth = 480;
+  Panorama.UpdateParallax();
+  EXPECT_EQ(Panorama.XOffset, 0);
+}
+
+TEST_F(MapTest, PanoramaWithoutAFileOrSwitchedOff) {
+  Panorama.Setup("", true, false, false, false, false, false, false, false, true, 0, 0, 30, 20);
+  Panorama.LoadImage();
+  EXPECT_EQ(Panorama.ImageWidth, 16);
+  Panorama.Enabled = false;
+  Panorama.LoadImage();
+  EXPECT_EQ(Panorama.ImageWidth, 0);
+
+  // The same override name applies the settings without loading the image again.
+  File.UsePanorama = 1;
+  Panorama.ImageWidth = 99;
+  Map.SetPanoramaSpeedX(5);
+  Map.SetPanoramaName("");
+  EXPECT_TRUE(Panorama.Enabled);
+  EXPECT_EQ(Panorama.SpeedX, 0);
+  EXPECT_EQ(Panorama.ImageWidth, 99);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapTest, EncounterStepsAndTilesetOverrides) {
+  TQorMapTree tree;
+  tree.GetOrCreate(3)->EncounterSteps = 25;
+  MapTree = &tree;
+  Around.Player.MapId = 3;
+  EXPECT_EQ(Map.GetEncounterSteps(), 25);
+  Map.SetEncounterSteps(0);
+  EXPECT_EQ(Map.GetEncounterSteps(), 0);
+  MapTree = nullptr;
+
+  TQorChipSetItem* second = ChipSets.GetOrCreate(2);
+  Map.SetChipSetId(2);
+  EXPECT_EQ(Map.GetChipSetId(), 2);
+  EXPECT_EQ(Map.ChipSetInUse, second);
+  try {
+    Map.SetChipSetId(7);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "Event script referenced a tileset that does not exist.");
+  }
+  Map.Clear();
+  EXPECT_EQ(Map.GetChipSetId(), 1);
+}
+
+TEST_F(MapTest, PanoramaImageGetsWrapStrips) {
+  TTempFolder folder;
+  GameFolder = folder.Path();
+  TPlatformBitmap image;
+  image.SetFormat(20, 18, 8);
+  image.PaletteCount = 256;
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < 20; ++x) image.ScanLine(y)[x] = static_cast<uint8_t>(x + 20 * (y % 12));
+  folder.Write("Panorama/sky.png", WritePngImage(image));
+  Panorama.Setup("sky", true, true, true, false, false, false, false, false, true, 0, 0, 30, 20);
+  Panorama.LoadImage();
+  GameFolder.clear();
+  ASSERT_EQ(Panorama.ImageWidth, 20);
+  ASSERT_EQ(Panorama.Sheet->Width(), 36);
+  ASSERT_EQ(Panorama.Sheet->Height(), 34);
+  const auto at = [&](int x, int y) { return Panorama.Sheet->GetScanLine(y)[x]; };
+  EXPECT_EQ(at(25, 3), at(5, 3));    // right strip: the left edge
+  EXPECT_EQ(at(7, 30), at(7, 12));   // bottom strip: the top edge
+  EXPECT_EQ(at(35, 33), at(15, 15)); // corner
+}
+
+} // namespace
