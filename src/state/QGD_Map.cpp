@@ -135,6 +135,7 @@ void TQorgMap::Setup(bool reset) {
   const int32_t mapId = player ? player->MapId : 0;
   if (mapId == 0) throw Exception(LoadResString(65286));
   CurrentMap->LoadMap(mapId);
+  if (CurrentMap->Generated) CurrentMap->GenerateDungeon(player->X, player->Y, MapTree);
   if (TQorCharSetGraphic* cache = GetCharSetGraphic()) cache->Transparent = true;
   if (TQorChipSetGraphic* tiles = GetChipSetGraphic()) tiles->SetTransparent(true);
   int32_t panX = 0, panY = 0;

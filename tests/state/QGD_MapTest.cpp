@@ -12,6 +12,8 @@
 #include "support/HexBytes.h"
 #include "support/TempFolder.h"
 
+#include "platform/Random.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -308,6 +310,30 @@ TEST_F(MapTest, EnteringAMapPlacesTheCamera) {
   ASSERT_EQ(Map.Events->GetCount(), 2);
   EXPECT_EQ(Map.Events->GetItem(1)->ID, 6);
   EXPECT_EQ(Map.ChipSetInUse, Tileset);
+}
+
+TEST_F(MapTest, AGeneratedMapIsBuiltAnewOnEntry) {
+  TTempFolder folder;
+  GameFolder = folder.Path();
+  TQorMap source(0);
+  source.Width = 30;
+  source.Height = 20;
+  source.ChipSetId = 1;
+  source.LowerLayer.Resize(30, 20);
+  source.UpperLayer.Resize(30, 20);
+  source.Generated = 1;
+  source.GeneratorMode = 1; // rooms
+  for (int i = 0; i < 18; ++i) source.GeneratorTiles[i] = 5000 + i;
+  source.SaveToFile(folder.Path() + "/" + MapFileName(4));
+  Around.Player.MapId = 4;
+  Around.Player.X = 10;
+  Around.Player.Y = 10;
+  RandSeed(7);
+  Map.Setup(true);
+  GameFolder.clear();
+  int generated = 0;
+  for (TTileId tile : CurrentMap->LowerLayer.Cells) generated += tile >= 5000 ? 1 : 0;
+  EXPECT_GT(generated, 0) << "the stored layer held no tile of the generator";
 }
 
 TEST_F(MapTest, PanoramaOffsetsScrollingAndParallax) {
