@@ -61,6 +61,9 @@ public:
   virtual bool CanTeleportNow() const = 0;
   // Escaping allowed, an escape point on a map and the player not in the air.
   virtual bool CanEscapeNow() const = 0;
+  // The screen flash of the map.
+  virtual void FlashScreen(int32_t red, int32_t green, int32_t blue, int32_t strength,
+                           int32_t frames) = 0;
 };
 
 // nullptr: on the map, outside battle.

@@ -16,6 +16,7 @@ public:
   TBattleCondition GetBattleCondition() const override { return Condition; }
   bool CanTeleportNow() const override { return Teleport; }
   bool CanEscapeNow() const override { return Escape; }
+  void FlashScreen(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
 };
 
 class TFakeUnit : public TQorgUnitItem {
