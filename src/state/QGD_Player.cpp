@@ -109,6 +109,7 @@ void TQorgPlayerItem::DescribeField(int chunkId, TCatalogVarData& d, bool readin
     d.InitInteger(&SkillCountField, always, "SkillCount");
     break;
   case 52:
+    ReadSkills |= reading;
     if (!reading) {
       SkillBytes.assign(Skills.size() * 2, 0);
       for (size_t i = 0; i < Skills.size(); ++i) Put16(&SkillBytes[i * 2], Skills[i]);
@@ -116,8 +117,9 @@ void TQorgPlayerItem::DescribeField(int chunkId, TCatalogVarData& d, bool readin
     d.InitData(&SkillBytes, static_cast<int32_t>(SkillBytes.size()), "Skills");
     break;
   case 61:
-    if (!reading)
-      for (int s = 0; s < EquipSlotCount; ++s) Put16(&EquipmentBytes[s * 2], Equipment[s]);
+    // A block of the wrong size is skipped: it keeps the cleared equipment.
+    ReadEquipment |= reading;
+    for (int s = 0; s < EquipSlotCount; ++s) Put16(&EquipmentBytes[s * 2], Equipment[s]);
     d.InitData(vkBytes, EquipmentBytes.data(), EquipmentBytes.size(), "Equipment");
     break;
   case 71:
@@ -127,17 +129,19 @@ void TQorgPlayerItem::DescribeField(int chunkId, TCatalogVarData& d, bool readin
     d.InitInteger(&SP, always, "SP");
     break;
   case 80:
-    if (!reading)
-      for (size_t p = 0; p < BattleCommands.size(); ++p)
-        for (int b = 0; b < 4; ++b)
-          CommandBytes[p * 4 + b] = static_cast<uint8_t>(BattleCommands[p] >> (8 * b));
+    ReadCommands |= reading;
+    for (size_t p = 0; p < BattleCommands.size(); ++p)
+      for (int b = 0; b < 4; ++b)
+        CommandBytes[p * 4 + b] = static_cast<uint8_t>(BattleCommands[p] >> (8 * b));
     d.InitData(vkBytes, CommandBytes.data(), CommandBytes.size(), "BattleCommands");
     break;
   case 81:
+    ReadConditions |= reading;
     if (!reading) ConditionCountField = static_cast<int32_t>(ConditionTurns.size());
     d.InitInteger(&ConditionCountField, 0, "ConditionCount");
     break;
   case 82:
+    ReadConditions |= reading;
     if (!reading) {
       ConditionBytes.assign(ConditionTurns.size() * 2, 0);
       for (size_t i = 0; i < ConditionTurns.size(); ++i)
@@ -175,25 +179,33 @@ void TQorgPlayerItem::DescribeField(int chunkId, TCatalogVarData& d, bool readin
 }
 
 void TQorgPlayerItem::LoadFromStream(TMemoryStream& stream) {
-  // The fixed blocks keep the cleared values unless the record holds them.
-  for (int s = 0; s < EquipSlotCount; ++s) Put16(&EquipmentBytes[s * 2], 0);
+  SkillCountField = ConditionCountField = 0;
+  SkillBytes.clear();
+  ConditionBytes.clear();
+  ReadSkills = ReadEquipment = ReadCommands = ReadConditions = false;
   TQorgUnitItem::LoadFromStream(stream);
-  // Clear has filled the fields; the scratch blocks hold what the record stated.
-  Skills.clear();
-  const size_t skills =
-      std::min(static_cast<size_t>(std::max(SkillCountField, 0)), SkillBytes.size() / 2);
-  for (size_t i = 0; i < skills; ++i) Skills.push_back(Get16(&SkillBytes[i * 2]));
-  for (int s = 0; s < EquipSlotCount; ++s) Equipment[s] = Get16(&EquipmentBytes[s * 2]);
-  for (size_t p = 0; p < BattleCommands.size(); ++p) {
-    uint32_t v = 0;
-    for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(CommandBytes[p * 4 + b]) << (8 * b);
-    BattleCommands[p] = static_cast<int32_t>(v);
+  // Clear has run first; the arrays the record holds replace its values.
+  if (ReadSkills) {
+    Skills.clear();
+    const size_t n =
+        std::min(static_cast<size_t>(std::max(SkillCountField, 0)), SkillBytes.size() / 2);
+    for (size_t i = 0; i < n; ++i) Skills.push_back(Get16(&SkillBytes[i * 2]));
   }
-  const size_t conditions =
-      std::min(static_cast<size_t>(std::max(ConditionCountField, 0)), ConditionBytes.size() / 2);
-  ConditionTurns.assign(conditions, 0);
-  for (size_t i = 0; i < conditions; ++i)
-    ConditionTurns[i] = static_cast<uint16_t>(Get16(&ConditionBytes[i * 2]));
+  if (ReadEquipment)
+    for (int s = 0; s < EquipSlotCount; ++s) Equipment[s] = Get16(&EquipmentBytes[s * 2]);
+  if (ReadCommands)
+    for (size_t p = 0; p < BattleCommands.size(); ++p) {
+      uint32_t v = 0;
+      for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(CommandBytes[p * 4 + b]) << (8 * b);
+      BattleCommands[p] = static_cast<int32_t>(v);
+    }
+  if (ReadConditions) {
+    const size_t n =
+        std::min(static_cast<size_t>(std::max(ConditionCountField, 0)), ConditionBytes.size() / 2);
+    ConditionTurns.assign(n, 0);
+    for (size_t i = 0; i < n; ++i)
+      ConditionTurns[i] = static_cast<uint16_t>(Get16(&ConditionBytes[i * 2]));
+  }
 }
 
 void TQorgPlayerItem::Clear() {
@@ -203,6 +215,19 @@ void TQorgPlayerItem::Clear() {
   SpriteName.clear();
   FaceName.clear();
   SpriteIndex = SpriteTransparency = FaceIndex = 0;
+  MaxHPModifier = MaxSPModifier = AttackModifier = DefenseModifier = SpiritModifier =
+      AgilityModifier = 0;
+  Skills.clear();
+  SkillsBeforeChange.clear();
+  BattleSetOverride = 0;
+  CustomCommands = 0;
+  BattleCommands.fill(-1);
+  Equipment.fill(0);
+  Gauge = 0;
+  ClassChanged = false;
+  ItemListIDs.clear();
+  ItemListCounts.clear();
+  CurrentHand = 0;
   const TQorPlayerItem* hero = DBPlayer != nullptr ? DBPlayer->FindItem(ID) : nullptr;
   if (hero == nullptr) return;
   Level = hero->InitialLevel;
@@ -213,18 +238,6 @@ void TQorgPlayerItem::Clear() {
   EquipmentFixed = hero->EquipmentFixed;
   AutoBattle = hero->AutoBattle;
   StrongDefense = hero->StrongDefense;
-  MaxHPModifier = MaxSPModifier = AttackModifier = DefenseModifier = SpiritModifier =
-      AgilityModifier = 0;
-  Skills.clear();
-  SkillsBeforeChange.clear();
-  BattleSetOverride = 0;
-  CustomCommands = 0;
-  BattleCommands.fill(-1);
-  Gauge = 0;
-  ClassChanged = false;
-  ItemListIDs.clear();
-  ItemListCounts.clear();
-  CurrentHand = 0;
   for (int i = 0; i < hero->Learning.GetCount(); ++i) {
     const TQorPlayerLearningItem* entry = hero->Learning.GetItem(i);
     if (entry->Level <= Level) LearnSkill(entry->SkillID);
@@ -797,7 +810,7 @@ void TQorgPlayerItem::ChangeJob(int32_t job, int32_t resetLevel, int32_t skillMo
   if (resetLevel == 0)
     GainLevels(oldLevel - 1, showMessages && learn);
   else if (learn)
-    LearnOwnerSkills(1, 1, showMessages);
+    LearnOwnerSkills(0, 1, showMessages);
 
   if (skillMode == 0)
     Skills = SkillsBeforeChange;

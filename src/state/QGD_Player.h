@@ -183,6 +183,7 @@ private:
   std::array<uint8_t, 28> CommandBytes{};
   int32_t ConditionCountField = 0;
   TByteBuffer ConditionBytes;
+  bool ReadSkills = false, ReadEquipment = false, ReadCommands = false, ReadConditions = false;
 };
 
 // The roster: one hero state per database hero.

@@ -284,6 +284,14 @@ TEST_F(PlayerTest, SaveRecordBytesBothWays) {
   EXPECT_EQ(loaded.Row, 1);
   EXPECT_EQ(loaded.BattleCommands[0], -1);
   EXPECT_EQ(WriteRecord(loaded), expected);
+
+  // A fixed block of the wrong size keeps the cleared value, here the initial weapon.
+  DBPlayer->GetByID(1)->SetInitialEquipment(0, 5);
+  ReadRecord(loaded, Chunk(61, Bytes("02 00 00 00")) + Chunk(51, "\x01") +
+                         Chunk(52, Bytes("04 00 01 00")) + std::string(1, '\0'));
+  EXPECT_EQ(loaded.Equipment[0], 5);
+  EXPECT_EQ(loaded.Skills, (std::vector<int32_t>{4}));
+  EXPECT_EQ(loaded.GetName(), "Ann");
 }
 
 TEST_F(PlayerTest, RosterFillsHeroesTheSaveLacks) {
