@@ -1,6 +1,7 @@
 #include "state/QGD_Unit.h"
 
 #include "data/DataBaseObj.h"
+#include "graphics/GR_System.h"
 #include "media/VistrelSheet.h"
 #include "platform/Random.h"
 
@@ -53,6 +54,15 @@ void TQorgUnitActItem::Reset() {
   SwitchOffID = 0;
   Target = atNone;
   TargetIndex = 0;
+}
+
+TQorgUnitItem::TQorgUnitItem(int32_t id) : TCatalogItem(id) {
+  PopupSheet.SetSize(64, 16);
+  PopupSheet.Transparent = true;
+  if (TQorSystemGraphic* graphic =
+          UnitContext != nullptr ? UnitContext->GetSystemGraphic() : nullptr)
+    PopupSheet.Palette = graphic->SystemSheet.Palette;
+  PopupSheet.UpdatePalette();
 }
 
 void TQorgUnitItem::DescribeField(int, TCatalogVarData&, bool) {}
@@ -123,17 +133,16 @@ bool TQorgUnitItem::IsConditionHeldByEquipment(int32_t) const {
 
 // HP and SP
 
-void TQorgUnitItem::Popup(int32_t timer, int32_t value, int32_t color) {
+void TQorgUnitItem::PopupNumber(int32_t timer, int32_t value, int32_t color) {
   PopupTimer = timer;
-  PopupValue = value;
-  PopupColor = color;
+  ShowPopupNumber(value, color);
 }
 
 int32_t TQorgUnitItem::GainHP(int32_t n) {
   if (HP == 0) return 0;
   const int32_t old = HP;
   HP = Clamp(HP + n, 1, GetMaxHP());
-  Popup(131, n, 9);
+  PopupNumber(131, n, 9);
   return HP - old;
 }
 
@@ -149,7 +158,7 @@ int32_t TQorgUnitItem::LoseHP(int32_t n, bool mayKill) {
       HP = 1;
     timer = 127;
   }
-  Popup(timer, n, 0);
+  PopupNumber(timer, n, 0);
   return old - HP;
 }
 
@@ -163,14 +172,14 @@ void TQorgUnitItem::DeductHP(int32_t n, bool mayKill) {
     else
       HP = 1;
   }
-  if (HP < old) Popup(127, mayKill ? n : old - HP, 0);
+  if (HP < old) PopupNumber(127, mayKill ? n : old - HP, 0);
 }
 
 int32_t TQorgUnitItem::LoseHPNonFatal(int32_t n) {
   if (HP == 0) return 0;
   const int32_t old = HP;
   HP = std::max(Clamp(HP - n, 0, GetMaxHP()), 1);
-  if (HP < old) Popup(127, old - HP, 0);
+  if (HP < old) PopupNumber(127, old - HP, 0);
   return old - HP;
 }
 
@@ -682,4 +691,29 @@ void TQorgUnitItem::UpdateEffects() {
 int32_t TQorgUnitItem::GetAnimationMirror(bool sameFacing) const {
   if (DBSystem->MirrorAnimations == 0) return 0;
   return sameFacing ? Facing : 1 - Facing;
+}
+
+void TQorgUnitItem::DrawPopupText(const std::string& text, int32_t color) {
+  PopupSheet.FillRect(PopupSheet.GetBoundsRect(), 0);
+  if (TQorSystemGraphic* graphic =
+          UnitContext != nullptr ? UnitContext->GetSystemGraphic() : nullptr)
+    graphic->DrawText(PopupSheet, 0, 0, text, color);
+}
+
+void TQorgUnitItem::ShowPopupText(const std::string& text) {
+  PopupTimer = 223;
+  DrawPopupText(text, 0);
+}
+
+void TQorgUnitItem::ShowPopupNumber(int32_t value, int32_t color) {
+  PopupValue = value;
+  PopupColor = color;
+  DrawPopupText(std::to_string(value), color);
+}
+
+// The text rises up to 8 pixels and falls back while the timer runs down from 127.
+void TQorgUnitItem::DrawPopup(TVistrelBoard& board, int originX, int originY) {
+  if (PopupTimer <= 0 || PopupTimer > 127) return;
+  const auto rise = static_cast<int>(std::trunc(Sin256(PopupTimer) * 8.0));
+  board.Draw(originX + X - 18, originY + Y - rise, PopupSheet, {0, 0, 48, 16});
 }

@@ -5,6 +5,7 @@
 
 #include "data/Catalog.h"
 #include "data/QD_Battle.h"
+#include "media/VistrelSheet.h"
 
 #include <array>
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <vector>
 
 class TQorSkillItem;
+class TQorSystemGraphic;
+class TVistrelBoard;
 
 enum TActionKind : uint8_t {
   akBasic = 0,
@@ -64,6 +67,8 @@ public:
   // The screen flash of the map.
   virtual void FlashScreen(int32_t red, int32_t green, int32_t blue, int32_t strength,
                            int32_t frames) = 0;
+  // The system graphic that draws popup texts; nullptr while none is loaded.
+  virtual TQorSystemGraphic* GetSystemGraphic() const = 0;
 };
 
 // nullptr: on the map, outside battle.
@@ -91,7 +96,8 @@ public:
 
 class TQorgUnitItem : public TCatalogItem {
 public:
-  explicit TQorgUnitItem(int32_t id) : TCatalogItem(id) {}
+  // The popup sheet takes the system graphic's palette.
+  explicit TQorgUnitItem(int32_t id);
 
   // Battlers are not saved as such.
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
@@ -186,6 +192,9 @@ public:
   void StartShake(int32_t strength, int32_t speed, int32_t frames);
   void UpdateEffects();
   int32_t GetAnimationMirror(bool sameFacing) const;
+  void ShowPopupText(const std::string& text);
+  void ShowPopupNumber(int32_t value, int32_t color);
+  void DrawPopup(TVistrelBoard& board, int originX, int originY);
 
   uint8_t Present = 1;
   TQorgUnitActItem Action;
@@ -210,6 +219,7 @@ public:
   int32_t RequestedRow = 0;
   int32_t Row = 0;
   int32_t PopupTimer = 0;
+  TVistrelSheet PopupSheet;
   int32_t FlashRed = 0, FlashGreen = 0, FlashBlue = 0;
   double FlashStrength = 0;
   int32_t FlashFrames = 0;
@@ -221,7 +231,7 @@ public:
   uint8_t RememberedPose = 0;
   std::array<int32_t, 5> TopConditions{};
 
-  // The last popup asked for: a number in a text colour (the battle sprite draws it).
+  // The last number shown in the popup and its text colour.
   int32_t PopupValue = 0;
   int32_t PopupColor = 0;
 
@@ -238,7 +248,8 @@ private:
   void GrowConditions() const;
   void GrowAttributes() const;
   void ClearBattleChanges();
-  void Popup(int32_t timer, int32_t value, int32_t color);
+  void PopupNumber(int32_t timer, int32_t value, int32_t color);
+  void DrawPopupText(const std::string& text, int32_t color);
   // d scaled by the rates of the attributes for which inSet holds, on the target.
   template <class InSet>
   static int32_t AttributeFactor(int32_t d, InSet inSet, const TQorgUnitItem& target);

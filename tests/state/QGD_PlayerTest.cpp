@@ -41,6 +41,7 @@ public:
   bool CanTeleportNow() const override { return false; }
   bool CanEscapeNow() const override { return false; }
   void FlashScreen(int32_t, int32_t, int32_t, int32_t, int32_t) override { ++Flashes; }
+  TQorSystemGraphic* GetSystemGraphic() const override { return nullptr; }
 };
 
 // Hero 1 "Ann": level 2 of 10, experience curve 300/300/0, max HP 100 + 10 per level.

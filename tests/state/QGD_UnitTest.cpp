@@ -17,6 +17,7 @@ public:
   bool CanTeleportNow() const override { return Teleport; }
   bool CanEscapeNow() const override { return Escape; }
   void FlashScreen(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  TQorSystemGraphic* GetSystemGraphic() const override { return nullptr; }
 };
 
 class TFakeUnit : public TQorgUnitItem {
@@ -504,6 +505,32 @@ TEST_F(UnitTest, FlashShakeAndMirror) {
   DBSystem->MirrorAnimations = 1;
   EXPECT_EQ(Unit.GetAnimationMirror(true), 1);
   EXPECT_EQ(Unit.GetAnimationMirror(false), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UnitTest, PopupShowsWhileTheTimerIsLow) {
+  Unit.PopupSheet.SetPaletteEntry(7, 255, 255, 255);
+  Unit.PopupSheet.UpdatePalette();
+  Unit.ShowPopupText("x");
+  EXPECT_EQ(Unit.PopupTimer, 223);
+  Unit.PopupSheet.GetScanLine(0)[0] = 7;
+  Unit.X = 40;
+  Unit.Y = 30;
+  TVistrelBoard board;
+  board.SetSize(100, 60);
+  Unit.DrawPopup(board, 2, 1);
+  EXPECT_EQ(board.GetScanLine(31 - 0)[24], 0);
+  // Timer 64 is a quarter turn: the text stands 8 pixels up.
+  Unit.PopupTimer = 64;
+  Unit.DrawPopup(board, 2, 1);
+  EXPECT_NE(board.GetScanLine(31 - 8)[24], 0);
+  board.Clear();
+  Unit.PopupTimer = 0;
+  Unit.DrawPopup(board, 2, 1);
+  EXPECT_EQ(board.GetScanLine(23)[24], 0);
 }
 
 } // namespace
