@@ -37,12 +37,6 @@ bool IsInBattle() {
   return CurrentScene() == SceneBattle;
 }
 
-int32_t Clamp(int32_t v, int32_t low, int32_t high) {
-  if (v < low) return low;
-  if (v > high) return high;
-  return v;
-}
-
 void TQorgUnitActItem::Reset() {
   Kind = akNone;
   BasicAction = baAttack;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/Catalog.h"
+#include "data/HelperUtils.h"
 #include "data/QD_Battle.h"
 #include "media/VistrelSheet.h"
 
@@ -256,5 +257,3 @@ private:
   int32_t ApplyCombinedRule(int32_t v, bool attack) const;
   int32_t ApplyFirstRule(int32_t v, bool spirit) const;
 };
-
-int32_t Clamp(int32_t v, int32_t low, int32_t high);
