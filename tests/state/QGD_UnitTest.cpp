@@ -507,10 +507,6 @@ TEST_F(UnitTest, FlashShakeAndMirror) {
   EXPECT_EQ(Unit.GetAnimationMirror(false), 0);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(UnitTest, PopupShowsWhileTheTimerIsLow) {
   Unit.PopupSheet.SetPaletteEntry(7, 255, 255, 255);
   Unit.PopupSheet.UpdatePalette();
