@@ -299,17 +299,18 @@ bool TQorgUnitItem::DecAttributeRank(int32_t attribute) {
   const int32_t shift = GetAttributeShift(attribute);
   if (attribute < 1 || attribute > static_cast<int32_t>(AttributeShifts.size())) return false;
   if (GetAttributeRank(attribute) < 1 || shift <= -1) return false;
-  AttributeShifts[attribute - 1] = static_cast<uint16_t>(shift) // stored as shift + 1, one lower;
-      return true;
+  // Stored as shift + 1: the new shift is shift - 1.
+  AttributeShifts[attribute - 1] = static_cast<uint16_t>(shift);
+  return true;
 }
 
 bool TQorgUnitItem::IncAttributeRank(int32_t attribute) {
   const int32_t shift = GetAttributeShift(attribute);
   if (attribute < 1 || attribute > static_cast<int32_t>(AttributeShifts.size())) return false;
   if (GetAttributeRank(attribute) > 3 || shift >= 1) return false;
-  AttributeShifts[attribute - 1] =
-      static_cast<uint16_t>(shift + 2) // stored as shift + 1, one higher;
-      return true;
+  // Stored as shift + 1: the new shift is shift + 1.
+  AttributeShifts[attribute - 1] = static_cast<uint16_t>(shift + 2);
+  return true;
 }
 
 // Conditions
