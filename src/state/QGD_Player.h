@@ -1,0 +1,199 @@
+// The run-time state of the database heroes: what play has changed about each hero, the
+// stats derived from curves, modifiers and equipment, the equipment rules and the progression.
+#pragma once
+
+#include "data/Catalog.h"
+#include "data/QD_Player.h"
+#include "state/QGD_Unit.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TQorItemItem;
+class TQorJobItem;
+
+enum TEquipSlot : int { esWeapon = 0, esShield = 1, esArmor = 2, esHelmet = 3, esAccessory = 4 };
+inline constexpr int EquipSlotCount = 5;
+inline constexpr int32_t MaxExp = 9999999;
+// The one-byte name or title that stands for the database hero's.
+inline const std::string DatabaseText = "\001";
+
+// The party's inventory as the heroes see it. The party state implements it.
+class TQorgHeroParty {
+public:
+  virtual ~TQorgHeroParty() = default;
+  virtual void AddItems(int32_t item, int32_t count) = 0;
+  virtual void RemoveItems(int32_t item, int32_t count) = 0;
+  // Whether the party can use the item now.
+  virtual bool CanUseItem(int32_t item) = 0;
+  virtual int GetInventoryCount() const = 0;
+  virtual int32_t GetInventoryItem(int index) const = 0;
+  virtual int32_t GetInventoryItemCount(int index) const = 0;
+};
+
+extern TQorgHeroParty* HeroParty;
+
+class TQorgPlayerItem : public TQorgUnitItem {
+public:
+  explicit TQorgPlayerItem(int32_t id);
+
+  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  void Clear() override;
+  void LoadFromStream(TMemoryStream& stream) override;
+
+  std::string GetName() const override;
+  int32_t GetMaxHP() const override;
+  int32_t GetMaxSP() const override;
+  int32_t GetBaseAttack() const override;
+  int32_t GetBaseDefense() const override;
+  int32_t GetBaseSpirit() const override;
+  int32_t GetBaseAgility() const override;
+  int32_t GetHandAgility() const override;
+  int32_t GetAttributeRank(int32_t attribute) const override;
+  int32_t GetConditionRank(int32_t condition) const override;
+  bool WeaponHasAttribute(int32_t attribute) const override;
+  double GetCriticalChance() const override;
+  int32_t GetHitRate() const override;
+  bool HasStrongDefense() const override { return StrongDefense != 0; }
+  bool IsSameSide(const TQorgUnitItem& other) const override { return other.IsHero(); }
+  bool IsHero() const override { return true; }
+  bool IsMonster() const override { return false; }
+  bool CanUseItem(int32_t item) override;
+  // The automatic choice belongs to the hero battle rules; until then the action is left.
+  void ChooseAction() override {}
+
+  // Names and looks
+  void SetName(const std::string& name);
+  std::string GetTitle() const;
+  void SetTitle(const std::string& title);
+  std::string GetSpriteName() const;
+  int32_t GetSpriteIndex() const;
+  int32_t GetSpriteTransparency() const;
+  void SetSprite(const std::string& name, int32_t index, bool transparent);
+  std::string GetFaceName() const;
+  int32_t GetFaceIndex() const;
+  void SetFace(const std::string& name, int32_t index);
+  int32_t GetBattleGraphicSet() const;
+  void SetBattleGraphicSet(int32_t set) { BattleSetOverride = set; }
+  int32_t GetJobID() const;
+
+  // Level
+  int32_t GetLevel() const { return Level; }
+  int32_t GetExp() const { return Exp; }
+  int32_t GetMaxLevel() const;
+  int32_t GetNextLevelExp() const { return ExpForLevel(Level + 1); }
+  int32_t ExpForLevel(int32_t level) const;
+
+  // Stats
+  int32_t GetHandAttack() const;
+  int32_t GetStatTotal() const;
+  // The curve value of the curve owner at the level.
+  int32_t GetCurve(int kind, int32_t level) const;
+
+  // Skills
+  int GetSkillCount() const { return static_cast<int>(Skills.size()); }
+  int32_t GetSkill(int index) const;
+  void LearnSkill(int32_t skill);
+  void ForgetSkill(int32_t skill);
+  bool HasSkill(int32_t skill) const;
+
+  // Equipment
+  int32_t GetEquipment(int slot) const;
+  bool CanEquip(int slot, int32_t item) const;
+  bool IsEquipped(int32_t item) const;
+  void SetEquipment(int slot, int32_t item);
+  void Equip(int slot, int32_t item);
+  void Unequip(int slot) { Equip(slot, 0); }
+  int CountEquippable(int slot) const;
+  int32_t GetEquippable(int slot, int k) const;
+  void ApplyArmourConditions();
+
+  // Usable items
+  void BuildItemList();
+  int GetListedItemCount() const { return static_cast<int>(ItemListIDs.size()); }
+  int32_t GetListedItem(int i) const;
+  int32_t GetListedItemCount(int i) const;
+
+  // Battle commands
+  int32_t GetBattleCommand(int position) const;
+  void SetBattleCommand(int position, int32_t id);
+
+  // Progression
+  void GainExp(int32_t n, bool showMessages);
+  void LoseExp(int32_t n);
+  void GainLevels(int32_t n, bool showMessages);
+  void LoseLevels(int32_t n);
+  void ChangeStatModifier(int kind, int32_t d);
+  void ReduceStatModifier(int kind, int32_t d) { ChangeStatModifier(kind, -d); }
+  void ChangeJob(int32_t job, int32_t resetLevel, int32_t skillMode, int32_t statMode,
+                 bool showMessages);
+  void ChangeBattleCommand(int32_t command, bool add);
+  // stepCount is the party's step counter, already raised for this step.
+  void ApplyStepEffects(int32_t stepCount);
+
+  std::string Title;
+  std::string SpriteName;
+  int32_t SpriteIndex = 0;
+  int32_t SpriteTransparency = 0;
+  std::string FaceName;
+  int32_t FaceIndex = 0;
+  int32_t Level = 1;
+  int32_t Exp = 0;
+  int32_t MaxHPModifier = 0, MaxSPModifier = 0;
+  int32_t AttackModifier = 0, DefenseModifier = 0, SpiritModifier = 0, AgilityModifier = 0;
+  std::vector<int32_t> Skills;
+  std::array<int32_t, EquipSlotCount> Equipment{};
+  std::array<int32_t, 7> BattleCommands{};
+  uint8_t CustomCommands = 0;
+  uint8_t TwoWeapons = 0, EquipmentFixed = 0, AutoBattle = 0, StrongDefense = 0;
+  int32_t BattleSetOverride = 0;
+
+  std::vector<int32_t> SkillsBeforeChange;
+  bool ClassChanged = false;
+  std::vector<int32_t> ItemListIDs;
+  std::vector<uint8_t> ItemListCounts;
+  int32_t CurrentHand = 0;
+
+protected:
+  bool IsConditionHeldByEquipment(int32_t condition) const override;
+  void AfterRecoverAll() override;
+  void RefreshIdlePose() override;
+
+private:
+  const TQorPlayerItem& Hero() const;
+  // The class when one is set, else nullptr: the hero's own record holds the curves.
+  const TQorJobItem* CurveJob() const;
+  const TQorItemItem* EquippedItem(int slot) const;
+  bool MayUse(const TQorItemItem& item) const;
+  bool FitsSlot(int slot, const TQorItemItem& item) const;
+  int32_t BaseStat(int kind, int32_t modifier, int32_t TQorItemItem::*bonus, int32_t high) const;
+  int32_t HandStat(int kind, int32_t battleBonus, int32_t modifier,
+                   int32_t TQorItemItem::*bonus) const;
+  void AddInflictedConditions(const TQorItemItem& item);
+  void LearnOwnerSkills(int32_t above, int32_t upTo, bool showMessages);
+  void CutToMaxima();
+  int32_t* Modifier(int kind);
+
+  // Save scratch: the 16-bit and 32-bit arrays as the file holds them.
+  int32_t SkillCountField = 0;
+  TByteBuffer SkillBytes;
+  std::array<uint8_t, EquipSlotCount * 2> EquipmentBytes{};
+  std::array<uint8_t, 28> CommandBytes{};
+  int32_t ConditionCountField = 0;
+  TByteBuffer ConditionBytes;
+  bool ReadSkills = false, ReadEquipment = false, ReadCommands = false, ReadConditions = false;
+};
+
+// The roster: one hero state per database hero.
+class TQorgPlayer : public TCatalogOf<TQorgPlayerItem> {
+public:
+  TQorgPlayer() { ResetHeroes(); }
+  void ResetHeroes();
+  void LoadFromStream(TMemoryStream& stream) override;
+  TQorgPlayerItem* GetByIndex(int index) const;
+  TQorgPlayerItem* GetByID(int32_t id) const;
+};
+
+extern TQorgPlayer* QorgPlayer;
