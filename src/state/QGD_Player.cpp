@@ -898,3 +898,7 @@ void TQorgPlayerItem::ApplyStepEffects(int32_t stepCount) {
   }
   if (flash && UnitContext != nullptr) UnitContext->FlashScreen(31, 10, 10, 20, 6);
 }
+
+void TQorgPlayerItem::ChooseAction() {
+  throw EInvalidOperation("A hero's automatic action cannot be chosen without the battle rules.");
+}

@@ -61,8 +61,9 @@ public:
   bool IsHero() const override { return true; }
   bool IsMonster() const override { return false; }
   bool CanUseItem(int32_t item) override;
-  // The automatic choice belongs to the hero battle rules; until then the action is left.
-  void ChooseAction() override {}
+  // The automatic choice needs the hero battle rules and the troop, which do not exist yet;
+  // nothing asks a hero for it until the battle does. Raises EInvalidOperation.
+  void ChooseAction() override;
 
   // Names and looks
   void SetName(const std::string& name);
