@@ -27,14 +27,14 @@ struct TLineSpec {
 // A script from a table of lines; the end line is added.
 TQorEventScriptList Script(std::initializer_list<TLineSpec> lines) {
   TQorEventScriptList script;
-  for (const TLineSpec& spec : lines) {
+  for (const TLineSpec& row : lines) {
     TQorEventScriptLine* line = script.Add();
-    line->Code = spec.Code;
-    line->Indent = spec.Indent;
-    line->Text = spec.Text;
-    line->SetParamCount(static_cast<int32_t>(spec.Params.size()));
-    for (size_t i = 0; i < spec.Params.size(); ++i)
-      line->SetParam(static_cast<int>(i), spec.Params[i]);
+    line->Code = row.Code;
+    line->Indent = row.Indent;
+    line->Text = row.Text;
+    line->SetParamCount(static_cast<int32_t>(row.Params.size()));
+    for (size_t i = 0; i < row.Params.size(); ++i)
+      line->SetParam(static_cast<int>(i), row.Params[i]);
   }
   script.Add();
   return script;
