@@ -1,8 +1,9 @@
 #!/bin/sh
 # The player in a real window on a virtual X display: with "Window" it opens a 640x480 client
 # area captioned with the game title; F5 switches it to 320x240 and back; F4 and Alt+Enter switch
-# full screen and back; Alt+F4 closes the window (through the window manager) and the program ends
-# with status 0; each board pixel shows as a 2x2 block of its colour.
+# full screen and back; Alt+F4 closes the window (through the window manager) and the program
+# ends with status 0; without "Window" it starts full screen; each board pixel shows as a 2x2
+# block of its colour.
 # usage: WindowUnderX.sh PATH_TO_MOLVEN PATH_TO_PRESENT_PROBE
 set -eu
 player=$1
@@ -50,6 +51,16 @@ exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
   wait $pid || status=$?
   echo "status after Alt+F4: $status"
   [ $status = 0 ]
+
+  # Without "Window" the player starts full screen.
+  "$PLAYER" &
+  pid=$!
+  find_window "Window Probe"
+  full=$(size)
+  xdotool windowclose "$window" 2>/dev/null || kill $pid
+  wait $pid || true
+  echo "started without Window: $full"
+  [ "$full" = 1024x768 ]
   kill $manager
   wait $manager || true
 
