@@ -1,0 +1,319 @@
+#include "state/QGD_Event.h"
+
+#include "data/ErrorMessage.h"
+#include "platform/Random.h"
+
+TEventSurroundings* EventSurroundings = nullptr;
+
+namespace {
+
+constexpr int DX[8] = {0, 1, 0, -1, 1, 1, -1, -1};
+constexpr int DY[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
+constexpr int32_t NoPageTrigger = 5;
+
+bool ScriptIsEmpty(const TQorEventScriptList& script) {
+  return script.GetCount() <= 1;
+}
+
+} // namespace
+
+TQorgEventItem::TQorgEventItem(int32_t id) : TQorgCharacter(id) {
+  TQorgEventItem::Clear();
+}
+
+void TQorgEventItem::DescribeField(int chunkId, TCatalogVarData& d, bool reading) {
+  switch (chunkId) {
+  case 101:
+    d.InitBoolean(&Starting, 0, "Starting");
+    break;
+  case 102:
+    d.InitInteger(&CustomRouteIndex, 0, "CustomRouteIndex");
+    break;
+  case 103:
+    d.InitBoolean(&StartedByKey, 0, "StartedByKey");
+    break;
+  case 108:
+    d.InitData(&Runner, "Runner");
+    break;
+  default:
+    TQorgCharacter::DescribeField(chunkId, d, reading);
+    break;
+  }
+}
+
+void TQorgEventItem::Clear() {
+  TQorgCharacter::Clear();
+  EventRecord = nullptr;
+  Page = nullptr;
+  Starting = 0;
+  CustomRouteIndex = 0;
+  StartedByKey = 0;
+  if (EventSurroundings == nullptr) return;
+  EventRecord = EventSurroundings->MapEvents().GetByID(ID);
+  MapId = EventSurroundings->LoadedMapId();
+  X = EventRecord->X;
+  Y = EventRecord->Y;
+  RefreshPage();
+}
+
+void TQorgEventItem::LoadFromStream(TMemoryStream& stream) {
+  TQorgCharacter::LoadFromStream(stream);
+  // The saved page is taken again from the map file; a matching page leaves the state as read.
+  Page = nullptr;
+  EventRecord = nullptr;
+  if (EventSurroundings == nullptr) return;
+  EventRecord = EventSurroundings->MapEvents().GetByID(ID);
+  Page = FindPage();
+  if (Page == nullptr) RefreshPage();
+}
+
+bool TQorgEventItem::ConditionFails(int32_t op, int32_t a, int32_t b) {
+  switch (op) {
+  case 0:
+    return a != b;
+  case 1:
+    return a < b;
+  case 2:
+    return a > b;
+  case 3:
+    return a <= b;
+  case 4:
+    return a >= b;
+  case 5:
+    return a == b;
+  default:
+    return false;
+  }
+}
+
+bool TQorgEventItem::ConditionHolds(const TQorEventCondition& c) const {
+  TEventSurroundings& s = *EventSurroundings;
+  const uint8_t f = c.Flags;
+  if ((f & TQorEventCondition::SwitchAFlag) && !s.GetSwitch(c.SwitchA)) return false;
+  if ((f & TQorEventCondition::SwitchBFlag) && !s.GetSwitch(c.SwitchB)) return false;
+  if ((f & TQorEventCondition::VariableFlag) &&
+      ConditionFails(c.Comparison, s.GetVariable(c.Variable), c.Value))
+    return false;
+  if ((f & TQorEventCondition::ItemFlag) && !s.HasItem(c.Item)) return false;
+  if ((f & TQorEventCondition::HeroFlag) && !s.IsMember(c.Hero)) return false;
+  if ((f & TQorEventCondition::Timer1Flag) && s.Timer1Seconds() > c.Timer1) return false;
+  if ((f & TQorEventCondition::Timer2Flag) && s.Timer2Seconds() > c.Timer2) return false;
+  return true;
+}
+
+TQorEventPageItem* TQorgEventItem::FindPage() const {
+  for (int i = EventRecord->Pages.GetCount() - 1; i >= 0; --i) {
+    TQorEventPageItem* p = EventRecord->Pages.GetItem(i);
+    if (ConditionHolds(p->Condition)) return p;
+  }
+  return nullptr;
+}
+
+int32_t TQorgEventItem::Pause() const {
+  return MovePause(Frequency);
+}
+
+void TQorgEventItem::RefreshPage() {
+  if (EventRecord == nullptr || EventSurroundings == nullptr) return;
+  TQorEventPageItem* found = FindPage();
+  if (found == nullptr) {
+    Starting = 0;
+    Paused = 0;
+    Page = nullptr;
+    Through = 1;
+    return;
+  }
+  if (found == Page) return;
+  TQorEventPageItem* previous = Page;
+  Page = found;
+  Starting = 0;
+  Paused = 0;
+  SpriteName = found->SpriteFile;
+  SpriteIndex = found->SpriteIndex;
+  if (StepProgress == 0 && (previous == nullptr || previous->Direction != found->Direction ||
+                            previous->Pattern != found->Pattern)) {
+    Direction = found->Direction;
+    Facing = found->Direction;
+  }
+  if (found->AnimKind == 4 || found->AnimKind == 5) Pattern = found->Pattern;
+  Transparency = found->Translucent ? 3 : 0;
+  Frequency = found->Frequency;
+  Layer = found->Layer;
+  BlocksEvents = found->BlocksEvents;
+  AnimType = found->AnimKind;
+  Speed = found->Speed;
+  FacingLocked = found->AnimKind >= 2 && found->AnimKind <= 4;
+  if (FacingLocked) Facing = found->Direction;
+  const int32_t pause = Pause();
+  if (found->MoveKind == 1)
+    MoveWait = (R(4) + 3) * pause / 5;
+  else if (found->MoveKind == 6)
+    MoveWait = pause / 2;
+  else
+    MoveWait = pause;
+  if (previous == nullptr || !previous->MoveRoute.HasSameCodes(found->MoveRoute))
+    CustomRouteIndex = 0;
+  Through = RouteThrough;
+  Runner.Clear();
+}
+
+int32_t TQorgEventItem::GetPageId() const {
+  return Page ? Page->ID : 0;
+}
+
+int32_t TQorgEventItem::GetTrigger() const {
+  return Page ? Page->Trigger : NoPageTrigger;
+}
+
+void TQorgEventItem::Start() {
+  if (!Active || Starting || Page == nullptr || ScriptIsEmpty(Page->Script)) return;
+  Starting = 1;
+  Paused = 1;
+  if (Page->Trigger <= 2 && !FacingLocked && Page->AnimKind != 5) {
+    if (TQorgCharacter* player = CharacterWorld->GetPlayer()) {
+      const TDirection keep = Direction;
+      FaceTowards(player->X, player->Y);
+      Facing = Direction;
+      Direction = keep;
+    }
+  }
+}
+
+bool TQorgEventItem::CheckTouchHere() {
+  if (EventSurroundings->IsForegroundRunning()) return false;
+  TQorgCharacter* player = CharacterWorld->GetPlayer();
+  if (player == nullptr || player->X != X || player->Y != Y || Layer == 1 || GetTrigger() != 2 ||
+      player->ForcedRouteActive)
+    return false;
+  WaitCounter = 0;
+  StartedByKey = 0;
+  Start();
+  return true;
+}
+
+bool TQorgEventItem::CheckTouchAhead() {
+  if (EventSurroundings->IsForegroundRunning() || Direction > 7) return false;
+  TQorgCharacter* player = CharacterWorld->GetPlayer();
+  const int32_t x = CharacterWorld->WrapX(X + DX[Direction]);
+  const int32_t y = CharacterWorld->WrapY(Y + DY[Direction]);
+  if (player == nullptr || player->X != x || player->Y != y || Layer != 1 || GetTrigger() != 2)
+    return false;
+  WaitCounter = 0;
+  StartedByKey = 0;
+  Start();
+  return true;
+}
+
+void TQorgEventItem::Move(TDirection direction) {
+  TQorgCharacter::Move(direction);
+  if (StepProgress == 0) CheckTouchAhead();
+}
+
+void TQorgEventItem::UpdateFacing() {
+  if (Page != nullptr && Page->AnimKind != 5) TQorgCharacter::UpdateFacing();
+}
+
+void TQorgEventItem::DecideMovement() {
+  if (Page == nullptr) return;
+  ExecuteMoveRoute(ForcedRoute, ForcedRouteIndex, true);
+  if (Page == nullptr) return;
+  if (Page->Trigger == 3) {
+    Start();
+    StartedByKey = 0;
+  }
+  if (StepProgress > 0) return;
+  CheckTouchHere();
+  if (Page == nullptr || Paused || ForcedRouteActive || Page->MoveKind == 0 ||
+      WaitCounter < MoveWait || !CharacterWorld->EventsMayMove())
+    return;
+  const int32_t pause = Pause();
+  const TDirection remembered = Direction;
+  switch (Page->MoveKind) {
+  case 1: {
+    const int r = R(10);
+    if (r >= 8) {
+      WaitCounter = R(MoveWait);
+      return;
+    }
+    if (r <= 1)
+      TurnLeft();
+    else if (r <= 3)
+      TurnRight();
+    else if (r == 4)
+      TurnAround();
+    Move(Direction);
+    break;
+  }
+  case 2:
+  case 3:
+    if (Page->MoveKind == 2 && Direction != 0 && Direction != 2) Direction = 2;
+    if (Page->MoveKind == 3 && Direction != 1 && Direction != 3) Direction = 1;
+    Move(Direction);
+    if (StepProgress == 0 && WaitCounter >= pause + 20) {
+      TurnAround();
+      Move(Direction);
+    }
+    break;
+  case 4:
+  case 5:
+    if (!IsOnScreen()) {
+      FaceRandom();
+    } else {
+      const int r = R(10);
+      if (r == 0)
+        FaceRandom();
+      else if (r >= 2) {
+        if (Page->MoveKind == 4)
+          FaceParty();
+        else
+          FaceAwayFromParty();
+      }
+    }
+    Move(Direction);
+    break;
+  case 6:
+    ExecuteMoveRoute(Page->MoveRoute, CustomRouteIndex, false);
+    return;
+  default:
+    return;
+  }
+  if (StepProgress == 0) {
+    if (Starting || WaitCounter >= pause + 60) {
+      WaitCounter = 0;
+    } else {
+      Direction = remembered;
+      if (!FacingLocked) Facing = remembered;
+    }
+  } else {
+    MoveWait = Page->MoveKind == 1 ? (R(4) + 3) * pause / 5 : pause;
+  }
+}
+
+void TQorgEventItem::Update() {
+  if (!Active || Page == nullptr) return;
+  if (Page->Trigger == 4) {
+    if (!Runner.IsRunning()) Runner.Start(ID, Page->Script);
+    Runner.Update();
+  }
+  TQorgCharacter::Update();
+}
+
+void TQorgEventItem::Draw() {
+  if (Page != nullptr) TQorgCharacter::Draw();
+}
+
+TQorgEventItem* TQorgEvent::GetByIndex(int index) const {
+  return GetByIndexOrRaise(index, SEventNotFound);
+}
+
+TQorgEventItem* TQorgEvent::GetByID(int32_t id) const {
+  return GetByIDOrRaise(id, SEventNotFound);
+}
+
+void TQorgEvent::RefreshPages() {
+  for (int i = 0; i < GetCount(); ++i) GetItem(i)->RefreshPage();
+}
+
+void TQorgEvent::LoadFromStream(TMemoryStream& stream) {
+  if (SavedMapCurrent) TCatalog::LoadFromStream(stream);
+}

@@ -1,0 +1,74 @@
+// The live events of the loaded map: each shows, moves and starts by the highest page whose
+// conditions hold.
+#pragma once
+
+#include "data/Catalog.h"
+#include "data/QD_Event.h"
+#include "state/QGD_Character.h"
+#include "state/QGD_Scripter.h"
+
+#include <cstdint>
+
+// What map events read of the game around them; the save data installs the real one.
+class TEventSurroundings {
+public:
+  virtual ~TEventSurroundings() = default;
+  // The loaded map file's events and the loaded map's id.
+  virtual const TQorEvent& MapEvents() = 0;
+  virtual int32_t LoadedMapId() = 0;
+  virtual bool GetSwitch(int32_t id) = 0;
+  virtual int32_t GetVariable(int32_t id) = 0;
+  // Owned or equipped by a party member.
+  virtual bool HasItem(int32_t itemId) = 0;
+  virtual bool IsMember(int32_t heroId) = 0;
+  virtual int32_t Timer1Seconds() = 0;
+  virtual int32_t Timer2Seconds() = 0;
+  virtual bool IsForegroundRunning() = 0;
+};
+
+extern TEventSurroundings* EventSurroundings;
+
+class TQorgEventItem : public TQorgCharacter {
+public:
+  explicit TQorgEventItem(int32_t id);
+  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  void Clear() override;
+  void LoadFromStream(TMemoryStream& stream) override;
+  void Move(TDirection direction) override;
+  void DecideMovement() override;
+  void UpdateFacing() override;
+  void Update() override;
+  void Draw() override;
+
+  void RefreshPage();
+  void Start();
+  bool CheckTouchHere();
+  bool CheckTouchAhead();
+  int32_t GetPageId() const;
+  int32_t GetTrigger() const;
+  static bool ConditionFails(int32_t op, int32_t a, int32_t b);
+
+  TQorEventItem* EventRecord = nullptr;
+  TQorEventPageItem* Page = nullptr;
+  uint8_t Starting;
+  int32_t CustomRouteIndex;
+  uint8_t StartedByKey;
+  TQorgRegularScripter Runner;
+
+private:
+  bool ConditionHolds(const TQorEventCondition& c) const;
+  // The highest page whose condition holds.
+  TQorEventPageItem* FindPage() const;
+  int32_t Pause() const;
+};
+
+class TQorgEvent : public TCatalogOf<TQorgEventItem> {
+public:
+  TQorgEventItem* GetByIndex(int index) const;
+  TQorgEventItem* GetByID(int32_t id) const;
+  void RefreshPages();
+  // The saved list counts only when the map file is unchanged since the save.
+  void LoadFromStream(TMemoryStream& stream) override;
+  // Set by the save data: the player's saved map edit counter matches the loaded map's.
+  bool SavedMapCurrent = true;
+};
