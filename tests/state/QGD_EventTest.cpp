@@ -1,0 +1,569 @@
+#include "state/QGD_Event.h"
+#include "state/QGD_CmnEvent.h"
+
+#include "data/ErrorMessage.h"
+#include "platform/Random.h"
+#include "platform/SysUtils.h"
+#include "state/QGD_System.h"
+#include "support/HexBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr int32_t ecEraseEventCode = 12320;
+
+// A script of the given codes; the end line is added.
+TQorEventScriptList Script(std::initializer_list<int32_t> codes) {
+  TQorEventScriptList script;
+  for (int32_t code : codes) script.Add()->Code = code;
+  script.Add();
+  return script;
+}
+
+class TFakeSurroundings : public TEventSurroundings {
+public:
+  const TQorEvent& MapEvents() override { return Events; }
+  int32_t LoadedMapId() override { return 7; }
+  bool GetSwitch(int32_t id) override { return Switches.count(id) != 0; }
+  int32_t GetVariable(int32_t id) override { return Variables[id]; }
+  bool HasItem(int32_t id) override { return Items.count(id) != 0; }
+  bool IsMember(int32_t id) override { return Heroes.count(id) != 0; }
+  int32_t Timer1Seconds() override { return Timer1; }
+  int32_t Timer2Seconds() override { return Timer2; }
+  bool IsForegroundRunning() override { return Foreground; }
+  void Reset() {
+    Events.Clear();
+    Switches.clear();
+    Items.clear();
+    Heroes.clear();
+    Variables.clear();
+    Timer1 = Timer2 = 0;
+  }
+
+  TQorEvent Events;
+  std::set<int32_t> Switches, Items, Heroes;
+  std::map<int32_t, int32_t> Variables;
+  int32_t Timer1 = 0, Timer2 = 0;
+  bool Foreground = false;
+};
+
+class TFakeWorld : public TCharacterWorld {
+public:
+  int32_t GetWidth() const override { return 20; }
+  int32_t GetHeight() const override { return 15; }
+  bool IsLoopX() const override { return false; }
+  bool IsLoopY() const override { return false; }
+  int32_t GetCameraX() const override { return 0; }
+  int32_t GetCameraY() const override { return 0; }
+  bool IsPassable(int32_t, int32_t, TPassageDirection, int32_t) override { return Open; }
+  int GetCharacterCount() override { return 0; }
+  TQorgCharacter* GetCharacter(int) override { return nullptr; }
+  uint8_t GetUpperTilePassage(int32_t) override { return 15; }
+  TQorgCharacter* GetPlayer() override { return Player; }
+  bool EventsMayMove() override { return true; }
+  void SetSwitch(int32_t, uint8_t) override {}
+  void RefreshEvents() override {}
+  void PlaySound(const TQorMoveRouteItem&) override {}
+  int32_t GetTerrainID(int32_t, int32_t) override { return 1; }
+  int32_t GetBushDepth(int32_t) override { return 0; }
+  TQorChipSetGraphic* GetChipSetGraphic() override { return nullptr; }
+  TQorCharSetGraphic* GetCharSetGraphic() override { return nullptr; }
+  TScreenLook GetScreenLook() override { return {}; }
+
+  TQorgCharacter* Player = nullptr;
+  bool Open = true;
+};
+
+class TPlayerStandIn : public TQorgCharacter {
+public:
+  explicit TPlayerStandIn(int32_t id) : TQorgCharacter(id) {}
+  void DecideMovement() override {}
+};
+
+// Only what the runners ask in these tests answers something.
+class TFakeHost : public TScripterHost {
+public:
+  bool IsSavedMapCurrent() override { return true; }
+  TInputButtons HeldButtons() override { return {}; }
+  TInputButtons PressedButtons() override { return {}; }
+  TInputDirection InputDirection() override { return idNone; }
+  bool IsTestPlay() override { return false; }
+  bool IsEndScriptKeyDown() override { return false; }
+  int GetEventCount() override { return 0; }
+  int32_t GetEventIdAt(int) override { return 0; }
+  bool IsEventStarting(int32_t) override { return false; }
+  void ClearEventStarting(int32_t) override {}
+  bool IsEventActive(int32_t) override { return true; }
+  bool IsEventStartedByKey(int32_t) override { return false; }
+  const TQorEventScriptList& GetEventCurrentScript(int32_t) override { return Empty; }
+  const TQorEventScriptList& GetEventPageScript(int32_t, int32_t) override { return Empty; }
+  void DisableEvent(int32_t id) override { Erased.push_back(id); }
+  void FinishEventScript(int32_t) override {}
+  void RefreshEventPages() override {}
+  bool AnyForcedRouteRunning() override { return false; }
+  void EndPlayerForcedRoute() override {}
+  bool IsVehicleTransitionRunning() override { return false; }
+  int32_t GetCharacterDirection(int32_t, int32_t) override { return 2; }
+  int32_t PlayerVehicleKind() override { return 0; }
+  int32_t FirstAutoStartCommonEvent() override { return 0; }
+  int32_t Timer1Seconds() override { return 0; }
+  int32_t Timer2Seconds() override { return 0; }
+  int32_t Gold() override { return 0; }
+  void PayGold(int32_t) override {}
+  bool HasItem(int32_t) override { return false; }
+  bool TestHero(int32_t, int32_t, int32_t, const std::string&) override { return false; }
+  void CheckHero(int32_t) override {}
+  std::vector<int32_t> PartyMemberIds() override { return {}; }
+  void RestAtInn() override {}
+  void CheckGameOver() override {}
+  bool HasMusicPlayedOnce() override { return false; }
+  bool MonstersMayAct() override { return true; }
+  int32_t BattleResultByte() override { return -1; }
+
+  TQorEventScriptList Empty;
+  std::vector<int32_t> Erased;
+};
+
+class EventTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RandSeed(1);
+    EventSurroundings = &Around;
+    CharacterWorld = &World;
+    ScripterHost = &Host;
+    QorgSystem = &System;
+    System.Clear();
+    System.Scene = scField;
+    Player.X = 3;
+    Player.Y = 3;
+    World.Player = &Player;
+  }
+  void TearDown() override {
+    EventSurroundings = nullptr;
+    CharacterWorld = nullptr;
+    ScripterHost = nullptr;
+    QorgSystem = nullptr;
+  }
+
+  // Map event 1 at (x, y) with pages 1..n, each with a one-command script.
+  TQorEventItem& MapEvent(int pages, int32_t x = 5, int32_t y = 5) {
+    TQorEventItem* e = Around.Events.GetOrCreate(1);
+    e->X = x;
+    e->Y = y;
+    for (int id = 1; id <= pages; ++id) e->Pages.GetOrCreate(id)->Script.Assign(Script({10}));
+    return *e;
+  }
+  TQorEventPageItem& Page(int id) { return *Around.Events.GetItem(0)->Pages.FindItem(id); }
+  void Frame(TQorgEventItem& e) {
+    e.UpdatedThisFrame = 0;
+    e.Update();
+  }
+
+  TFakeSurroundings Around;
+  TFakeWorld World;
+  TFakeHost Host;
+  TQorgSystem System;
+  TPlayerStandIn Player{0};
+};
+
+TEST_F(EventTest, ClearTakesPositionAndMapFromTheMapFile) {
+  MapEvent(1, 4, 9);
+  TQorgEventItem e(1);
+  EXPECT_EQ(e.MapId, 7);
+  EXPECT_EQ(e.X, 4);
+  EXPECT_EQ(e.Y, 9);
+  EXPECT_EQ(e.GetPageId(), 1);
+  try {
+    TQorgEventItem missing(2);
+    FAIL() << "no error";
+  } catch (const Exception& ex) {
+    EXPECT_EQ(ex.Message, "Event script referenced an event that does not exist.");
+  }
+}
+
+TEST_F(EventTest, TheHighestPageWhoseConditionHoldsIsChosen) {
+  struct TCase {
+    const char* Name;
+    uint8_t Flags;
+    std::function<void(TFakeSurroundings&, TQorEventCondition&)> Set;
+    int32_t Page;
+  };
+  const std::vector<TCase> cases = {
+      {"no condition", 0, [](auto&, auto&) {}, 2},
+      {"switch A off", TQorEventCondition::SwitchAFlag, [](auto&, auto& c) { c.SwitchA = 3; }, 1},
+      {"switch A on", TQorEventCondition::SwitchAFlag,
+       [](auto& s, auto& c) {
+         c.SwitchA = 3;
+         s.Switches.insert(3);
+       },
+       2},
+      {"switch B off while A on", TQorEventCondition::SwitchAFlag | TQorEventCondition::SwitchBFlag,
+       [](auto& s, auto& c) {
+         c.SwitchA = 3;
+         c.SwitchB = 4;
+         s.Switches.insert(3);
+       },
+       1},
+      {"variable equal", TQorEventCondition::VariableFlag,
+       [](auto& s, auto& c) {
+         c.Variable = 2;
+         c.Value = 5;
+         c.Comparison = 0;
+         s.Variables[2] = 5;
+       },
+       2},
+      {"variable not equal", TQorEventCondition::VariableFlag,
+       [](auto& s, auto& c) {
+         c.Variable = 2;
+         c.Value = 5;
+         c.Comparison = 0;
+         s.Variables[2] = 6;
+       },
+       1},
+      {"variable at least", TQorEventCondition::VariableFlag,
+       [](auto& s, auto& c) {
+         c.Variable = 2;
+         c.Value = 5;
+         c.Comparison = 1;
+         s.Variables[2] = 6;
+       },
+       2},
+      {"unknown operator holds", TQorEventCondition::VariableFlag,
+       [](auto&, auto& c) {
+         c.Variable = 2;
+         c.Value = 5;
+         c.Comparison = 9;
+       },
+       2},
+      {"item missing", TQorEventCondition::ItemFlag, [](auto&, auto& c) { c.Item = 8; }, 1},
+      {"item owned", TQorEventCondition::ItemFlag,
+       [](auto& s, auto& c) {
+         c.Item = 8;
+         s.Items.insert(8);
+       },
+       2},
+      {"hero absent", TQorEventCondition::HeroFlag, [](auto&, auto& c) { c.Hero = 2; }, 1},
+      {"hero in the party", TQorEventCondition::HeroFlag,
+       [](auto& s, auto& c) {
+         c.Hero = 2;
+         s.Heroes.insert(2);
+       },
+       2},
+      {"timer 1 above", TQorEventCondition::Timer1Flag,
+       [](auto& s, auto& c) {
+         c.Timer1 = 10;
+         s.Timer1 = 11;
+       },
+       1},
+      {"timer 1 at", TQorEventCondition::Timer1Flag,
+       [](auto& s, auto& c) {
+         c.Timer1 = 10;
+         s.Timer1 = 10;
+       },
+       2},
+      {"timer 2 at zero", TQorEventCondition::Timer2Flag,
+       [](auto& s, auto& c) {
+         c.Timer2 = 0;
+         s.Timer2 = 0;
+       },
+       2},
+      {"timer 2 above zero", TQorEventCondition::Timer2Flag,
+       [](auto& s, auto& c) {
+         c.Timer2 = 0;
+         s.Timer2 = 1;
+       },
+       1},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    Around.Reset();
+    MapEvent(2);
+    TQorEventCondition& c = Page(2).Condition;
+    c.Flags = row.Flags;
+    row.Set(Around, c);
+    TQorgEventItem e(1);
+    EXPECT_EQ(e.GetPageId(), row.Page);
+  }
+}
+
+TEST_F(EventTest, ComparisonOperators) {
+  struct TCase {
+    int32_t Op, A, B;
+    bool Fails;
+  };
+  const TCase cases[] = {{0, 5, 5, false}, {0, 4, 5, true},  {1, 5, 5, false}, {1, 4, 5, true},
+                         {2, 5, 5, false}, {2, 6, 5, true},  {3, 6, 5, false}, {3, 5, 5, true},
+                         {4, 4, 5, false}, {4, 5, 5, true},  {5, 4, 5, false}, {5, 5, 5, true},
+                         {6, 1, 9, false}, {-1, 1, 9, false}};
+  for (const TCase& row : cases)
+    EXPECT_EQ(TQorgEventItem::ConditionFails(row.Op, row.A, row.B), row.Fails)
+        << row.Op << " " << row.A << " " << row.B;
+}
+
+TEST_F(EventTest, APageChangeTakesThePageSettings) {
+  MapEvent(2);
+  TQorEventPageItem& p = Page(2);
+  p.Condition.Flags = TQorEventCondition::SwitchAFlag;
+  p.Condition.SwitchA = 1;
+  p.SpriteFile = "Hero";
+  p.SpriteIndex = 3;
+  p.Direction = 1;
+  p.Translucent = 1;
+  p.Layer = 1;
+  p.AnimKind = 2;
+  p.Frequency = 5;
+  TQorgEventItem e(1);
+  ASSERT_EQ(e.GetPageId(), 1);
+  e.Starting = 1;
+  e.Runner.Start(1, Script({10}));
+  Around.Switches.insert(1);
+  e.RefreshPage();
+  EXPECT_EQ(e.GetPageId(), 2);
+  EXPECT_EQ(e.SpriteName, "Hero");
+  EXPECT_EQ(e.SpriteIndex, 3);
+  EXPECT_EQ(e.Direction, 1);
+  EXPECT_EQ(e.Facing, 1);
+  EXPECT_EQ(e.Transparency, 3);
+  EXPECT_EQ(e.Layer, 1);
+  EXPECT_TRUE(e.FacingLocked);
+  EXPECT_EQ(e.MoveWait, MovePause(5));
+  EXPECT_FALSE(e.Starting);
+  EXPECT_FALSE(e.Runner.IsRunning());
+  // The same page again changes nothing.
+  e.Direction = 3;
+  e.RefreshPage();
+  EXPECT_EQ(e.Direction, 3);
+}
+
+TEST_F(EventTest, AnEventWithoutAPageIsInertAndLetsAllPass) {
+  MapEvent(1);
+  Page(1).Condition.Flags = TQorEventCondition::SwitchAFlag;
+  Page(1).Condition.SwitchA = 1;
+  TQorgEventItem e(1);
+  EXPECT_EQ(e.GetPageId(), 0);
+  EXPECT_EQ(e.GetTrigger(), 5);
+  EXPECT_TRUE(e.Through);
+  e.Start();
+  EXPECT_FALSE(e.Starting);
+}
+
+TEST_F(EventTest, StartFacesThePlayerForTouchTriggersOnly) {
+  struct TCase {
+    uint8_t Trigger, AnimKind;
+    uint8_t Facing;
+  };
+  // The player stands to the left of the event.
+  const TCase cases[] = {{0, 0, 3}, {1, 0, 3}, {2, 0, 3}, {3, 0, 2}, {0, 5, 2}, {0, 2, 2}};
+  Player.X = 4;
+  Player.Y = 5;
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(testing::Message() << int(row.Trigger) << " " << int(row.AnimKind));
+    MapEvent(1);
+    Page(1).Trigger = row.Trigger;
+    Page(1).AnimKind = row.AnimKind;
+    Page(1).Direction = 2;
+    TQorgEventItem e(1);
+    e.Start();
+    EXPECT_TRUE(e.Starting);
+    EXPECT_TRUE(e.Paused);
+    EXPECT_EQ(e.Facing, row.Facing);
+    EXPECT_EQ(e.Direction, 2);
+  }
+}
+
+TEST_F(EventTest, AnEmptyScriptNeverStarts) {
+  MapEvent(1);
+  Page(1).Trigger = 3;
+  Page(1).Script.Assign(Script({}));
+  TQorgEventItem e(1);
+  Frame(e);
+  e.Start();
+  EXPECT_FALSE(e.Starting);
+}
+
+TEST_F(EventTest, AutoStartStartsOnItsOwnDecision) {
+  MapEvent(1);
+  Page(1).Trigger = 3;
+  TQorgEventItem e(1);
+  e.StartedByKey = 1;
+  Frame(e);
+  EXPECT_TRUE(e.Starting);
+  EXPECT_FALSE(e.StartedByKey);
+}
+
+TEST_F(EventTest, EventTouchFromTheEventsSide) {
+  MapEvent(1, 3, 3);
+  Page(1).Trigger = 2;
+  TQorgEventItem e(1);
+  Around.Foreground = true;
+  EXPECT_FALSE(e.CheckTouchHere());
+  Around.Foreground = false;
+  Player.ForcedRouteActive = 1;
+  EXPECT_FALSE(e.CheckTouchHere());
+  Player.ForcedRouteActive = 0;
+  e.WaitCounter = 9;
+  EXPECT_TRUE(e.CheckTouchHere());
+  EXPECT_TRUE(e.Starting);
+  EXPECT_EQ(e.WaitCounter, 0);
+
+  // On the hero's level it starts by walking into the player instead.
+  MapEvent(1, 3, 2);
+  Page(1).Layer = 1;
+  TQorgEventItem ahead(1);
+  ahead.Direction = 2;
+  EXPECT_FALSE(ahead.CheckTouchHere());
+  EXPECT_TRUE(ahead.CheckTouchAhead());
+  EXPECT_TRUE(ahead.Starting);
+}
+
+TEST_F(EventTest, AParallelPageRunsItsScriptEachFrame) {
+  MapEvent(1);
+  Page(1).Trigger = 4;
+  Page(1).Script.Assign(Script({10, ecEraseEventCode}));
+  TQorgEventItem e(1);
+  EXPECT_FALSE(e.Runner.IsRunning());
+  Frame(e);
+  EXPECT_EQ(Host.Erased, std::vector<int32_t>{1});
+  Frame(e);
+  EXPECT_EQ(Host.Erased, (std::vector<int32_t>{1, 1}));
+  // A decision-key page does not run on its own.
+  Page(1).Trigger = 0;
+  TQorgEventItem key(1);
+  Frame(key);
+  EXPECT_EQ(Host.Erased.size(), 2u);
+}
+
+TEST_F(EventTest, ABlockedUpAndDownWalkerTurnsAroundAfterItsPausePlusTwenty) {
+  MapEvent(1);
+  Page(1).MoveKind = 2;
+  Page(1).Direction = 0;
+  Page(1).Frequency = 3;
+  TQorgEventItem e(1);
+  World.Open = false;
+  const int32_t pause = MovePause(3);
+  e.WaitCounter = pause + 19;
+  e.DecideMovement();
+  EXPECT_EQ(e.Direction, 0);
+  e.WaitCounter = pause + 20;
+  e.DecideMovement();
+  EXPECT_EQ(e.Direction, 0) << "the turn is undone when the step fails";
+  World.Open = true;
+  e.WaitCounter = pause + 20;
+  e.DecideMovement();
+  EXPECT_EQ(e.Direction, 0);
+  EXPECT_EQ(e.StepProgress, 256);
+  EXPECT_EQ(e.Y, 4);
+}
+
+TEST_F(EventTest, TheSaveRecordCarriesTheEventChunks) {
+  MapEvent(1);
+  TQorgEventItem e(1);
+  e.Starting = 1;
+  e.CustomRouteIndex = 5;
+  e.StartedByKey = 1;
+  TMemoryStream s;
+  e.SaveToStream(s);
+  const std::string hex = Hex(s.Bytes());
+  EXPECT_NE(hex.find("65 01 01 66 01 05 67 01 01"), std::string::npos) << hex;
+  TQorgEventItem back(1);
+  TMemoryStream in(s.Bytes());
+  back.LoadFromStream(in);
+  EXPECT_TRUE(back.Starting);
+  EXPECT_EQ(back.CustomRouteIndex, 5);
+  EXPECT_TRUE(back.StartedByKey);
+  EXPECT_EQ(back.GetPageId(), 1);
+}
+
+TEST_F(EventTest, AnEditedMapKeepsTheEventsOfTheMapFile) {
+  MapEvent(1);
+  TQorgEvent saved;
+  saved.GetOrCreate(1)->X = 11;
+  TMemoryStream s;
+  saved.SaveToStream(s);
+  for (bool current : {true, false}) {
+    TQorgEvent list;
+    list.GetOrCreate(1);
+    list.SavedMapCurrent = current;
+    TMemoryStream in(s.Bytes());
+    list.LoadFromStream(in);
+    EXPECT_EQ(list.GetByID(1)->X, current ? 11 : 5);
+  }
+  TQorgEvent empty;
+  EXPECT_THROW(empty.GetByIndex(0), Exception);
+}
+
+class CommonEventTest : public EventTest {
+protected:
+  TQorCommonEventItem& Db(int32_t id, uint8_t trigger, TQorEventScriptList script) {
+    TQorCommonEventItem* e = Database.GetOrCreate(id);
+    e->Trigger = trigger;
+    e->Script.Assign(script);
+    return *e;
+  }
+  std::function<bool(int32_t)> Switch = [this](int32_t id) { return On.count(id) != 0; };
+  TQorCommonEvent Database;
+  std::set<int32_t> On;
+};
+
+TEST_F(CommonEventTest, OnlyParallelCommonEventsRunAndOnlyWithTheirSwitch) {
+  Db(1, TQorCommonEventItem::TriggerParallel, Script({ecEraseEventCode}));
+  Db(2, TQorCommonEventItem::TriggerAutoStart, Script({ecEraseEventCode}));
+  TQorCommonEventItem& gated = Db(3, TQorCommonEventItem::TriggerParallel, Script({10}));
+  gated.SwitchCondition = 1;
+  gated.SwitchId = 4;
+  TQorgCommonEvent list;
+  list.Reset(3);
+  for (int i = 0; i < 3; ++i) list.GetByIndex(i)->Update(Database, Switch);
+  // The erase of owner 0 goes to the host only from the parallel one.
+  EXPECT_EQ(Host.Erased, std::vector<int32_t>{0});
+  EXPECT_FALSE(list.GetByIndex(1)->Runner.IsRunning());
+  EXPECT_FALSE(list.GetByIndex(2)->Runner.IsRunning());
+  On.insert(4);
+  list.GetByIndex(2)->Update(Database, Switch);
+  EXPECT_TRUE(list.GetByIndex(2)->Runner.IsRunning());
+}
+
+TEST_F(CommonEventTest, AutoStartReadiness) {
+  Db(1, TQorCommonEventItem::TriggerAutoStart, Script({10}));
+  Db(2, TQorCommonEventItem::TriggerAutoStart, Script({}));
+  Db(3, TQorCommonEventItem::TriggerParallel, Script({10}));
+  TQorCommonEventItem& gated = Db(4, TQorCommonEventItem::TriggerAutoStart, Script({10}));
+  gated.SwitchCondition = 1;
+  gated.SwitchId = 2;
+  TQorgCommonEvent list;
+  list.Reset(4);
+  const bool expected[] = {true, false, false, false};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(list.GetByIndex(i)->IsAutoStartReady(Database, Switch), expected[i]) << i;
+  On.insert(2);
+  EXPECT_TRUE(list.GetByIndex(3)->IsAutoStartReady(Database, Switch));
+  try {
+    list.GetByIndex(4);
+    FAIL() << "no error";
+  } catch (const Exception& ex) {
+    EXPECT_EQ(ex.Message, "Event script referenced a common event that does not exist.");
+  }
+}
+
+TEST_F(CommonEventTest, LoadingFollowsTheDatabaseEditCounter) {
+  TQorgCommonEvent saved;
+  saved.Reset(1);
+  saved.GetByIndex(0)->Runner.Start(0, Script({10}));
+  TMemoryStream s;
+  saved.SaveToStream(s);
+  for (bool current : {true, false}) {
+    TQorgCommonEvent list;
+    list.Reset(3);
+    list.SavedDatabaseCurrent = current;
+    TMemoryStream in(s.Bytes());
+    list.LoadFromStream(in);
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetByIndex(0)->Runner.IsRunning(), current);
+  }
+}
+
+} // namespace
