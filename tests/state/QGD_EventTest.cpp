@@ -2,6 +2,7 @@
 #include "state/QGD_CmnEvent.h"
 
 #include "data/ErrorMessage.h"
+#include "graphics/FakeWindowHost.h"
 #include "platform/Random.h"
 #include "platform/SysUtils.h"
 #include "state/QGD_System.h"
@@ -136,6 +137,7 @@ protected:
     CharacterWorld = &World;
     ScripterHost = &Host;
     QorgSystem = &System;
+    QorMessageWindow = &Window;
     System.Clear();
     System.Scene = scField;
     Player.X = 3;
@@ -147,6 +149,7 @@ protected:
     CharacterWorld = nullptr;
     ScripterHost = nullptr;
     QorgSystem = nullptr;
+    QorMessageWindow = nullptr;
   }
 
   // Map event 1 at (x, y) with pages 1..n, each with a one-command script.
@@ -167,6 +170,8 @@ protected:
   TFakeWorld World;
   TFakeHost Host;
   TQorgSystem System;
+  TFakeWindowHost WindowHost;
+  TQorMessageWindow Window;
   TPlayerStandIn Player{0};
 };
 
@@ -518,8 +523,9 @@ TEST_F(CommonEventTest, OnlyParallelCommonEventsRunAndOnlyWithTheirSwitch) {
   TQorgCommonEvent list;
   list.Reset(3);
   for (int i = 0; i < 3; ++i) list.GetByIndex(i)->Update(Database, Switch);
-  // The erase of owner 0 goes to the host only from the parallel one.
-  EXPECT_EQ(Host.Erased, std::vector<int32_t>{0});
+  ASSERT_TRUE(list.GetByIndex(0)->Runner.IsRunning());
+  EXPECT_EQ(list.GetByIndex(0)->Runner.GetTopFrame().OwnerEventId, 0);
+  EXPECT_EQ(list.GetByIndex(0)->Runner.GetTopFrame().Lines.GetCount(), 2);
   EXPECT_FALSE(list.GetByIndex(1)->Runner.IsRunning());
   EXPECT_FALSE(list.GetByIndex(2)->Runner.IsRunning());
   On.insert(4);
