@@ -179,6 +179,11 @@ void TQorgEventItem::Start() {
   }
 }
 
+void TQorgEventItem::FinishScript() {
+  UpdateFacing();
+  Paused = 0;
+}
+
 bool TQorgEventItem::CheckTouchHere() {
   if (EventSurroundings->IsForegroundRunning()) return false;
   TQorgCharacter* player = CharacterWorld->GetPlayer();

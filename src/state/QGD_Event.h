@@ -42,6 +42,8 @@ public:
 
   void RefreshPage();
   void Start();
+  // The foreground interpreter finished the page script: the event turns back and moves on.
+  void FinishScript();
   bool CheckTouchHere();
   bool CheckTouchAhead();
   int32_t GetPageId() const;

@@ -377,6 +377,9 @@ TEST_F(EventTest, StartFacesThePlayerForTouchTriggersOnly) {
     EXPECT_TRUE(e.Paused);
     EXPECT_EQ(e.Facing, row.Facing);
     EXPECT_EQ(e.Direction, 2);
+    e.FinishScript();
+    EXPECT_FALSE(e.Paused);
+    EXPECT_EQ(e.Facing, row.AnimKind == 0 ? 2 : row.Facing) << "locked and spinning keep theirs";
   }
 }
 
