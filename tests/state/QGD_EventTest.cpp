@@ -467,6 +467,27 @@ TEST_F(EventTest, ABlockedUpAndDownWalkerTurnsAroundAfterItsPausePlusTwenty) {
   EXPECT_EQ(e.Y, 4);
 }
 
+TEST_F(EventTest, ABlockedRandomWalkerKeepsItsDirectionUntilItWaitsAFullPause) {
+  MapEvent(1);
+  Page(1).MoveKind = 1;
+  Page(1).Direction = 1;
+  Page(1).Frequency = 3;
+  TQorgEventItem e(1);
+  World.Open = false;
+  const int32_t pause = MovePause(3);
+  for (int n = 0; n < 50; ++n) {
+    e.WaitCounter = pause + 59;
+    e.DecideMovement();
+    EXPECT_EQ(e.Direction, 1);
+    EXPECT_EQ(e.Facing, 1);
+    EXPECT_TRUE(e.WaitCounter == pause + 59 || e.WaitCounter < e.MoveWait) << e.WaitCounter;
+    e.WaitCounter = pause + 60;
+    e.DecideMovement();
+    EXPECT_LT(e.WaitCounter, e.MoveWait);
+    e.Direction = e.Facing = 1;
+  }
+}
+
 TEST_F(EventTest, TheSaveRecordCarriesTheEventChunks) {
   MapEvent(1);
   TQorgEventItem e(1);
