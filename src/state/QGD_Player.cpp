@@ -228,6 +228,7 @@ void TQorgPlayerItem::Clear() {
   ItemListIDs.clear();
   ItemListCounts.clear();
   CurrentHand = 0;
+  ProjectileFrames = 20;
   const TQorPlayerItem* hero = DBPlayer != nullptr ? DBPlayer->FindItem(ID) : nullptr;
   if (hero == nullptr) return;
   Level = hero->InitialLevel;

@@ -1,0 +1,191 @@
+#include "state/QGD_Player.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+class TConditionContext : public TQorgUnitContext {
+public:
+  TBattleCondition Condition = bcNormal;
+  int GetScene() const override { return 0; }
+  TBattleCondition GetBattleCondition() const override { return Condition; }
+  bool CanTeleportNow() const override { return false; }
+  bool CanEscapeNow() const override { return false; }
+  void FlashScreen(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  TQorSystemGraphic* GetSystemGraphic() const override { return nullptr; }
+};
+
+// A hero at home (100, 50) whose target is (200, 50).
+void SetMoving(TQorgPlayerItem& hero, int32_t movementKind) {
+  hero.HomeX = hero.X = 100;
+  hero.HomeY = hero.Y = 50;
+  hero.MotionX = 200;
+  hero.MotionY = 50;
+  hero.MovementKind = movementKind;
+}
+
+TEST(PlayerSpriteTest, StepForwardReachesTheTargetAfterTwentySixFrames) {
+  TQorgPlayerItem hero(1);
+  SetMoving(hero, 1);
+  const struct { int32_t counter, x; } frames[] = {{0, 100}, {10, 140}, {24, 196}};
+  for (const auto& f : frames) {
+    hero.PoseCounter = f.counter;
+    EXPECT_FALSE(hero.StepForward()) << f.counter;
+    EXPECT_EQ(hero.X, f.x) << f.counter;
+    EXPECT_EQ(hero.Y, 50) << f.counter;
+  }
+  hero.PoseCounter = 25; // holds in place for one frame
+  EXPECT_FALSE(hero.StepForward());
+  EXPECT_EQ(hero.X, 196);
+  hero.PoseCounter = 26;
+  hero.PoseAnimationCounter = 7;
+  EXPECT_TRUE(hero.StepForward());
+  EXPECT_EQ(hero.X, 200);
+  EXPECT_EQ(hero.PoseCounter, 0);
+  EXPECT_EQ(hero.PoseAnimationCounter, 0);
+}
+
+TEST(PlayerSpriteTest, JumpRisesOnTheWayThereAndBack) {
+  TQorgPlayerItem hero(1);
+  SetMoving(hero, 2);
+  hero.PoseCounter = 10; // angle 51: sin 0.9495 * 16 = 15.19
+  hero.StepForward();
+  EXPECT_EQ(hero.Y, 50 - 15);
+  hero.PoseCounter = 30; // angle 153: sin -0.5949 * 16 = -9.52
+  hero.StepBack();
+  EXPECT_EQ(hero.X, 180);
+  EXPECT_EQ(hero.Y, 50 - 9);
+}
+
+TEST(PlayerSpriteTest, StepBackStartsAtTwentyFiveAndArrivesHome) {
+  TQorgPlayerItem hero(1);
+  SetMoving(hero, 3);
+  hero.X = 200;
+  const struct { int32_t counter, x; } frames[] = {{25, 200}, {30, 180}, {45, 120}, {50, 100}};
+  for (const auto& f : frames) {
+    hero.PoseCounter = f.counter;
+    EXPECT_FALSE(hero.StepBack()) << f.counter;
+    EXPECT_EQ(hero.X, f.x) << f.counter;
+  }
+  hero.X = 123;
+  hero.PoseCounter = 51;
+  EXPECT_TRUE(hero.StepBack());
+  EXPECT_EQ(hero.X, 100);
+  EXPECT_EQ(hero.Y, 50);
+  EXPECT_EQ(hero.PoseCounter, 0);
+}
+
+TEST(PlayerSpriteTest, StripFramesFollowThePose) {
+  const struct {
+    uint8_t pose;
+    int32_t period;
+    std::array<int32_t, 6> counters, cells;
+  } cases[] = {
+      {0, 20, {0, 19, 20, 40, 60, 80}, {0, 0, 1, 2, 1, 0}},
+      {8, 20, {0, 19, 20, 40, 60, 80}, {0, 0, 1, 2, 2, 0}},
+      {10, 20, {0, 20, 40, 60, 80, 400}, {0, 1, 2, 2, 2, 2}},
+      {1, 20, {0, 19, 20, 40, 60, 100}, {0, 0, 1, 2, 2, 2}},
+      {2, 10, {0, 9, 10, 15, 20, 35}, {0, 0, 1, 1, 2, 2}},
+  };
+  TQorgPlayerItem hero(1);
+  for (const auto& c : cases) {
+    hero.Pose = c.pose;
+    for (size_t i = 0; i < c.counters.size(); ++i) {
+      hero.PoseCounter = c.counters[i];
+      hero.UpdateStripFrame(c.period);
+      EXPECT_EQ(hero.StripFrame, c.cells[i]) << int(c.pose) << " at " << c.counters[i];
+    }
+  }
+}
+
+TEST(PlayerSpriteTest, ChangeRowStepsTwentyFourPixels) {
+  const struct {
+    int32_t facing;
+    TBattleCondition condition;
+    int32_t requested, dx;
+  } cases[] = {
+      {0, bcNormal, 0, -24},         {0, bcNormal, 1, 24},         {1, bcNormal, 0, 24},
+      {1, bcNormal, 1, -24},         {1, bcBackAttack, 0, -24},    {1, bcPartySurrounded, 0, -24},
+      {0, bcPartySurrounded, 1, 24}, {1, bcPartySurrounds, 0, 24},
+  };
+  TConditionContext context;
+  UnitContext = &context;
+  for (const auto& c : cases) {
+    context.Condition = c.condition;
+    TQorgPlayerItem hero(1);
+    hero.Facing = c.facing;
+    hero.X = hero.HomeX = 150;
+    hero.Row = 1 - c.requested;
+    hero.RequestedRow = c.requested;
+    hero.ChangeRow();
+    EXPECT_EQ(hero.X, 150 + c.dx) << c.facing << " " << int(c.condition) << " " << c.requested;
+    EXPECT_EQ(hero.HomeX, hero.X);
+    EXPECT_EQ(hero.Row, c.requested);
+    hero.ChangeRow(); // nothing more once in the row
+    EXPECT_EQ(hero.X, 150 + c.dx);
+  }
+  UnitContext = nullptr;
+}
+
+TEST(PlayerSpriteTest, StraightShotFliesToTheTarget) {
+  TQorgPlayerItem hero(1);
+  hero.X = 100;
+  hero.Y = 100;
+  hero.ProjectileFrames = 40;
+  const struct {
+    int32_t counter, x, y;
+  } frames[] = {{0, 100, 100}, {20, 60, 80}, {30, 40, 70}, {40, 20, 60}};
+  for (const auto& f : frames) {
+    hero.PoseCounter = f.counter;
+    hero.SetProjectile(3, 20, 60);
+    EXPECT_EQ(hero.ProjectileX[3], f.x) << f.counter;
+    EXPECT_EQ(hero.ProjectileY[3], f.y) << f.counter;
+  }
+  hero.SetProjectile(8, 0, 0); // past the eight shots: ignored
+  EXPECT_EQ(hero.ProjectileX[0], 0);
+}
+
+TEST(PlayerSpriteTest, ArcShotReachesTheTargetAtHalfTimeAndReturns) {
+  TQorgPlayerItem hero(1);
+  hero.X = 100;
+  hero.Y = 100;
+  hero.ProjectileFrames = 40;
+  hero.ProjectileArc = 1;
+  // Target (20, 100): radius 40 around (60, 100).
+  const struct {
+    int32_t counter, x, y;
+  } frames[] = {{0, 100, 100}, {10, 60, 81}, {20, 21, 100}, {30, 60, 119}, {40, 99, 100}};
+  for (const auto& f : frames) {
+    hero.PoseCounter = f.counter;
+    hero.SetProjectile(0, 20, 100);
+    EXPECT_EQ(hero.ProjectileX[0], f.x) << f.counter;
+    EXPECT_EQ(hero.ProjectileY[0], f.y) << f.counter;
+  }
+  // A target to the right mirrors the arc.
+  hero.PoseCounter = 20;
+  hero.SetProjectile(0, 180, 100);
+  EXPECT_EQ(hero.ProjectileX[0], 179);
+}
+
+TEST(PlayerSpriteTest, AfterimagesNeedBothCoordinatesToChange) {
+  TQorgPlayerItem hero(1);
+  for (int step = 0; step < 4; ++step) { // purely horizontal
+    hero.X = step * 10;
+    EXPECT_EQ(hero.AdvanceTrail(), (std::array<bool, 3>{})) << step;
+  }
+  EXPECT_EQ(hero.TrailX, (std::array<int32_t, 3>{30, 20, 10}));
+  EXPECT_EQ(hero.TrailY, (std::array<int32_t, 3>{0, 0, 0}));
+
+  TQorgPlayerItem diagonal(1);
+  const std::array<std::array<bool, 3>, 4> shown = {
+      {{false, false, false}, {true, false, false}, {true, true, false}, {true, true, true}}};
+  for (int step = 0; step < 4; ++step) {
+    diagonal.X = step * 10;
+    diagonal.Y = step * 5;
+    EXPECT_EQ(diagonal.AdvanceTrail(), shown[step]) << step;
+  }
+}
+
+} // namespace
