@@ -168,6 +168,9 @@ public:
   // The cell of the current strip for the pose and its counter.
   void UpdateStripFrame(int32_t framePeriod);
   void SetProjectile(int i, int32_t tx, int32_t ty);
+  // Takes the strikes and shot of the hand's weapon; false for hand 0 when the second hand
+  // strikes instead.
+  bool SelectHand(int hand);
   // Which trail positions (newest first) show an afterimage this frame; then the trail shifts
   // and its newest position becomes the hero's.
   std::array<bool, 3> AdvanceTrail();

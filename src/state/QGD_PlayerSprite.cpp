@@ -1,6 +1,8 @@
 // The hero's battle sprite: the walk, jump or run to the target and back, the row step, the
 // strip cell of each pose and the flight of ranged shots.
+#include "data/DataBaseObj.h"
 #include "data/QD_Battle.h"
+#include "data/QD_Item.h"
 #include "media/VistrelSheet.h"
 #include "state/QGD_Player.h"
 
@@ -115,4 +117,28 @@ std::array<bool, 3> TQorgPlayerItem::AdvanceTrail() {
   TrailX[0] = X;
   TrailY[0] = Y;
   return visible;
+}
+
+bool TQorgPlayerItem::SelectHand(int hand) {
+  CurrentHand = hand;
+  StrikeCount = ProjectileArc = ProjectileTarget = 0;
+  Ranged = 0;
+  const TQorItemItem* weapon = EquippedItem(hand);
+  if (weapon != nullptr && weapon->IsWeapon()) {
+    if (Action.Target == atOneMonster || Action.Target == atAllMonsters)
+      Action.Target = weapon->AttacksAll != 0 ? atAllMonsters : atOneMonster;
+    if (const TQorCBADataItem* entry = weapon->HeroAnimations.FindItem(ID)) {
+      Ranged = entry->Ranged;
+      ProjectileSpeed = entry->ProjectileSpeed;
+      StrikeCount = entry->Repeats;
+    }
+    ProjectileArc = weapon->ProjectilePath;
+    ProjectileTarget = weapon->ProjectileTargets;
+    if (Ranged != 0 && weapon->AttacksAll == 0 && (ProjectileTarget == 1 || ProjectileTarget == 2))
+      ProjectileTarget = 0;
+  } else {
+    weapon = nullptr;
+  }
+  ProjectileFrames = ProjectileSpeed == 2 ? 120 : ProjectileSpeed == 1 ? 80 : 40;
+  return hand != 0 || weapon != nullptr || Equipment[esShield] == 0;
 }

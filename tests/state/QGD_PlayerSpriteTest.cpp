@@ -1,3 +1,5 @@
+#include "data/DataBaseObj.h"
+#include "data/QD_Item.h"
 #include "state/QGD_Player.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +187,68 @@ TEST(PlayerSpriteTest, AfterimagesNeedBothCoordinatesToChange) {
     diagonal.X = step * 10;
     diagonal.Y = step * 5;
     EXPECT_EQ(diagonal.AdvanceTrail(), shown[step]) << step;
+  }
+}
+
+// Items 1 and 2 are weapons whose first hero entry (hero 1) the cases fill in; item 3 a shield.
+class PlayerSpriteHandTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    DBItem->Reset(3);
+    for (int32_t id = 1; id <= 2; ++id) DBItem->GetByID(id)->Kind = ikWeapon;
+    DBItem->GetByID(3)->Kind = ikShield;
+  }
+  static TQorCBADataItem& Entry(int32_t item) {
+    return *DBItem->GetByID(item)->HeroAnimations.GetByID(1);
+  }
+  TQorDataBase DataBase;
+};
+
+TEST_F(PlayerSpriteHandTest, BareHandsStrikeOnceWithTheFirstHand) {
+  TQorgPlayerItem hero(1);
+  hero.StrikeCount = 5;
+  hero.Ranged = 1;
+  EXPECT_TRUE(hero.SelectHand(0));
+  EXPECT_EQ(hero.StrikeCount, 0);
+  EXPECT_EQ(hero.Ranged, 0);
+  EXPECT_EQ(hero.ProjectileFrames, 40);
+  // Only the second hand holds something: it strikes instead.
+  hero.Equipment[esShield] = 3;
+  EXPECT_FALSE(hero.SelectHand(0));
+  EXPECT_TRUE(hero.SelectHand(1));
+  EXPECT_EQ(hero.CurrentHand, 1);
+}
+
+TEST_F(PlayerSpriteHandTest, WeaponGivesStrikesShotAndTarget) {
+  const struct {
+    uint8_t attacksAll, ranged;
+    int32_t speed, targets, frames, projectileTarget;
+    uint8_t targetBefore, targetAfter;
+  } cases[] = {
+      {0, 1, 2, 2, 120, 0, atAllMonsters, atOneMonster},
+      {0, 1, 1, 1, 80, 0, atOneMonster, atOneMonster},
+      {1, 1, 0, 2, 40, 2, atOneMonster, atAllMonsters},
+      {0, 1, 0, 3, 40, 3, atOneMonster, atOneMonster},
+      {0, 0, 0, 1, 40, 1, atOneHero, atOneHero},
+  };
+  for (const auto& c : cases) {
+    TQorItemItem& weapon = *DBItem->GetByID(2);
+    weapon.AttacksAll = c.attacksAll;
+    weapon.ProjectilePath = 1;
+    weapon.ProjectileTargets = c.targets;
+    Entry(2).Ranged = c.ranged;
+    Entry(2).ProjectileSpeed = c.speed;
+    Entry(2).Repeats = 2;
+    TQorgPlayerItem hero(1);
+    hero.Equipment[esShield] = 2;
+    hero.Action.Target = c.targetBefore;
+    EXPECT_TRUE(hero.SelectHand(1));
+    EXPECT_EQ(hero.StrikeCount, 2);
+    EXPECT_EQ(hero.Ranged, c.ranged);
+    EXPECT_EQ(hero.ProjectileArc, 1);
+    EXPECT_EQ(hero.ProjectileFrames, c.frames);
+    EXPECT_EQ(hero.ProjectileTarget, c.projectileTarget) << c.targets;
+    EXPECT_EQ(hero.Action.Target, c.targetAfter) << c.targets;
   }
 }
 
