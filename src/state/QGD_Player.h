@@ -35,6 +35,18 @@ public:
 
 extern TQorgHeroParty* HeroParty;
 
+// The troop as a hero's shots see it. The monster troop implements it.
+class TQorgShotTargets {
+public:
+  virtual ~TQorgShotTargets() = default;
+  virtual int GetMonsterCount() const = 0;
+  virtual bool IsMonsterPresent(int index) const = 0;
+  virtual int32_t GetMonsterX(int index) const = 0;
+  virtual int32_t GetMonsterY(int index) const = 0;
+};
+
+extern TQorgShotTargets* ShotTargets;
+
 class TQorgPlayerItem : public TQorgUnitItem {
 public:
   explicit TQorgPlayerItem(int32_t id);
@@ -168,6 +180,8 @@ public:
   // The cell of the current strip for the pose and its counter.
   void UpdateStripFrame(int32_t framePeriod);
   void SetProjectile(int i, int32_t tx, int32_t ty);
+  // Moves the shots one frame toward their targets; true once the flight time is over.
+  bool FlyProjectiles();
   // Takes the strikes and shot of the hand's weapon; false for hand 0 when the second hand
   // strikes instead.
   bool SelectHand(int hand);

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 
+TQorgShotTargets* ShotTargets = nullptr;
+
 namespace {
 
 constexpr int32_t StepFrames = 25;
@@ -141,4 +143,35 @@ bool TQorgPlayerItem::SelectHand(int hand) {
   }
   ProjectileFrames = ProjectileSpeed == 2 ? 120 : ProjectileSpeed == 1 ? 80 : 40;
   return hand != 0 || weapon != nullptr || Equipment[esShield] == 0;
+}
+
+bool TQorgPlayerItem::FlyProjectiles() {
+  const int32_t f = ProjectileFrames > 0 ? ProjectileFrames : 1;
+  StripFrame = (PoseCounter / f) % 3;
+  if (PoseCounter > f - 1) return true;
+  if (ShotTargets == nullptr) return false;
+  const int count = ShotTargets->GetMonsterCount();
+  if (count <= 0) return false;
+  switch (ProjectileTarget) {
+  case 1: {
+    int64_t sumX = 0, sumY = 0;
+    for (int i = 0; i < count; ++i)
+      if (ShotTargets->IsMonsterPresent(i)) {
+        sumX += ShotTargets->GetMonsterX(i);
+        sumY += ShotTargets->GetMonsterY(i);
+      }
+    SetProjectile(0, static_cast<int32_t>(sumX / count), static_cast<int32_t>(sumY / count));
+    break;
+  }
+  case 2:
+    for (int i = 0; i < count && i < static_cast<int>(ProjectileX.size()); ++i)
+      SetProjectile(i, ShotTargets->GetMonsterX(i), ShotTargets->GetMonsterY(i));
+    break;
+  default:
+    if (Action.TargetIndex >= 0 && Action.TargetIndex < count)
+      SetProjectile(0, ShotTargets->GetMonsterX(Action.TargetIndex),
+                    ShotTargets->GetMonsterY(Action.TargetIndex));
+    break;
+  }
+  return false;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -188,6 +189,58 @@ TEST(PlayerSpriteTest, AfterimagesNeedBothCoordinatesToChange) {
     diagonal.Y = step * 5;
     EXPECT_EQ(diagonal.AdvanceTrail(), shown[step]) << step;
   }
+}
+
+struct TMonster {
+  bool Present;
+  int32_t X, Y;
+};
+
+class TFakeTroop : public TQorgShotTargets {
+public:
+  std::vector<TMonster> Monsters;
+  int GetMonsterCount() const override { return static_cast<int>(Monsters.size()); }
+  bool IsMonsterPresent(int i) const override { return Monsters[i].Present; }
+  int32_t GetMonsterX(int i) const override { return Monsters[i].X; }
+  int32_t GetMonsterY(int i) const override { return Monsters[i].Y; }
+};
+
+TEST(PlayerSpriteTest, ShotsFlyTowardTheChosenTargets) {
+  TFakeTroop troop;
+  // The absent third monster counts in the troop size but not in the sums.
+  troop.Monsters = {{true, 20, 60}, {true, 40, 120}, {false, 500, 500}};
+  ShotTargets = &troop;
+  TQorgPlayerItem hero(1);
+  hero.X = 200;
+  hero.Y = 100;
+  hero.ProjectileFrames = 40;
+  hero.PoseCounter = 20;
+
+  hero.ProjectileTarget = 0;
+  hero.Action.TargetIndex = 1;
+  EXPECT_FALSE(hero.FlyProjectiles());
+  EXPECT_EQ(hero.ProjectileX[0], 120);
+  EXPECT_EQ(hero.ProjectileY[0], 110);
+
+  hero.ProjectileTarget = 1; // toward (60 / 3, 180 / 3)
+  hero.FlyProjectiles();
+  EXPECT_EQ(hero.ProjectileX[0], 110);
+  EXPECT_EQ(hero.ProjectileY[0], 80);
+
+  hero.ProjectileTarget = 2;
+  hero.FlyProjectiles();
+  EXPECT_EQ(hero.ProjectileX[0], 110);
+  EXPECT_EQ(hero.ProjectileX[1], 120);
+  EXPECT_EQ(hero.ProjectileX[2], 350);
+
+  // Flight cells change every flight time; the shot lands after it.
+  hero.PoseCounter = 39;
+  EXPECT_FALSE(hero.FlyProjectiles());
+  EXPECT_EQ(hero.StripFrame, 0);
+  hero.PoseCounter = 40;
+  EXPECT_TRUE(hero.FlyProjectiles());
+  EXPECT_EQ(hero.StripFrame, 1);
+  ShotTargets = nullptr;
 }
 
 // Items 1 and 2 are weapons whose first hero entry (hero 1) the cases fill in; item 3 a shield.
