@@ -243,6 +243,22 @@ TEST(PlayerSpriteTest, ShotsFlyTowardTheChosenTargets) {
   ShotTargets = nullptr;
 }
 
+TEST(PlayerSpriteTest, ClearForgetsTheBattle) {
+  TQorgPlayerItem hero(1);
+  hero.ProjectileFrames = 120;
+  hero.ProjectileX[5] = 9;
+  hero.TrailY[2] = 4;
+  hero.MovementKind = hero.StrikeCount = 3;
+  hero.Ranged = 1;
+  hero.Clear();
+  EXPECT_EQ(hero.ProjectileFrames, 20);
+  EXPECT_EQ(hero.ProjectileX[5], 0);
+  EXPECT_EQ(hero.TrailY[2], 0);
+  EXPECT_EQ(hero.MovementKind, 0);
+  EXPECT_EQ(hero.StrikeCount, 0);
+  EXPECT_EQ(hero.Ranged, 0);
+}
+
 // Items 1 and 2 are weapons whose first hero entry (hero 1) the cases fill in; item 3 a shield.
 class PlayerSpriteHandTest : public ::testing::Test {
 protected:
