@@ -185,6 +185,8 @@ public:
   // Takes the strikes and shot of the hand's weapon; false for hand 0 when the second hand
   // strikes instead.
   bool SelectHand(int hand);
+  // The pose of the hero's battler set that the current battle pose shows.
+  int32_t GetSetPose() const;
   // Which trail positions (newest first) show an afterimage this frame; then the trail shifts
   // and its newest position becomes the hero's.
   std::array<bool, 3> AdvanceTrail();

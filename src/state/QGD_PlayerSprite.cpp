@@ -2,7 +2,10 @@
 // strip cell of each pose and the flight of ranged shots.
 #include "data/DataBaseObj.h"
 #include "data/QD_Battle.h"
+#include "data/QD_BattleMyCharacter.h"
 #include "data/QD_Item.h"
+#include "data/QD_Skill.h"
+#include "data/QD_Status.h"
 #include "media/VistrelSheet.h"
 #include "state/QGD_Player.h"
 
@@ -174,4 +177,41 @@ bool TQorgPlayerItem::FlyProjectiles() {
     break;
   }
   return false;
+}
+
+int32_t TQorgPlayerItem::GetSetPose() const {
+  switch (Pose) {
+  case 1:
+    return Facing == 1 ? bpLeftHand : bpRightHand;
+  case 2:
+    return Facing == 1 ? bpRightHand : bpLeftHand;
+  case 4:
+  case 12:
+    return bpWalkingLeft;
+  case 5: {
+    const TQorSkillItem* skill = DBSkill != nullptr ? DBSkill->FindItem(Action.SkillID) : nullptr;
+    const TQorCBADataItem* entry = skill != nullptr ? skill->HeroAnimations.FindItem(ID) : nullptr;
+    return entry != nullptr ? entry->Pose : bpSkill;
+  }
+  case 6:
+    return bpItem;
+  case 7:
+    return bpDead;
+  case 8:
+    return bpDamage;
+  case 9: {
+    const TQorStatusItem* condition =
+        DBStatus != nullptr ? DBStatus->FindItem(GetTopCondition()) : nullptr;
+    return condition != nullptr ? condition->BattlePose : bpBadStatus;
+  }
+  case 10:
+    return bpDefend;
+  case 13:
+  case 16:
+    return bpWalkingRight;
+  case 14:
+    return bpVictory;
+  default:
+    return bpIdleStance;
+  }
 }

@@ -1,5 +1,7 @@
 #include "data/DataBaseObj.h"
 #include "data/QD_Item.h"
+#include "data/QD_Skill.h"
+#include "data/QD_Status.h"
 #include "state/QGD_Player.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +321,39 @@ TEST_F(PlayerSpriteHandTest, WeaponGivesStrikesShotAndTarget) {
     EXPECT_EQ(hero.ProjectileTarget, c.projectileTarget) << c.targets;
     EXPECT_EQ(hero.Action.Target, c.targetAfter) << c.targets;
   }
+}
+
+TEST_F(PlayerSpriteHandTest, BattlePosesShowTheirSetPoses) {
+  TQorgPlayerItem hero(1);
+  const struct {
+    uint8_t pose;
+    int32_t facing, setPose;
+  } cases[] = {{0, 0, 0},  {1, 0, 1},  {1, 1, 2},   {2, 0, 2},  {2, 1, 1},  {3, 0, 0},
+               {4, 0, 8},  {6, 0, 11}, {7, 0, 4},   {8, 0, 5},  {10, 0, 7}, {11, 0, 0},
+               {12, 1, 8}, {13, 0, 9}, {14, 0, 10}, {15, 0, 0}, {16, 0, 9}, {17, 0, 0}};
+  for (const auto& c : cases) {
+    hero.Pose = c.pose;
+    hero.Facing = c.facing;
+    EXPECT_EQ(hero.GetSetPose(), c.setPose) << int(c.pose) << " facing " << c.facing;
+  }
+
+  // A skill shows its entry's pose; without an entry for the hero, the skill pose.
+  DBSkill->Reset(2);
+  DBSkill->GetByID(1)->HeroAnimations.GetByID(1)->Pose = 23;
+  DBSkill->GetByID(2)->HeroAnimations.Clear();
+  hero.Pose = 5;
+  hero.Action.SkillID = 1;
+  EXPECT_EQ(hero.GetSetPose(), 23);
+  hero.Action.SkillID = 2;
+  EXPECT_EQ(hero.GetSetPose(), 3);
+
+  // A condition shows its own battle pose.
+  DBStatus->Reset(2);
+  DBStatus->GetByID(2)->BattlePose = 12;
+  hero.HP = 10;
+  hero.AddCondition(2);
+  hero.Pose = 9;
+  EXPECT_EQ(hero.GetSetPose(), 12);
 }
 
 } // namespace
