@@ -228,6 +228,16 @@ void TQorgPlayerItem::Clear() {
   ItemListIDs.clear();
   ItemListCounts.clear();
   CurrentHand = 0;
+  StripFrame = StrikesDone = StrikesApplied = 0;
+  ProjectileFrames = 20;
+  ProjectileX.fill(0);
+  ProjectileY.fill(0);
+  TrailX.fill(0);
+  TrailY.fill(0);
+  MovementKind = AfterimageKind = StrikeCount = 0;
+  Ranged = 0;
+  ProjectileArc = ProjectileTarget = ProjectileSpeed = 0;
+  PoseAnimationCounter = 0;
   const TQorPlayerItem* hero = DBPlayer != nullptr ? DBPlayer->FindItem(ID) : nullptr;
   if (hero == nullptr) return;
   Level = hero->InitialLevel;

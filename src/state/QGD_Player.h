@@ -35,6 +35,18 @@ public:
 
 extern TQorgHeroParty* HeroParty;
 
+// The troop as a hero's shots see it. The monster troop implements it.
+class TQorgShotTargets {
+public:
+  virtual ~TQorgShotTargets() = default;
+  virtual int GetMonsterCount() const = 0;
+  virtual bool IsMonsterPresent(int index) const = 0;
+  virtual int32_t GetMonsterX(int index) const = 0;
+  virtual int32_t GetMonsterY(int index) const = 0;
+};
+
+extern TQorgShotTargets* ShotTargets;
+
 class TQorgPlayerItem : public TQorgUnitItem {
 public:
   explicit TQorgPlayerItem(int32_t id);
@@ -156,6 +168,38 @@ public:
   std::vector<int32_t> ItemListIDs;
   std::vector<uint8_t> ItemListCounts;
   int32_t CurrentHand = 0;
+
+  // Battle sprite: motion and timing (QGD_PlayerSprite.cpp)
+  int32_t GetDrawOrder() const { return Y + 24; }
+  // The jump or run to the target; true on arrival.
+  bool StepForward();
+  // The way back home; true on arrival.
+  bool StepBack();
+  // Moves the hero by one row step when the requested row differs.
+  void ChangeRow();
+  // The cell of the current strip for the pose and its counter.
+  void UpdateStripFrame(int32_t framePeriod);
+  void SetProjectile(int i, int32_t tx, int32_t ty);
+  // Moves the shots one frame toward their targets; true once the flight time is over.
+  bool FlyProjectiles();
+  // Takes the strikes and shot of the hand's weapon; false for hand 0 when the second hand
+  // strikes instead.
+  bool SelectHand(int hand);
+  // The pose of the hero's battler set that the current battle pose shows.
+  int32_t GetSetPose() const;
+  // Which trail positions (newest first) show an afterimage this frame; then the trail shifts
+  // and its newest position becomes the hero's.
+  std::array<bool, 3> AdvanceTrail();
+
+  int32_t StripFrame = 0;
+  int32_t StrikesDone = 0, StrikesApplied = 0;
+  int32_t ProjectileFrames = 20;
+  std::array<int32_t, 8> ProjectileX{}, ProjectileY{};
+  std::array<int32_t, 3> TrailX{}, TrailY{};
+  int32_t MovementKind = 0, AfterimageKind = 0, StrikeCount = 0;
+  uint8_t Ranged = 0;
+  int32_t ProjectileArc = 0, ProjectileTarget = 0, ProjectileSpeed = 0;
+  int32_t PoseAnimationCounter = 0;
 
 protected:
   bool IsConditionHeldByEquipment(int32_t condition) const override;
