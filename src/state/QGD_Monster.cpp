@@ -300,9 +300,9 @@ void TQorgMonsterItem::ChooseAction() {
     if (w > 0 && a.Kind == akSkill) {
       const TQorSkillItem* skill = DBSkill->GetByID(a.SkillID);
       if (skill->IsNormalSkill()) {
-        if (skill->Scope == 2 && !IsSkillEffective(a.SkillID))
+        if (skill->Scope == scUser && !IsSkillEffective(a.SkillID))
           w = 0;
-        else if ((skill->Scope == 3 || skill->Scope == 4) && !IsEffectiveOnTroop(a.SkillID))
+        else if ((skill->Scope == scOneAlly || skill->Scope == scAllAllies) && !IsEffectiveOnTroop(a.SkillID))
           w = 0;
       }
     }
@@ -329,17 +329,17 @@ void TQorgMonsterItem::ChooseAction() {
     const TQorSkillItem* skill = DBSkill->GetByID(a.SkillID);
     if (skill->IsNormalSkill()) {
       switch (skill->Scope) {
-      case 0:
+      case scOneEnemy:
         TargetRandomHero();
         break;
-      case 1:
+      case scAllEnemies:
         Action.Target = atAllHeroes;
         break;
-      case 2:
+      case scUser:
         Action.Target = atOneMonster;
         Action.TargetIndex = ID - 1;
         break;
-      case 3: {
+      case scOneAlly: {
         Action.Target = atOneMonster;
         Action.TargetIndex = 0;
         for (int tries = 0; tries < 100; ++tries) {
@@ -351,7 +351,7 @@ void TQorgMonsterItem::ChooseAction() {
         }
         break;
       }
-      case 4:
+      case scAllAllies:
         Action.Target = atAllMonsters;
         break;
       default:
