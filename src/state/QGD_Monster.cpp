@@ -302,7 +302,8 @@ void TQorgMonsterItem::ChooseAction() {
       if (skill->IsNormalSkill()) {
         if (skill->Scope == scUser && !IsSkillEffective(a.SkillID))
           w = 0;
-        else if ((skill->Scope == scOneAlly || skill->Scope == scAllAllies) && !IsEffectiveOnTroop(a.SkillID))
+        else if ((skill->Scope == scOneAlly || skill->Scope == scAllAllies) &&
+                 !IsEffectiveOnTroop(a.SkillID))
           w = 0;
       }
     }

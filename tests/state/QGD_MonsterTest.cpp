@@ -67,6 +67,16 @@ public:
   std::vector<TQorgUnitItem*> Heroes;
 };
 
+class TBattleScene : public TQorgUnitContext {
+public:
+  int GetScene() const override { return 2; }
+  TBattleCondition GetBattleCondition() const override { return bcNormal; }
+  bool CanTeleportNow() const override { return false; }
+  bool CanEscapeNow() const override { return false; }
+  void FlashScreen(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+  TQorSystemGraphic* GetSystemGraphic() const override { return nullptr; }
+};
+
 class MonsterTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -89,18 +99,18 @@ protected:
     Monster(2).MaxHP = 100;
     Monster(2).MaxSP = 200;
     Monster(3).Agility = 0;
-    for (TFakeHero& hero : Heroes)
-      Battle.Heroes.push_back(&hero);
-    for (TFakeHero& hero : Heroes)
-      hero.HP = 50;
+    for (TFakeHero& hero : Heroes) Battle.Heroes.push_back(&hero);
+    for (TFakeHero& hero : Heroes) hero.HP = 50;
     Heroes[0].X = 40;
     Heroes[1].X = 60;
     MonsterBattle = &Battle;
+    UnitContext = &Scene;
     QorgMonster = &Troop;
     RandSeed(7);
   }
   void TearDown() override {
     MonsterBattle = nullptr;
+    UnitContext = nullptr;
     QorgMonster = nullptr;
   }
   TQorMonsterItem& Monster(int id) { return *DBMonster->GetByID(id); }
@@ -120,12 +130,12 @@ protected:
     return *Troop.GetByIndex(0);
   }
   TQorMonsterActItem& Act(TQorMonsterItem& m, int index) {
-    while (m.Actions.GetCount() <= index)
-      m.Actions.Append();
+    while (m.Actions.GetCount() <= index) m.Actions.Append();
     return *m.Actions.GetItem(index);
   }
 
   TQorDataBase DataBase;
+  TBattleScene Scene;
   TFakeBattle Battle;
   std::array<TFakeHero, 2> Heroes{TFakeHero(1), TFakeHero(2)};
   TQorgMonster Troop;
@@ -190,10 +200,13 @@ TEST_F(MonsterTest, ManualPlacementAndGauges) {
     int32_t Gauge;
   };
   const Case cases[] = {
-      {bcNormal, false, 60, FullGauge / 2}, {bcNormal, true, 60, 0},
-      {bcPartyFirst, false, 60, 0},         {bcBackAttack, false, 260, FullGauge},
+      {bcNormal, false, 60, FullGauge / 2},
+      {bcNormal, true, 60, 0},
+      {bcPartyFirst, false, 60, 0},
+      {bcBackAttack, false, 260, FullGauge},
       // Without the automatic layout surrounding falls back to conditions 1 and 2.
-      {bcPartySurrounds, false, 60, 0},     {bcPartySurrounded, false, 260, FullGauge},
+      {bcPartySurrounds, false, 60, 0},
+      {bcPartySurrounded, false, 260, FullGauge},
   };
   AddMember(1, 60, 90, false);
   AddMember(1, 70, 300, true);
@@ -234,16 +247,14 @@ TEST_F(MonsterTest, AutomaticPlacementCountsPresentMembers) {
 TEST_F(MonsterTest, RandomMembersAlwaysShowTheFirstPresentOne) {
   Group().RandomMembers = 1;
   AddMember(1, 10, 100, true);
-  for (int i = 0; i < 4; ++i)
-    AddMember(1, 10, 100, false);
+  for (int i = 0; i < 4; ++i) AddMember(1, 10, 100, false);
   int shown = 0;
   for (uint32_t seed = 0; seed < 50; ++seed) {
     RandSeed(seed);
     Troop.SetupBattle(1);
     EXPECT_EQ(Troop.GetByIndex(0)->Present, 0);
     EXPECT_EQ(Troop.GetByIndex(1)->Present, 1);
-    for (int i = 2; i < 5; ++i)
-      shown += Troop.GetByIndex(i)->Present;
+    for (int i = 2; i < 5; ++i) shown += Troop.GetByIndex(i)->Present;
   }
   EXPECT_GT(shown, 0);
   EXPECT_LT(shown, 150);
@@ -258,8 +269,8 @@ TEST_F(MonsterTest, BattleFacing) {
   };
   // Heroes stand at 40 and 60.
   const Case cases[] = {
-      {bcNormal, 0, 50, 0},     {bcNormal, 0, 60, 0},     {bcNormal, 0, 61, 1},
-      {bcPartyFirst, 0, 70, 1}, {bcBackAttack, 0, 40, 1}, {bcBackAttack, 0, 39, 0},
+      {bcNormal, 0, 50, 0},        {bcNormal, 0, 60, 0},         {bcNormal, 0, 61, 1},
+      {bcPartyFirst, 0, 70, 1},    {bcBackAttack, 0, 40, 1},     {bcBackAttack, 0, 39, 0},
       {bcPartySurrounds, 0, 0, 1}, {bcPartySurrounded, 1, 0, 0},
   };
   for (const Case& c : cases) {
@@ -467,8 +478,7 @@ std::vector<int> RedPixels(const TVistrelBoard& board) {
   std::vector<int> found;
   for (int y = 0; y < board.Height(); ++y)
     for (int x = 0; x < board.Width(); ++x)
-      if (board.GetScanLine(y)[x] != 0)
-        found.push_back(y * board.Width() + x);
+      if (board.GetScanLine(y)[x] != 0) found.push_back(y * board.Width() + x);
   return found;
 }
 
@@ -487,7 +497,7 @@ TEST_F(MonsterTest, DrawingPicksTheImageAndHides) {
     std::vector<int> Red;
   };
   const Case cases[] = {
-      {0, 0, 1, false, {44}}, {1, 0, 1, false, {45}}, {0, 5, 1, false, {}},
+      {0, 0, 1, false, {44}},  {1, 0, 1, false, {45}}, {0, 5, 1, false, {}},
       {0, 10, 1, false, {44}}, {0, 0, 0, false, {}},
   };
   for (const Case& c : cases) {
