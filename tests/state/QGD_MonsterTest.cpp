@@ -1,5 +1,6 @@
 #include "state/QGD_Monster.h"
 #include "data/DataBaseObj.h"
+#include "data/QD_Animation.h"
 #include "data/QD_MonGroup.h"
 #include "data/QD_Monster.h"
 #include "data/QD_Skill.h"
@@ -464,6 +465,29 @@ TEST_F(MonsterTest, AnimationIdZeroIsAPauseWithTheAttackSound) {
   EXPECT_EQ(ticks, 20);
   EXPECT_EQ(Battle.Sounds, 1);
   EXPECT_EQ(Battle.Flashes, 0);
+}
+
+TEST_F(MonsterTest, AnimationsRunTwoTicksAFrame) {
+  DBAnimation->Reset(1); // 20 empty frames, no timings
+  Single(1);
+  struct Case {
+    int Target;
+    int Ticks, Flashes;
+  };
+  // The whole screen also stops after the last timing.
+  const Case cases[] = {{0, 40, 39}, {-1, 40, 39}, {-2, 1, 0}};
+  for (const Case& c : cases) {
+    Battle.Flashes = 0;
+    Troop.ShowAnimation(1, 0, c.Target);
+    int ticks = 0;
+    while (Troop.AnimationRunning && ticks < 100) {
+      Troop.Update();
+      ++ticks;
+    }
+    EXPECT_EQ(ticks, c.Ticks) << c.Target;
+    EXPECT_EQ(Battle.Flashes, c.Flashes) << c.Target;
+  }
+  EXPECT_EQ(Battle.Sounds, 0);
 }
 
 // A 2 x 2 image whose top-left pixel is red, the rest transparent.
