@@ -425,6 +425,7 @@ void TQorgMonster::SetupBattle(int32_t troopId) {
       member.X = condition == bcBackAttack ? 320 - source.X : source.X;
       member.Y = source.Y;
     }
+    // An image taller than the field sits with its top edge at the screen's top.
     member.Y = std::clamp(member.Y, h, std::max(h, 230 - h));
     member.Facing = DBBattle->GetMonsterFacing(condition, k);
     member.Gauge = 0;

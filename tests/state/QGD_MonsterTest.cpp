@@ -508,12 +508,15 @@ std::vector<int> RedPixels(const TVistrelBoard& board) {
 
 TEST_F(MonsterTest, DrawingPicksTheImageAndHides) {
   TQorgMonsterItem& m = Single(1);
+  TVistrelBoard board;
+  board.SetSize(10, 10);
+  // Without an image the member is invisible.
+  m.Draw(board);
+  EXPECT_TRUE(RedPixels(board).empty());
   PaintSheet(*m.Sheet, 0);
   PaintSheet(*m.MirroredSheet, 1);
   m.X = 5;
   m.Y = 5;
-  TVistrelBoard board;
-  board.SetSize(10, 10);
   struct Case {
     int Facing, Blink;
     int32_t HP;
