@@ -28,6 +28,10 @@ std::unique_ptr<TVistrelSheet> NewMonsterSheet() {
 
 int RandomHeroIndex() {
   const int size = MonsterBattle->GetPartySize();
+  bool anyAlive = false;
+  for (int i = 0; i < size; ++i) anyAlive = anyAlive || MonsterBattle->GetPartyHero(i)->IsAlive();
+  // The battle ends before anyone chooses against a fallen party; never loop on one.
+  if (!anyAlive) return 0;
   int index;
   do {
     index = R(size);
@@ -230,7 +234,6 @@ bool TQorgMonsterItem::IsEffectiveOnTroop(int32_t skill) const {
 
 void TQorgMonsterItem::ChooseAction() {
   Action.Reset();
-  Action.Kind = akNone;
   if (!CanAct()) return;
   if (AttacksOpponentsAtRandom() || Charged != 0) {
     Action.Kind = akBasic;
