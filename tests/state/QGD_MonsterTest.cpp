@@ -551,4 +551,32 @@ TEST_F(MonsterTest, DrawingPicksTheImageAndHides) {
   EXPECT_EQ(RedPixels(board), std::vector<int>{84});
 }
 
+TEST_F(MonsterTest, OpacityFollowsTheFades) {
+  TQorgMonsterItem& m = Single(1);
+  PaintSheet(*m.Sheet, 0);
+  TVistrelBoard board;
+  board.SetSize(4, 4);
+  struct Case {
+    int32_t Collapse, SelfDestruct;
+    bool Transparent;
+    int Opacity;
+  };
+  const Case cases[] = {
+      {0, 0, false, 255},  {36, 0, false, 252}, {10, 20, false, 70},
+      {0, 20, false, 240}, {0, 0, true, 160},   {36, 0, true, 158},
+  };
+  for (const Case& c : cases) {
+    m.CollapseTimer = c.Collapse;
+    m.SelfDestructTimer = c.SelfDestruct;
+    Monster(1).Transparent = c.Transparent ? 1 : 0;
+    m.Draw(board);
+    EXPECT_EQ(m.Sheet->Opacity, c.Opacity) << c.Collapse << " " << c.SelfDestruct;
+    EXPECT_EQ(m.MirroredSheet->Opacity, c.Opacity);
+  }
+  m.StartFlash(31, 0, 0, 16, 10);
+  m.Draw(board);
+  EXPECT_EQ(m.Sheet->ColorControl1.FlashRed, 31);
+  EXPECT_EQ(m.Sheet->ColorControl1.FlashStrength, 16);
+}
+
 } // namespace
