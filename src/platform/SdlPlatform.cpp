@@ -273,6 +273,7 @@ public:
     return bits == 0 ? 32 : bits;
   }
 
+  // Frame pacing is the frame clock's own; presenting never waits for the display.
   void WaitForVerticalBlank() override {}
 
   void PumpEvents(TPlatformEvents& events) override {
