@@ -3,6 +3,7 @@
 #include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
 #include "platform/PlatformFiles.h"
+#include "support/DataTool.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,29 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-const std::string Tool = std::string(MOLVEN_BINARY_DIR) + "/tools/molven-data";
-
-int RunTool(const TTempFolder& temp, const std::string& arguments) {
-  std::string command =
-      "'" + Tool + "' " + arguments + " >'" + temp.Path() + "out' 2>'" + temp.Path() + "err'";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Dumps the file, builds the dump back, and answers the dump; the rebuilt file must equal
-// the original.
-std::string RoundTrip(const TTempFolder& temp, const std::string& original) {
-  temp.Write("a.bin", original);
-  EXPECT_EQ(RunTool(temp, "dump '" + temp.Path() + "a.bin'"), 0)
-      << ReadWholeFile(temp.Path() + "err");
-  std::string json = ReadWholeFile(temp.Path() + "out");
-  temp.Write("a.json", json);
-  EXPECT_EQ(RunTool(temp, "build '" + temp.Path() + "a.json' '" + temp.Path() + "b.bin'"), 0)
-      << ReadWholeFile(temp.Path() + "err");
-  EXPECT_EQ(ReadWholeFile(temp.Path() + "b.bin"), original);
-  return json;
-}
 
 void AddScript(TQorEventScriptList& script) {
   script.Clear();
@@ -108,7 +86,7 @@ std::string SampleTree() {
 
 TEST(MolvenDataMaps, MapFileRoundTripsByteForByte) {
   TTempFolder temp;
-  std::string json = RoundTrip(temp, SampleMap());
+  std::string json = RoundTripThroughJson(temp, SampleMap());
   for (const char* expected :
        {"\"kind\": \"map\"", "\"LowerLayer\": \"000000000000000000001714\"",
         "\"UpperLayer\": \"112710271027102710271027\"", "\"chunk60\": \"09",
@@ -119,7 +97,7 @@ TEST(MolvenDataMaps, MapFileRoundTripsByteForByte) {
 
 TEST(MolvenDataMaps, MapTreeRoundTripsByteForByte) {
   TTempFolder temp;
-  std::string json = RoundTrip(temp, SampleTree());
+  std::string json = RoundTripThroughJson(temp, SampleTree());
   for (const char* expected :
        {"\"kind\": \"maptree\"", "\"Nodes\": [", "\"TreeOrder\": [", "\"ActiveMapId\": 2",
         "\"AirshipMapId\": 2", "\"Troop\": 3", "\"FileName\": \"Song\""})
@@ -139,7 +117,7 @@ TEST(MolvenDataMaps, DataBaseTilesetsAndCommonEventsRoundTrip) {
   db.SaveToStream(s);
   // Saving raised the system record's edit counter; the file holds the raised value.
   TTempFolder temp;
-  std::string json = RoundTrip(temp, s.Bytes());
+  std::string json = RoundTripThroughJson(temp, s.Bytes());
   for (const char* expected : {"\"DBChipSet\": [", "\"DBCommonEvent\": [", "\"Terrain\": \"",
                                "\"GraphicName\": \"World\""})
     EXPECT_NE(json.find(expected), std::string::npos) << expected;
@@ -148,10 +126,10 @@ TEST(MolvenDataMaps, DataBaseTilesetsAndCommonEventsRoundTrip) {
 TEST(MolvenDataMaps, BadMapFilesGiveTheEngineMessage) {
   TTempFolder temp;
   temp.Write("bad", std::string("\x0aQorMapUnit\x02\x01\x00\x00", 15));
-  EXPECT_EQ(RunTool(temp, "dump '" + temp.Path() + "bad'"), 1);
+  EXPECT_EQ(RunDataTool(temp, "dump '" + temp.Path() + "bad'"), 1);
   EXPECT_EQ(ReadWholeFile(temp.Path() + "err"), "Stream read error\n");
   temp.Write("bad.json", R"({"kind": "maptree", "Nodes": [{"ID": 1}], "TreeOrder": [2]})");
-  EXPECT_EQ(RunTool(temp, "build '" + temp.Path() + "bad.json' '" + temp.Path() + "x'"), 1);
+  EXPECT_EQ(RunDataTool(temp, "build '" + temp.Path() + "bad.json' '" + temp.Path() + "x'"), 1);
   EXPECT_EQ(ReadWholeFile(temp.Path() + "err"),
             "Event script referenced a map that does not exist.\n");
   EXPECT_FALSE(FileExists(temp.Path() + "x"));

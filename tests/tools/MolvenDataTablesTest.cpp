@@ -1,5 +1,6 @@
 #include "data/DataBaseObj.h"
 #include "platform/PlatformFiles.h"
+#include "support/DataTool.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +8,6 @@
 #include <cstdlib>
 
 namespace {
-
-const std::string Tool = std::string(MOLVEN_BINARY_DIR) + "/tools/molven-data";
-
-int RunTool(const TTempFolder& temp, const std::string& arguments) {
-  std::string command =
-      "'" + Tool + "' " + arguments + " >'" + temp.Path() + "out' 2>'" + temp.Path() + "err'";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A database with something other than the defaults in every table of heroes, classes, items,
 // skills, conditions, attributes, terrain, monsters, troops, animations and battle settings.
@@ -84,14 +76,7 @@ std::string SampleDataBase() {
 TEST(MolvenDataTables, EveryTableRoundTripsThroughJson) {
   TTempFolder temp;
   std::string original = SampleDataBase();
-  temp.Write("a.qdb", original);
-  ASSERT_EQ(RunTool(temp, "dump '" + temp.Path() + "a.qdb'"), 0)
-      << ReadWholeFile(temp.Path() + "err");
-  std::string json = ReadWholeFile(temp.Path() + "out");
-  temp.Write("a.json", json);
-  ASSERT_EQ(RunTool(temp, "build '" + temp.Path() + "a.json' '" + temp.Path() + "b.qdb'"), 0)
-      << ReadWholeFile(temp.Path() + "err");
-  EXPECT_EQ(ReadWholeFile(temp.Path() + "b.qdb"), original);
+  std::string json = RoundTripThroughJson(temp, original);
   for (const char* expected :
        {"\"DBPlayer\": [", "\"DBJob\": [", "\"DBSkill\": [", "\"DBItem\": [", "\"DBMonster\": [",
         "\"DBMonGroup\": [", "\"DBGround\": [", "\"DBAttrib\": [", "\"DBStatus\": [",

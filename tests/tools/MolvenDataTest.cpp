@@ -1,5 +1,6 @@
 #include "data/DataBaseObj.h"
 #include "platform/PlatformFiles.h"
+#include "support/DataTool.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,16 +8,6 @@
 #include <cstdlib>
 
 namespace {
-
-const std::string Tool = std::string(MOLVEN_BINARY_DIR) + "/tools/molven-data";
-
-// Runs the tool with stdout and stderr into files of the folder; answers the exit status.
-int RunTool(const TTempFolder& temp, const std::string& arguments) {
-  std::string command =
-      "'" + Tool + "' " + arguments + " >'" + temp.Path() + "out' 2>'" + temp.Path() + "err'";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string SampleDataBase() {
   TQorDataBase db;
@@ -45,14 +36,7 @@ std::string SampleDataBase() {
 TEST(MolvenData, DumpAndBuildRoundTripByteForByte) {
   TTempFolder temp;
   std::string original = SampleDataBase();
-  temp.Write("a.qdb", original);
-  ASSERT_EQ(RunTool(temp, "dump '" + temp.Path() + "a.qdb'"), 0)
-      << ReadWholeFile(temp.Path() + "err");
-  std::string json = ReadWholeFile(temp.Path() + "out");
-  temp.Write("a.json", json);
-  ASSERT_EQ(RunTool(temp, "build '" + temp.Path() + "a.json' '" + temp.Path() + "b.qdb'"), 0)
-      << ReadWholeFile(temp.Path() + "err");
-  EXPECT_EQ(ReadWholeFile(temp.Path() + "b.qdb"), original);
+  std::string json = RoundTripThroughJson(temp, original);
   // The keys are the field names, texts UTF-8, buffers hex.
   for (const char* expected :
        {"\"DBSwitch\": [", "\"Name\": \"\xe3\x82\xa2\xe8\xa1\xa8\"", "\"ID\": 40",
@@ -66,7 +50,7 @@ TEST(MolvenData, BuildKeepsClearValuesForFieldsNotGiven) {
   TTempFolder temp;
   temp.Write("a.json", R"({"kind": "database", "DBSystem": {"TitleName": "T", "EditCounter": 3},
     "DBSwitch": [{"ID": 1}, {"ID": 4, "Name": "\u30a2"}]})");
-  ASSERT_EQ(RunTool(temp, "build '" + temp.Path() + "a.json' '" + temp.Path() + "a.qdb'"), 0)
+  ASSERT_EQ(RunDataTool(temp, "build '" + temp.Path() + "a.json' '" + temp.Path() + "a.qdb'"), 0)
       << ReadWholeFile(temp.Path() + "err");
   TQorDataBase db;
   db.LoadFromFile(temp.Path() + "a.qdb");
@@ -93,14 +77,15 @@ TEST(MolvenData, FailuresGiveTheMessageAndStatus1) {
   for (const auto& c : cases) {
     std::string path = temp.Path() + (c.file.empty() ? "missing" : "bad");
     if (!c.file.empty()) temp.Write("bad", c.file);
-    EXPECT_EQ(RunTool(temp, "dump '" + path + "'"), 1) << c.name;
+    EXPECT_EQ(RunDataTool(temp, "dump '" + path + "'"), 1) << c.name;
     EXPECT_EQ(ReadWholeFile(temp.Path() + "err"), c.message) << c.name;
   }
   for (const char* json : {R"({"kind": "database", "DBSystem": {"NoSuchField": 1}})",
                            R"({"kind": "database", "DBSwitch": [{"ID": 1, "Name": "\u00e9"}]})",
                            R"({"kind": "nothing"})", R"({"kind": "database",)"}) {
     temp.Write("bad.json", json);
-    EXPECT_EQ(RunTool(temp, "build '" + temp.Path() + "bad.json' '" + temp.Path() + "x.qdb'"), 1)
+    EXPECT_EQ(RunDataTool(temp, "build '" + temp.Path() + "bad.json' '" + temp.Path() + "x.qdb'"),
+              1)
         << json;
     EXPECT_FALSE(FileExists(temp.Path() + "x.qdb")) << json;
   }
