@@ -1,0 +1,15 @@
+#include "state/SceneServices.h"
+
+#include "platform/SysUtils.h"
+
+TBattleSetup BattleSetup;
+TShopSetup ShopSetup;
+TNameEntrySetup NameEntrySetup;
+TSaveFileSetup SaveFileSetup;
+
+TFieldServices* FieldServices = nullptr;
+
+TFieldServices& GetFieldServices() {
+  if (FieldServices == nullptr) throw Exception("The field scene's services are not installed.");
+  return *FieldServices;
+}

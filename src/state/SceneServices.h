@@ -1,0 +1,70 @@
+// What the game state asks of the scenes above it: the field's services and the set-up records
+// that carry a request to a scene and its result back. The scenes implement and install the
+// services; until they do, a call raises an error that names the missing link.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Filled before the battle scene is selected (encounters, the battle command, the battle test);
+// the battle scene reads it when it starts and writes Result when it ends.
+struct TBattleSetup {
+  int32_t TroopId = 0;
+  std::string BackdropName;
+  int32_t Formation = 0;
+  int32_t BattleCondition = 0; // TBattleCondition; the troop writes its conversion back here
+  int32_t TerrainId = 0;
+  bool CanEscape = true;
+  bool CanLose = false; // a defeat does not end the game
+  bool FirstStrike = false;
+  bool FromEvent = false;
+  int32_t Result = -1; // TBattleResult once the battle has ended; -1 before
+};
+
+// The shop command's request and the branch result it reads back.
+struct TShopSetup {
+  int32_t ShopKind = 0;     // 0 buy and sell, 1 buy only, 2 sell only
+  int32_t MessageStyle = 0; // shop term set 0..2
+  std::vector<int32_t> Goods;
+  int32_t Result = -1; // 0 something was bought or sold, 1 nothing; -1 before
+};
+
+// The name-entry command's request.
+struct TNameEntrySetup {
+  int32_t HeroId = 0;
+  int32_t StartPage = 0; // 0 letters, 1 symbols
+  bool ShowCurrentName = false;
+};
+
+// Who opened the save/load scene and what for.
+struct TSaveFileSetup {
+  bool SaveMode = false;
+  bool FromMenu = false; // after a save or cancel, back to the menu instead of the field
+};
+
+// The one record of each kind for the whole run.
+extern TBattleSetup BattleSetup;
+extern TShopSetup ShopSetup;
+extern TNameEntrySetup NameEntrySetup;
+extern TSaveFileSetup SaveFileSetup;
+
+// What a script or the player character asks of the field scene.
+class TFieldServices {
+public:
+  virtual ~TFieldServices() = default;
+  // direction 0 keeps the facing, else 1 down... as the teleport command gives it.
+  virtual void RequestTransfer(int32_t mapId, int32_t x, int32_t y, int32_t direction) = 0;
+  virtual void PerformTransfer() = 0;
+  // BattleSetup is filled; the field hands over to the battle scene.
+  virtual void StartBattle() = 0;
+  virtual void RefreshEvents() = 0;
+  virtual void CheckGameOver() = 0;
+  virtual void RestAtInn() = 0;
+};
+
+// Installed by the field scene when it is created; nullptr before.
+extern TFieldServices* FieldServices;
+
+// The installed field services; raises an Exception naming the link when there is none.
+TFieldServices& GetFieldServices();
