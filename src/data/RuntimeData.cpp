@@ -10,6 +10,12 @@
 #include <optional>
 
 std::string GameFolder;
+std::string GameFolderName;
+bool IsBattleTest = false;
+bool IsTestPlay = false;
+bool ShowLogo = true;
+bool ShowTitle = true;
+bool IsExeReadOnly = false;
 
 const TExtensionList ImageExtensions = {"bmp", "png", "xyz"};
 const TExtensionList MusicExtensions = {"mid", "wav", "mp3"};

@@ -9,6 +9,14 @@
 // data and resource path.
 extern std::string GameFolder;
 
+// Launch settings, written once by the main form from the command line and the executable.
+extern std::string GameFolderName; // the game folder's own name, for the save folder
+extern bool IsBattleTest;
+extern bool IsTestPlay; // the test-play keys work
+extern bool ShowLogo;
+extern bool ShowTitle;
+extern bool IsExeReadOnly; // saves go to the documents folder
+
 using TExtensionList = std::vector<std::string>;
 // Lower case, without the dot, in lookup order.
 extern const TExtensionList ImageExtensions;

@@ -17,13 +17,6 @@
 
 #include <memory>
 
-std::string GameFolderName;
-bool IsBattleTest = false;
-bool IsTestPlay = false;
-bool ShowLogo = true;
-bool ShowTitle = true;
-bool IsExeReadOnly = false;
-
 namespace {
 
 // The settings file named like the executable, in the game folder.

@@ -2,6 +2,7 @@
 // and runs the frame loop that the display calls from the application's idle event.
 #pragma once
 
+#include "data/RuntimeData.h"
 #include "graphics/QS_Base.h"
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
@@ -11,14 +12,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Launch settings, written once by FormCreate.
-extern std::string GameFolderName;
-extern bool IsBattleTest;
-extern bool IsTestPlay;
-extern bool ShowLogo;
-extern bool ShowTitle;
-extern bool IsExeReadOnly;
 
 // The battle test's troop, formation, condition and terrain (arguments 4 to 7) and its
 // background, which the battle scene reads when it starts.
