@@ -64,12 +64,12 @@ constexpr std::array<TQorgCommandEntry, 115> CommandTable = {{
     {10130, cgMessage, nullptr},
     {10140, cgMessage, nullptr},
     {10150, cgMessage, nullptr},
-    {10210, cgNone, nullptr},
-    {10220, cgNone, nullptr},
-    {10230, cgNone, nullptr},
-    {10310, cgNone, nullptr},
-    {10320, cgNone, nullptr},
-    {10330, cgNone, nullptr},
+    {10210, cgNone, &B::CmdSetSwitches},
+    {10220, cgNone, &B::CmdSetVariables},
+    {10230, cgNone, &B::CmdSetTimer},
+    {10310, cgNone, &B::CmdChangeGold},
+    {10320, cgNone, &B::CmdChangeItems},
+    {10330, cgNone, &B::CmdChangeParty},
     {10410, cgNone, nullptr},
     {10420, cgNone, nullptr},
     {10430, cgNone, nullptr},
@@ -500,10 +500,9 @@ bool TQorgBaseScripter::ExecuteLine() {
     return true;
   }
   const TQorgCommandEntry* entry = FindCommand(line->Code);
-  const bool handled = entry != nullptr && entry->Handler != nullptr;
-  if (handled && !IsGateOpen(entry->Gate)) return false;
+  if (entry != nullptr && !IsGateOpen(entry->Gate)) return false;
   ++frame.LineIndex;
-  if (handled) (this->*entry->Handler)(frame, *line);
+  if (entry != nullptr && entry->Handler != nullptr) (this->*entry->Handler)(frame, *line);
   return true;
 }
 
@@ -539,7 +538,7 @@ void TQorgBaseScripter::ExecuteHeroCommand(const TQorEventScriptLine& line,
     break;
   }
   default:
-    break;
+    return;
   }
   if (QorgSystem->Scene == scField) host.CheckGameOver();
 }

@@ -6,10 +6,12 @@
 #include "data/QD_Event.h"
 #include "graphics/GameWindows.h"
 #include "media/MultiInput.h"
+#include "platform/SysUtils.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Codes of the flow-control lines (FindCommand gives every carried-out code).
@@ -130,6 +132,13 @@ public:
 
 extern TScripterHost* ScripterHost;
 
+// The program-wide state object a command works on; raises an Exception that names the
+// pointer when it is not installed.
+template <class T> T& Installed(T* object, const char* name) {
+  if (object == nullptr) throw Exception(std::string(name) + " is not installed.");
+  return *object;
+}
+
 class TQorgBaseScripter;
 using TQorgCommandHandler = void (TQorgBaseScripter::*)(TQorgScriptData& frame,
                                                         const TQorEventScriptLine& line);
@@ -137,7 +146,7 @@ using TQorgCommandHandler = void (TQorgBaseScripter::*)(TQorgScriptData& frame,
 enum TCommandGate : uint8_t { cgNone, cgMessage, cgWindow };
 
 // One entry of the command table. Handler is empty for commands whose effects are not built
-// yet: such a line, like a code the table lacks, only advances the line and waits at no gate.
+// yet: such a line waits at its gate and then only advances the line.
 struct TQorgCommandEntry {
   int32_t Code;
   TCommandGate Gate;
@@ -209,12 +218,26 @@ public:
   void CmdElse(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdEndLoop(TQorgScriptData& frame, const TQorEventScriptLine& line);
 
+  // State (QGD_ScripterState.cpp)
+  void CmdSetSwitches(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetVariables(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetTimer(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeGold(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeItems(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeParty(TQorgScriptData& frame, const TQorEventScriptLine& line);
+
 protected:
   // A call with more than MaxCallDepth frames raises the overflow message.
   void CheckCallDepth() const;
   void PushFrame(const TQorEventScriptList& script, int32_t ownerEventId, bool startedByKey);
   bool EvaluateCondition(const TQorgScriptData& frame, const TQorEventScriptLine& line);
   static void ClearFace();
+  // Operand pair (kind, value): 0 the value, 1 the variable it names, other kinds 0.
+  static int32_t Operand(int32_t kind, int32_t value);
+  // The switch or variable ids of a target range (P0..P2) within the stored ids, ascending.
+  static std::pair<int32_t, int32_t> TargetRange(const TQorEventScriptLine& line);
+  int32_t VariableOperand(const TQorgScriptData& frame, const TQorEventScriptLine& line);
+  static void RefreshEventPages();
 
 private:
   // Chunk 22 holds only the low byte of KeyVariable.

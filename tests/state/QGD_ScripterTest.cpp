@@ -7,6 +7,7 @@
 #include "graphics/FakeWindowHost.h"
 #include "state/QGD_System.h"
 #include "support/HexBytes.h"
+#include "support/ScriptLines.h"
 
 #include <gtest/gtest.h>
 
@@ -14,31 +15,6 @@
 #include <set>
 
 namespace {
-
-struct TLineSpec {
-  TLineSpec(int32_t code, int32_t indent, std::vector<int32_t> params, std::string text = "")
-      : Code(code), Indent(indent), Params(std::move(params)), Text(std::move(text)) {}
-  int32_t Code;
-  int32_t Indent;
-  std::vector<int32_t> Params;
-  std::string Text;
-};
-
-// A script from a table of lines; the end line is added.
-TQorEventScriptList Script(std::initializer_list<TLineSpec> lines) {
-  TQorEventScriptList script;
-  for (const TLineSpec& row : lines) {
-    TQorEventScriptLine* line = script.Add();
-    line->Code = row.Code;
-    line->Indent = row.Indent;
-    line->Text = row.Text;
-    line->SetParamCount(static_cast<int32_t>(row.Params.size()));
-    for (size_t i = 0; i < row.Params.size(); ++i)
-      line->SetParam(static_cast<int>(i), row.Params[i]);
-  }
-  script.Add();
-  return script;
-}
 
 // A code the table lacks: Trace records its parameter 0 when the script gets there.
 constexpr int32_t Marker = 30000;
@@ -198,14 +174,25 @@ TEST_F(QGD_ScripterTest, EndLineAloneEndsTheScriptAtOnce) {
 
 TEST_F(QGD_ScripterTest, UnknownAndNotYetBuiltCodesOnlyAdvance) {
   TQorgScripter runner;
-  // 10110 would wait at the message gate once it shows messages; until then it passes.
-  runner.Start(0, Script({{20110, 0, {}}, {10110, 0, {}}, {99999, 0, {}}, {11410, 0, {60}}}));
+  runner.Start(0, Script({{20110, 0, {}}, {99999, 0, {}}, {11410, 0, {60}}}));
   ShowWindow();
-  for (int i = 1; i <= 4; ++i) {
+  for (int i = 1; i <= 3; ++i) {
     EXPECT_TRUE(runner.ExecuteLine());
     EXPECT_EQ(runner.GetTopFrame().LineIndex, i);
   }
   EXPECT_EQ(runner.WaitCount, 0);
+}
+
+TEST_F(QGD_ScripterTest, GatesHoldCodesWithoutAHandlerToo) {
+  // 12420 (game over) has no handler yet; it still waits while the window is visible.
+  TQorgScripter runner;
+  runner.Start(0, Script({{12420, 0, {}}, {Marker, 0, {1}}}));
+  ShowWindow();
+  EXPECT_FALSE(runner.ExecuteLine());
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 0);
+  HideWindow();
+  EXPECT_TRUE(runner.ExecuteLine());
+  EXPECT_EQ(runner.GetTopFrame().LineIndex, 1);
 }
 
 TEST_F(QGD_ScripterTest, ConditionalBranchTakesBodyOrElse) {
@@ -753,6 +740,18 @@ TEST_F(QGD_ScripterTest, HeroCommandTargets) {
   EXPECT_EQ(Host.GameOverChecks, 3);
   System.SetVariable(9, 6);
   EXPECT_THROW(runner.ExecuteHeroCommand(*line.GetLine(2), each), Exception);
+}
+
+TEST_F(QGD_ScripterTest, HeroCommandWithAnUnknownTargetKindDoesNothing) {
+  TQorgScripter runner;
+  Host.Party = {2, 3};
+  int calls = 0;
+  for (int32_t kind : {3, -1}) {
+    auto line = Script({{10410, 0, {kind, 2}}});
+    runner.ExecuteHeroCommand(*line.GetLine(0), [&](int32_t) { ++calls; });
+  }
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(Host.GameOverChecks, 0);
 }
 
 TEST_F(QGD_ScripterTest, SaveChunksRoundTripAndKeyVariableKeepsItsLowByte) {
