@@ -480,7 +480,9 @@ void TMidiPlayer::Step(uint32_t now) {
 
   for (;;) {
     if (EventIndex >= Events.Count()) {
-      if (LoopTick >= LastTick) break; // the song rests at its end
+      // A loop that spans no tick would replay itself for ever within this step; without a
+      // loop point the loop starts at the first event, whatever its tick.
+      if (int64_t(Events.Get(LoopIndex)->Tick) >= LastTick) break; // the song rests at its end
       EventIndex = LoopIndex;
       FPlayedOnce = true;
       FPosition = Events.Get(EventIndex)->Tick;

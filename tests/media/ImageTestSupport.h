@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/PlatformBmp.h"
+#include "support/SharedData.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -108,11 +109,6 @@ inline std::string Bmp8(int width, const std::vector<std::vector<int>>& rows, in
          LittleEndian(0, 4);
   for (int i = 0; i < paletteCount; ++i) out += Bytes({255 - i, (2 * i) & 255, i, 0}); // b, g, r
   return out + pixels;
-}
-
-inline std::string SharedDir() {
-  if (const char* dir = std::getenv("MOLVEN_SHARED_DIR")) return dir;
-  return MOLVEN_SHARED_DIR;
 }
 
 inline bool HaveImageMagick() {

@@ -1,6 +1,7 @@
 #include "media/MidiPlay.h"
 
 #include "AudioTestSupport.h"
+#include "support/SharedData.h"
 
 #include <algorithm>
 
@@ -115,6 +116,63 @@ TEST_F(MidiPlay, ALoopPointOnTheLastTickPlaysOnceAndRests) {
   int noteOns = 0;
   for (const auto& r : Midi->Take()) noteOns += r.Bytes == "90 40 50";
   EXPECT_EQ(noteOns, 1);
+  EXPECT_TRUE(player.Playing());
+  EXPECT_TRUE(player.PlayedOnce());
+}
+
+TEST_F(MidiPlay, WithoutController111ASongThatStartsLateLoopsToItsFirstTick) {
+  std::string song =
+      MidiFile(500, {Track({{300, Bytes({0x90, 0x40, 0x50})}, {300, Bytes({0x80, 0x40, 0x00})}})});
+  TMidiPlayer player;
+  player.LoadFromFile(Write(song));
+  player.Play(); // starts at tick 50: tick t sounds at t + 90 ms
+  Advance(1000);
+  std::vector<TMidiRecord> events;
+  for (const auto& r : Midi->Take())
+    if (r.Ms > 140) events.push_back(r);
+  std::vector<TMidiRecord> expected = {{390, "90 40 50"},
+                                       {690, "80 40 00"},
+                                       {690, "90 40 50"},
+                                       {990, "80 40 00"},
+                                       {990, "90 40 50"}};
+  EXPECT_EQ(events, expected);
+}
+
+// A loop that spans no time must not replay itself within one step: such a song plays once
+// and rests, whatever its tick.
+TEST_F(MidiPlay, ASongOnASingleTickPlaysOnceAndRests) {
+  struct TCase {
+    uint32_t Tick;
+    bool LoopPoint;
+  };
+  for (const TCase& c : {TCase{1, false}, TCase{400, false}, TCase{0, false}, TCase{400, true}}) {
+    std::vector<std::pair<uint32_t, std::string>> events = {{c.Tick, Bytes({0x90, 0x40, 0x50})},
+                                                            {0, Bytes({0x80, 0x40, 0x00})}};
+    if (c.LoopPoint) events.push_back({0, Bytes({0xB0, 0x6F, 0x00})});
+    events.push_back({0, Bytes({0xFF, 0x2F, 0x00})});
+    TMidiPlayer player;
+    player.LoadFromFile(Write(MidiFile(500, {Track(events)})));
+    player.Play();
+    int start = player.Position();
+    Advance(1000);
+    int noteOns = 0;
+    for (const auto& r : Midi->Take()) noteOns += r.Bytes == "90 40 50";
+    EXPECT_EQ(noteOns, 1) << c.Tick << (c.LoopPoint ? " with a loop point" : "");
+    EXPECT_TRUE(player.Playing());
+    EXPECT_TRUE(player.PlayedOnce());
+    EXPECT_GT(player.Position(), start); // time goes on at the resting end
+  }
+}
+
+TEST_F(MidiPlay, TheOneTickSongFromOutsideRestsAtItsEnd) {
+  // One track holding only "delta 1, end of track".
+  std::string path = SharedFaultFile("one-tick-song.mid");
+  if (path.empty()) GTEST_SKIP() << "no shared fault files";
+  TMidiPlayer player;
+  player.LoadFromFile(path);
+  EXPECT_EQ(player.EventCount(), 1);
+  player.Play();
+  Advance(500);
   EXPECT_TRUE(player.Playing());
   EXPECT_TRUE(player.PlayedOnce());
 }
