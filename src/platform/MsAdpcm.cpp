@@ -1,6 +1,7 @@
 #include "platform/MsAdpcm.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -11,6 +12,10 @@ int16_t ReadLe16(const uint8_t* p) {
   return static_cast<int16_t>(p[0] | (p[1] << 8));
 }
 
+// Large nibbles grow the step threefold a sample; it is held where its products still fit in
+// 32 bits, far beyond any step that a 16-bit sample can use.
+constexpr int MaxDelta = 0x7FFFFFFF / 768;
+
 struct TChannelState {
   int Coef1 = 0;
   int Coef2 = 0;
@@ -19,12 +24,14 @@ struct TChannelState {
   int Sample2 = 0;
 
   int16_t Expand(int nibble) {
-    int predictor = (Sample1 * Coef1 + Sample2 * Coef2) >> 8; // floor, as the encoders assume
+    // Two 16-bit products can overflow 32 bits together.
+    int64_t predictor = (int64_t(Sample1) * Coef1 + int64_t(Sample2) * Coef2) >> 8; // floor
     int signedNibble = nibble >= 8 ? nibble - 16 : nibble;
-    int sample = std::clamp(predictor + signedNibble * Delta, -32768, 32767);
+    int sample = static_cast<int>(
+        std::clamp<int64_t>(predictor + int64_t(signedNibble) * Delta, -32768, 32767));
     Sample2 = Sample1;
     Sample1 = sample;
-    Delta = std::max(AdaptationTable[nibble] * Delta / 256, 16);
+    Delta = std::clamp(AdaptationTable[nibble] * Delta / 256, 16, MaxDelta);
     return static_cast<int16_t>(sample);
   }
 };

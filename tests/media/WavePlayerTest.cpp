@@ -3,6 +3,7 @@
 #include "media/DirectSound.h"
 
 #include "AudioTestSupport.h"
+#include "support/SharedData.h"
 
 using namespace audiotest;
 
@@ -166,6 +167,17 @@ TEST_F(WavePlayer, MsAdpcmDecodesWithinOneOfTheReferenceDecoder) {
             std::max(worst, std::abs(rendered[2 * f + c] - expected[f * channels + c % channels]));
     EXPECT_LE(worst, 1) << channels << " channels";
   }
+}
+
+TEST_F(WavePlayer, TheLargeDeltaAdpcmFileFromOutsidePlaysAtTheFloor) {
+  // One block, initial step 0x7FFF, every nibble 8: two zero samples, then 114 at -32768.
+  std::string path = SharedFaultFile("adpcm-large-delta.wav");
+  if (path.empty()) GTEST_SKIP() << "no shared fault files";
+  std::vector<int16_t> rendered = Render(path, 100, 100, 50, 20);
+  size_t frames = 116 * AudioOutputRate / 22050;
+  ASSERT_GE(rendered.size() / 2, frames + 10);
+  for (size_t f = 10; f + 10 < frames; ++f) ASSERT_LE(rendered[2 * f], -32000) << f;
+  EXPECT_EQ(AudibleFrames(rendered), frames);
 }
 
 TEST_F(WavePlayer, LoadsAroundOtherChunksAndRefusesBadFiles) {
