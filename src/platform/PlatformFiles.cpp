@@ -2,19 +2,59 @@
 
 #include "platform/SysUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 std::mutex OverrideMutex;
 std::string ExecutableOverride;
+
+// A writer's temporary of path: path + ".tmp" + its process id.
+std::string TemporaryOf(const std::string& path, pid_t pid) {
+  return path + ".tmp" + std::to_string(pid);
+}
+
+// A writer killed half-way leaves its temporary behind; the next write of the same file removes
+// those whose writer no longer runs (a running one may still rename its own).
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::string folder = ExtractFilePath(path);
+  const std::string prefix = ExtractFileName(path) + ".tmp";
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> stale;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 9 ||
+        name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    const std::string digits = name.substr(prefix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) stale.push_back(folder + name);
+  }
+  closedir(dir);
+  for (const std::string& name : stale) unlink(name.c_str());
+}
+
+// Makes a rename in the folder durable. Some file systems cannot sync a folder; the file itself
+// is in place by then, so that is no failure.
+void SyncFolder(const std::string& folder) {
+  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
 
 } // namespace
 
@@ -44,7 +84,8 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 void ReplaceFileAtomically(const std::string& path, const std::string& data) {
-  std::string temp = path + ".tmp" + std::to_string(getpid());
+  RemoveStaleTemporaries(path);
+  std::string temp = TemporaryOf(path, getpid());
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\".");
   const char* p = data.data();
@@ -66,6 +107,7 @@ void ReplaceFileAtomically(const std::string& path, const std::string& data) {
     unlink(temp.c_str());
     throw EFCreateError("Cannot create file \"" + path + "\".");
   }
+  SyncFolder(ExtractFilePath(path));
 }
 
 bool FileExists(const std::string& path) {

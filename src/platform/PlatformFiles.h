@@ -12,7 +12,9 @@ inline constexpr char PathDelim = '/';
 std::string ReadWholeFile(const std::string& path);
 
 // Writes data to a temporary file in the same folder, flushes it to disk and renames it over
-// path, so a failure leaves the old file whole. Raises EFCreateError on failure.
+// path, so a failure leaves the old file whole; the folder is synced after the rename, and
+// temporaries of path that killed writers left are removed first. Raises EFCreateError on
+// failure.
 void ReplaceFileAtomically(const std::string& path, const std::string& data);
 
 bool FileExists(const std::string& path);

@@ -6,8 +6,13 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(PlatformFiles, MissingFileNamesItselfInTheOpenError) {
   TTempFolder temp;
@@ -52,6 +57,41 @@ TEST(PlatformFiles, AtomicReplaceLeavesNoTemporaryFile) {
   ReplaceFileAtomically(path, "new");
   EXPECT_EQ(ReadWholeFile(path), "new");
   EXPECT_EQ(FindNameInFolder(temp.Path(), "Save01.qsd.tmp" + std::to_string(getpid())), "");
+}
+
+namespace {
+
+// The id of a process that has ended: nothing runs under it until the system reuses it.
+pid_t EndedProcessId() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+} // namespace
+
+TEST(PlatformFiles, AtomicReplaceRemovesTheTemporariesOfKilledWritersOfTheSameFile) {
+  TTempFolder temp;
+  const std::string dead = std::to_string(EndedProcessId());
+  const std::string running = std::to_string(getppid());
+  const std::vector<std::string> kept = {
+      "Save01.qsd.tmp" + running, // its writer may still rename it
+      "Save02.qsd.tmp" + dead,    // another slot's
+      "Save01.qsd.tmpx" + dead,   // not a temporary's name
+      "Save01.qsd.tmp",           "Save01.qsd.tmp0", "xSave01.qsd.tmp" + dead};
+  for (const std::string& name : kept) temp.Write(name, "kept");
+  temp.Write("Save01.qsd.tmp" + dead, "half a save");
+  temp.Write("Save01.qsd", "old");
+  ReplaceFileAtomically(temp.Path() + "Save01.qsd", "new");
+  EXPECT_EQ(ReadWholeFile(temp.Path() + "Save01.qsd"), "new");
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(temp.Path()))
+    if (entry.path().filename() != "Save01.qsd") left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
 }
 
 TEST(PlatformFiles, FailedReplaceKeepsTheOldFile) {
