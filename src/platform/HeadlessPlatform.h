@@ -16,6 +16,8 @@ public:
   bool IsHeadless() const override { return true; }
 
   uint32_t TimeMs() override { return static_cast<uint32_t>(Now); }
+  // 1 January 2026 at midnight plus the virtual clock, so runs repeat exactly.
+  double LocalDateTime() override { return 46023.0 + static_cast<double>(Now) / 86400000.0; }
   void Sleep(uint32_t ms) override { Advance(ms); }
   void IdleWait(uint32_t ms) override { Advance(ms); }
   std::unique_ptr<TPlatformTimer> StartTimer(uint32_t periodMs,

@@ -3,7 +3,9 @@
 #include "platform/HeadlessPlatform.h"
 #include "platform/PlatformText.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 
 namespace {
@@ -41,6 +43,15 @@ void TKeySnapshot::SetDown(int virtualKey, bool down) {
 
 void TKeySnapshot::ReleaseAll() {
   for (auto& word : Down) word.store(0);
+}
+
+double TPlatform::LocalDateTime() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  // Days from 30 December 1899 to 1 January 1970, then the local calendar day and time.
+  const std::time_t asUtc = timegm(&local);
+  return 25569.0 + static_cast<double>(asUtc) / 86400.0;
 }
 
 TPlatform& Platform() {

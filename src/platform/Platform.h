@@ -63,6 +63,8 @@ public:
 
   // Clock: milliseconds of the multimedia time.
   virtual uint32_t TimeMs() = 0;
+  // The local date and time as days since 30 December 1899, the time of day as the fraction.
+  virtual double LocalDateTime();
   virtual void Sleep(uint32_t ms) = 0;
   // Called while a loop waits for a due time ms ahead: sleeps at most 1 ms (SDL), or moves
   // the virtual clock on by ms (headless).

@@ -7,6 +7,7 @@
 #include "data/RuntimeData.h"
 #include "graphics/GR_CharSet.h"
 #include "graphics/GR_ChipSet.h"
+#include "graphics/GameWindows.h"
 #include "media/MultiInput.h"
 #include "media/Sonvex.h"
 #include "platform/Application.h"
@@ -14,6 +15,7 @@
 #include "platform/PlatformIni.h"
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
+#include "state/SaveData.h"
 
 #include <memory>
 
@@ -64,7 +66,8 @@ void TFormQorGameMain::FormCreate() {
   ShowTitle = Argument(2) != "HideTitle";
   GameDisplay->SetScreenMode(Argument(3) == "Window" ? smWindow : smFullScreen);
 
-  IsExeReadOnly = IsFileReadOnly(ExecutablePath());
+  // Saves go to the documents folder also when the game folder cannot take them.
+  IsExeReadOnly = IsFileReadOnly(ExecutablePath()) || !IsFolderWritable(GameFolder);
   GameDisplay->Initialize();
   GameFolderName = ExtractFileName(ExcludeTrailingPathDelimiter(GameFolder));
 
@@ -87,8 +90,10 @@ void TFormQorGameMain::FormShow() {
   MapTree->Load();
   DataBase = new TQorDataBase();
   DataBase->Load();
-  // The run-time state that exists so far; the save data will create it with the rest.
-  QorgSystem = new TQorgSystem();
+  GameSaveData = new TQorgSaveData();
+  GameSaveData->Reset();
+  QorMessagePool = new TQorMessagePool();
+  QorMessageWindow = new TQorMessageWindow();
 }
 
 bool TFormQorGameMain::FormCloseQuery() {
@@ -108,14 +113,19 @@ void TFormQorGameMain::FormDestroy() {
   AudioDestroy();
   delete GameInput;
   GameInput = nullptr;
+  // The game state before the map and the database it refers to.
+  delete QorMessageWindow;
+  QorMessageWindow = nullptr;
+  delete QorMessagePool;
+  QorMessagePool = nullptr;
+  delete GameSaveData;
+  GameSaveData = nullptr;
   delete CurrentMap;
   CurrentMap = nullptr;
   delete MapTree;
   MapTree = nullptr;
   delete DataBase;
   DataBase = nullptr;
-  delete QorgSystem;
-  QorgSystem = nullptr;
   delete GameDisplay;
   GameDisplay = nullptr;
 }
@@ -152,7 +162,9 @@ void TFormQorGameMain::ResetGame() {
     board->Brightness = 0;
   }
   GameDisplay->Present();
-  QorgSystem->Clear();
+  GameSaveData->Reset();
+  QorMessagePool->Clear();
+  QorMessageWindow->Hide();
   for (int scene = scField; scene <= scGameOver; ++scene)
     if (Scenes[scene] != nullptr) Scenes[scene]->Reset();
   while (Platform().IsKeyDown(VK_F12)) GameDisplay->WaitFrame();

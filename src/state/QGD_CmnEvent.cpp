@@ -2,6 +2,8 @@
 
 #include "data/ErrorMessage.h"
 
+TQorgCommonEvent* QorgCommonEvent = nullptr;
+
 namespace {
 
 bool SwitchAllows(const TQorCommonEventItem& e, const std::function<bool(int32_t)>& getSwitch) {

@@ -38,3 +38,6 @@ public:
   bool SavedDatabaseCurrent = true;
   int DatabaseCount = 0;
 };
+
+// The run's common events; the save data creates them.
+extern TQorgCommonEvent* QorgCommonEvent;

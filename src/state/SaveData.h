@@ -9,6 +9,28 @@
 #include <cstdint>
 #include <string>
 
+// The top-level chunks of a save file, one per saved state object, written in this order.
+enum TSaveChunkId : int32_t {
+  sciSaveHeader = 100,
+  sciSystem = 101,
+  sciScreen = 102,
+  sciPicture = 103,
+  sciParty = 104,
+  sciBoat = 105,
+  sciShip = 106,
+  sciAirship = 107,
+  sciPlayer = 108,
+  sciPartyInfo = 109,
+  sciTeleport = 110,
+  sciMap = 111,
+  sciPanorama = 112,
+  sciScripter = 113,
+  sciCommonEvent = 114,
+};
+
+inline constexpr const char* SaveDataSignature = "QorSaveData";
+inline constexpr int SaveSlotCount = 15;
+
 // The summary stored first in every save file: when the game was saved, who leads the party
 // and the faces of the four members.
 class TQorgSaveHeader : public TCatalogBaseItem {
@@ -33,26 +55,39 @@ public:
 
 class TQorgSaveData {
 public:
-  // Creates every run-time state object in the order of the save file.
+  // Creates every run-time state object in the order of the save file and sets the
+  // program-wide pointers; the database must be loaded.
   TQorgSaveData();
+  // Frees them in reverse and clears the pointers.
   ~TQorgSaveData();
   TQorgSaveData(const TQorgSaveData&) = delete;
   TQorgSaveData& operator=(const TQorgSaveData&) = delete;
 
   void Reset();
+  // Reset, then the field takes the party to the map tree's start position.
   void NewGame();
   void SaveToStream(TMemoryStream& stream);
+  // The whole file is checked first (signature, chunk ids 100..114 at most once, every
+  // length inside the file); a file that fails leaves the game untouched. A chunk whose
+  // reader fails puts the game back as it was before the read. Both raise the read error.
   void LoadFromStream(TMemoryStream& stream);
+  // Written to a temporary file beside the slot and renamed over it.
   void SaveToFile(const std::string& fileName);
   void LoadFromFile(const std::string& fileName);
 
+  // The save folder (made if missing) followed by "Save%.2d.qsd".
   std::string GetSlotFileName(int slot);
   bool LoadSlot(int slot);
+  // Reads the summary alone into QorgSaveHeader; false (with the summary cleared) when the
+  // file is missing or its summary cannot be read.
   bool LoadSlotHeader(int slot);
   void SaveSlot(int slot);
 
-  // While set, a file read stops after the summary and resets nothing.
+  // While set, a file read parses the summary alone and resets nothing.
   bool HeaderOnly = false;
+
+private:
+  void ReadChunk(int32_t id, TMemoryStream& payload);
 };
 
 extern TQorgSaveData* GameSaveData;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -78,4 +79,14 @@ TEST(VirtualKeys, NamesRoundTrip) {
     EXPECT_EQ(VirtualKeyName(VirtualKeyFromName(name)), name);
   EXPECT_EQ(VirtualKeyFromName("f4"), VK_F4);
   EXPECT_EQ(VirtualKeyFromName("nonsense"), -1);
+}
+
+TEST(HeadlessPlatform, TheDateFollowsTheVirtualClockAndTheDeviceDateTheRealOne) {
+  THeadlessPlatform headless;
+  EXPECT_DOUBLE_EQ(headless.LocalDateTime(), 46023.0) << "1 January 2026, midnight";
+  headless.Advance(6 * 3600 * 1000);
+  EXPECT_DOUBLE_EQ(headless.LocalDateTime(), 46023.25);
+  // The base's answer is today's local date: within a day of the UTC one.
+  const double utc = 25569.0 + static_cast<double>(std::time(nullptr)) / 86400.0;
+  EXPECT_NEAR(headless.TPlatform::LocalDateTime(), utc, 1.0);
 }

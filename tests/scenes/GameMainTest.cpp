@@ -1,10 +1,12 @@
 #include "scenes/GameMain.h"
 #include "data/DataBaseObj.h"
 #include "data/RuntimeData.h"
+#include "graphics/GameWindows.h"
 #include "platform/PlatformFiles.h"
 #include "platform/VirtualKeys.h"
 #include "scenes/MOLVEN.h"
 #include "state/QGD_System.h"
+#include "state/SaveData.h"
 #include "support/GameFolders.h"
 #include "support/HeadlessFixture.h"
 #include "support/TempFolder.h"
@@ -103,6 +105,33 @@ TEST_F(GameMainTest, F12UnwindsToTheLoopOnceAndResetsTheGameAgain) {
   EXPECT_EQ(resetsWhenReleased, 2) << "the second reset waits while F12 is held";
   EXPECT_GE(updatesBeforeRelease, 60 + 20) << "then 20 frames more";
   EXPECT_TRUE(Headless->MessageBoxes().empty());
+}
+
+TEST_F(GameMainTest, EveryReturnToTheTitleResetsTheGameStateAndTheMessages) {
+  TProbeScene title;
+  bool stateAtStart = false, freshAfterReset = false;
+  title.OnUpdate = [&] {
+    if (title.Resets == 1 && title.Updates == 1) {
+      stateAtStart = GameSaveData != nullptr && QorgSaveHeader != nullptr &&
+                     QorMessagePool != nullptr && QorMessageWindow != nullptr;
+      QorgSystem->SetVariable(1, 5);
+      QorMessagePool->Add("a line for later");
+    }
+    if (title.Resets == 2 && !freshAfterReset)
+      freshAfterReset = QorgSystem->GetVariable(1) == 0 && QorMessagePool->Lines.empty();
+  };
+  CloseAfter(90, [&](int frame) {
+    if (frame == 40) Headless->QueueKey(VK_F12, true);
+    if (frame == 41) Headless->QueueKey(VK_F12, false);
+  });
+  int status =
+      Run({"", "", "Window"}, [&](TFormQorGameMain& form) { form.Scenes[scTitle] = &title; });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(stateAtStart);
+  EXPECT_EQ(title.Resets, 2);
+  EXPECT_TRUE(freshAfterReset);
+  EXPECT_EQ(GameSaveData, nullptr) << "freed with the form";
+  EXPECT_EQ(QorgSystem, nullptr);
 }
 
 TEST_F(GameMainTest, AnExceptionFromASceneShowsOneBoxAndEndsWithStatusOne) {

@@ -1,0 +1,333 @@
+#include "state/SaveData.h"
+
+#include "data/DataBaseObj.h"
+#include "data/ErrorMessage.h"
+#include "data/HelperUtils.h"
+#include "data/QD_Map.h"
+#include "data/QD_MapTree.h"
+#include "data/RuntimeData.h"
+#include "platform/Platform.h"
+#include "platform/PlatformFiles.h"
+#include "platform/SysUtils.h"
+#include "state/QGD_CmnEvent.h"
+#include "state/QGD_Event.h"
+#include "state/QGD_Map.h"
+#include "state/QGD_Monster.h"
+#include "state/QGD_Panorama.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Picture.h"
+#include "state/QGD_Player.h"
+#include "state/QGD_Screen.h"
+#include "state/QGD_Scripter.h"
+#include "state/QGD_System.h"
+#include "state/QGD_Teleport.h"
+#include "state/SceneServices.h"
+
+#include <cstdio>
+#include <map>
+
+TQorgSaveData* GameSaveData = nullptr;
+TQorgSaveHeader* QorgSaveHeader = nullptr;
+
+namespace {
+
+// The object that a save chunk holds: a record or a list.
+struct TChunkOwner {
+  TCatalogBaseItem* Record = nullptr;
+  TCatalog* List = nullptr;
+  void Load(TMemoryStream& stream) const {
+    if (Record != nullptr)
+      Record->LoadFromStream(stream);
+    else if (List != nullptr)
+      List->LoadFromStream(stream);
+  }
+  void Save(TMemoryStream& stream) const {
+    if (Record != nullptr)
+      Record->SaveToStream(stream);
+    else if (List != nullptr)
+      List->SaveToStream(stream);
+    else
+      WriteVarInt(stream, 0); // an object not built yet is saved as an empty record
+  }
+};
+
+TChunkOwner OwnerOf(int32_t id) {
+  switch (id) {
+  case sciSaveHeader:
+    return {QorgSaveHeader, nullptr};
+  case sciSystem:
+    return {QorgSystem, nullptr};
+  case sciScreen:
+    return {QorgScreen, nullptr};
+  case sciPicture:
+    return {nullptr, QorgPicture};
+  case sciPlayer:
+    return {nullptr, QorgPlayer};
+  case sciPartyInfo:
+    return {QorgPartyInfo, nullptr};
+  case sciTeleport:
+    return {nullptr, QorgTeleport};
+  case sciMap:
+    return {QorgMap, nullptr};
+  case sciPanorama:
+    return {QorgPanorama, nullptr};
+  case sciScripter:
+    return {QorgScripter, nullptr};
+  case sciCommonEvent:
+    return {nullptr, QorgCommonEvent};
+  default: // the player character and the vehicles come with their own unit
+    return {};
+  }
+}
+
+bool IsSaveChunk(int32_t id) {
+  return id >= sciSaveHeader && id <= sciCommonEvent;
+}
+
+// The payloads of the save chunks in file order, checked before anything is read into the
+// game: the signature, each id of 100..114 at most once, every length inside the file.
+// Other ids are skipped. headerOnly stops after the summary.
+std::vector<std::pair<int32_t, std::string>> ReadSaveFrame(TMemoryStream& stream, bool headerOnly) {
+  std::string signature;
+  ReadSizedString(stream, signature);
+  if (signature != SaveDataSignature) RaiseBadSignature();
+  std::vector<std::pair<int32_t, std::string>> chunks;
+  std::map<int32_t, bool> seen;
+  while (stream.GetPosition() < stream.GetSize()) {
+    const int32_t id = ReadVarInt(stream);
+    const int32_t size = ReadVarInt(stream);
+    if (size < 0 || size > stream.Remaining()) RaiseStreamReadError();
+    const int64_t start = stream.GetPosition();
+    if (IsSaveChunk(id)) {
+      if (seen[id]) RaiseStreamReadError();
+      seen[id] = true;
+      chunks.emplace_back(
+          id, stream.Bytes().substr(static_cast<size_t>(start), static_cast<size_t>(size)));
+    }
+    stream.SetPosition(start + size);
+    if (headerOnly && id == sciSaveHeader) return chunks;
+  }
+  if (headerOnly) RaiseStreamReadError(); // a file without a summary is no save of ours
+  return chunks;
+}
+
+} // namespace
+
+// --- TQorgSaveHeader ---
+
+void TQorgSaveHeader::DescribeField(int chunkId, TCatalogVarData& d, bool) {
+  static const char* const faceNames[4] = {"FaceName1", "FaceName2", "FaceName3", "FaceName4"};
+  static const char* const faceIndexes[4] = {"FaceIndex1", "FaceIndex2", "FaceIndex3",
+                                             "FaceIndex4"};
+  switch (chunkId) {
+  case 1:
+    d.InitDouble(&TimeStamp, 0.0, "TimeStamp");
+    return;
+  case 11:
+    d.InitString(&LeaderName, true, "LeaderName");
+    return;
+  case 12:
+    d.InitInteger(&LeaderLevel, 0, "LeaderLevel");
+    return;
+  case 13:
+    d.InitInteger(&LeaderHP, 0, "LeaderHP");
+    return;
+  }
+  if (chunkId >= 21 && chunkId <= 28) {
+    const size_t member = static_cast<size_t>((chunkId - 21) / 2);
+    if ((chunkId - 21) % 2 == 0)
+      d.InitString(&FaceNames[member], true, faceNames[member]);
+    else
+      d.InitInteger(&FaceIndexes[member], 0, faceIndexes[member]);
+  }
+}
+
+void TQorgSaveHeader::Clear() {
+  TimeStamp = 0.0;
+  LeaderName.clear();
+  LeaderLevel = 0;
+  LeaderHP = 0;
+  for (std::string& name : FaceNames) name.clear();
+  FaceIndexes.fill(0);
+}
+
+void TQorgSaveHeader::SaveToStream(TMemoryStream& stream) {
+  Clear();
+  TimeStamp = Platform().LocalDateTime();
+  const int members = QorgPartyInfo->MemberCount;
+  for (int i = 0; i < members && i < 4; ++i) {
+    const TQorgPlayerItem* hero = QorgPlayer->GetByID(QorgPartyInfo->GetMemberId(i));
+    if (i == 0) {
+      LeaderName = hero->GetName();
+      LeaderLevel = hero->GetLevel();
+      LeaderHP = hero->HP;
+    }
+    FaceNames[static_cast<size_t>(i)] = hero->GetFaceName();
+    FaceIndexes[static_cast<size_t>(i)] = hero->GetFaceIndex();
+  }
+  WriteChunks(stream);
+}
+
+std::string TQorgSaveHeader::GetFaceName(int index) const {
+  return index >= 0 && index < 4 ? FaceNames[static_cast<size_t>(index)] : std::string();
+}
+
+int32_t TQorgSaveHeader::GetFaceIndex(int index) const {
+  return index >= 0 && index < 4 ? FaceIndexes[static_cast<size_t>(index)] : 0;
+}
+
+// --- TQorgSaveData ---
+
+TQorgSaveData::TQorgSaveData() {
+  QorgSaveHeader = new TQorgSaveHeader();
+  QorgSystem = new TQorgSystem();
+  QorgScreen = new TQorgScreen();
+  QorgPicture = new TQorgPicture();
+  QorgPlayer = new TQorgPlayer();
+  QorgPartyInfo = new TQorgPartyInfo();
+  QorgTeleport = new TQorgTeleport();
+  QorgMap = new TQorgMap(&CreateCatalogItem<TQorgEventItem>);
+  QorgPanorama = new TQorgPanorama();
+  QorgScripter = new TQorgScripter();
+  QorgCommonEvent = new TQorgCommonEvent();
+  QorgMonster = new TQorgMonster();
+  // The battle interpreter, the last object, comes with the battle scene.
+}
+
+TQorgSaveData::~TQorgSaveData() {
+  auto destroy = [](auto& object) {
+    delete object;
+    object = nullptr;
+  };
+  destroy(QorgMonster);
+  destroy(QorgCommonEvent);
+  destroy(QorgScripter);
+  destroy(QorgPanorama);
+  destroy(QorgMap);
+  destroy(QorgTeleport);
+  destroy(QorgPartyInfo);
+  destroy(QorgPlayer);
+  destroy(QorgPicture);
+  destroy(QorgScreen);
+  destroy(QorgSystem);
+  destroy(QorgSaveHeader);
+}
+
+void TQorgSaveData::Reset() {
+  QorgSaveHeader->Clear();
+  QorgSystem->Clear();
+  QorgScreen->Clear();
+  QorgPicture->CreatePictures();
+  // The heroes come before the party, whose new-game members take their faces from them.
+  QorgPlayer->ResetHeroes();
+  QorgPartyInfo->Clear();
+  QorgTeleport->Reset();
+  QorgMap->Clear();
+  QorgPanorama->Clear();
+  QorgScripter->Clear();
+  QorgCommonEvent->Reset(DBCommonEvent->GetCount());
+  QorgMonster->Clear();
+}
+
+void TQorgSaveData::NewGame() {
+  Reset();
+  const TQorMapStartPosition& start = MapTree->StartPosition;
+  const int32_t mapId = start.GetMapID(TQorMapStartPosition::KindParty);
+  if (mapId == 0) RaiseResString(SNoStartPosition);
+  TFieldServices& field = GetFieldServices();
+  field.RequestTransfer(mapId, start.GetX(TQorMapStartPosition::KindParty),
+                        start.GetY(TQorMapStartPosition::KindParty), 0);
+  field.PerformTransfer();
+}
+
+void TQorgSaveData::SaveToStream(TMemoryStream& stream) {
+  WriteSizedString(stream, SaveDataSignature);
+  TMemoryStream scratch;
+  for (int32_t id = sciSaveHeader; id <= sciCommonEvent; ++id) {
+    scratch.Clear();
+    OwnerOf(id).Save(scratch);
+    WriteChunk(stream, id, scratch.Bytes());
+  }
+}
+
+void TQorgSaveData::ReadChunk(int32_t id, TMemoryStream& payload) {
+  OwnerOf(id).Load(payload);
+  if (id == sciPicture) QorgScreen->RefreshWeather();
+}
+
+void TQorgSaveData::LoadFromStream(TMemoryStream& stream) {
+  const auto chunks = ReadSaveFrame(stream, HeaderOnly);
+  if (HeaderOnly) {
+    TMemoryStream payload(chunks.back().second);
+    QorgSaveHeader->LoadFromStream(payload);
+    return;
+  }
+  // A chunk that its reader rejects must not leave half a game behind: the state before the
+  // read is kept in save form and put back.
+  TMemoryStream before;
+  SaveToStream(before);
+  try {
+    Reset();
+    for (const auto& [id, bytes] : chunks) {
+      TMemoryStream payload(bytes);
+      ReadChunk(id, payload);
+    }
+    QorgScreen->ResolveAnimationTarget();
+  } catch (const std::exception&) {
+    before.SetPosition(0);
+    const auto saved = ReadSaveFrame(before, false);
+    Reset();
+    for (const auto& [id, bytes] : saved) {
+      TMemoryStream payload(bytes);
+      ReadChunk(id, payload);
+    }
+    QorgScreen->ResolveAnimationTarget();
+    throw;
+  }
+}
+
+void TQorgSaveData::SaveToFile(const std::string& fileName) {
+  TMemoryStream stream;
+  SaveToStream(stream);
+  ReplaceFileAtomically(fileName, stream.Bytes());
+}
+
+void TQorgSaveData::LoadFromFile(const std::string& fileName) {
+  TMemoryStream stream(ReadWholeFile(fileName));
+  LoadFromStream(stream);
+}
+
+std::string TQorgSaveData::GetSlotFileName(int slot) {
+  const std::string folder =
+      IsExeReadOnly ? AppendPathDelimiter(GetDocumentsFolder() + GameFolderName) : GameFolder;
+  ForceDirectories(folder);
+  char name[16];
+  std::snprintf(name, sizeof name, "Save%.2d.qsd", slot);
+  return folder + name;
+}
+
+bool TQorgSaveData::LoadSlot(int slot) {
+  HeaderOnly = false;
+  const std::string fileName = GetSlotFileName(slot);
+  if (!FileExists(fileName)) return false;
+  LoadFromFile(fileName);
+  return true;
+}
+
+bool TQorgSaveData::LoadSlotHeader(int slot) {
+  QorgSaveHeader->Clear();
+  HeaderOnly = true;
+  const std::string fileName = GetSlotFileName(slot);
+  if (!FileExists(fileName)) return false;
+  try {
+    LoadFromFile(fileName);
+    return true;
+  } catch (const std::exception&) {
+    QorgSaveHeader->Clear();
+    return false;
+  }
+}
+
+void TQorgSaveData::SaveSlot(int slot) {
+  SaveToFile(GetSlotFileName(slot));
+}

@@ -1,0 +1,420 @@
+#include "state/SaveData.h"
+
+#include "data/DataBaseObj.h"
+#include "data/ErrorMessage.h"
+#include "data/QD_MapTree.h"
+#include "data/RuntimeData.h"
+#include "graphics/GameWindows.h"
+#include "platform/PlatformFiles.h"
+#include "platform/SysUtils.h"
+#include "state/QGD_CmnEvent.h"
+#include "state/QGD_Map.h"
+#include "state/QGD_Monster.h"
+#include "state/QGD_Panorama.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Picture.h"
+#include "state/QGD_Player.h"
+#include "state/QGD_Screen.h"
+#include "state/QGD_Scripter.h"
+#include "state/QGD_System.h"
+#include "state/QGD_Teleport.h"
+#include "support/FakeFieldServices.h"
+#include "support/GameStateFixture.h"
+#include "support/RecordBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+namespace {
+
+// The save file's chunks by id, read with the engine's chunk sequence after the signature.
+std::map<int32_t, std::string> ChunksOf(const std::string& file) {
+  TMemoryStream s(file);
+  std::string signature;
+  ReadSizedString(s, signature);
+  EXPECT_EQ(signature, "QorSaveData");
+  std::map<int32_t, std::string> chunks;
+  ReadChunkSequence(s, [&](int32_t id, int32_t size) {
+    chunks[id] = file.substr(static_cast<size_t>(s.GetPosition()), static_cast<size_t>(size));
+  });
+  return chunks;
+}
+
+std::string SaveFile() {
+  TMemoryStream s;
+  GameSaveData->SaveToStream(s);
+  return s.Bytes();
+}
+
+void LoadFile(const std::string& bytes) {
+  TMemoryStream s(bytes);
+  GameSaveData->LoadFromStream(s);
+}
+
+// A file of the signature and the given chunks.
+std::string File(const std::vector<std::pair<int, std::string>>& chunks,
+                 const std::string& signature = "QorSaveData") {
+  TMemoryStream s;
+  WriteSizedString(s, signature);
+  for (const auto& [id, payload] : chunks) s.WriteBytes(Chunk(id, payload));
+  return s.Bytes();
+}
+
+// Changes something in every saved object that exists.
+void PlaySomeGame() {
+  QorgSystem->SetSwitch(1, 1);
+  QorgSystem->SetVariable(1, 42);
+  QorgSystem->FrameCount = 1234;
+  QorgScreen->SetTone(10, 20, 30, 40, 0);
+  QorgPicture->GetByID(3)->Name = "Sun";
+  QorgPlayer->GetByID(1)->Level = 7;
+  QorgPartyInfo->AddGold(321);
+  QorgTeleport->SetDestination(1, 4, 5, false, 0);
+  QorgMap->EncounterStepsOverride = 33;
+  QorgCommonEvent->GetByIndex(0)->Runner.Start(0, DBCommonEvent->GetByID(1)->Script);
+}
+
+class SaveDataTest : public TGameStateTest {};
+
+TEST_F(SaveDataTest, CreatesEveryStateObjectAndFreesThemAll) {
+  EXPECT_NE(GameSaveData, nullptr);
+  EXPECT_NE(QorgSaveHeader, nullptr);
+  EXPECT_NE(QorgSystem, nullptr);
+  EXPECT_NE(QorgScreen, nullptr);
+  EXPECT_NE(QorgPicture, nullptr);
+  EXPECT_NE(QorgPlayer, nullptr);
+  EXPECT_NE(QorgPartyInfo, nullptr);
+  EXPECT_NE(QorgTeleport, nullptr);
+  EXPECT_NE(QorgMap, nullptr);
+  EXPECT_NE(QorgPanorama, nullptr);
+  EXPECT_NE(QorgScripter, nullptr);
+  EXPECT_NE(QorgCommonEvent, nullptr);
+  EXPECT_NE(QorgMonster, nullptr);
+  State.reset();
+  EXPECT_EQ(QorgSaveHeader, nullptr);
+  EXPECT_EQ(QorgSystem, nullptr);
+  EXPECT_EQ(QorgScreen, nullptr);
+  EXPECT_EQ(QorgPicture, nullptr);
+  EXPECT_EQ(QorgPlayer, nullptr);
+  EXPECT_EQ(QorgPartyInfo, nullptr);
+  EXPECT_EQ(QorgTeleport, nullptr);
+  EXPECT_EQ(QorgMap, nullptr);
+  EXPECT_EQ(QorgPanorama, nullptr);
+  EXPECT_EQ(QorgScripter, nullptr);
+  EXPECT_EQ(QorgCommonEvent, nullptr);
+  EXPECT_EQ(QorgMonster, nullptr);
+}
+
+TEST_F(SaveDataTest, ResetPutsEveryObjectBackToTheNewGame) {
+  const std::string fresh = SaveFile();
+  PlaySomeGame();
+  QorgMonster->TroopID = 5;
+  QorgSaveHeader->LeaderName = "Old";
+  ASSERT_NE(SaveFile(), fresh);
+  GameSaveData->Reset();
+  EXPECT_EQ(SaveFile(), fresh);
+  EXPECT_EQ(QorgSystem->GetSwitch(1), 0);
+  EXPECT_EQ(QorgPartyInfo->Gold, 0);
+  EXPECT_EQ(QorgPicture->GetCount(), 50);
+  EXPECT_EQ(QorgPlayer->GetByID(1)->Level, 1);
+  EXPECT_EQ(QorgMonster->TroopID, 0);
+  EXPECT_TRUE(QorgSaveHeader->LeaderName.empty());
+}
+
+TEST_F(SaveDataTest, TheCommonEventsExistPerDatabaseIdWithIdleRunners) {
+  ASSERT_EQ(QorgCommonEvent->GetCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(QorgCommonEvent->GetByIndex(i)->ID, i + 1);
+    EXPECT_FALSE(QorgCommonEvent->GetByIndex(i)->Runner.IsRunning());
+  }
+  QorgCommonEvent->GetByIndex(0)->Runner.Start(0, DBCommonEvent->GetByID(1)->Script);
+  QorgCommonEvent->Clear();
+  GameSaveData->Reset();
+  ASSERT_EQ(QorgCommonEvent->GetCount(), 2);
+  EXPECT_FALSE(QorgCommonEvent->GetByIndex(0)->Runner.IsRunning());
+}
+
+TEST_F(SaveDataTest, TheFileIsTheSignatureAndTheFifteenChunksInOrder) {
+  const std::string file = SaveFile();
+  EXPECT_EQ(file.substr(0, 12), std::string("\x0bQorSaveData"));
+  std::vector<int32_t> ids;
+  TMemoryStream s(file);
+  std::string signature;
+  ReadSizedString(s, signature);
+  int64_t end = 0;
+  ReadChunkSequence(s, [&](int32_t id, int32_t size) {
+    ids.push_back(id);
+    end = s.GetPosition() + size;
+  });
+  EXPECT_EQ(end, static_cast<int64_t>(file.size())) << "no end marker after chunk 114";
+  std::vector<int32_t> expected;
+  for (int32_t id = 100; id <= 114; ++id) expected.push_back(id);
+  EXPECT_EQ(ids, expected);
+  EXPECT_EQ(ChunksOf(file)[112], std::string(1, '\0')) << "the panorama is its end marker";
+}
+
+TEST_F(SaveDataTest, SavingAndLoadingIntoAFreshProgramKeepsEveryChunk) {
+  PlaySomeGame();
+  const std::string saved = SaveFile();
+  Reopen(FixtureGameFolder("basic"));
+  LoadFile(saved);
+  EXPECT_EQ(QorgSystem->GetVariable(1), 42);
+  EXPECT_EQ(QorgPartyInfo->Gold, 321);
+  EXPECT_TRUE(QorgCommonEvent->GetByIndex(0)->Runner.IsRunning());
+  const auto before = ChunksOf(saved);
+  const auto after = ChunksOf(SaveFile());
+  for (int32_t id = 101; id <= 114; ++id) EXPECT_EQ(Hex(after.at(id)), Hex(before.at(id))) << id;
+}
+
+TEST_F(SaveDataTest, ASignatureAloneLoadsTheNewGame) {
+  const std::string fresh = SaveFile();
+  PlaySomeGame();
+  LoadFile(File({}));
+  EXPECT_EQ(SaveFile(), fresh);
+}
+
+TEST_F(SaveDataTest, UnknownChunksAndUnreadTailsAreSkipped) {
+  PlaySomeGame();
+  auto chunks = ChunksOf(SaveFile());
+  GameSaveData->Reset();
+  // A newer writer's extra field at the end of the system record, after its end marker.
+  const std::string system = chunks[101] + Bytes("05 01 07");
+  LoadFile(File({{99, "junk"},
+                 {100, chunks[100]},
+                 {101, system},
+                 {115, Bytes("ff ff")},
+                 {109, chunks[109]},
+                 {0x4000, ""}}));
+  EXPECT_EQ(QorgSystem->GetVariable(1), 42);
+  EXPECT_EQ(QorgPartyInfo->Gold, 321);
+}
+
+// Each damaged file is refused before anything changes: a save taken after equals one taken
+// before, byte for byte.
+TEST_F(SaveDataTest, ADamagedFileChangesNothingAndRaisesTheReadError) {
+  PlaySomeGame();
+  const std::string good = SaveFile();
+  const auto chunks = ChunksOf(good);
+  std::string oversized = File({{100, chunks.at(100)}});
+  oversized += Bytes("65 7f") + chunks.at(101); // chunk 101 claims 127 bytes
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {"empty file", "", "Stream read error"},
+      {"truncated", good.substr(0, good.size() - 7), "Stream read error"},
+      {"cut inside a chunk header", good.substr(0, 13), "Stream read error"},
+      {"oversized length", oversized, "Stream read error"},
+      {"wrong signature", File({{101, chunks.at(101)}}, "QorSaveDatA"),
+       LoadResString(SBadSignature)},
+      {"database signature", File({}, "QorDataBase"), LoadResString(SBadSignature)},
+      {"chunk twice", File({{101, chunks.at(101)}, {109, chunks.at(109)}, {101, chunks.at(101)}}),
+       "Stream read error"},
+      {"a reader past its chunk", File({{101, chunks.at(101)}, {109, Bytes("02 04 01")}}),
+       "Stream read error"},
+      {"heroes beyond the file", File({{108, Bytes("ff ff ff 0f")}}), ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      LoadFile(c.Bytes);
+      ADD_FAILURE() << "loaded";
+    } catch (const EReadError& e) {
+      if (!c.Message.empty()) {
+        EXPECT_EQ(e.Message, c.Message);
+      }
+    }
+    EXPECT_EQ(Hex(SaveFile()), Hex(good));
+  }
+}
+
+TEST_F(SaveDataTest, HeaderOnlyReadsTheSummaryAndTouchesNothingElse) {
+  QorgPartyInfo->MemberCount = 1;
+  QorgPartyInfo->MemberIds = {1, 0};
+  QorgPlayer->GetByID(1)->Level = 9;
+  QorgPlayer->GetByID(1)->HP = 77;
+  std::string file = SaveFile();
+  // Damage everything after the summary: a header-only read never looks there.
+  const std::string summaryOnly = File({{100, ChunksOf(file).at(100)}}) + Bytes("65 7f 01");
+  GameSaveData->Reset();
+  PlaySomeGame();
+  const std::string playing = SaveFile();
+  GameSaveData->HeaderOnly = true;
+  LoadFile(summaryOnly);
+  EXPECT_EQ(QorgSaveHeader->LeaderName, "Tess");
+  EXPECT_EQ(QorgSaveHeader->LeaderLevel, 9);
+  EXPECT_EQ(QorgSaveHeader->LeaderHP, 77);
+  EXPECT_EQ(QorgSaveHeader->GetFaceName(0), "Faces");
+  EXPECT_GT(QorgSaveHeader->TimeStamp, 0.0);
+  GameSaveData->HeaderOnly = false;
+  const auto now = ChunksOf(SaveFile()), then = ChunksOf(playing);
+  for (int32_t id = 101; id <= 114; ++id) EXPECT_EQ(Hex(now.at(id)), Hex(then.at(id))) << id;
+}
+
+TEST_F(SaveDataTest, TheSummaryNamesTheLeaderAndTheMembersFaces) {
+  QorgPlayer->GetByID(1)->SetFace("Heroes", 5);
+  QorgPlayer->GetByID(1)->HP = 12;
+  QorgPartyInfo->MemberCount = 2;
+  QorgPartyInfo->MemberIds = {1, 0, 2, 0};
+  SaveFile();
+  EXPECT_EQ(QorgSaveHeader->LeaderName, "Tess");
+  EXPECT_EQ(QorgSaveHeader->LeaderLevel, 1);
+  EXPECT_EQ(QorgSaveHeader->LeaderHP, 12);
+  EXPECT_EQ(QorgSaveHeader->GetFaceName(0), "Heroes");
+  EXPECT_EQ(QorgSaveHeader->GetFaceIndex(0), 5);
+  EXPECT_EQ(QorgSaveHeader->GetFaceName(1), "Faces");
+  EXPECT_EQ(QorgSaveHeader->GetFaceIndex(1), 1);
+  EXPECT_EQ(QorgSaveHeader->GetFaceName(2), "");
+  EXPECT_EQ(QorgSaveHeader->GetFaceName(4), "");
+  EXPECT_EQ(QorgSaveHeader->GetFaceIndex(-1), 0);
+  // An empty party: the time stamp alone.
+  QorgPartyInfo->MemberCount = 0;
+  QorgPartyInfo->MemberIds.clear();
+  const std::string header = ChunksOf(SaveFile()).at(100);
+  EXPECT_EQ(header.substr(0, 2), Bytes("01 08"));
+  EXPECT_EQ(header.size(), 11u) << Hex(header);
+}
+
+// Slots in a writable copy of the fixture game.
+class SaveSlotTest : public SaveDataTest {
+protected:
+  void SetUp() override {
+    SaveDataTest::SetUp();
+    CopyGameFolder(FixtureGameFolder("basic"), Game);
+    Reopen(Game.Path());
+  }
+  void TearDown() override {
+    IsExeReadOnly = false;
+    SaveDataTest::TearDown();
+  }
+  std::vector<std::string> FilesInGame() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Game.Path()))
+      if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  TTempFolder Game;
+};
+
+TEST_F(SaveSlotTest, SlotsAreNumberedFilesBesideTheGame) {
+  EXPECT_EQ(GameSaveData->GetSlotFileName(1), Game.Path() + "Save01.qsd");
+  EXPECT_EQ(GameSaveData->GetSlotFileName(15), Game.Path() + "Save15.qsd");
+}
+
+TEST_F(SaveSlotTest, AReadOnlyGameSavesUnderTheDocumentsFolder) {
+  TTempFolder documents;
+  const char* before = std::getenv("XDG_DOCUMENTS_DIR");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("XDG_DOCUMENTS_DIR", documents.Path().c_str(), 1);
+  IsExeReadOnly = true;
+  GameFolderName = "Quest";
+  const std::string name = GameSaveData->GetSlotFileName(1);
+  EXPECT_EQ(name, documents.Path() + "Quest/Save01.qsd");
+  EXPECT_TRUE(std::filesystem::is_directory(documents.Path() + "Quest")) << "made on first use";
+  GameSaveData->SaveSlot(1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(name));
+  EXPECT_TRUE(GameSaveData->LoadSlotHeader(1));
+  if (before != nullptr)
+    setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
+  else
+    unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+TEST_F(SaveSlotTest, AMissingSlotLoadsNothing) {
+  PlaySomeGame();
+  const std::string playing = SaveFile();
+  QorgSaveHeader->LeaderName = "Someone";
+  EXPECT_FALSE(GameSaveData->LoadSlotHeader(3));
+  EXPECT_TRUE(QorgSaveHeader->LeaderName.empty());
+  EXPECT_FALSE(GameSaveData->LoadSlot(3));
+  EXPECT_EQ(SaveFile(), playing);
+}
+
+TEST_F(SaveSlotTest, ASavedSlotLoadsIntoAFreshProgram) {
+  PlaySomeGame();
+  QorgPartyInfo->MemberCount = 1;
+  QorgPartyInfo->MemberIds = {2, 0};
+  GameSaveData->SaveSlot(2);
+  EXPECT_EQ(FilesInGame().size(), 5u) << "the slot and the four game files, no temporary";
+  Reopen(Game.Path());
+  EXPECT_TRUE(GameSaveData->LoadSlotHeader(2));
+  EXPECT_EQ(QorgSaveHeader->LeaderName, "Rook");
+  EXPECT_EQ(QorgSystem->GetVariable(1), 0) << "the summary alone";
+  EXPECT_TRUE(GameSaveData->HeaderOnly) << "it stays as last set";
+  EXPECT_TRUE(GameSaveData->LoadSlot(2));
+  EXPECT_FALSE(GameSaveData->HeaderOnly);
+  EXPECT_EQ(QorgSystem->GetVariable(1), 42);
+  EXPECT_EQ(QorgPartyInfo->GetMemberId(0), 2);
+}
+
+TEST_F(SaveSlotTest, ADamagedSlotListsAsEmptyAndLoadsNothing) {
+  GameSaveData->SaveSlot(4);
+  const std::string file = ReadWholeFile(GameSaveData->GetSlotFileName(4));
+  Game.Write("Save04.qsd", file.substr(0, 20));
+  Game.Write("Save05.qsd", "QorSaveData");
+  PlaySomeGame();
+  const std::string playing = SaveFile();
+  for (int slot : {4, 5}) {
+    SCOPED_TRACE(slot);
+    EXPECT_FALSE(GameSaveData->LoadSlotHeader(slot));
+    EXPECT_EQ(QorgSaveHeader->TimeStamp, 0.0);
+    EXPECT_THROW(GameSaveData->LoadSlot(slot), EReadError);
+    EXPECT_EQ(Hex(SaveFile()), Hex(playing));
+  }
+}
+
+TEST_F(SaveSlotTest, AFailedSaveLeavesTheOldSlotWhole) {
+  GameSaveData->SaveSlot(1);
+  const std::string old = ReadWholeFile(GameSaveData->GetSlotFileName(1));
+  const auto filesBefore = FilesInGame();
+  // A member the roster lacks: the summary cannot be written.
+  QorgPartyInfo->MemberCount = 1;
+  QorgPartyInfo->MemberIds = {9, 0};
+  EXPECT_THROW(GameSaveData->SaveSlot(1), Exception);
+  EXPECT_EQ(ReadWholeFile(GameSaveData->GetSlotFileName(1)), old);
+  // A slot that cannot be replaced.
+  QorgPartyInfo->MemberCount = 0;
+  QorgPartyInfo->MemberIds.clear();
+  std::filesystem::create_directories(Game.Path() + "Save06.qsd/inside");
+  EXPECT_THROW(GameSaveData->SaveSlot(6), EFCreateError);
+  EXPECT_EQ(FilesInGame(), filesBefore) << "no temporary file is left behind";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SaveDataTest, ANewGameResetsAndTakesThePartyToTheStartThroughTheField) {
+  PlaySomeGame();
+  {
+    // Without the field there is nobody to take the party there.
+    try {
+      GameSaveData->NewGame();
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, "The field scene's services are not installed.");
+    }
+  }
+  TFakeFieldServices field;
+  GameSaveData->NewGame();
+  EXPECT_EQ(field.Log, (std::vector<std::string>{"transfer 1 10 8 0", "perform"}));
+  EXPECT_EQ(QorgSystem->GetVariable(1), 0) << "reset first";
+  MapTree->StartPosition.Positions[0] = {0, 3, 3};
+  field.Log.clear();
+  try {
+    GameSaveData->NewGame();
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "You must set a starting party position.");
+  }
+  EXPECT_TRUE(field.Log.empty());
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "support/GameStateFixture.h"
+
+#include "data/DataBaseObj.h"
+#include "data/QD_Map.h"
+#include "data/QD_MapTree.h"
+#include "data/RuntimeData.h"
+#include "graphics/GR_CharSet.h"
+#include "graphics/GR_ChipSet.h"
+#include "graphics/GameWindows.h"
+#include "state/SaveData.h"
+
+#include <filesystem>
+
+std::string FixtureGameFolder(const std::string& name) {
+  return std::string(MOLVEN_BINARY_DIR) + "/fixtures/" + name + "/";
+}
+
+void CopyGameFolder(const std::string& from, const TTempFolder& to) {
+  std::filesystem::copy(from, to.Path(),
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::overwrite_existing);
+}
+
+TGameState::TGameState(const std::string& gameFolder)
+    : SavedGameFolder(GameFolder), SavedGameFolderName(GameFolderName) {
+  GameFolder = gameFolder;
+  GameFolderName = std::filesystem::path(gameFolder).parent_path().filename().string();
+  try {
+    Open();
+  } catch (...) {
+    Free();
+    throw;
+  }
+}
+
+void TGameState::Open() {
+  MapTree = new TQorMapTree();
+  CurrentMap = new TQorMap(0);
+  CurrentMap->ChipSetGraphic = std::make_unique<TQorChipSetGraphic>();
+  CurrentMap->CharSetCache = std::make_unique<TQorCharSetGraphic>();
+  MapTree->Load();
+  DataBase = new TQorDataBase();
+  DataBase->Load();
+  GameSaveData = new TQorgSaveData();
+  GameSaveData->Reset();
+  QorMessagePool = new TQorMessagePool();
+  QorMessageWindow = new TQorMessageWindow();
+}
+
+TGameState::~TGameState() {
+  Free();
+}
+
+void TGameState::Free() {
+  delete QorMessageWindow;
+  QorMessageWindow = nullptr;
+  delete QorMessagePool;
+  QorMessagePool = nullptr;
+  delete GameSaveData;
+  GameSaveData = nullptr;
+  delete DataBase;
+  DataBase = nullptr;
+  delete CurrentMap;
+  CurrentMap = nullptr;
+  delete MapTree;
+  MapTree = nullptr;
+  GameFolder = SavedGameFolder;
+  GameFolderName = SavedGameFolderName;
+}

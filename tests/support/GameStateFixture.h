@@ -1,0 +1,56 @@
+// The whole run-time game state on a fixture game, built as the program's start builds it, for
+// tests of the state objects and of the scenes that stand on them.
+//
+// TGameState points GameFolder at a game folder, creates the map tree (read), CurrentMap with
+// its tile and character-set graphics, the database (read), the save data (created and reset:
+// every program-wide state pointer is set), the message pool and the message window. Its
+// destructor frees them in reverse and puts GameFolder back. TGameStateTest is the gtest
+// fixture: a fresh headless back-end, the built fixture game "basic" (tests/fixtures/basic) and
+// the interpreter's host double.
+#pragma once
+
+#include "support/FakeScripterHost.h"
+#include "support/HeadlessFixture.h"
+#include "support/TempFolder.h"
+
+#include <memory>
+#include <string>
+
+// build/fixtures/NAME/, the fixture game folder the build makes from tests/fixtures/NAME.
+std::string FixtureGameFolder(const std::string& name);
+
+// Copies the files of a game folder (with its sub-folders) into a temporary folder, for tests
+// that write beside the game (save slots) or change its files.
+void CopyGameFolder(const std::string& from, const TTempFolder& to);
+
+class TGameState {
+public:
+  explicit TGameState(const std::string& gameFolder);
+  ~TGameState();
+  TGameState(const TGameState&) = delete;
+  TGameState& operator=(const TGameState&) = delete;
+
+private:
+  void Open();
+  void Free();
+  std::string SavedGameFolder, SavedGameFolderName;
+};
+
+class TGameStateTest : public THeadlessTest {
+protected:
+  void SetUp() override {
+    THeadlessTest::SetUp();
+    State = std::make_unique<TGameState>(FixtureGameFolder("basic"));
+  }
+  void TearDown() override {
+    State.reset();
+    THeadlessTest::TearDown();
+  }
+  // Frees the game state and builds it again on another folder.
+  void Reopen(const std::string& gameFolder) {
+    State.reset();
+    State = std::make_unique<TGameState>(gameFolder);
+  }
+  std::unique_ptr<TGameState> State;
+  TFakeScripterHost ScripterHostDouble;
+};
