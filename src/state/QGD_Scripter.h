@@ -10,14 +10,20 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Codes of the flow-control lines (FindCommand gives every carried-out code).
+// Codes of the lines the interpreter looks at (FindCommand gives every carried-out code).
 enum TEventCommandCode : int32_t {
   ecEndOfScript = 0,
   ecCallCommonEvent = 1005,
+  ecShowMessage = 10110,
+  ecShowChoices = 10140,
+  ecInputNumber = 10150,
+  ecMessageContinued = 20110,
+  ecChoiceCase = 20140,
   ecConditionalBranch = 12010,
   ecLabel = 12110,
   ecJumpToLabel = 12120,
@@ -226,6 +232,14 @@ public:
   void CmdChangeItems(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdChangeParty(TQorgScriptData& frame, const TQorEventScriptLine& line);
 
+  // Messages (QGD_ScripterMessages.cpp)
+  void CmdShowMessage(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetMessageOptions(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetFace(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdShowChoices(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChoiceCase(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdInputNumber(TQorgScriptData& frame, const TQorEventScriptLine& line);
+
 protected:
   // A call with more than MaxCallDepth frames raises the overflow message.
   void CheckCallDepth() const;
@@ -239,9 +253,14 @@ protected:
   int32_t VariableOperand(const TQorgScriptData& frame, const TQorEventScriptLine& line);
   static void RefreshEventPages();
 
+  // Opens the message window unless a message is open and not closing.
+  static TQorMessageWindow& OpenMessageForInput();
+
 private:
   // Chunk 22 holds only the low byte of KeyVariable.
   uint8_t KeyVariableByte = 0;
+  // Owns nothing: the message window's handle to a branch byte expires with the runner.
+  std::shared_ptr<TBranchResultRunner> Self{this, [](TBranchResultRunner*) {}};
 };
 
 // The map's foreground interpreter, run once per field frame.

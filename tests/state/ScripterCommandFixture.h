@@ -88,6 +88,19 @@ public:
   int GameOverChecks = 0;
 };
 
+// The window's view of the system state: the face, the message position and the variables that
+// the commands set.
+class TStateWindowHost : public TFakeWindowHost {
+public:
+  // The message window asks for its position when it is created, before the state exists.
+  int MessagePosition() override { return QorgSystem ? QorgSystem->MessagePosition : Position; }
+  bool IsFaceShown() override { return QorgSystem->IsFaceShown(); }
+  int FacePosition() override { return QorgSystem->FacePosition; }
+  TVistrelSheet* FaceSheet() override { return &QorgSystem->FaceSheet; }
+  int32_t GetVariable(int id) override { return QorgSystem->GetVariable(id); }
+  void SetVariable(int id, int32_t value) override { QorgSystem->SetVariable(id, value); }
+};
+
 class ScripterCommandTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -156,7 +169,7 @@ protected:
   int32_t Var(int32_t id) const { return System->GetVariable(id); }
 
   TQorDataBase DataBase;
-  TFakeWindowHost WindowHost;
+  TStateWindowHost WindowState;
   TQorMessageWindow Window;
   TQorMessagePool Pool;
   TCommandScripterHost Host;
