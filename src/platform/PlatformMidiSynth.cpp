@@ -4,9 +4,14 @@
 #include "platform/PlatformFiles.h"
 #include "platform/SysUtils.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
+#include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -18,10 +23,46 @@ const char* const SoundFonts[] = {"/usr/share/sounds/sf2/default-GM.sf2",
 
 void QuietLog(int, const char*, void*) {}
 
+// The soundfont loads on a thread of its own, so start-up does not wait for it. Until it is
+// in, the synthesiser renders silence and every message waits for it, so nothing is lost and a
+// song asked for early still plays from its start.
+class TSoundFontSynth {
+public:
+  explicit TSoundFontSynth(fluid_synth_t* synth) : Synth(synth), Loader([this] { Load(); }) {}
+  ~TSoundFontSynth() { Await(); }
+
+  // For the audio thread: never waits.
+  bool Ready() const { return Loaded.load(std::memory_order_acquire); }
+  // Waits for the soundfont; false when it could not be loaded.
+  bool Await() {
+    std::call_once(Joined, [this] { Loader.join(); });
+    return Font != FLUID_FAILED;
+  }
+
+private:
+  void Load() {
+    // The loader's own OpenMP team would spin on every core long after a load that one thread
+    // does faster; the runtime is there only when the synthesiser brought it.
+    using TSetThreads = void (*)(int);
+    if (auto setThreads = reinterpret_cast<TSetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
+      setThreads(1);
+    for (const char* path : SoundFonts)
+      if (FileExists(path) && (Font = fluid_synth_sfload(Synth, path, 1)) != FLUID_FAILED) break;
+    Loaded.store(Font != FLUID_FAILED, std::memory_order_release);
+  }
+
+  fluid_synth_t* Synth;
+  int Font = FLUID_FAILED;
+  std::atomic<bool> Loaded{false};
+  std::once_flag Joined;
+  std::thread Loader;
+};
+
 class TSynthSource : public TPlatformAudioSource {
 public:
-  explicit TSynthSource(fluid_synth_t* synth) : Synth(synth) {}
+  TSynthSource(fluid_synth_t* synth, const TSoundFontSynth& font) : Synth(synth), Font(font) {}
   void Render(int32_t* mix, int frames) override {
+    if (!Font.Ready()) return;
     int16_t buffer[2 * (AudioOutputRate / 1000 + 1)];
     if (fluid_synth_write_s16(Synth, frames, buffer, 0, 2, buffer, 1, 2) != FLUID_OK) return;
     for (int i = 0; i < 2 * frames; ++i) mix[i] += buffer[i];
@@ -29,6 +70,7 @@ public:
 
 private:
   fluid_synth_t* Synth;
+  const TSoundFontSynth& Font;
 };
 
 class TFluidMidiOut : public TPlatformMidiOut {
@@ -39,6 +81,8 @@ public:
       for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
         fluid_set_log_function(level, QuietLog, nullptr);
     });
+    if (std::none_of(std::begin(SoundFonts), std::end(SoundFonts), FileExists))
+      throw Exception("No General MIDI soundfont");
     Settings = new_fluid_settings();
     if (Settings == nullptr) throw Exception("The synthesiser cannot be created");
     fluid_settings_setnum(Settings, "synth.sample-rate", AudioOutputRate);
@@ -49,24 +93,19 @@ public:
       delete_fluid_settings(Settings);
       throw Exception("The synthesiser cannot be created");
     }
-    int font = FLUID_FAILED;
-    for (const char* path : SoundFonts)
-      if (FileExists(path) && (font = fluid_synth_sfload(Synth, path, 1)) != FLUID_FAILED) break;
-    if (font == FLUID_FAILED) {
-      delete_fluid_synth(Synth);
-      delete_fluid_settings(Settings);
-      throw Exception("No General MIDI soundfont");
-    }
-    Output = AddAudioSource(std::make_shared<TSynthSource>(Synth));
+    Font = std::make_unique<TSoundFontSynth>(Synth);
+    Output = AddAudioSource(std::make_shared<TSynthSource>(Synth, *Font));
   }
 
   ~TFluidMidiOut() override {
     Output.reset(); // no rendering after this
+    Font.reset();
     delete_fluid_synth(Synth);
     delete_fluid_settings(Settings);
   }
 
   void ShortMessage(uint32_t message) override {
+    if (!Font->Await()) return;
     int status = message & 0xFF;
     int channel = status & 0x0F;
     int data1 = (message >> 8) & 0x7F;
@@ -100,17 +139,20 @@ public:
 
   void LongMessage(const uint8_t* data, size_t size) override {
     // The synthesiser takes the bytes between 0xF0 and 0xF7.
-    if (size < 2 || data[0] != 0xF0) return;
+    if (size < 2 || data[0] != 0xF0 || !Font->Await()) return;
     size_t length = data[size - 1] == 0xF7 ? size - 2 : size - 1;
     fluid_synth_sysex(Synth, reinterpret_cast<const char*>(data + 1), static_cast<int>(length),
                       nullptr, nullptr, nullptr, 0);
   }
 
-  void Reset() override { fluid_synth_all_notes_off(Synth, -1); }
+  void Reset() override {
+    if (Font->Await()) fluid_synth_all_notes_off(Synth, -1);
+  }
 
 private:
   fluid_settings_t* Settings = nullptr;
   fluid_synth_t* Synth = nullptr;
+  std::unique_ptr<TSoundFontSynth> Font;
   std::unique_ptr<TPlatformAudioHandle> Output;
 };
 

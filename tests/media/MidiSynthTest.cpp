@@ -37,4 +37,12 @@ TEST_F(MidiSynth, IsSilentBeforeTheFirstNoteOnAndAudibleAfterIt) {
   }
 }
 
+TEST_F(MidiSynth, ClosesWhileItsSoundFontIsStillLoading) {
+  // The soundfont loads in the background; closing at once must wait for it, not free under it.
+  for (int i = 0; i < 3; ++i) {
+    TMidiPlayer player;
+    Advance(1);
+  }
+}
+
 } // namespace
