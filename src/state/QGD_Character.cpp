@@ -46,7 +46,7 @@ constexpr int DX[8] = {0, 1, 0, -1, 1, 1, -1, -1};
 constexpr int DY[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
 
 TCharacterWorld& World() {
-  return *CharacterWorld;
+  return Linked(CharacterWorld, "CharacterWorld");
 }
 
 int32_t WrapInto(int32_t v, int32_t size) {

@@ -1,9 +1,11 @@
 #include "state/QGD_Event.h"
 
 #include "data/ErrorMessage.h"
+#include "data/QD_Map.h"
 #include "platform/Random.h"
-
-TEventSurroundings* EventSurroundings = nullptr;
+#include "state/QGD_Party.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_System.h"
 
 namespace {
 
@@ -13,6 +15,22 @@ constexpr int32_t NoPageTrigger = 5;
 
 bool ScriptIsEmpty(const TQorEventScriptList& script) {
   return script.GetCount() <= 1;
+}
+
+const TQorMap& LoadedMap() {
+  return Linked(CurrentMap, "CurrentMap");
+}
+
+const TQorgSystem& System() {
+  return Linked(QorgSystem, "QorgSystem");
+}
+
+const TQorgPartyInfo& PartyInfo() {
+  return Linked(QorgPartyInfo, "QorgPartyInfo");
+}
+
+bool ForegroundRunning() {
+  return Linked(QorgScripter, "QorgScripter").IsRunning();
 }
 
 } // namespace
@@ -48,9 +66,8 @@ void TQorgEventItem::Clear() {
   Starting = 0;
   CustomRouteIndex = 0;
   StartedByKey = 0;
-  if (EventSurroundings == nullptr) return;
-  EventRecord = EventSurroundings->MapEvents().GetByID(ID);
-  MapId = EventSurroundings->LoadedMapId();
+  EventRecord = LoadedMap().Events.GetByID(ID);
+  MapId = LoadedMap().ID;
   X = EventRecord->X;
   Y = EventRecord->Y;
   RefreshPage();
@@ -60,9 +77,7 @@ void TQorgEventItem::LoadFromStream(TMemoryStream& stream) {
   TQorgCharacter::LoadFromStream(stream);
   // The saved page is taken again from the map file; a matching page leaves the state as read.
   Page = nullptr;
-  EventRecord = nullptr;
-  if (EventSurroundings == nullptr) return;
-  EventRecord = EventSurroundings->MapEvents().GetByID(ID);
+  EventRecord = LoadedMap().Events.GetByID(ID);
   Page = FindPage();
   if (Page == nullptr) RefreshPage();
 }
@@ -87,17 +102,18 @@ bool TQorgEventItem::ConditionFails(int32_t op, int32_t a, int32_t b) {
 }
 
 bool TQorgEventItem::ConditionHolds(const TQorEventCondition& c) const {
-  TEventSurroundings& s = *EventSurroundings;
   const uint8_t f = c.Flags;
-  if ((f & TQorEventCondition::SwitchAFlag) && !s.GetSwitch(c.SwitchA)) return false;
-  if ((f & TQorEventCondition::SwitchBFlag) && !s.GetSwitch(c.SwitchB)) return false;
+  if ((f & TQorEventCondition::SwitchAFlag) && !System().GetSwitch(c.SwitchA)) return false;
+  if ((f & TQorEventCondition::SwitchBFlag) && !System().GetSwitch(c.SwitchB)) return false;
   if ((f & TQorEventCondition::VariableFlag) &&
-      ConditionFails(c.Comparison, s.GetVariable(c.Variable), c.Value))
+      ConditionFails(c.Comparison, System().GetVariable(c.Variable), c.Value))
     return false;
-  if ((f & TQorEventCondition::ItemFlag) && !s.HasItem(c.Item)) return false;
-  if ((f & TQorEventCondition::HeroFlag) && !s.IsMember(c.Hero)) return false;
-  if ((f & TQorEventCondition::Timer1Flag) && s.Timer1Seconds() > c.Timer1) return false;
-  if ((f & TQorEventCondition::Timer2Flag) && s.Timer2Seconds() > c.Timer2) return false;
+  if ((f & TQorEventCondition::ItemFlag) && !PartyInfo().HasItem(c.Item)) return false;
+  if ((f & TQorEventCondition::HeroFlag) && !PartyInfo().IsMember(c.Hero)) return false;
+  if ((f & TQorEventCondition::Timer1Flag) && PartyInfo().GetTimer1Seconds() > c.Timer1)
+    return false;
+  if ((f & TQorEventCondition::Timer2Flag) && PartyInfo().GetTimer2Seconds() > c.Timer2)
+    return false;
   return true;
 }
 
@@ -114,7 +130,7 @@ int32_t TQorgEventItem::Pause() const {
 }
 
 void TQorgEventItem::RefreshPage() {
-  if (EventRecord == nullptr || EventSurroundings == nullptr) return;
+  if (EventRecord == nullptr) return;
   TQorEventPageItem* found = FindPage();
   if (found == nullptr) {
     Starting = 0;
@@ -185,7 +201,7 @@ void TQorgEventItem::FinishScript() {
 }
 
 bool TQorgEventItem::CheckTouchHere() {
-  if (EventSurroundings->IsForegroundRunning()) return false;
+  if (ForegroundRunning()) return false;
   TQorgCharacter* player = CharacterWorld->GetPlayer();
   if (player == nullptr || player->X != X || player->Y != Y || Layer == 1 || GetTrigger() != 2 ||
       player->ForcedRouteActive)
@@ -197,7 +213,7 @@ bool TQorgEventItem::CheckTouchHere() {
 }
 
 bool TQorgEventItem::CheckTouchAhead() {
-  if (EventSurroundings->IsForegroundRunning() || Direction > 7) return false;
+  if (ForegroundRunning() || Direction > 7) return false;
   TQorgCharacter* player = CharacterWorld->GetPlayer();
   const int32_t x = CharacterWorld->WrapX(X + DX[Direction]);
   const int32_t y = CharacterWorld->WrapY(Y + DY[Direction]);
@@ -320,5 +336,6 @@ void TQorgEvent::RefreshPages() {
 }
 
 void TQorgEvent::LoadFromStream(TMemoryStream& stream) {
-  if (SavedMapCurrent) TCatalog::LoadFromStream(stream);
+  if (Linked(QorgParty, "QorgParty").SavedMapCounter == LoadedMap().EditCounter)
+    TCatalog::LoadFromStream(stream);
 }

@@ -9,25 +9,6 @@
 
 #include <cstdint>
 
-// What map events read of the game around them; the save data installs the real one.
-class TEventSurroundings {
-public:
-  virtual ~TEventSurroundings() = default;
-  // The loaded map file's events and the loaded map's id.
-  virtual const TQorEvent& MapEvents() = 0;
-  virtual int32_t LoadedMapId() = 0;
-  virtual bool GetSwitch(int32_t id) = 0;
-  virtual int32_t GetVariable(int32_t id) = 0;
-  // Owned or equipped by a party member.
-  virtual bool HasItem(int32_t itemId) = 0;
-  virtual bool IsMember(int32_t heroId) = 0;
-  virtual int32_t Timer1Seconds() = 0;
-  virtual int32_t Timer2Seconds() = 0;
-  virtual bool IsForegroundRunning() = 0;
-};
-
-extern TEventSurroundings* EventSurroundings;
-
 class TQorgEventItem : public TQorgCharacter {
 public:
   explicit TQorgEventItem(int32_t id);
@@ -69,8 +50,7 @@ public:
   TQorgEventItem* GetByIndex(int index) const;
   TQorgEventItem* GetByID(int32_t id) const;
   void RefreshPages();
-  // The saved list counts only when the map file is unchanged since the save.
+  // The saved list counts only when the map file is unchanged since the save: the player
+  // character, read first, holds the edit counter it was saved with.
   void LoadFromStream(TMemoryStream& stream) override;
-  // Set by the save data: the player's saved map edit counter matches the loaded map's.
-  bool SavedMapCurrent = true;
 };

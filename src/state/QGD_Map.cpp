@@ -11,13 +11,27 @@
 #include "graphics/GR_ChipSet.h"
 #include "platform/SysUtils.h"
 #include "state/QGD_Panorama.h"
+#include "state/QGD_Party.h"
+#include "state/QGD_Picture.h"
+#include "state/QGD_Screen.h"
+#include "state/QGD_Scripter.h"
+#include "state/QGD_Ship.h"
+#include "state/QGD_System.h"
 
 TQorgMap* QorgMap = nullptr;
 
 namespace {
 
 const TQorMap& Map() {
-  return *CurrentMap;
+  return Linked(CurrentMap, "CurrentMap");
+}
+
+TQorgParty& Party() {
+  return Linked(QorgParty, "QorgParty");
+}
+
+TQorgPanorama& Panorama() {
+  return Linked(QorgPanorama, "QorgPanorama");
 }
 
 // The autotile shapes whose upper neighbour is another tile: a wall face below it.
@@ -49,7 +63,7 @@ int32_t Substituted(int32_t cell, int32_t base, const std::array<uint8_t, 144>& 
 
 } // namespace
 
-TQorgMap::TQorgMap(TCatalogItemClass eventClass) : Events(std::make_unique<TCatalog>(eventClass)) {
+TQorgMap::TQorgMap() : Events(std::make_unique<TQorgEvent>()) {
   TQorgMap::Clear();
 }
 
@@ -113,46 +127,44 @@ void TQorgMap::Clear() {
 
 void TQorgMap::LoadFromStream(TMemoryStream& stream) {
   TCatalogBaseItem::LoadFromStream(stream);
-  if (QorgPanorama != nullptr) ApplyPanorama();
+  ApplyPanorama();
   HandChipSetToGraphic();
 }
 
 void TQorgMap::HandChipSetToGraphic() {
-  ChipSetInUse = DBChipSet->GetByID(GetChipSetId());
+  ChipSetInUse = Linked(DBChipSet, "DBChipSet").GetByID(GetChipSetId());
   if (CurrentMap->ChipSetGraphic) CurrentMap->ChipSetGraphic->SetChipSet(ChipSetInUse);
 }
 
 void TQorgMap::ApplyPanorama() {
-  QorgPanorama->Setup(GetPanoramaName(), IsPanoramaEnabled(), GetPanoramaLoopX(),
-                      GetPanoramaLoopY(), GetPanoramaAutoScrollX(), GetPanoramaAutoScrollY(),
-                      IsLoopX(), IsLoopY(), false, true, GetPanoramaSpeedX(), GetPanoramaSpeedY(),
-                      GetWidth(), GetHeight());
+  Panorama().Setup(GetPanoramaName(), IsPanoramaEnabled(), GetPanoramaLoopX(), GetPanoramaLoopY(),
+                   GetPanoramaAutoScrollX(), GetPanoramaAutoScrollY(), IsLoopX(), IsLoopY(), false,
+                   true, GetPanoramaSpeedX(), GetPanoramaSpeedY(), GetWidth(), GetHeight());
 }
 
 void TQorgMap::Setup(bool reset) {
   if (reset) Clear();
-  TQorgCharacter* player = GetPlayer();
-  const int32_t mapId = player ? player->MapId : 0;
-  if (mapId == 0) throw Exception(LoadResString(65286));
-  CurrentMap->LoadMap(mapId);
-  if (CurrentMap->Generated) CurrentMap->GenerateDungeon(player->X, player->Y, MapTree);
+  TQorgParty& player = Party();
+  if (player.MapId == 0) throw Exception(LoadResString(65286));
+  TQorMap& file = Linked(CurrentMap, "CurrentMap");
+  file.LoadMap(player.MapId);
+  if (file.Generated) file.GenerateDungeon(player.X, player.Y, MapTree);
   if (TQorCharSetGraphic* cache = GetCharSetGraphic()) cache->Transparent = true;
   if (TQorChipSetGraphic* tiles = GetChipSetGraphic()) tiles->SetTransparent(true);
-  int32_t panX = 0, panY = 0;
-  if (Surroundings) Surroundings->PreparePlayer(panX, panY);
-  SetCameraX(player->X * 256 - panX);
-  SetCameraY(player->Y * 256 - panY);
-  if (QorgPanorama != nullptr) {
-    ApplyPanorama();
-    QorgPanorama->LoadImage();
-    QorgPanorama->SetX(CameraX);
-    QorgPanorama->SetY(CameraY);
-    QorgPanorama->UpdateParallax();
-  }
-  ChipSetInUse = DBChipSet->GetByID(GetChipSetId());
+  player.RefreshSprite();
+  player.SetPanOffsetX(DefaultPanX);
+  player.SetPanOffsetY(DefaultPanY);
+  SetCameraX(player.X * 256 - player.PanX);
+  SetCameraY(player.Y * 256 - player.PanY);
+  ApplyPanorama();
+  TQorgPanorama& panorama = Panorama();
+  panorama.LoadImage();
+  panorama.SetX(CameraX);
+  panorama.SetY(CameraY);
+  panorama.UpdateParallax();
+  ChipSetInUse = Linked(DBChipSet, "DBChipSet").GetByID(GetChipSetId());
   Events->Clear();
-  for (int i = 0; i < CurrentMap->Events.GetCount(); ++i)
-    Events->GetOrCreate(CurrentMap->Events.GetItem(i)->ID);
+  for (int i = 0; i < file.Events.GetCount(); ++i) Events->GetOrCreate(file.Events.GetItem(i)->ID);
 }
 
 void TQorgMap::SetCameraX(int32_t x) {
@@ -177,23 +189,31 @@ void TQorgMap::SetCameraY(int32_t y) {
 
 bool TQorgMap::Scrolled(int side, int32_t before, int32_t after, int32_t d) {
   if (before == after) return false;
-  if (QorgPanorama != nullptr) {
-    switch (side) {
-    case 0:
-      QorgPanorama->ScrollLeft(d);
-      break;
-    case 1:
-      QorgPanorama->ScrollRight(d);
-      break;
-    case 2:
-      QorgPanorama->ScrollUp(d);
-      break;
-    default:
-      QorgPanorama->ScrollDown(d);
-      break;
-    }
+  TQorgPanorama& panorama = Panorama();
+  TQorgPicture& pictures = Linked(QorgPicture, "QorgPicture");
+  TQorgScreen& screen = Linked(QorgScreen, "QorgScreen");
+  switch (side) {
+  case 0:
+    panorama.ScrollLeft(d);
+    pictures.ScrollLeft(d);
+    screen.ScrollLeft(d);
+    break;
+  case 1:
+    panorama.ScrollRight(d);
+    pictures.ScrollRight(d);
+    screen.ScrollRight(d);
+    break;
+  case 2:
+    panorama.ScrollUp(d);
+    pictures.ScrollUp(d);
+    screen.ScrollUp(d);
+    break;
+  default:
+    panorama.ScrollDown(d);
+    pictures.ScrollDown(d);
+    screen.ScrollDown(d);
+    break;
   }
-  if (Surroundings) Surroundings->ViewScrolled(side, d);
   return true;
 }
 
@@ -252,7 +272,7 @@ void TQorgMap::SubstituteTile(int layer, int32_t oldIndex, int32_t newIndex) {
 int32_t TQorgMap::GetEventIdAt(int32_t x, int32_t y) const {
   int32_t id = 0;
   for (int i = 0; i < Events->GetCount(); ++i) {
-    const auto* e = static_cast<const TQorgCharacter*>(Events->GetItem(i));
+    const TQorgEventItem* e = Events->GetItem(i);
     if (e->X == x && e->Y == y) id = e->ID;
   }
   return id;
@@ -261,12 +281,18 @@ int32_t TQorgMap::GetEventIdAt(int32_t x, int32_t y) const {
 int32_t TQorgMap::GetEventTileAt(int32_t x, int32_t y, int32_t excludedId) const {
   int32_t tile = 0;
   for (int i = 0; i < Events->GetCount(); ++i) {
-    const auto* e = static_cast<const TQorgCharacter*>(Events->GetItem(i));
+    const TQorgEventItem* e = Events->GetItem(i);
     if (!e->Through && e->X == x && e->Y == y && e->Layer == 0 && e->SpriteName.empty() &&
         e->ID != excludedId)
       tile = e->SpriteIndex + 10000;
   }
   return tile;
+}
+
+bool TQorgMap::IsCounter(int32_t x, int32_t y) const {
+  const int32_t upper = GetUpperTile(x, y);
+  return ChipSetInUse != nullptr && upper >= 0 &&
+         (ChipSetInUse->GetUpperPassability(upper) & PassCounter) != 0;
 }
 
 bool TQorgMap::IsPassable(int32_t x, int32_t y, TPassageDirection side, int32_t excludedId) {
@@ -283,28 +309,32 @@ bool TQorgMap::IsPassable(int32_t x, int32_t y, TPassageDirection side, int32_t 
   return (L & PassWall) != 0 && lower >= 0 && IsWallShape(lower % 50);
 }
 
-int TQorgMap::GetCharacterCount() {
-  int n = Events->GetCount();
-  if (GetPlayer() != nullptr) ++n;
-  for (int v = 1; v <= 3; ++v)
-    if (Surroundings && Surroundings->GetVehicle(v) != nullptr) ++n;
+namespace {
+
+// The vehicles on the player's map, boat first.
+int VehiclesOnPlayersMap(int32_t mapId, TQorgShip* (&vehicles)[3]) {
+  int n = 0;
+  for (TQorgShip* v : {QorgBoat, QorgShip, QorgAirship})
+    if (v != nullptr && v->MapId == mapId) vehicles[n++] = v;
   return n;
+}
+
+} // namespace
+
+int TQorgMap::GetCharacterCount() {
+  TQorgShip* vehicles[3];
+  return Events->GetCount() + 1 + VehiclesOnPlayersMap(Party().MapId, vehicles);
 }
 
 TQorgCharacter* TQorgMap::GetCharacter(int index) {
   if (index < 0) return nullptr;
-  if (index < Events->GetCount()) return static_cast<TQorgCharacter*>(Events->GetItem(index));
+  if (index < Events->GetCount()) return Events->GetItem(index);
   index -= Events->GetCount();
-  if (TQorgCharacter* player = GetPlayer()) {
-    if (index == 0) return player;
-    --index;
-  }
-  for (int v = 1; v <= 3 && Surroundings; ++v)
-    if (TQorgCharacter* vehicle = Surroundings->GetVehicle(v)) {
-      if (index == 0) return vehicle;
-      --index;
-    }
-  return nullptr;
+  TQorgParty& player = Party();
+  if (index == 0) return &player;
+  TQorgShip* vehicles[3];
+  const int n = VehiclesOnPlayersMap(player.MapId, vehicles);
+  return index <= n ? vehicles[index - 1] : nullptr;
 }
 
 uint8_t TQorgMap::GetUpperTilePassage(int32_t index) {
@@ -312,28 +342,34 @@ uint8_t TQorgMap::GetUpperTilePassage(int32_t index) {
 }
 
 TQorgCharacter* TQorgMap::GetPlayer() {
-  return Surroundings ? Surroundings->GetPlayer() : nullptr;
+  return &Party();
 }
+
 bool TQorgMap::EventsMayMove() {
-  return Surroundings ? Surroundings->EventsMayMove() : true;
+  return !Linked(QorgScripter, "QorgScripter").IsRunning() ||
+         Linked(QorgSystem, "QorgSystem").MessageEventsMove != 0;
 }
 
 void TQorgMap::SetSwitch(int32_t id, uint8_t value) {
-  if (Surroundings) Surroundings->SetSwitch(id, value);
+  Linked(QorgSystem, "QorgSystem").SetSwitch(id, value);
 }
 
 void TQorgMap::RefreshEvents() {
-  if (Surroundings) Surroundings->RefreshEvents();
+  Events->RefreshPages();
 }
 
 void TQorgMap::PlaySound(const TQorMoveRouteItem& command) {
-  if (Surroundings) Surroundings->PlaySound(command);
+  TQorSound sound;
+  sound.FileName = command.SoundFile;
+  sound.Volume = command.SoundVolume;
+  sound.Tempo = command.SoundTempo;
+  sound.Balance = command.SoundBalance;
+  Linked(QorgSystem, "QorgSystem").PlaySound(sound);
 }
 
 int32_t TQorgMap::GetEncounterSteps() const {
   if (EncounterStepsOverride != -1) return EncounterStepsOverride;
-  const TQorgCharacter* player = Surroundings ? Surroundings->GetPlayer() : nullptr;
-  return MapTree->GetByID(player ? player->MapId : 0)->EncounterSteps;
+  return Linked(MapTree, "MapTree").GetByID(Party().MapId)->EncounterSteps;
 }
 
 int32_t TQorgMap::GetChipSetId() const {
@@ -380,9 +416,8 @@ int32_t TQorgMap::GetPanoramaSpeedY() const {
 void TQorgMap::SetPanoramaName(const std::string& name) {
   const std::string old = OverridePanoramaName;
   OverridePanoramaName = name;
-  if (QorgPanorama == nullptr) return;
   ApplyPanorama();
-  if (name != old) QorgPanorama->LoadImage();
+  if (name != old) Panorama().LoadImage();
 }
 
 int32_t TQorgMap::GetTerrainID(int32_t x, int32_t y) {
@@ -404,5 +439,18 @@ TQorCharSetGraphic* TQorgMap::GetCharSetGraphic() {
 }
 
 TScreenLook TQorgMap::GetScreenLook() {
-  return Surroundings ? Surroundings->GetScreenLook() : TScreenLook();
+  const TQorgScreen& screen = Linked(QorgScreen, "QorgScreen");
+  TScreenLook look;
+  look.ToneRed = screen.GetToneRed();
+  look.ToneGreen = screen.GetToneGreen();
+  look.ToneBlue = screen.GetToneBlue();
+  look.ToneSaturation = screen.GetToneSaturation();
+  look.FlashRed = screen.FlashRed;
+  look.FlashGreen = screen.FlashGreen;
+  look.FlashBlue = screen.FlashBlue;
+  look.FlashStrength = screen.GetFlashLevel();
+  look.ShakeX = screen.ShakeX;
+  look.ShakeY = screen.ShakeY;
+  look.FrameCounter = Linked(QorgSystem, "QorgSystem").FrameCount;
+  return look;
 }

@@ -5,6 +5,7 @@
 
 #include "data/Catalog.h"
 #include "state/QGD_Character.h"
+#include "state/QGD_Event.h"
 
 #include <array>
 #include <cstdint>
@@ -13,30 +14,9 @@
 
 class TQorChipSetItem;
 
-// What the map needs of the player character, the vehicles, the pictures, the screen effects
-// and the interpreter; their units implement it.
-class TMapSurroundings {
-public:
-  virtual ~TMapSurroundings() = default;
-  virtual TQorgCharacter* GetPlayer() = 0;
-  // Vehicle 1..3 when it is on the player's map, else nullptr.
-  virtual TQorgCharacter* GetVehicle(int number) = 0;
-  // The player character's sprite refreshed and its view offsets set; answers them (1/16 px).
-  virtual void PreparePlayer(int32_t& panX, int32_t& panY) = 0;
-  // The view moved by d (1/16 pixel): pictures and screen effects follow. 0 left, 1 right,
-  // 2 up, 3 down.
-  virtual void ViewScrolled(int side, int32_t d) = 0;
-  virtual bool EventsMayMove() = 0;
-  virtual void SetSwitch(int32_t id, uint8_t value) = 0;
-  virtual void RefreshEvents() = 0;
-  virtual void PlaySound(const TQorMoveRouteItem& command) = 0;
-  virtual TScreenLook GetScreenLook() = 0;
-};
-
 class TQorgMap : public TCatalogBaseItem, public TCharacterWorld {
 public:
-  // Events are items of eventClass, which must derive from TQorgCharacter.
-  explicit TQorgMap(TCatalogItemClass eventClass);
+  TQorgMap();
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
   // The event list keeps its items.
   void Clear() override;
@@ -63,6 +43,8 @@ public:
   void SubstituteTile(int layer, int32_t oldIndex, int32_t newIndex);
   int32_t GetEventIdAt(int32_t x, int32_t y) const;
   int32_t GetEventTileAt(int32_t x, int32_t y, int32_t excludedId) const;
+  // The upper tile there is a counter: the decision key reaches across it.
+  bool IsCounter(int32_t x, int32_t y) const;
   bool IsPassable(int32_t x, int32_t y, TPassageDirection side, int32_t excludedId) override;
 
   int GetCharacterCount() override;
@@ -105,7 +87,7 @@ public:
   int32_t EncounterStepsOverride;
   int32_t ChipSetOverride;
   TQorChipSetItem* ChipSetInUse = nullptr;
-  std::unique_ptr<TCatalog> Events;
+  std::unique_ptr<TQorgEvent> Events;
   std::array<uint8_t, 144> LowerSubstitution;
   std::array<uint8_t, 144> UpperSubstitution;
   std::string OverridePanoramaName;
@@ -116,11 +98,10 @@ public:
   uint8_t OverrideAutoScrollY;
   int32_t OverrideSpeedY;
 
-  TMapSurroundings* Surroundings = nullptr;
-
 private:
   void ApplyPanorama();
   void HandChipSetToGraphic();
+  // The panorama, the pictures and the screen effects follow a camera that moved.
   bool Scrolled(int side, int32_t before, int32_t after, int32_t d);
 };
 

@@ -29,6 +29,8 @@ enum TCharacterCode : int32_t {
 inline constexpr int32_t DefaultPanX = 2304;
 inline constexpr int32_t DefaultPanY = 1792;
 
+class TQorgEventItem;
+
 class TQorgParty : public TQorgCharacter {
 public:
   TQorgParty();
@@ -81,6 +83,15 @@ public:
   uint8_t EncounterPending;
   int32_t SavedMapCounter;
   int32_t SavedDatabaseCounter;
+
+private:
+  // Music, permissions and battle background handed down by the map tree.
+  void ApplyInheritedSettings();
+  void UpdatePan();
+  void StartFromPlayer(TQorgEventItem& event, bool byKey);
+  bool InAirship() const;
+  // An active event with a page on the tile: on the hero's layer, or on any layer.
+  bool IsEventBlockingTile(int32_t x, int32_t y, bool anyLayer) const;
 };
 
 extern TQorgParty* QorgParty;

@@ -186,7 +186,7 @@ TQorgSaveData::TQorgSaveData() {
   QorgPlayer = new TQorgPlayer();
   QorgPartyInfo = new TQorgPartyInfo();
   QorgTeleport = new TQorgTeleport();
-  QorgMap = new TQorgMap(&CreateCatalogItem<TQorgEventItem>);
+  QorgMap = new TQorgMap();
   QorgPanorama = new TQorgPanorama();
   QorgScripter = new TQorgScripter();
   QorgCommonEvent = new TQorgCommonEvent();

@@ -4,6 +4,7 @@
 #include "graphics/GR_CharSet.h"
 #include "media/VistrelDraw.h"
 #include "media/VistrelPng.h"
+#include "support/FakeCharacterWorld.h"
 #include "support/HeadlessFixture.h"
 #include "support/TempFolder.h"
 
@@ -17,32 +18,6 @@ class TSprite : public TQorgCharacter {
 public:
   TSprite() : TQorgCharacter(0) {}
   void DecideMovement() override {}
-};
-
-// A 20 x 15 map that loops both ways, with a real character-set cache.
-class TDrawWorld : public TCharacterWorld {
-public:
-  TQorCharSetGraphic Cache;
-  int32_t GetWidth() const override { return 20; }
-  int32_t GetHeight() const override { return 15; }
-  bool IsLoopX() const override { return true; }
-  bool IsLoopY() const override { return true; }
-  int32_t GetCameraX() const override { return 0; }
-  int32_t GetCameraY() const override { return 0; }
-  bool IsPassable(int32_t, int32_t, TPassageDirection, int32_t) override { return true; }
-  int GetCharacterCount() override { return 0; }
-  TQorgCharacter* GetCharacter(int) override { return nullptr; }
-  uint8_t GetUpperTilePassage(int32_t) override { return 15; }
-  TQorgCharacter* GetPlayer() override { return nullptr; }
-  bool EventsMayMove() override { return true; }
-  void SetSwitch(int32_t, uint8_t) override {}
-  void RefreshEvents() override {}
-  void PlaySound(const TQorMoveRouteItem&) override {}
-  int32_t GetTerrainID(int32_t, int32_t) override { return 0; }
-  int32_t GetBushDepth(int32_t) override { return 0; }
-  TQorChipSetGraphic* GetChipSetGraphic() override { return nullptr; }
-  TQorCharSetGraphic* GetCharSetGraphic() override { return &Cache; }
-  TScreenLook GetScreenLook() override { return {}; }
 };
 
 class CharacterDrawTest : public THeadlessTest {
@@ -59,6 +34,10 @@ protected:
     Folder.Write("CharSet/hero.png", WritePngImage(sheet));
     Display = std::make_unique<TVistrelDraw>();
     GameDisplay = Display.get();
+    // A 20 x 15 map that loops both ways, with a real character-set cache.
+    World.LoopX = World.LoopY = true;
+    World.TerrainId = 0;
+    World.CharSets = &Cache;
     CharacterWorld = &World;
   }
   void TearDown() override {
@@ -72,7 +51,8 @@ protected:
 
   TTempFolder Folder;
   std::unique_ptr<TVistrelDraw> Display;
-  TDrawWorld World;
+  TQorCharSetGraphic Cache;
+  TFakeCharacterWorld World;
 };
 
 TEST_F(CharacterDrawTest, SmallLoopingMapRepeatsTheSpriteAcrossItsEdges) {

@@ -2,6 +2,7 @@
 
 #include "data/StreamUtils.h"
 #include "platform/Random.h"
+#include "support/FakeCharacterWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -15,45 +16,6 @@ class TTestCharacter : public TQorgCharacter {
 public:
   explicit TTestCharacter(int32_t id) : TQorgCharacter(id) {}
   void DecideMovement() override { ExecuteMoveRoute(ForcedRoute, ForcedRouteIndex, true); }
-};
-
-// A map of open tiles; blocked holds the sides (bit per passage side) closed per tile.
-class TFakeWorld : public TCharacterWorld {
-public:
-  int32_t W = 20, H = 15;
-  bool LoopX = false, LoopY = false;
-  int32_t CamX = 0, CamY = 0;
-  std::map<std::pair<int, int>, uint8_t> Closed;
-  std::vector<TQorgCharacter*> Chars;
-  TQorgCharacter* Player = nullptr;
-  uint8_t UpperPassage = 15;
-  std::vector<std::pair<int32_t, uint8_t>> Switches;
-  int Refreshes = 0;
-
-  int32_t GetWidth() const override { return W; }
-  int32_t GetHeight() const override { return H; }
-  bool IsLoopX() const override { return LoopX; }
-  bool IsLoopY() const override { return LoopY; }
-  int32_t GetCameraX() const override { return CamX; }
-  int32_t GetCameraY() const override { return CamY; }
-  bool IsPassable(int32_t x, int32_t y, TPassageDirection side, int32_t) override {
-    auto it = Closed.find({x, y});
-    if (it == Closed.end()) return true;
-    return side == 4 ? it->second != 15 : (it->second & (1 << side)) == 0;
-  }
-  int GetCharacterCount() override { return static_cast<int>(Chars.size()); }
-  TQorgCharacter* GetCharacter(int i) override { return Chars[i]; }
-  uint8_t GetUpperTilePassage(int32_t) override { return UpperPassage; }
-  TQorgCharacter* GetPlayer() override { return Player; }
-  bool EventsMayMove() override { return true; }
-  void SetSwitch(int32_t id, uint8_t v) override { Switches.push_back({id, v}); }
-  void RefreshEvents() override { ++Refreshes; }
-  void PlaySound(const TQorMoveRouteItem&) override {}
-  int32_t GetTerrainID(int32_t, int32_t) override { return 1; }
-  int32_t GetBushDepth(int32_t) override { return 2; }
-  TQorChipSetGraphic* GetChipSetGraphic() override { return nullptr; }
-  TQorCharSetGraphic* GetCharSetGraphic() override { return nullptr; }
-  TScreenLook GetScreenLook() override { return {}; }
 };
 
 class CharacterTest : public ::testing::Test {
@@ -85,7 +47,7 @@ protected:
     return n;
   }
 
-  TFakeWorld World;
+  TFakeCharacterWorld World;
   TTestCharacter Hero{0};
 };
 

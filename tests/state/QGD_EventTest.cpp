@@ -2,10 +2,14 @@
 #include "state/QGD_CmnEvent.h"
 
 #include "data/ErrorMessage.h"
+#include "data/QD_Map.h"
 #include "graphics/FakeWindowHost.h"
 #include "platform/Random.h"
 #include "platform/SysUtils.h"
+#include "state/QGD_Party.h"
+#include "state/QGD_PartyInfo.h"
 #include "state/QGD_System.h"
+#include "support/FakeCharacterWorld.h"
 #include "support/HexBytes.h"
 
 #include <gtest/gtest.h>
@@ -25,58 +29,26 @@ TQorEventScriptList Script(std::initializer_list<int32_t> codes) {
   return script;
 }
 
-class TFakeSurroundings : public TEventSurroundings {
-public:
-  const TQorEvent& MapEvents() override { return Events; }
-  int32_t LoadedMapId() override { return 7; }
-  bool GetSwitch(int32_t id) override { return Switches.count(id) != 0; }
-  int32_t GetVariable(int32_t id) override { return Variables[id]; }
-  bool HasItem(int32_t id) override { return Items.count(id) != 0; }
-  bool IsMember(int32_t id) override { return Heroes.count(id) != 0; }
-  int32_t Timer1Seconds() override { return Timer1; }
-  int32_t Timer2Seconds() override { return Timer2; }
-  bool IsForegroundRunning() override { return Foreground; }
+// The state that event pages read, as the real objects: the map file's events (map 7),
+// switches and variables, the party and the foreground interpreter.
+struct TEventState {
   void Reset() {
-    Events.Clear();
-    Switches.clear();
-    Items.clear();
-    Heroes.clear();
-    Variables.clear();
-    Timer1 = Timer2 = 0;
+    File.Events.Clear();
+    System.Clear();
+    PartyInfo.Clear();
+    Scripter.Clear();
+  }
+  void SetSwitch(int32_t id) { System.SetSwitch(id, 1); }
+  void SetForegroundRunning(bool running) {
+    Scripter.Clear();
+    if (running) Scripter.CallStack.GetOrCreate(1);
   }
 
-  TQorEvent Events;
-  std::set<int32_t> Switches, Items, Heroes;
-  std::map<int32_t, int32_t> Variables;
-  int32_t Timer1 = 0, Timer2 = 0;
-  bool Foreground = false;
-};
-
-class TFakeWorld : public TCharacterWorld {
-public:
-  int32_t GetWidth() const override { return 20; }
-  int32_t GetHeight() const override { return 15; }
-  bool IsLoopX() const override { return false; }
-  bool IsLoopY() const override { return false; }
-  int32_t GetCameraX() const override { return 0; }
-  int32_t GetCameraY() const override { return 0; }
-  bool IsPassable(int32_t, int32_t, TPassageDirection, int32_t) override { return Open; }
-  int GetCharacterCount() override { return 0; }
-  TQorgCharacter* GetCharacter(int) override { return nullptr; }
-  uint8_t GetUpperTilePassage(int32_t) override { return 15; }
-  TQorgCharacter* GetPlayer() override { return Player; }
-  bool EventsMayMove() override { return true; }
-  void SetSwitch(int32_t, uint8_t) override {}
-  void RefreshEvents() override {}
-  void PlaySound(const TQorMoveRouteItem&) override {}
-  int32_t GetTerrainID(int32_t, int32_t) override { return 1; }
-  int32_t GetBushDepth(int32_t) override { return 0; }
-  TQorChipSetGraphic* GetChipSetGraphic() override { return nullptr; }
-  TQorCharSetGraphic* GetCharSetGraphic() override { return nullptr; }
-  TScreenLook GetScreenLook() override { return {}; }
-
-  TQorgCharacter* Player = nullptr;
-  bool Open = true;
+  TQorMap File{7};
+  TQorgSystem System;
+  TQorgPartyInfo PartyInfo;
+  TQorgScripter Scripter;
+  TQorgParty Party;
 };
 
 class TPlayerStandIn : public TQorgCharacter {
@@ -133,43 +105,48 @@ class EventTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RandSeed(1);
-    EventSurroundings = &Around;
+    CurrentMap = &Around.File;
+    QorgSystem = &Around.System;
+    QorgPartyInfo = &Around.PartyInfo;
+    QorgScripter = &Around.Scripter;
+    QorgParty = &Around.Party;
     CharacterWorld = &World;
     ScripterHost = &Host;
-    QorgSystem = &System;
     QorMessageWindow = &Window;
-    System.Clear();
-    System.Scene = scField;
+    Around.Reset();
+    Around.System.Scene = scField;
     Player.X = 3;
     Player.Y = 3;
     World.Player = &Player;
   }
   void TearDown() override {
-    EventSurroundings = nullptr;
+    CurrentMap = nullptr;
+    QorgSystem = nullptr;
+    QorgPartyInfo = nullptr;
+    QorgScripter = nullptr;
+    QorgParty = nullptr;
     CharacterWorld = nullptr;
     ScripterHost = nullptr;
-    QorgSystem = nullptr;
     QorMessageWindow = nullptr;
   }
 
   // Map event 1 at (x, y) with pages 1..n, each with a one-command script.
   TQorEventItem& MapEvent(int pages, int32_t x = 5, int32_t y = 5) {
-    TQorEventItem* e = Around.Events.GetOrCreate(1);
+    TQorEventItem* e = Around.File.Events.GetOrCreate(1);
     e->X = x;
     e->Y = y;
     for (int id = 1; id <= pages; ++id) e->Pages.GetOrCreate(id)->Script.Assign(Script({10}));
     return *e;
   }
-  TQorEventPageItem& Page(int id) { return *Around.Events.GetItem(0)->Pages.FindItem(id); }
+  TQorEventPageItem& Page(int id) { return *Around.File.Events.GetItem(0)->Pages.FindItem(id); }
   void Frame(TQorgEventItem& e) {
     e.UpdatedThisFrame = 0;
     e.Update();
   }
 
-  TFakeSurroundings Around;
-  TFakeWorld World;
+  TEventState Around;
+  TFakeCharacterWorld World;
   TFakeHost Host;
-  TQorgSystem System;
   TFakeWindowHost WindowHost;
   TQorMessageWindow Window;
   TPlayerStandIn Player{0};
@@ -194,7 +171,7 @@ TEST_F(EventTest, TheHighestPageWhoseConditionHoldsIsChosen) {
   struct TCase {
     const char* Name;
     uint8_t Flags;
-    std::function<void(TFakeSurroundings&, TQorEventCondition&)> Set;
+    std::function<void(TEventState&, TQorEventCondition&)> Set;
     int32_t Page;
   };
   const std::vector<TCase> cases = {
@@ -203,14 +180,14 @@ TEST_F(EventTest, TheHighestPageWhoseConditionHoldsIsChosen) {
       {"switch A on", TQorEventCondition::SwitchAFlag,
        [](auto& s, auto& c) {
          c.SwitchA = 3;
-         s.Switches.insert(3);
+         s.SetSwitch(3);
        },
        2},
       {"switch B off while A on", TQorEventCondition::SwitchAFlag | TQorEventCondition::SwitchBFlag,
        [](auto& s, auto& c) {
          c.SwitchA = 3;
          c.SwitchB = 4;
-         s.Switches.insert(3);
+         s.SetSwitch(3);
        },
        1},
       {"variable equal", TQorEventCondition::VariableFlag,
@@ -218,7 +195,7 @@ TEST_F(EventTest, TheHighestPageWhoseConditionHoldsIsChosen) {
          c.Variable = 2;
          c.Value = 5;
          c.Comparison = 0;
-         s.Variables[2] = 5;
+         s.System.SetVariable(2, 5);
        },
        2},
       {"variable not equal", TQorEventCondition::VariableFlag,
@@ -226,7 +203,7 @@ TEST_F(EventTest, TheHighestPageWhoseConditionHoldsIsChosen) {
          c.Variable = 2;
          c.Value = 5;
          c.Comparison = 0;
-         s.Variables[2] = 6;
+         s.System.SetVariable(2, 6);
        },
        1},
       {"variable at least", TQorEventCondition::VariableFlag,
@@ -234,7 +211,7 @@ TEST_F(EventTest, TheHighestPageWhoseConditionHoldsIsChosen) {
          c.Variable = 2;
          c.Value = 5;
          c.Comparison = 1;
-         s.Variables[2] = 6;
+         s.System.SetVariable(2, 6);
        },
        2},
       {"unknown operator holds", TQorEventCondition::VariableFlag,
@@ -248,38 +225,38 @@ TEST_F(EventTest, TheHighestPageWhoseConditionHoldsIsChosen) {
       {"item owned", TQorEventCondition::ItemFlag,
        [](auto& s, auto& c) {
          c.Item = 8;
-         s.Items.insert(8);
+         s.PartyInfo.AddItems(8, 1);
        },
        2},
       {"hero absent", TQorEventCondition::HeroFlag, [](auto&, auto& c) { c.Hero = 2; }, 1},
       {"hero in the party", TQorEventCondition::HeroFlag,
        [](auto& s, auto& c) {
          c.Hero = 2;
-         s.Heroes.insert(2);
+         s.PartyInfo.AddMember(2);
        },
        2},
       {"timer 1 above", TQorEventCondition::Timer1Flag,
        [](auto& s, auto& c) {
          c.Timer1 = 10;
-         s.Timer1 = 11;
+         s.PartyInfo.Timer1Frames = 11 * 60;
        },
        1},
       {"timer 1 at", TQorEventCondition::Timer1Flag,
        [](auto& s, auto& c) {
          c.Timer1 = 10;
-         s.Timer1 = 10;
+         s.PartyInfo.Timer1Frames = 10 * 60 + 59;
        },
        2},
       {"timer 2 at zero", TQorEventCondition::Timer2Flag,
        [](auto& s, auto& c) {
          c.Timer2 = 0;
-         s.Timer2 = 0;
+         s.PartyInfo.Timer2Frames = 59;
        },
        2},
       {"timer 2 above zero", TQorEventCondition::Timer2Flag,
        [](auto& s, auto& c) {
          c.Timer2 = 0;
-         s.Timer2 = 1;
+         s.PartyInfo.Timer2Frames = 60;
        },
        1},
   };
@@ -325,7 +302,7 @@ TEST_F(EventTest, APageChangeTakesThePageSettings) {
   ASSERT_EQ(e.GetPageId(), 1);
   e.Starting = 1;
   e.Runner.Start(1, Script({10}));
-  Around.Switches.insert(1);
+  Around.SetSwitch(1);
   e.RefreshPage();
   EXPECT_EQ(e.GetPageId(), 2);
   EXPECT_EQ(e.SpriteName, "Hero");
@@ -407,9 +384,9 @@ TEST_F(EventTest, EventTouchFromTheEventsSide) {
   MapEvent(1, 3, 3);
   Page(1).Trigger = 2;
   TQorgEventItem e(1);
-  Around.Foreground = true;
+  Around.SetForegroundRunning(true);
   EXPECT_FALSE(e.CheckTouchHere());
-  Around.Foreground = false;
+  Around.SetForegroundRunning(false);
   Player.ForcedRouteActive = 1;
   EXPECT_FALSE(e.CheckTouchHere());
   Player.ForcedRouteActive = 0;
@@ -513,10 +490,11 @@ TEST_F(EventTest, AnEditedMapKeepsTheEventsOfTheMapFile) {
   saved.GetOrCreate(1)->X = 11;
   TMemoryStream s;
   saved.SaveToStream(s);
+  Around.File.EditCounter = 4;
   for (bool current : {true, false}) {
     TQorgEvent list;
     list.GetOrCreate(1);
-    list.SavedMapCurrent = current;
+    Around.Party.SavedMapCounter = current ? 4 : 3;
     TMemoryStream in(s.Bytes());
     list.LoadFromStream(in);
     EXPECT_EQ(list.GetByID(1)->X, current ? 11 : 5);

@@ -9,6 +9,13 @@
 #include "media/VistrelSheet.h"
 #include "platform/SysUtils.h"
 #include "state/QGD_Panorama.h"
+#include "state/QGD_Party.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Picture.h"
+#include "state/QGD_Screen.h"
+#include "state/QGD_Scripter.h"
+#include "state/QGD_Ship.h"
+#include "state/QGD_System.h"
 #include "support/HexBytes.h"
 #include "support/TempFolder.h"
 
@@ -21,51 +28,41 @@
 
 namespace {
 
-class TTestEvent : public TQorgCharacter {
-public:
-  explicit TTestEvent(int32_t id) : TQorgCharacter(id) {}
-  void DecideMovement() override {}
-};
-
-class TFakeSurroundings : public TMapSurroundings {
-public:
-  TTestEvent Player{0};
-  TTestEvent* Vehicles[4] = {};
-  std::vector<std::pair<int, int32_t>> Scrolls;
-
-  TQorgCharacter* GetPlayer() override { return &Player; }
-  TQorgCharacter* GetVehicle(int n) override { return Vehicles[n]; }
-  void PreparePlayer(int32_t& panX, int32_t& panY) override {
-    panX = 2304;
-    panY = 1792;
-  }
-  void ViewScrolled(int side, int32_t d) override { Scrolls.push_back({side, d}); }
-  bool EventsMayMove() override { return true; }
-  void SetSwitch(int32_t, uint8_t) override {}
-  void RefreshEvents() override {}
-  void PlaySound(const TQorMoveRouteItem&) override {}
-  TScreenLook GetScreenLook() override { return {}; }
-};
-
 class MapTest : public ::testing::Test {
 protected:
   void SetUp() override {
     CurrentMap = &File;
     DBChipSet = &ChipSets;
+    DBSystem = &SystemRecord;
+    MapTree = &Tree;
     QorgPanorama = &Panorama;
     QorgMap = &Map;
+    QorgSystem = &System;
+    QorgScreen = &Screen;
+    QorgPicture = &Pictures;
+    QorgPartyInfo = &PartyInfo;
+    QorgScripter = &Scripter;
+    QorgParty = &Player;
     CharacterWorld = &Map;
     Tileset = ChipSets.GetOrCreate(1);
     File.ChipSetId = 1;
     Resize(30, 20, 0);
-    Map.Surroundings = &Around;
     Map.ChipSetInUse = Tileset;
+    Player.MapId = 1;
   }
   void TearDown() override {
     CurrentMap = nullptr;
     DBChipSet = nullptr;
+    DBSystem = nullptr;
+    MapTree = nullptr;
     QorgPanorama = nullptr;
     QorgMap = nullptr;
+    QorgSystem = nullptr;
+    QorgScreen = nullptr;
+    QorgPicture = nullptr;
+    QorgPartyInfo = nullptr;
+    QorgScripter = nullptr;
+    QorgParty = nullptr;
     CharacterWorld = nullptr;
   }
   void Resize(int32_t w, int32_t h, uint8_t scrollType) {
@@ -75,19 +72,29 @@ protected:
     File.UpperLayer.Resize(w, h);
     File.SetScrollType(scrollType);
   }
-  TTestEvent* AddEvent(int32_t id, int32_t x, int32_t y) {
-    auto* e = static_cast<TTestEvent*>(Map.Events->GetOrCreate(id));
+  // A live event of the map file's event id, without a page but not through.
+  TQorgEventItem* AddEvent(int32_t id, int32_t x, int32_t y) {
+    File.Events.GetOrCreate(id);
+    TQorgEventItem* e = Map.Events->GetOrCreate(id);
     e->X = x;
     e->Y = y;
+    e->Through = 0;
     return e;
   }
 
   TQorMap File{1};
   TQorChipSet ChipSets;
   TQorChipSetItem* Tileset = nullptr;
+  TQorSystem SystemRecord;
+  TQorMapTree Tree;
   TQorgPanorama Panorama;
-  TQorgMap Map{&CreateCatalogItem<TTestEvent>};
-  TFakeSurroundings Around;
+  TQorgMap Map;
+  TQorgSystem System;
+  TQorgScreen Screen;
+  TQorgPicture Pictures;
+  TQorgPartyInfo PartyInfo;
+  TQorgScripter Scripter;
+  TQorgParty Player;
 };
 
 TEST_F(MapTest, CameraClampsAndLoops) {
@@ -119,17 +126,16 @@ TEST_F(MapTest, ScrollPassesTheAskedAmountOnlyWhenTheCameraMoved) {
   Panorama.ImageWidth = 100;
   Panorama.XOffset = 320;
   EXPECT_FALSE(Map.ScrollLeft(16));
-  EXPECT_TRUE(Around.Scrolls.empty());
+  EXPECT_EQ(Screen.LayerX, 0);
   EXPECT_EQ(Panorama.XOffset, 320);
   Map.CameraX = 8;
   EXPECT_TRUE(Map.ScrollLeft(16));
   EXPECT_EQ(Map.CameraX, 0);
   EXPECT_EQ(Panorama.XOffset, 304);
-  ASSERT_EQ(Around.Scrolls.size(), 1u);
-  EXPECT_EQ(Around.Scrolls[0], std::make_pair(0, 16));
+  EXPECT_EQ(Screen.LayerX, 16);
   EXPECT_TRUE(Map.ScrollDown(40));
   EXPECT_EQ(Map.CameraY, 40);
-  EXPECT_EQ(Around.Scrolls.back(), std::make_pair(3, 40));
+  EXPECT_EQ(Screen.LayerY, 2560 - 40);
 }
 
 TEST_F(MapTest, TileSubstitution) {
@@ -187,7 +193,7 @@ TEST_F(MapTest, PassabilityOfUpperOverLower) {
 }
 
 TEST_F(MapTest, EventTilesCountUnlessThroughSpriteLayerOrExcluded) {
-  TTestEvent* e = AddEvent(4, 3, 3);
+  TQorgEventItem* e = AddEvent(4, 3, 3);
   e->Layer = 0;
   e->SpriteIndex = 5;
   EXPECT_EQ(Map.GetEventTileAt(3, 3, 0), 10005);
@@ -215,16 +221,20 @@ TEST_F(MapTest, EventTilesCountUnlessThroughSpriteLayerOrExcluded) {
 }
 
 TEST_F(MapTest, CharactersInTheirFixedOrder) {
-  TTestEvent boat(0), airship(0);
+  TQorgShip boat(vhBoat), ship(vhShip), airship(vhAirship);
+  QorgBoat = &boat;
+  QorgShip = &ship;
+  QorgAirship = &airship;
+  boat.MapId = airship.MapId = 1;
+  ship.MapId = 2;
   for (int id : {1, 2, 5}) AddEvent(id, 0, 0);
-  Around.Vehicles[1] = &boat;
-  Around.Vehicles[3] = &airship;
   ASSERT_EQ(Map.GetCharacterCount(), 6);
   EXPECT_EQ(Map.GetCharacter(2)->ID, 5);
-  EXPECT_EQ(Map.GetCharacter(3), &Around.Player);
+  EXPECT_EQ(Map.GetCharacter(3), &Player);
   EXPECT_EQ(Map.GetCharacter(4), &boat);
   EXPECT_EQ(Map.GetCharacter(5), &airship);
   EXPECT_EQ(Map.GetCharacter(6), nullptr);
+  QorgBoat = QorgShip = QorgAirship = nullptr;
 }
 
 TEST_F(MapTest, CharactersWalkByTheTileset) {
@@ -232,7 +242,7 @@ TEST_F(MapTest, CharactersWalkByTheTileset) {
   Tileset->LowerPassability[0] = 15;
   Tileset->LowerPassability[18] = 0;
   File.LowerLayer.SetTile(4, 2, 5000);
-  TTestEvent& hero = Around.Player;
+  TQorgParty& hero = Player;
   hero.X = 3;
   hero.Y = 2;
   hero.Move(1);
@@ -241,7 +251,7 @@ TEST_F(MapTest, CharactersWalkByTheTileset) {
   EXPECT_EQ(hero.Y, 3);
   // A below-hero tile event is no obstacle to the hero but its tile is.
   hero.SetPosition(1, 3, 2);
-  TTestEvent* e = AddEvent(1, 3, 1);
+  TQorgEventItem* e = AddEvent(1, 3, 1);
   e->Layer = 0;
   e->SpriteIndex = 7;
   Tileset->UpperPassability[7] = 15;
@@ -257,13 +267,15 @@ TEST_F(MapTest, SaveChunksAndTableSize) {
   AddEvent(3, 1, 1);
   TMemoryStream s;
   Map.SaveToStream(s);
-  TQorgMap copy(&CreateCatalogItem<TTestEvent>);
+  TQorgMap copy;
   s.SetPosition(0);
+  // The map file changed since: its events are not read back.
+  Player.SavedMapCounter = File.EditCounter + 1;
   copy.LoadFromStream(s);
   EXPECT_EQ(copy.CameraX, 512);
   EXPECT_EQ(copy.LowerSubstitution[1], 2);
   EXPECT_EQ(copy.OverridePanoramaName, "Sky");
-  EXPECT_EQ(copy.Events->GetCount(), 1);
+  EXPECT_EQ(copy.Events->GetCount(), 0);
   EXPECT_EQ(copy.ChipSetInUse, Tileset);
   EXPECT_EQ(Panorama.Name, "Sky");
 
@@ -276,7 +288,7 @@ TEST_F(MapTest, SaveChunksAndTableSize) {
 }
 
 TEST_F(MapTest, EnteringAMapPlacesTheCamera) {
-  Around.Player.MapId = 0;
+  Player.MapId = 0;
   try {
     Map.Setup(true);
     FAIL();
@@ -297,10 +309,11 @@ TEST_F(MapTest, EnteringAMapPlacesTheCamera) {
   source.SaveToFile(folder.Path() + "/" + MapFileName(3));
   Map.CameraX = 99;
   Map.SubstituteTile(0, 1, 2);
+  File.Events.GetOrCreate(9);
   Map.Events->GetOrCreate(9);
-  Around.Player.MapId = 3;
-  Around.Player.X = 15;
-  Around.Player.Y = 10;
+  Player.MapId = 3;
+  Player.X = 15;
+  Player.Y = 10;
   Map.Setup(true);
   GameFolder.clear();
   EXPECT_EQ(Map.GetWidth(), 40);
@@ -325,9 +338,9 @@ TEST_F(MapTest, AGeneratedMapIsBuiltAnewOnEntry) {
   source.GeneratorMode = 1; // rooms
   for (int i = 0; i < 18; ++i) source.GeneratorTiles[i] = 5000 + i;
   source.SaveToFile(folder.Path() + "/" + MapFileName(4));
-  Around.Player.MapId = 4;
-  Around.Player.X = 10;
-  Around.Player.Y = 10;
+  Player.MapId = 4;
+  Player.X = 10;
+  Player.Y = 10;
   RandSeed(7);
   Map.Setup(true);
   GameFolder.clear();
@@ -391,7 +404,7 @@ TEST_F(MapTest, EncounterStepsAndTilesetOverrides) {
   TQorMapTree tree;
   tree.GetOrCreate(3)->EncounterSteps = 25;
   MapTree = &tree;
-  Around.Player.MapId = 3;
+  Player.MapId = 3;
   EXPECT_EQ(Map.GetEncounterSteps(), 25);
   Map.SetEncounterSteps(0);
   EXPECT_EQ(Map.GetEncounterSteps(), 0);
