@@ -14,11 +14,13 @@
 #include "state/QGD_Map.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_Panorama.h"
+#include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Picture.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_Screen.h"
 #include "state/QGD_Scripter.h"
+#include "state/QGD_Ship.h"
 #include "state/QGD_System.h"
 #include "state/QGD_Teleport.h"
 #include "state/SceneServices.h"
@@ -61,6 +63,14 @@ TChunkOwner OwnerOf(int32_t id) {
     return {QorgScreen, nullptr};
   case sciPicture:
     return {nullptr, QorgPicture};
+  case sciParty:
+    return {QorgParty, nullptr};
+  case sciBoat:
+    return {QorgBoat, nullptr};
+  case sciShip:
+    return {QorgShip, nullptr};
+  case sciAirship:
+    return {QorgAirship, nullptr};
   case sciPlayer:
     return {nullptr, QorgPlayer};
   case sciPartyInfo:
@@ -75,7 +85,7 @@ TChunkOwner OwnerOf(int32_t id) {
     return {QorgScripter, nullptr};
   case sciCommonEvent:
     return {nullptr, QorgCommonEvent};
-  default: // the player character and the vehicles come with their own unit
+  default:
     return {};
   }
 }
@@ -183,10 +193,15 @@ TQorgSaveData::TQorgSaveData() {
   QorgSystem = new TQorgSystem();
   QorgScreen = new TQorgScreen();
   QorgPicture = new TQorgPicture();
+  QorgParty = new TQorgParty();
+  QorgBoat = new TQorgShip(vhBoat);
+  QorgShip = new TQorgShip(vhShip);
+  QorgAirship = new TQorgShip(vhAirship);
   QorgPlayer = new TQorgPlayer();
   QorgPartyInfo = new TQorgPartyInfo();
   QorgTeleport = new TQorgTeleport();
   QorgMap = new TQorgMap();
+  CharacterWorld = QorgMap;
   QorgPanorama = new TQorgPanorama();
   QorgScripter = new TQorgScripter();
   QorgCommonEvent = new TQorgCommonEvent();
@@ -203,10 +218,15 @@ TQorgSaveData::~TQorgSaveData() {
   destroy(QorgCommonEvent);
   destroy(QorgScripter);
   destroy(QorgPanorama);
+  CharacterWorld = nullptr;
   destroy(QorgMap);
   destroy(QorgTeleport);
   destroy(QorgPartyInfo);
   destroy(QorgPlayer);
+  destroy(QorgAirship);
+  destroy(QorgShip);
+  destroy(QorgBoat);
+  destroy(QorgParty);
   destroy(QorgPicture);
   destroy(QorgScreen);
   destroy(QorgSystem);
@@ -218,6 +238,10 @@ void TQorgSaveData::Reset() {
   QorgSystem->Clear();
   QorgScreen->Clear();
   QorgPicture->CreatePictures();
+  for (TCatalogBaseItem* character :
+       {static_cast<TCatalogBaseItem*>(QorgParty), static_cast<TCatalogBaseItem*>(QorgBoat),
+        static_cast<TCatalogBaseItem*>(QorgShip), static_cast<TCatalogBaseItem*>(QorgAirship)})
+    character->Clear();
   // The heroes come before the party, whose new-game members take their faces from them.
   QorgPlayer->ResetHeroes();
   QorgPartyInfo->Clear();

@@ -11,6 +11,7 @@
 #include "state/QGD_Map.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_Panorama.h"
+#include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Picture.h"
 #include "state/QGD_Player.h"
@@ -66,6 +67,7 @@ std::string File(const std::vector<std::pair<int, std::string>>& chunks,
 
 // Changes something in every saved object that exists.
 void PlaySomeGame() {
+  QorgParty->MapId = 1; // loading enters the player's map
   QorgSystem->SetSwitch(1, 1);
   QorgSystem->SetVariable(1, 42);
   QorgSystem->FrameCount = 1234;
