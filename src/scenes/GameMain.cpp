@@ -4,6 +4,7 @@
 #include "data/ErrorMessage.h"
 #include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
+#include "data/QD_System.h"
 #include "data/RuntimeData.h"
 #include "graphics/GR_CharSet.h"
 #include "graphics/GR_ChipSet.h"
@@ -15,7 +16,10 @@
 #include "platform/PlatformIni.h"
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Player.h"
 #include "state/SaveData.h"
+#include "state/SceneServices.h"
 
 #include <memory>
 
@@ -177,16 +181,36 @@ void TFormQorGameMain::ResetGame() {
 
 void TFormQorGameMain::SetupBattleTest() {
   QorgSystem->Scene = scBattle;
+  BattleSetup = TBattleSetup();
+  BattleSetup.CanEscape = true;
   try {
-    BattleTest.TroopId = StrToInt(Argument(4));
-    BattleTest.Formation = StrToInt(Argument(5));
-    BattleTest.Condition = StrToInt(Argument(6));
-    BattleTest.TerrainId = StrToInt(Argument(7));
-    if (BattleTest.Formation == 0 && DBBattle->AutoLayout == 1 && BattleTest.TerrainId >= 1)
-      BattleTest.BackgroundName = DBGround->GetByID(BattleTest.TerrainId)->BattleBackground;
+    BattleSetup.TroopId = StrToInt(Argument(4));
+    BattleSetup.Formation = StrToInt(Argument(5));
+    BattleSetup.BattleCondition = StrToInt(Argument(6));
+    BattleSetup.TerrainId = StrToInt(Argument(7));
+    if (BattleSetup.Formation == 0 && DBBattle->AutoLayout == 1 && BattleSetup.TerrainId >= 1)
+      BattleSetup.BackdropName = DBGround->GetByID(BattleSetup.TerrainId)->BattleBackground;
     else
-      BattleTest.BackgroundName = DBSystem->BattleTestBackground;
+      BattleSetup.BackdropName = DBSystem->BattleTestBackground;
   } catch (const Exception&) {
-    throw Exception(LoadResString(65287));
+    throw Exception(LoadResString(SMonsterGroupNotFound));
   }
+
+  while (QorgPartyInfo->MemberCount > 0) QorgPartyInfo->RemoveMember(QorgPartyInfo->GetMemberId(0));
+  for (int i = 0; i < DBSystem->TestParty.GetCount(); ++i) {
+    const TQorTestPlayerItem& entry = *DBSystem->TestParty.GetItem(i);
+    QorgPartyInfo->AddMember(entry.HeroId);
+    TQorgPlayerItem& hero = *QorgPlayer->GetByID(entry.HeroId);
+    hero.LoseLevels(100);
+    hero.GainLevels(entry.Level - 1, false);
+    for (int slot = 0; slot < EquipSlotCount; ++slot) hero.SetEquipment(slot, 0);
+    for (int slot = 0; slot < EquipSlotCount; ++slot)
+      if (hero.CanEquip(slot, entry.GetEquipment(slot))) hero.Equip(slot, entry.GetEquipment(slot));
+    hero.RecoverAll();
+  }
+  // The scene is already the battle's, so this is whether an item serves in battle.
+  for (int32_t item = 1; item <= DBItem->GetCount(); ++item)
+    if (QorgPartyInfo->CanUseItem(item)) QorgPartyInfo->AddItems(item, MaxItemCount);
+  QorgSystem->PlayMusic(QorgSystem->GetBattleMusic(), false);
+  QorgSystem->PlaySound(QorgSystem->GetBattleStartSound());
 }

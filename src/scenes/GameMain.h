@@ -13,16 +13,6 @@
 #include <string>
 #include <vector>
 
-// The battle test's troop, formation, condition and terrain (arguments 4 to 7) and its
-// background, which the battle scene reads when it starts.
-struct TBattleTestSettings {
-  int TroopId = 0;
-  int Formation = 0;
-  int Condition = 0;
-  int TerrainId = 0;
-  std::string BackgroundName;
-};
-
 class TFormQorGameMain {
 public:
   // args: the command line without the program's name (argument 1 first).
@@ -37,8 +27,6 @@ public:
 
   // The nine scene objects by scene number; a slot stays empty while its scene does not exist.
   std::array<TQorScene*, 9> Scenes{};
-
-  TBattleTestSettings BattleTest;
 
 private:
   void ResetGame();

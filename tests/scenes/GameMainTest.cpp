@@ -5,9 +5,13 @@
 #include "platform/PlatformFiles.h"
 #include "platform/VirtualKeys.h"
 #include "scenes/MOLVEN.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Player.h"
 #include "state/QGD_System.h"
 #include "state/SaveData.h"
+#include "state/SceneServices.h"
 #include "support/GameFolders.h"
+#include "support/GameStateFixture.h"
 #include "support/HeadlessFixture.h"
 #include "support/TempFolder.h"
 
@@ -234,9 +238,9 @@ TEST_F(GameMainTest, BattleTestArgumentsMustBeWholeIntegers) {
   };
   for (const TCase& c : cases) {
     TProbeScene battle;
-    TBattleTestSettings settings;
+    TBattleSetup settings;
     battle.OnUpdate = [&] {
-      settings = Form->BattleTest;
+      settings = BattleSetup;
       if (battle.Updates == 30) QorgSystem->Scene = scGameOver; // the battle has ended
     };
     FreshPlatform();
@@ -275,7 +279,7 @@ TEST_F(GameMainTest, BattleTestBackgroundFromTheTerrainOnlyWithAutomaticLayout) 
     TProbeScene battle;
     std::string background;
     battle.OnUpdate = [&] {
-      background = Form->BattleTest.BackgroundName;
+      background = BattleSetup.BackdropName;
       QorgSystem->Scene = scGameOver;
     };
     int status = Run({"BattleTest", "", "Window", "1", c.Formation, "0", c.Terrain},
@@ -290,4 +294,44 @@ TEST_F(GameMainTest, BattleTestBackgroundFromTheTerrainOnlyWithAutomaticLayout) 
       EXPECT_EQ(background, c.Background) << c.Formation << c.AutoLayout << c.Terrain;
     }
   }
+}
+
+TEST_F(GameMainTest, ABattleTestBuildsTheTestPartyWithLevelsEquipmentAndMedicine) {
+  CopyGameFolder(FixtureGameFolder("basic"), Game);
+  TProbeScene battle;
+  std::vector<int32_t> members, levels, hp, maxHp;
+  std::vector<std::array<int32_t, 5>> equipment;
+  std::vector<std::pair<int32_t, int32_t>> items;
+  std::string music;
+  bool canEscape = false;
+  battle.OnUpdate = [&] {
+    for (int i = 0; i < QorgPartyInfo->MemberCount; ++i) {
+      const TQorgPlayerItem& hero = *QorgPlayer->GetByID(QorgPartyInfo->GetMemberId(i));
+      members.push_back(hero.ID);
+      levels.push_back(hero.GetLevel());
+      hp.push_back(hero.HP);
+      maxHp.push_back(hero.GetMaxHP());
+      equipment.push_back(hero.Equipment);
+    }
+    for (int i = 0; i < QorgPartyInfo->InventoryCount; ++i)
+      items.emplace_back(QorgPartyInfo->GetItemId(i), QorgPartyInfo->GetItemCount(i));
+    music = QorgSystem->Music[msCurrent].FileName;
+    canEscape = BattleSetup.CanEscape;
+    QorgSystem->Scene = scGameOver;
+  };
+  BattleSetup.CanEscape = false;
+  int status = Run({"BattleTest", "", "Window", "1", "0", "0", "0"},
+                   [&](TFormQorGameMain& form) { form.Scenes[scBattle] = &battle; });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(members, (std::vector<int32_t>{2, 1})) << "the test party alone, in its order";
+  EXPECT_EQ(levels, (std::vector<int32_t>{5, 3}));
+  EXPECT_EQ(hp, maxHp) << "recovered";
+  EXPECT_GT(maxHp.at(0), 40) << "at level 5";
+  ASSERT_EQ(equipment.size(), 2u);
+  EXPECT_EQ(equipment[0], (std::array<int32_t, 5>{2, 0, 0, 0, 0})) << "the helm is not for Rook";
+  EXPECT_EQ(equipment[1], (std::array<int32_t, 5>{2, 0, 0, 4, 0}));
+  EXPECT_EQ(items, (std::vector<std::pair<int32_t, int32_t>>{{1, 99}}))
+      << "99 of each medicine that serves in battle";
+  EXPECT_EQ(music, "Battle");
+  EXPECT_TRUE(canEscape);
 }
