@@ -1,6 +1,7 @@
 // molven-replay GAME_DIR [options] [-- player arguments]
 // Runs the real program on the headless back-end: a virtual clock of exactly 1/60 s a frame,
-// scripted keys, pictures and state captured after given frames.
+// scripted keys, pictures and the game state (in the save-file format) captured after given
+// frames.
 #include "platform/HeadlessPlatform.h"
 #include "platform/PlatformAudio.h"
 #include "platform/PlatformFiles.h"
@@ -10,6 +11,7 @@
 #include "platform/SysUtils.h"
 #include "platform/VirtualKeys.h"
 #include "scenes/MOLVEN.h"
+#include "state/SaveData.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -128,11 +130,6 @@ int main(int argc, char** argv) {
   for (; i < argc; ++i) options.PlayerArgs.push_back(argv[i]);
   if (options.GameDir.empty()) return Usage("no game folder");
   if (!DirectoryExists(options.GameDir)) return Usage("no such folder " + options.GameDir);
-  if (!options.Saves.empty()) {
-    std::cerr << "molven-replay: --save needs the run-time game state, which this build does "
-                 "not have yet\n";
-    return 2;
-  }
 
   auto owned = std::make_unique<THeadlessPlatform>();
   THeadlessPlatform& platform = *owned;
@@ -151,7 +148,7 @@ int main(int argc, char** argv) {
   SetExecutablePathOverride(gameDir + "molven");
   unsetenv("MOLVEN_GAME_DIR");
 
-  bool shotFailed = false;
+  bool shotFailed = false, saveFailed = false;
   platform.SetFrameHook([&](int frame) {
     auto shots = options.Shots.equal_range(frame);
     for (auto it = shots.first; it != shots.second; ++it) {
@@ -166,6 +163,17 @@ int main(int argc, char** argv) {
       } catch (const Exception& e) {
         std::cerr << "molven-replay: " << e.Message << "\n";
         shotFailed = true;
+      }
+    }
+    auto saves = options.Saves.equal_range(frame);
+    for (auto it = saves.first; it != saves.second; ++it) {
+      try {
+        if (GameSaveData == nullptr)
+          throw Exception("no game state by frame " + std::to_string(frame));
+        GameSaveData->SaveToFile(it->second);
+      } catch (const Exception& e) {
+        std::cerr << "molven-replay: " << e.Message << "\n";
+        saveFailed = true;
       }
     }
     if (frame == options.Frames) platform.PostCloseRequest();
@@ -196,6 +204,6 @@ int main(int argc, char** argv) {
               << "cpu ms per frame " << (frames > 0 ? cpuMs / frames : 0.0) << "\n";
   }
   SetPlatform(nullptr);
-  if (shotFailed && status == 0) status = 1;
+  if ((shotFailed || saveFailed) && status == 0) status = 1;
   return status;
 }

@@ -1,0 +1,67 @@
+// The headless runner's --save: the game state after a frame, in the save-file format, loads
+// into a fresh program.
+#include "state/QGD_System.h"
+#include "state/SaveData.h"
+#include "support/GameStateFixture.h"
+#include "support/HexBytes.h"
+#include "support/RunProgram.h"
+#include "support/TempFolder.h"
+
+#include "platform/PlatformFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+std::map<int32_t, std::string> ChunksOf(const std::string& file) {
+  TMemoryStream s(file);
+  std::string signature;
+  ReadSizedString(s, signature);
+  EXPECT_EQ(signature, "QorSaveData");
+  std::map<int32_t, std::string> chunks;
+  ReadChunkSequence(s, [&](int32_t id, int32_t size) {
+    chunks[id] = file.substr(static_cast<size_t>(s.GetPosition()), static_cast<size_t>(size));
+  });
+  return chunks;
+}
+
+class ReplaySaveTest : public TGameStateTest {
+protected:
+  TProgramResult Replay(const std::vector<std::string>& args) {
+    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Out.Path()});
+  }
+  std::string Demo = std::string(MOLVEN_BINARY_DIR) + "/demo/";
+  TTempFolder Out;
+};
+
+TEST_F(ReplaySaveTest, TheStateAfterEachFrameLoadsIntoAFreshProgram) {
+  const std::string first = Out.Path() + "first.qsd", second = Out.Path() + "second.qsd";
+  TProgramResult result =
+      Replay({Demo, "--fast", "--frames", "40", "--save", "30:" + first, "--save", "35:" + second});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const auto chunks1 = ChunksOf(ReadWholeFile(first)), chunks2 = ChunksOf(ReadWholeFile(second));
+  ASSERT_EQ(chunks1.size(), 15u);
+  EXPECT_EQ(chunks1.begin()->first, 100);
+  EXPECT_EQ(chunks1.rbegin()->first, 114);
+  EXPECT_NE(Hex(chunks1.at(101)), Hex(chunks2.at(101))) << "the play time moved on";
+
+  Reopen(Demo);
+  GameSaveData->LoadFromFile(second);
+  EXPECT_GT(QorgSystem->FrameCount, 5) << "the frames the loop has played";
+  TMemoryStream again;
+  GameSaveData->SaveToStream(again);
+  const auto reloaded = ChunksOf(again.Bytes());
+  for (int32_t id = 101; id <= 114; ++id)
+    EXPECT_EQ(Hex(reloaded.at(id)), Hex(chunks2.at(id))) << id;
+}
+
+TEST_F(ReplaySaveTest, AFileThatCannotBeWrittenFailsTheRun) {
+  TProgramResult result =
+      Replay({Demo, "--fast", "--frames", "3", "--save", "2:" + Out.Path() + "no/such/s.qsd"});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_NE(result.Err.find("molven-replay: Cannot create file"), std::string::npos) << result.Err;
+}
+
+} // namespace
