@@ -3,7 +3,7 @@
 # shows the demo (an unchanged picture at 60 frames a second) and its resident size, measured
 # from /proc over a window of SECONDS after it has started.
 # usage: bench/window-cost.sh [BUILD_DIR] [SECONDS]
-# Prints one line per renderer: the software one and the default one.
+# Prints one line per renderer: the software one, the default one and the GL one.
 set -eu
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-10}
@@ -26,7 +26,7 @@ measure() { # RENDERER_LABEL, with SDL_RENDER_DRIVER set or unset by the caller
     after=$(ticks)
     rss=$(awk "/^VmRSS/ { print \$2 }" "/proc/$pid/status")
     kill "$pid"
-    wait "$pid" || true
+    wait "$pid" 2>/dev/null || true
     awk -v t=$((after - before)) -v hz="$hz" -v s="$SECONDS_" -v rss="$rss" -v l="$LABEL" \
       "BEGIN { printf \"%-9s cpu %5.1f %% of a core over %d s, resident %.1f MB\n\", \
                l, 100 * t / hz / s, s, rss / 1024 }"
@@ -34,5 +34,6 @@ measure() { # RENDERER_LABEL, with SDL_RENDER_DRIVER set or unset by the caller
 }
 
 SDL_RENDER_DRIVER=software measure software
+SDL_RENDER_DRIVER=opengl measure opengl
 unset SDL_RENDER_DRIVER
 measure default

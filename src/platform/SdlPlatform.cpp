@@ -6,12 +6,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -146,11 +149,45 @@ private:
   std::thread Thread;
 };
 
+// The picture last presented and where, so an unchanged one is not drawn again.
+struct TShownPicture {
+  bool Stale = true;
+  std::vector<uint16_t> Pixels;
+  int Width = 0, Height = 0;
+  TPlatformRect Rect;
+
+  bool Matches(const uint16_t* pixels, int width, int height, int pitch,
+               const TPlatformRect& rect) const {
+    if (Stale || width != Width || height != Height || !(rect == Rect)) return false;
+    for (int y = 0; y < height; ++y)
+      if (std::memcmp(pixels + static_cast<size_t>(y) * pitch,
+                      &Pixels[static_cast<size_t>(y) * width], static_cast<size_t>(width) * 2) != 0)
+        return false;
+    return true;
+  }
+  void Keep(const uint16_t* pixels, int width, int height, int pitch, const TPlatformRect& rect) {
+    Pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(&Pixels[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * pitch,
+                  static_cast<size_t>(width) * 2);
+    Width = width;
+    Height = height;
+    Rect = rect;
+    Stale = false;
+  }
+};
+
 class TSdlPlatform : public TPlatform {
 public:
   TSdlPlatform() : Start(std::chrono::steady_clock::now()) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A 320x240 picture scaled by whole numbers costs the software renderer little; a GL stack
+    // (a software one on a virtual display) costs threads, memory and far more time.
+    // SDL_RENDER_DRIVER in the environment still picks another.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The software renderer writes to the window itself, not through a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) VideoReady = true;
   }
   ~TSdlPlatform() override {
@@ -166,8 +203,9 @@ public:
         std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
   }
   void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  // Wakes for the first event, so keys are pumped as they come, and otherwise at the due time.
   void IdleWait(uint32_t ms) override {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(ms, 100)));
   }
   std::unique_ptr<TPlatformTimer> StartTimer(uint32_t periodMs,
                                              std::function<void()> callback) override {
@@ -189,6 +227,7 @@ public:
     SDL_ShowWindow(Window);
     SDL_RaiseWindow(Window);
     Active = true;
+    Shown.Stale = true;
   }
 
   void SetCaption(const std::string& caption) override {
@@ -215,6 +254,7 @@ public:
     ScreenW = width;
     ScreenH = height;
     FullScreen = false;
+    Shown.Stale = true;
   }
 
   bool SetFullScreenMode(int width, int height) override {
@@ -239,6 +279,7 @@ public:
     ScreenW = width;
     ScreenH = height;
     FullScreen = true;
+    Shown.Stale = true;
     return true;
   }
 
@@ -247,6 +288,8 @@ public:
   void Present(const uint16_t* pixels, int width, int height, int pitch,
                const TPlatformRect& displayRect) override {
     if (Renderer == nullptr || pixels == nullptr) return;
+    // An unchanged picture is not drawn again: the window still shows it.
+    if (Shown.Matches(pixels, width, height, pitch, displayRect)) return;
     if (Texture == nullptr || TextureW != width || TextureH != height) {
       if (Texture != nullptr) SDL_DestroyTexture(Texture);
       Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
@@ -263,6 +306,7 @@ public:
     SDL_Rect dest{displayRect.Left, displayRect.Top, displayRect.Width(), displayRect.Height()};
     SDL_RenderCopy(Renderer, Texture, nullptr, &dest);
     SDL_RenderPresent(Renderer);
+    Shown.Keep(pixels, width, height, pitch, displayRect);
   }
 
   int DisplayBits() override {
@@ -327,7 +371,12 @@ private:
     case SDL_QUIT:
       events.CloseRequested();
       break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      Shown.Stale = true;
+      break;
     case SDL_WINDOWEVENT:
+      Shown.Stale = true; // exposed, resized, restored: the window needs its picture again
       if (event.window.event == SDL_WINDOWEVENT_CLOSE)
         events.CloseRequested();
       else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
@@ -392,6 +441,7 @@ private:
   int ScreenW = 320;
   int ScreenH = 240;
   bool FullScreen = false;
+  TShownPicture Shown;
   std::atomic<bool> Active{false}; // the input poller reads it on its timer thread
   bool ClosePending = false;
 };
