@@ -3,6 +3,7 @@
 #include "data/RuntimeData.h"
 #include "media/VistrelDraw.h"
 #include "media/VistrelSheet.h"
+#include "platform/SysUtils.h"
 #include "state/QGD_Map.h"
 
 #include <algorithm>
@@ -52,8 +53,10 @@ void TQorgPanorama::LoadFrom(const std::string& name, const char* folder) {
     Sheet->SetSize(32, 32);
     Sheet->Clear();
   } else {
+    const std::string fileName = FindResourceFile(name, folder, ImageExtensions);
+    if (fileName.empty()) throw EFOpenError(CannotOpenFileText(name));
     TPlatformBitmap bitmap;
-    LoadImageFile(bitmap, FindResourceFile(name, folder, ImageExtensions));
+    LoadImageFile(bitmap, fileName);
     ImageWidth = bitmap.Width;
     ImageHeight = bitmap.Height;
     Sheet->SetSize(ImageWidth + 16, ImageHeight + 16);
@@ -141,18 +144,19 @@ void TQorgPanorama::Update() {
   }
 }
 
+// A map no larger than the view (m <= 0) leaves the camera nowhere to travel: offset 0.
 void TQorgPanorama::UpdateParallax() {
   const int32_t cameraX = QorgMap ? QorgMap->CameraX : 0;
   const int32_t cameraY = QorgMap ? QorgMap->CameraY : 0;
   if (!LoopX && !MapLoopsX) {
     const int64_t m = (static_cast<int64_t>(MapWidth) - 20) * 16;
     const int64_t c = std::min<int64_t>(m, std::max(0, ImageWidth - 320));
-    XOffset = m == 0 || !PseudoParallax ? 0 : static_cast<int32_t>(cameraX * c * 2 / m);
+    XOffset = m <= 0 || !PseudoParallax ? 0 : static_cast<int32_t>(cameraX * c * 2 / m);
   }
   if (!LoopY && !MapLoopsY) {
     const int64_t m = (static_cast<int64_t>(MapHeight) - 15) * 16;
     const int64_t c = std::min<int64_t>(m, std::max(0, ImageHeight - 240));
-    SetY(m == 0 || !PseudoParallax ? 0 : static_cast<int32_t>(cameraY * c * 2 / m));
+    SetY(m <= 0 || !PseudoParallax ? 0 : static_cast<int32_t>(cameraY * c * 2 / m));
   }
 }
 

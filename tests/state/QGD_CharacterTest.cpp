@@ -3,6 +3,7 @@
 #include "data/StreamUtils.h"
 #include "platform/Random.h"
 #include "support/FakeCharacterWorld.h"
+#include "support/HexBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -474,6 +475,68 @@ TEST_F(CharacterTest, SaveChunksRoundTrip) {
   EXPECT_DOUBLE_EQ(copy.FlashStrength, 2.5);
   EXPECT_TRUE(copy.ForcedRouteActive);
   EXPECT_EQ(copy.ForcedRoute.GetCount(), 2);
+}
+
+// Chunks 1 to 39 in declaration order, each field away from its default.
+TEST_F(CharacterTest, SaveChunksAreNumberedInDeclarationOrder) {
+  const std::string bytes = "01 01 00 02 01 02 03 01 03 04 01 04 05 01 05 06 01 01 07 01 02 "
+                            "08 01 03 09 01 09 0a 01 05 0b 01 02 0c 01 01 0d 01 03 0e 01 01 "
+                            "0f 01 06 10 03 0c 00 00 11 01 01 12 01 02 13 01 01 14 01 01 "
+                            "15 01 01 16 01 01 17 01 01 18 01 07 19 01 08 1a 01 09 1b 01 01 "
+                            "1c 01 01 1d 01 02 1e 01 01 1f 01 01 20 02 48 69 21 01 04 22 01 01 "
+                            "23 01 1f 24 01 02 25 01 03 26 08 00 00 00 00 00 00 e0 3f 27 01 05 00";
+  TTestCharacter c(0);
+  c.Active = 0;
+  c.MapId = 2;
+  c.X = 3;
+  c.Y = 4;
+  c.Direction = 5;
+  c.Facing = 1;
+  c.Pattern = 2;
+  c.Transparency = 3;
+  c.StepProgress = 9;
+  c.Frequency = 5;
+  c.Layer = 2;
+  c.BlocksEvents = 1;
+  c.AnimType = 3;
+  c.FacingLocked = 1;
+  c.Speed = 6;
+  c.ForcedRouteActive = 1;
+  c.ForcedRouteIndex = 2;
+  c.ForcedRouteDone = 1;
+  c.Hidden = c.RouteThrough = c.AnimStopped = c.Through = 1;
+  c.WaitCounter = 7;
+  c.AnimCounter = 8;
+  c.MoveWait = 9;
+  c.Jumping = 1;
+  c.JumpFromX = 1;
+  c.JumpFromY = 2;
+  c.Paused = c.Flying = 1;
+  c.SpriteName = "Hi";
+  c.SpriteIndex = 4;
+  c.UpdatedThisFrame = 1;
+  c.FlashRed = 31;
+  c.FlashGreen = 2;
+  c.FlashBlue = 3;
+  c.FlashStrength = 0.5;
+  c.FlashFrames = 5;
+  TMemoryStream out;
+  c.SaveToStream(out);
+  EXPECT_EQ(Hex(out.Bytes()), bytes);
+
+  TTestCharacter read(0);
+  TMemoryStream in(Bytes(bytes));
+  read.LoadFromStream(in);
+  EXPECT_FALSE(read.Active);
+  EXPECT_EQ(read.MapId, 2);
+  EXPECT_EQ(read.Direction, 5);
+  EXPECT_EQ(read.Speed, 6);
+  EXPECT_EQ(read.MoveWait, 9);
+  EXPECT_EQ(read.JumpFromY, 2);
+  EXPECT_EQ(read.SpriteName, "Hi");
+  EXPECT_EQ(read.FlashRed, 31);
+  EXPECT_DOUBLE_EQ(read.FlashStrength, 0.5);
+  EXPECT_EQ(read.FlashFrames, 5);
 }
 
 } // namespace

@@ -446,3 +446,36 @@ TEST_F(MapTest, PanoramaImageGetsWrapStrips) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MapTest, APanoramaThatCannotBeFoundNamesItsFile) {
+  TTempFolder folder;
+  GameFolder = folder.Path();
+  Panorama.Setup("Nebula", true, false, false, false, false, false, false, false, true, 0, 0, 30,
+                 20);
+  try {
+    Panorama.LoadImage();
+    FAIL() << "no error";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message, "Cannot open file \"Nebula\".");
+  }
+  GameFolder.clear();
+}
+
+TEST_F(MapTest, OnAMapSmallerThanTheViewTheParallaxStaysAtZero) {
+  // The camera of a centred small map is negative on both axes.
+  Resize(10, 8, 0);
+  Map.SetCameraX(0);
+  Map.SetCameraY(0);
+  ASSERT_LT(Map.CameraX, 0);
+  ASSERT_LT(Map.CameraY, 0);
+  Panorama.Setup("", true, false, false, false, false, false, false, false, true, 0, 0, 10, 8);
+  Panorama.ImageWidth = 480;
+  Panorama.ImageHeight = 400;
+  Panorama.UpdateParallax();
+  EXPECT_EQ(Panorama.XOffset, 0);
+  EXPECT_EQ(Panorama.YOffset, 0);
+}
+
+} // namespace

@@ -24,7 +24,8 @@
 #include "state/QGD_Ship.h"
 #include "state/QGD_System.h"
 #include "state/SceneServices.h"
-#include "support/HeadlessFixture.h"
+#include "support/FakeFieldServices.h"
+#include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
 #include "support/TempFolder.h"
 
@@ -49,33 +50,23 @@ public:
   void MouseMoved(int, int) override {}
 };
 
-class TRecordingField : public TFieldServices {
-public:
-  void RequestTransfer(int32_t, int32_t, int32_t, int32_t) override {}
-  void PerformTransfer() override {}
-  void StartBattle() override { ++Battles; }
-  void RefreshEvents() override {}
-  void CheckGameOver() override {}
-  void RestAtInn() override {}
-  int Battles = 0;
-};
-
-// The field's state as the save data makes it, on 30 x 20 maps 1 and 2 of grass, with one
-// hero in the party; the player starts on map 1 at (10, 8).
-class PartyTest : public THeadlessTest {
+// The fixture game's whole state, with its maps 1 and 2 replaced by 30 x 20 grass and the
+// tileset and terrain above; the leader is hero 1, and the player starts on map 1 at (10, 8).
+class PartyTest : public TGameStateTest {
 protected:
   void SetUp() override {
-    THeadlessTest::SetUp();
+    TGameStateTest::SetUp();
+    CopyGameFolder(FixtureGameFolder("basic"), Folder);
+    for (int32_t id : {1, 2}) WriteMap(id, 30, 20);
+    Reopen(Folder.Path());
     RandSeed(1);
-    GameFolder = Folder.Path();
-    Database = std::make_unique<TQorDataBase>();
-    TQorChipSetItem& tiles = *DBChipSet->GetOrCreate(1);
-    tiles.Terrain[18] = 1;
-    tiles.Terrain[19] = 1;
+    TQorChipSetItem& tiles = *DBChipSet->GetByID(1);
+    tiles.Terrain[18] = tiles.Terrain[19] = 1;
     tiles.Terrain[20] = 3;
     tiles.Terrain[0] = 2;
-    tiles.LowerPassability[19] = 0;
-    tiles.LowerPassability[0] = 0;
+    tiles.LowerPassability[18] = tiles.LowerPassability[20] = 15;
+    tiles.LowerPassability[19] = tiles.LowerPassability[0] = 0;
+    tiles.UpperPassability[0] = 31;
     tiles.UpperPassability[1] = PassCounter;
     TQorGroundItem& grass = *DBGround->GetOrCreate(1);
     grass.BoatPassable = grass.ShipPassable = 0;
@@ -84,64 +75,18 @@ protected:
     sea.AirshipLanding = 0;
     TQorGroundItem& swamp = *DBGround->GetOrCreate(3);
     swamp.StepDamage = 5;
-    swamp.BoatPassable = swamp.ShipPassable = 0;
-    DBPlayer->GetOrCreate(1)->SpriteName = "Hero";
-    DBSystem->BoatName = "Boat";
-    Tree.GetOrCreate(1);
-    Tree.GetOrCreate(2);
-    MapTree = &Tree;
-    for (int32_t id : {1, 2}) WriteMap(id, 30, 20);
-
-    CurrentMap = &File;
-    QorgSystem = &System;
-    QorgScreen = &Screen;
-    QorgPicture = &Pictures;
-    QorgPlayer = &Heroes;
-    QorgPartyInfo = &PartyInfo;
-    QorgMap = &Map;
-    QorgPanorama = &Panorama;
-    QorgScripter = &Scripter;
-    QorgCommonEvent = &CommonEvents;
-    QorMessageWindow = &Window;
-    CharacterWorld = &Map;
-    FieldServices = &Field;
-    Heroes.ResetHeroes();
-    PartyInfo.AddMember(1);
-    Boat = std::make_unique<TQorgShip>(vhBoat);
-    Ship = std::make_unique<TQorgShip>(vhShip);
-    Airship = std::make_unique<TQorgShip>(vhAirship);
-    QorgBoat = Boat.get();
-    QorgShip = Ship.get();
-    QorgAirship = Airship.get();
-    QorgParty = &Player;
+    MapTree->GetOrCreate(2);
     Input = std::make_unique<TMultiInput>();
     GameInput = Input.get();
-    System.MenuAllowed = 1;
-    Player.SetPosition(1, 10, 8);
+    QorgPartyInfo->AddMember(1);
+    QorgSystem->MenuAllowed = 1;
+    QorgParty->SetPosition(1, 10, 8);
   }
   void TearDown() override {
     GameInput = nullptr;
     Input.reset();
-    for (TQorgShip** v : {&QorgBoat, &QorgShip, &QorgAirship}) *v = nullptr;
-    QorgParty = nullptr;
-    CurrentMap = nullptr;
-    QorgSystem = nullptr;
-    QorgScreen = nullptr;
-    QorgPicture = nullptr;
-    QorgPlayer = nullptr;
-    QorgPartyInfo = nullptr;
-    QorgMap = nullptr;
-    QorgPanorama = nullptr;
-    QorgScripter = nullptr;
-    QorgCommonEvent = nullptr;
-    QorMessageWindow = nullptr;
-    CharacterWorld = nullptr;
-    FieldServices = nullptr;
-    MapTree = nullptr;
     IsTestPlay = false;
-    Database.reset();
-    GameFolder.clear();
-    THeadlessTest::TearDown();
+    TGameStateTest::TearDown();
   }
 
   void WriteMap(int32_t id, int32_t w, int32_t h) {
@@ -157,13 +102,13 @@ protected:
   }
   // Paints the loaded map.
   void Paint(int32_t x, int32_t y, int32_t lower, int32_t upper = Nothing) {
-    File.LowerLayer.SetTile(x, y, lower);
-    File.UpperLayer.SetTile(x, y, upper);
+    File().LowerLayer.SetTile(x, y, lower);
+    File().UpperLayer.SetTile(x, y, upper);
   }
   // A map event on the loaded map with one page of the trigger and layer and a script that
   // does something.
   TQorgEventItem& AddEvent(int32_t id, int32_t x, int32_t y, uint8_t trigger, uint8_t layer) {
-    TQorEventItem& source = *File.Events.GetOrCreate(id);
+    TQorEventItem& source = *File().Events.GetOrCreate(id);
     source.X = x;
     source.Y = y;
     TQorEventPageItem& page = *source.Pages.GetOrCreate(1);
@@ -171,7 +116,7 @@ protected:
     page.Layer = layer;
     page.Script.Add()->Code = 10110;
     page.Script.Add();
-    return *Map.Events->GetOrCreate(id);
+    return *Map().Events->GetOrCreate(id);
   }
   void Key(int virtualKey, bool down) { Headless->QueueKey(virtualKey, down); }
   // One field frame: input, then every character's update with the player first.
@@ -179,9 +124,9 @@ protected:
     Headless->PumpEvents(Events);
     Headless->Advance(17);
     Input->Update();
-    for (int i = 0; i < Map.GetCharacterCount(); ++i) Map.GetCharacter(i)->UpdatedThisFrame = 0;
-    Player.Update();
-    for (int i = 0; i < Map.GetCharacterCount(); ++i) Map.GetCharacter(i)->Update();
+    for (int i = 0; i < Map().GetCharacterCount(); ++i) Map().GetCharacter(i)->UpdatedThisFrame = 0;
+    Player().Update();
+    for (int i = 0; i < Map().GetCharacterCount(); ++i) Map().GetCharacter(i)->Update();
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
@@ -191,7 +136,7 @@ protected:
     Key(virtualKey, true);
     Frame();
     Key(virtualKey, false);
-    for (int i = 0; i < 300 && Player.StepProgress > 0; ++i) Frame();
+    for (int i = 0; i < 300 && Player().StepProgress > 0; ++i) Frame();
   }
   void Tap(int virtualKey) {
     Key(virtualKey, true);
@@ -202,52 +147,53 @@ protected:
 
   TTempFolder Folder;
   TNoEvents Events;
-  std::unique_ptr<TQorDataBase> Database;
-  TQorMapTree Tree;
-  TQorMap File{0};
-  TQorgSystem System;
-  TQorgScreen Screen;
-  TQorgPicture Pictures;
-  TQorgPlayer Heroes;
-  TQorgPartyInfo PartyInfo;
-  TQorgMap Map;
-  TQorgPanorama Panorama;
-  TQorgScripter Scripter;
-  TQorgCommonEvent CommonEvents;
-  TQorMessageWindow Window;
-  TRecordingField Field;
-  std::unique_ptr<TQorgShip> Boat, Ship, Airship;
-  TQorgParty Player;
+  TFakeFieldServices Field;
   std::unique_ptr<TMultiInput> Input;
+  int Battles() const {
+    int n = 0;
+    for (const std::string& entry : Field.Log) n += entry.rfind("battle", 0) == 0 ? 1 : 0;
+    return n;
+  }
+  // The state objects under test.
+  static TQorMap& File() { return *CurrentMap; }
+  static TQorgMap& Map() { return *QorgMap; }
+  static TQorgParty& Player() { return *QorgParty; }
+  static TQorgShip& Boat() { return *QorgBoat; }
+  static TQorgShip& Ship() { return *QorgShip; }
+  static TQorgShip& Airship() { return *QorgAirship; }
+  static TQorgSystem& System() { return *QorgSystem; }
+  static TQorgScreen& Screen() { return *QorgScreen; }
+  static TQorgPartyInfo& PartyInfo() { return *QorgPartyInfo; }
+  static TQorgPlayer& Heroes() { return *QorgPlayer; }
 };
 
 TEST_F(PartyTest, EnteringAMapPlacesTheCameraAndTheLeadersSprite) {
-  EXPECT_EQ(Map.CameraX, 10 * 256 - DefaultPanX);
-  EXPECT_EQ(Map.CameraY, 8 * 256 - DefaultPanY);
-  EXPECT_EQ(Player.SpriteName, "Hero");
-  EXPECT_EQ(File.ID, 1);
+  EXPECT_EQ(Map().CameraX, 10 * 256 - DefaultPanX);
+  EXPECT_EQ(Map().CameraY, 8 * 256 - DefaultPanY);
+  EXPECT_EQ(Player().SpriteName, "People");
+  EXPECT_EQ(File().ID, 1);
 }
 
 TEST_F(PartyTest, OneStepTakesTheFramesOfItsSpeed) {
   for (int32_t speed = 1; speed <= 6; ++speed) {
     SCOPED_TRACE(speed);
-    Player.SetPosition(1, 10, 8);
-    Player.Speed = speed;
+    Player().SetPosition(1, 10, 8);
+    Player().Speed = speed;
     const int32_t units = StepUnits(speed);
     Key(VK_DOWN, true);
     Frame();
     Key(VK_DOWN, false);
-    EXPECT_EQ(Player.Y, 9);
-    EXPECT_EQ(Player.Direction, 2);
+    EXPECT_EQ(Player().Y, 9);
+    EXPECT_EQ(Player().Direction, 2);
     int frames = 1;
-    EXPECT_EQ(Player.StepProgress, 256 - units);
-    while (Player.StepProgress > 0 && frames < 100) {
+    EXPECT_EQ(Player().StepProgress, 256 - units);
+    while (Player().StepProgress > 0 && frames < 100) {
       Frame();
       ++frames;
-      EXPECT_EQ(Player.StepProgress, std::max(0, 256 - frames * units));
+      EXPECT_EQ(Player().StepProgress, std::max(0, 256 - frames * units));
     }
     EXPECT_EQ(frames, 256 / units);
-    EXPECT_EQ(PartyInfo.StepCount, speed);
+    EXPECT_EQ(PartyInfo().StepCount, speed);
   }
 }
 
@@ -255,70 +201,70 @@ TEST_F(PartyTest, AWallTurnsThePlayerWithoutAStep) {
   Paint(10, 9, Wall);
   Key(VK_DOWN, true);
   Frames(3);
-  EXPECT_EQ(Player.Y, 8);
-  EXPECT_EQ(Player.StepProgress, 0);
-  EXPECT_EQ(Player.Facing, 2);
-  EXPECT_EQ(PartyInfo.StepCount, 0);
+  EXPECT_EQ(Player().Y, 8);
+  EXPECT_EQ(Player().StepProgress, 0);
+  EXPECT_EQ(Player().Facing, 2);
+  EXPECT_EQ(PartyInfo().StepCount, 0);
 }
 
 TEST_F(PartyTest, TheCameraFollowsEachUnitOfTheStep) {
-  const int32_t startX = Map.CameraX;
+  const int32_t startX = Map().CameraX;
   Key(VK_RIGHT, true);
   for (int frame = 1; frame <= 8; ++frame) {
     Frame();
-    EXPECT_EQ(Map.CameraX, startX + frame * 32) << frame;
+    EXPECT_EQ(Map().CameraX, startX + frame * 32) << frame;
   }
   Key(VK_RIGHT, false);
   Frame();
-  EXPECT_EQ(Player.X, 11);
-  EXPECT_EQ(Map.CameraX, 11 * 256 - DefaultPanX);
+  EXPECT_EQ(Player().X, 11);
+  EXPECT_EQ(Map().CameraX, 11 * 256 - DefaultPanX);
 
   // Near the map's right edge the camera stops at its clamp while the player walks on.
-  Player.SetPosition(1, 25, 8);
-  const int32_t clamped = Map.CameraX;
+  Player().SetPosition(1, 25, 8);
+  const int32_t clamped = Map().CameraX;
   EXPECT_EQ(clamped, 30 * 256 - 5120);
   Step(VK_RIGHT);
-  EXPECT_EQ(Player.X, 26);
-  EXPECT_EQ(Map.CameraX, clamped);
+  EXPECT_EQ(Player().X, 26);
+  EXPECT_EQ(Map().CameraX, clamped);
 }
 
 TEST_F(PartyTest, ThePanMovesTheCameraAtItsSpeedAndStopsAtTheEdge) {
-  const int32_t startX = Map.CameraX;
-  Player.StartPan(1, 2, 4); // right, two tiles, 32 a frame
-  EXPECT_EQ(Player.PanTargetX, DefaultPanX - 512);
-  EXPECT_EQ(Player.GetPanFrames(), 16);
+  const int32_t startX = Map().CameraX;
+  Player().StartPan(1, 2, 4); // right, two tiles, 32 a frame
+  EXPECT_EQ(Player().PanTargetX, DefaultPanX - 512);
+  EXPECT_EQ(Player().GetPanFrames(), 16);
   for (int frame = 1; frame <= 16; ++frame) {
     Frame();
-    EXPECT_EQ(Player.PanX, DefaultPanX - frame * 32);
-    EXPECT_EQ(Map.CameraX, startX + frame * 32);
+    EXPECT_EQ(Player().PanX, DefaultPanX - frame * 32);
+    EXPECT_EQ(Map().CameraX, startX + frame * 32);
   }
   Frame();
-  EXPECT_EQ(Map.CameraX, startX + 512);
-  EXPECT_EQ(Player.GetPanFrames(), 0);
+  EXPECT_EQ(Map().CameraX, startX + 512);
+  EXPECT_EQ(Player().GetPanFrames(), 0);
 
   // Upward the camera stands at 256: four frames of 64 reach the edge.
-  Player.StartPan(0, 3, 5);
-  EXPECT_EQ(Player.GetPanFrames(), 12);
+  Player().StartPan(0, 3, 5);
+  EXPECT_EQ(Player().GetPanFrames(), 12);
   Frames(4);
-  EXPECT_EQ(Map.CameraY, 0);
-  EXPECT_EQ(Player.PanY, DefaultPanY + 256);
+  EXPECT_EQ(Map().CameraY, 0);
+  EXPECT_EQ(Player().PanY, DefaultPanY + 256);
   Frame();
-  EXPECT_EQ(Player.PanY, DefaultPanY + 256) << "the camera at the edge keeps the offset";
+  EXPECT_EQ(Player().PanY, DefaultPanY + 256) << "the camera at the edge keeps the offset";
 
-  Player.ResetPan(6);
-  EXPECT_EQ(Player.PanSpeed, 128);
+  Player().ResetPan(6);
+  EXPECT_EQ(Player().PanSpeed, 128);
   Frames(8);
-  EXPECT_EQ(Player.PanX, DefaultPanX);
-  EXPECT_EQ(Map.CameraX, startX);
+  EXPECT_EQ(Player().PanX, DefaultPanX);
+  EXPECT_EQ(Map().CameraX, startX);
 }
 
 TEST_F(PartyTest, ASavedPanSurvivesTheMapSetUpOfLoading) {
-  Player.SetPanOffsetX(1024);
-  Player.PanTargetY = 3000;
+  Player().SetPanOffsetX(1024);
+  Player().PanTargetY = 3000;
   TMemoryStream saved;
-  Player.SaveToStream(saved);
-  TQorgParty loaded;
-  QorgParty = &loaded;
+  Player().SaveToStream(saved);
+  Player().Clear();
+  TQorgParty& loaded = Player();
   saved.SetPosition(0);
   loaded.LoadFromStream(saved);
   EXPECT_EQ(loaded.PanX, 1024);
@@ -326,13 +272,12 @@ TEST_F(PartyTest, ASavedPanSurvivesTheMapSetUpOfLoading) {
   EXPECT_EQ(loaded.PanY, DefaultPanY);
   EXPECT_EQ(loaded.PanTargetY, 3000);
   EXPECT_EQ(loaded.MapId, 1);
-  QorgParty = &Player;
 }
 
 TEST_F(PartyTest, TheDecisionKeyStartsTheEventAheadAcrossCounters) {
   TQorgEventItem& clerk = AddEvent(1, 10, 4, 0, 1);
   for (int32_t y : {7, 6, 5}) Paint(10, y, Grass, Counter);
-  Player.Direction = Player.Facing = 0;
+  Player().Direction = Player().Facing = 0;
   Key(VK_RETURN, true);
   Frame();
   EXPECT_TRUE(clerk.Starting) << "three counters between";
@@ -354,12 +299,12 @@ TEST_F(PartyTest, TouchTriggersStartOnTheirFrames) {
   TQorgEventItem& guard = AddEvent(1, 11, 8, 1, 1);
   Key(VK_RIGHT, true);
   Frame();
-  EXPECT_EQ(Player.X, 10);
+  EXPECT_EQ(Player().X, 10);
   EXPECT_TRUE(guard.Starting);
   EXPECT_FALSE(guard.StartedByKey);
   Key(VK_RIGHT, false);
   Frame();
-  EXPECT_EQ(Player.Direction, 1) << "a starting event holds the player";
+  EXPECT_EQ(Player().Direction, 1) << "a starting event holds the player";
   guard.Starting = 0; // the interpreter took it
 
   // Stepping onto a below-hero event starts it on the frame the step ends.
@@ -371,7 +316,7 @@ TEST_F(PartyTest, TouchTriggersStartOnTheirFrames) {
     EXPECT_FALSE(trap.Starting) << frame;
     Frame();
   }
-  EXPECT_EQ(Player.StepProgress, 0);
+  EXPECT_EQ(Player().StepProgress, 0);
   EXPECT_TRUE(trap.Starting);
   trap.Starting = 0;
 
@@ -384,46 +329,46 @@ TEST_F(PartyTest, TouchTriggersStartOnTheirFrames) {
 TEST_F(PartyTest, TwoEventsOnTheTileBothStartAndAPendingEncounterIsDropped) {
   TQorgEventItem& a = AddEvent(1, 10, 8, 0, 0);
   TQorgEventItem& b = AddEvent(2, 10, 8, 0, 2);
-  Player.EncounterPending = 1;
-  EXPECT_TRUE(Player.TriggerEventsHere(0, true));
+  Player().EncounterPending = 1;
+  EXPECT_TRUE(Player().TriggerEventsHere(0, true));
   EXPECT_TRUE(a.Starting && b.Starting);
-  EXPECT_FALSE(Player.EncounterPending);
+  EXPECT_FALSE(Player().EncounterPending);
 }
 
 TEST_F(PartyTest, NoEncounterWithZeroStepsNorWhileCtrlWalksThrough) {
-  Tree.GetByID(1)->EncounterSteps = 0;
-  Tree.GetByID(1)->Encounters.GetOrCreate(1)->Troop = 1;
+  MapTree->GetByID(1)->EncounterSteps = 0;
+  MapTree->GetByID(1)->Encounters.GetOrCreate(1)->Troop = 1;
   DBMonGroup->GetOrCreate(1);
   for (int i = 0; i < 40; ++i) Step(i % 2 ? VK_LEFT : VK_RIGHT);
-  EXPECT_EQ(Player.EncounterCounter, 0);
-  EXPECT_FALSE(Player.EncounterPending);
+  EXPECT_EQ(Player().EncounterCounter, 0);
+  EXPECT_FALSE(Player().EncounterPending);
 
-  Tree.GetByID(1)->EncounterSteps = 1;
+  MapTree->GetByID(1)->EncounterSteps = 1;
   IsTestPlay = true;
   Key(VK_CONTROL, true);
   Paint(11, 8, Wall);
   Step(VK_RIGHT);
-  EXPECT_EQ(Player.X, 11) << "Ctrl walks through walls in test play";
-  EXPECT_EQ(Player.EncounterCounter, 0);
-  EXPECT_EQ(Field.Battles, 0);
+  EXPECT_EQ(Player().X, 11) << "Ctrl walks through walls in test play";
+  EXPECT_EQ(Player().EncounterCounter, 0);
+  EXPECT_EQ(Battles(), 0);
 }
 
 TEST_F(PartyTest, AnEncounterStartsTheBattleAtTheNextDecision) {
-  Tree.GetByID(1)->EncounterSteps = 1;
-  Tree.GetByID(1)->Encounters.GetOrCreate(1)->Troop = 4;
+  MapTree->GetByID(1)->EncounterSteps = 1;
+  MapTree->GetByID(1)->Encounters.GetOrCreate(1)->Troop = 4;
   DBMonGroup->GetOrCreate(4);
   DBGround->GetByID(1)->BattleBackground = "Meadow";
   int steps = 0;
-  while (!Player.EncounterPending && steps < 100) {
+  while (!Player().EncounterPending && steps < 100) {
     Step(steps % 2 ? VK_LEFT : VK_RIGHT);
     ++steps;
   }
-  ASSERT_TRUE(Player.EncounterPending);
-  EXPECT_EQ(Player.EncounterCounter, 0);
-  EXPECT_EQ(Field.Battles, 0);
+  ASSERT_TRUE(Player().EncounterPending);
+  EXPECT_EQ(Player().EncounterCounter, 0);
+  EXPECT_EQ(Battles(), 0);
   Frame();
-  EXPECT_EQ(Field.Battles, 1);
-  EXPECT_FALSE(Player.EncounterPending);
+  EXPECT_EQ(Battles(), 1);
+  EXPECT_FALSE(Player().EncounterPending);
   EXPECT_EQ(BattleSetup.TroopId, 4);
   EXPECT_EQ(BattleSetup.BackdropName, "Meadow");
   EXPECT_EQ(BattleSetup.TerrainId, 1);
@@ -431,15 +376,15 @@ TEST_F(PartyTest, AnEncounterStartsTheBattleAtTheNextDecision) {
   EXPECT_FALSE(BattleSetup.CanLose);
 
   // A system battle background wins, with terrain 0.
-  System.BattleBackground = "Arena";
-  Player.StartEncounterBattle();
+  System().BattleBackground = "Arena";
+  Player().StartEncounterBattle();
   EXPECT_EQ(BattleSetup.BackdropName, "Arena");
   EXPECT_EQ(BattleSetup.TerrainId, 0);
 }
 
 TEST_F(PartyTest, TroopsComeFromTheMapAndTheAreaThePlayerStandsIn) {
-  Tree.GetByID(1)->Encounters.GetOrCreate(1)->Troop = 1;
-  TQorMapTreeItem& area = *Tree.GetOrCreate(3);
+  MapTree->GetByID(1)->Encounters.GetOrCreate(1)->Troop = 1;
+  TQorMapTreeItem& area = *MapTree->GetOrCreate(3);
   area.NodeKind = TQorMapTreeItem::KindArea;
   area.Parent = 1;
   const int32_t rect[4] = {12, 0, 20, 20};
@@ -449,29 +394,29 @@ TEST_F(PartyTest, TroopsComeFromTheMapAndTheAreaThePlayerStandsIn) {
   DBMonGroup->GetOrCreate(2)->Terrains.SetCount(1, 0); // never on grass
   DBMonGroup->GetOrCreate(3);
   for (int i = 0; i < 20; ++i) {
-    Player.StartEncounterBattle();
+    Player().StartEncounterBattle();
     EXPECT_EQ(BattleSetup.TroopId, 1);
   }
   area.Encounters.GetOrCreate(2)->Troop = 3;
-  Player.SetPosition(1, 12, 5);
+  Player().SetPosition(1, 12, 5);
   bool sawThree = false;
   for (int i = 0; i < 40; ++i) {
-    Player.StartEncounterBattle();
+    Player().StartEncounterBattle();
     sawThree = sawThree || BattleSetup.TroopId == 3;
   }
   EXPECT_TRUE(sawThree);
 }
 
 TEST_F(PartyTest, TerrainDamageNeverKillsAndPlaysTheStepSoundOnDamage) {
-  TQorgPlayerItem& hero = *Heroes.GetByID(1);
+  TQorgPlayerItem& hero = *Heroes().GetByID(1);
   hero.HP = 6;
   Paint(11, 8, Swamp);
   Paint(12, 8, Swamp);
   Paint(13, 8, Swamp);
   Step(VK_RIGHT);
   EXPECT_EQ(hero.HP, 1);
-  EXPECT_EQ(Screen.FlashRed, 31);
-  EXPECT_EQ(Screen.FlashFrames, 6);
+  EXPECT_EQ(Screen().FlashRed, 31);
+  EXPECT_EQ(Screen().FlashFrames, 6);
   Step(VK_RIGHT);
   EXPECT_EQ(hero.HP, 1);
   hero.HP = 0;
@@ -483,184 +428,215 @@ TEST_F(PartyTest, TerrainDamageNeverKillsAndPlaysTheStepSoundOnDamage) {
 TEST_F(PartyTest, TheCancelKeyOpensTheMenuAtTheNextDecision) {
   Key(VK_ESCAPE, true);
   Frame();
-  EXPECT_TRUE(Player.MenuRequested);
-  EXPECT_EQ(System.Scene, scField);
+  EXPECT_TRUE(Player().MenuRequested);
+  EXPECT_EQ(System().Scene, scField);
   Key(VK_ESCAPE, false);
   Frame();
-  EXPECT_EQ(System.Scene, scMenu);
-  EXPECT_FALSE(Player.MenuRequested);
+  EXPECT_EQ(System().Scene, scMenu);
+  EXPECT_FALSE(Player().MenuRequested);
 
-  System.Scene = scField;
-  System.MenuAllowed = 0;
+  System().Scene = scField;
+  System().MenuAllowed = 0;
   Tap(VK_ESCAPE);
-  EXPECT_EQ(System.Scene, scField);
+  EXPECT_EQ(System().Scene, scField);
 }
 
 TEST_F(PartyTest, ATransferToAnotherMapTakesTheMapTreesSettings) {
-  TQorMapTreeItem& second = *Tree.GetByID(2);
+  TQorMapTreeItem& second = *MapTree->GetByID(2);
   second.Parent = 1;
-  Tree.GetByID(1)->SavePermission = 2;
-  Tree.GetByID(1)->BattleBackgroundMode = 2;
-  Tree.GetByID(1)->BattleBackground = "Hills";
-  System.SaveAllowed = 1;
-  System.TeleportAllowed = 0;
-  Player.EncounterCounter = 50;
-  Player.SetPosition(2, 3, 4);
-  EXPECT_EQ(File.ID, 2);
-  EXPECT_EQ(Player.EncounterCounter, 0);
-  EXPECT_FALSE(System.SaveAllowed) << "inherited from the parent";
-  EXPECT_FALSE(System.TeleportAllowed) << "no entry has a setting: unchanged";
-  EXPECT_EQ(System.BattleBackground, "Hills");
+  MapTree->GetByID(1)->SavePermission = 2;
+  MapTree->GetByID(1)->BattleBackgroundMode = 2;
+  MapTree->GetByID(1)->BattleBackground = "Hills";
+  System().SaveAllowed = 1;
+  System().TeleportAllowed = 0;
+  Player().EncounterCounter = 50;
+  Player().SetPosition(2, 3, 4);
+  EXPECT_EQ(File().ID, 2);
+  EXPECT_EQ(Player().EncounterCounter, 0);
+  EXPECT_FALSE(System().SaveAllowed) << "inherited from the parent";
+  EXPECT_FALSE(System().TeleportAllowed) << "no entry has a setting: unchanged";
+  EXPECT_EQ(System().BattleBackground, "Hills");
 
   // The same map: events stay, only the camera moves.
   TQorgEventItem& e = AddEvent(1, 1, 1, 0, 1);
   e.X = 7;
-  Player.SetPosition(2, 20, 15);
-  EXPECT_EQ(Map.Events->GetCount(), 1);
+  Player().SetPosition(2, 20, 15);
+  EXPECT_EQ(Map().Events->GetCount(), 1);
   EXPECT_EQ(e.X, 7);
-  EXPECT_EQ(Map.CameraX, 30 * 256 - 5120);
+  EXPECT_EQ(Map().CameraX, 30 * 256 - 5120);
 }
 
-TEST_F(PartyTest, BoardingSteeringAndLeavingTheBoat) {
-  for (int32_t x = 11; x < 20; ++x)
-    for (int32_t y = 0; y < 20; ++y) Paint(x, y, Sea);
-  Boat->SetPosition(1, 11, 8);
-  System.Music[msCurrent].FileName = "Town";
-  TQorMusic sea;
-  sea.FileName = "Sea";
-  System.SetBoatMusic(sea);
-  Player.Direction = Player.Facing = 1;
-  Key(VK_RETURN, true);
-  Frame();
-  Key(VK_RETURN, false);
-  EXPECT_EQ(Player.VehicleKind, vhBoat);
-  EXPECT_TRUE(Player.Boarding);
-  EXPECT_EQ(Player.X, 11);
-  EXPECT_EQ(System.Music[msBeforeBoarding].FileName, "Town");
-  EXPECT_EQ(System.Music[msCurrent].FileName, "Sea");
-  Frames(8);
-  EXPECT_FALSE(Player.Boarding);
-  EXPECT_TRUE(Player.Aboard);
-  EXPECT_EQ(Player.Speed, Boat->Speed);
+TEST_F(PartyTest, BoardingSteeringAndLeavingTheBoatAndTheShip) {
+  for (int32_t kind : {vhBoat, vhShip}) {
+    SCOPED_TRACE(kind);
+    for (int32_t x = 0; x < 30; ++x)
+      for (int32_t y = 0; y < 20; ++y) Paint(x, y, x > 10 && x < 20 ? Sea : Grass);
+    Boat().SetPosition(2, 0, 0);
+    Ship().SetPosition(2, 0, 0);
+    TQorgShip& vehicle = *VehicleOfKind(kind);
+    vehicle.SetPosition(1, 11, 8);
+    Player().SetPosition(1, 10, 8);
+    System().Music[msCurrent].FileName = "Town";
+    TQorMusic sea;
+    sea.FileName = kind == vhBoat ? "Sea" : "Ocean";
+    if (kind == vhBoat)
+      System().SetBoatMusic(sea);
+    else
+      System().SetShipMusic(sea);
+    Player().Direction = Player().Facing = 1;
+    Key(VK_RETURN, true);
+    Frame();
+    Key(VK_RETURN, false);
+    EXPECT_EQ(Player().VehicleKind, kind);
+    EXPECT_TRUE(Player().Boarding);
+    EXPECT_EQ(Player().X, 11);
+    EXPECT_EQ(System().Music[msBeforeBoarding].FileName, "Town");
+    EXPECT_EQ(System().Music[msCurrent].FileName, sea.FileName);
+    Frames(8);
+    EXPECT_FALSE(Player().Boarding);
+    EXPECT_TRUE(Player().Aboard);
+    EXPECT_EQ(Player().Facing, 3);
+    EXPECT_EQ(Player().Speed, vehicle.Speed);
 
-  // On the sea the boat goes where the player steers and follows every frame.
-  Step(VK_RIGHT);
-  EXPECT_EQ(Player.X, 12);
-  EXPECT_EQ(Boat->X, 12);
-  Key(VK_DOWN, true);
-  Frame();
-  EXPECT_EQ(Boat->StepProgress, Player.StepProgress);
-  Key(VK_DOWN, false);
-  Frames(8);
-  EXPECT_EQ(Boat->Y, 9);
-  // A sea tile whose upper tile is not "above" stops it.
-  Paint(13, 9, Sea, Counter);
-  Step(VK_RIGHT);
-  EXPECT_EQ(Player.X, 12);
+    // On the sea the vehicle goes where the player steers and follows every frame.
+    Step(VK_RIGHT);
+    EXPECT_EQ(Player().X, 12);
+    EXPECT_EQ(vehicle.X, 12);
+    Key(VK_DOWN, true);
+    Frame();
+    EXPECT_EQ(vehicle.StepProgress, Player().StepProgress);
+    EXPECT_EQ(vehicle.Facing, 2);
+    Key(VK_DOWN, false);
+    Frames(8);
+    EXPECT_EQ(vehicle.Y, 9);
+    // A sea tile whose upper tile is not "above" stops it, and so does the shore.
+    Paint(13, 9, Sea, Counter);
+    Step(VK_RIGHT);
+    EXPECT_EQ(Player().X, 12);
+    Player().SetPosition(1, 11, 9);
+    Key(VK_LEFT, true);
+    Frames(3);
+    Key(VK_LEFT, false);
+    EXPECT_EQ(Player().X, 11) << "no step onto grass aboard";
 
-  // Grass ahead: the decision key lands the player there; the boat stays, facing left.
-  Player.SetPosition(1, 12, 9);
-  Paint(11, 9, Grass);
-  Player.Direction = Player.Facing = 3;
-  Key(VK_RETURN, true);
-  Frame();
-  Key(VK_RETURN, false);
-  EXPECT_FALSE(Player.Aboard);
-  EXPECT_TRUE(Player.Leaving);
-  EXPECT_EQ(Player.VehicleKind, vhNone);
-  EXPECT_EQ(Player.Speed, 4);
-  EXPECT_EQ(System.Music[msCurrent].FileName, "Town");
+    // The decision key lands the player on the grass; the vehicle stays, facing left.
+    Player().Direction = Player().Facing = 3;
+    Key(VK_RETURN, true);
+    Frame();
+    Key(VK_RETURN, false);
+    EXPECT_FALSE(Player().Aboard);
+    EXPECT_TRUE(Player().Leaving);
+    EXPECT_EQ(Player().VehicleKind, vhNone);
+    EXPECT_EQ(Player().Speed, 4);
+    EXPECT_EQ(System().Music[msCurrent].FileName, "Town");
+    Frames(8);
+    EXPECT_FALSE(Player().Leaving);
+    EXPECT_EQ(Player().X, 10);
+    EXPECT_EQ(vehicle.X, 11);
+    EXPECT_EQ(vehicle.Facing, 3);
+  }
+}
+
+TEST_F(PartyTest, LeavingIsRefusedOntoBlockedLandOrAnEvent) {
+  Paint(11, 8, Sea);
+  Paint(12, 8, Sea);
+  Boat().SetPosition(1, 11, 8);
+  Player().Direction = Player().Facing = 1;
+  ASSERT_TRUE(Player().BoardOrLeaveVehicle());
   Frames(8);
-  EXPECT_FALSE(Player.Leaving);
-  EXPECT_EQ(Player.X, 11);
-  EXPECT_EQ(Boat->X, 12);
-  EXPECT_EQ(Boat->Facing, 3);
+  Paint(12, 8, Wall);
+  Player().Direction = 1;
+  EXPECT_FALSE(Player().BoardOrLeaveVehicle()) << "a wall ahead";
+  Paint(12, 8, Grass);
+  AddEvent(1, 12, 8, 0, 1);
+  EXPECT_FALSE(Player().BoardOrLeaveVehicle()) << "an event on the hero's level ahead";
+  EXPECT_TRUE(Player().Aboard);
 }
 
 TEST_F(PartyTest, TheShipWinsWhenBothStandAheadAndIsStoppedByEvents) {
   for (int32_t x = 11; x < 14; ++x) Paint(x, 8, Sea);
-  Boat->SetPosition(1, 11, 8);
-  Ship->SetPosition(1, 11, 8);
-  Player.Direction = Player.Facing = 1;
-  EXPECT_TRUE(Player.BoardOrLeaveVehicle());
-  EXPECT_EQ(Player.VehicleKind, vhShip);
+  Boat().SetPosition(1, 11, 8);
+  Ship().SetPosition(1, 11, 8);
+  Player().Direction = Player().Facing = 1;
+  EXPECT_TRUE(Player().BoardOrLeaveVehicle());
+  EXPECT_EQ(Player().VehicleKind, vhShip);
   Frames(8);
   AddEvent(1, 12, 8, 0, 1);
   Step(VK_RIGHT);
-  EXPECT_EQ(Player.X, 11) << "an event of the ship's layer blocks it";
+  EXPECT_EQ(Player().X, 11) << "an event of the ship's layer blocks it";
 }
 
 TEST_F(PartyTest, TheAirshipRisesAndLandsInThirtyTwoFrames) {
-  Airship->SetPosition(1, 10, 8);
-  EXPECT_TRUE(Player.BoardOrLeaveVehicle());
-  EXPECT_TRUE(Player.Aboard);
-  EXPECT_TRUE(Player.Flying && Airship->Flying);
-  EXPECT_EQ(Airship->RiseCounter, 256);
-  EXPECT_EQ(Player.Speed, 5);
+  Airship().SetPosition(1, 10, 8);
+  EXPECT_TRUE(Player().BoardOrLeaveVehicle());
+  EXPECT_TRUE(Player().Aboard);
+  EXPECT_TRUE(Player().Flying && Airship().Flying);
+  EXPECT_EQ(Airship().RiseCounter, 256);
+  EXPECT_EQ(Player().Speed, 5);
   Key(VK_RIGHT, true);
   for (int frame = 1; frame <= 32; ++frame) {
     Frame();
-    EXPECT_EQ(Airship->RiseCounter, 256 - 8 * frame);
-    EXPECT_EQ(Player.X, 10) << "no step while rising";
+    EXPECT_EQ(Airship().RiseCounter, 256 - 8 * frame);
+    EXPECT_EQ(Player().X, 10) << "no step while rising";
   }
   // It flies over walls and stops nowhere.
   Paint(11, 8, Wall);
   Frame();
-  EXPECT_EQ(Player.X, 11);
+  EXPECT_EQ(Player().X, 11);
   Key(VK_RIGHT, false);
   Frames(4);
-  EXPECT_EQ(Airship->X, 11);
+  EXPECT_EQ(Airship().X, 11);
 
   // Over a wall tile no landing: after 32 frames it rises again.
-  EXPECT_TRUE(Player.BoardOrLeaveVehicle());
-  EXPECT_FALSE(Player.BoardOrLeaveVehicle()) << "refused while landing";
+  EXPECT_TRUE(Player().BoardOrLeaveVehicle());
+  EXPECT_FALSE(Player().BoardOrLeaveVehicle()) << "refused while landing";
   Frames(31);
-  EXPECT_EQ(Airship->LandCounter, 8);
+  EXPECT_EQ(Airship().LandCounter, 8);
   Frame();
-  EXPECT_TRUE(Player.Aboard);
-  EXPECT_EQ(Airship->RiseCounter, 256);
+  EXPECT_TRUE(Player().Aboard);
+  EXPECT_EQ(Airship().RiseCounter, 256);
   Frames(32);
 
   // Over grass it lands.
   Step(VK_RIGHT);
-  EXPECT_TRUE(Player.BoardOrLeaveVehicle());
+  EXPECT_TRUE(Player().BoardOrLeaveVehicle());
   Frames(32);
-  EXPECT_FALSE(Player.Aboard);
-  EXPECT_FALSE(Player.Flying || Airship->Flying);
-  EXPECT_EQ(Player.Facing, 2);
-  EXPECT_EQ(Player.Speed, 4);
-  EXPECT_EQ(Airship->Pattern, 1);
+  EXPECT_FALSE(Player().Aboard);
+  EXPECT_FALSE(Player().Flying || Airship().Flying);
+  EXPECT_EQ(Player().Facing, 2);
+  EXPECT_EQ(Player().Speed, 4);
+  EXPECT_EQ(Airship().Pattern, 1);
 }
 
 TEST_F(PartyTest, TheAirshipCannotLandOnEventsVehiclesOrForbiddingTerrain) {
-  Airship->SetPosition(1, 10, 8);
-  Player.BoardOrLeaveVehicle();
+  Airship().SetPosition(1, 10, 8);
+  Player().BoardOrLeaveVehicle();
   Frames(32);
-  EXPECT_TRUE(Player.CanLandAirship());
+  EXPECT_TRUE(Player().CanLandAirship());
   AddEvent(1, 10, 8, 0, 2);
-  EXPECT_FALSE(Player.CanLandAirship());
-  Map.Events->Clear();
-  Boat->SetPosition(1, 10, 8);
-  EXPECT_FALSE(Player.CanLandAirship());
-  Boat->SetPosition(2, 10, 8);
-  EXPECT_TRUE(Player.CanLandAirship()) << "a boat on another map";
+  EXPECT_FALSE(Player().CanLandAirship());
+  Map().Events->Clear();
+  Boat().SetPosition(1, 10, 8);
+  EXPECT_FALSE(Player().CanLandAirship());
+  Boat().SetPosition(2, 10, 8);
+  EXPECT_TRUE(Player().CanLandAirship()) << "a boat on another map";
   Paint(10, 8, Sea);
-  EXPECT_FALSE(Player.CanLandAirship());
+  EXPECT_FALSE(Player().CanLandAirship());
 }
 
 TEST_F(PartyTest, AForcedLeaveEndsAnyVehicleAtOnce) {
-  Airship->SetPosition(1, 10, 8);
-  System.Music[msCurrent].FileName = "Town";
-  Player.BoardOrLeaveVehicle();
+  Airship().SetPosition(1, 10, 8);
+  System().Music[msCurrent].FileName = "Town";
+  Player().BoardOrLeaveVehicle();
   Frames(40);
-  Player.BoardOrLeaveVehicle();
+  Player().BoardOrLeaveVehicle();
   Frames(3);
-  Player.LeaveVehicle();
-  EXPECT_FALSE(Player.Aboard);
-  EXPECT_EQ(Player.VehicleKind, vhNone);
-  EXPECT_EQ(Airship->LandCounter, 0);
-  EXPECT_FALSE(Player.Flying || Airship->Flying);
-  EXPECT_EQ(System.Music[msCurrent].FileName, "Town");
+  Player().LeaveVehicle();
+  EXPECT_FALSE(Player().Aboard);
+  EXPECT_EQ(Player().VehicleKind, vhNone);
+  EXPECT_EQ(Airship().LandCounter, 0);
+  EXPECT_FALSE(Player().Flying || Airship().Flying);
+  EXPECT_EQ(System().Music[msCurrent].FileName, "Town");
 }
 
 TEST_F(PartyTest, SaveChunksOfThePlayerCharacter) {
@@ -670,7 +646,7 @@ TEST_F(PartyTest, SaveChunksOfThePlayerCharacter) {
   fresh.VehicleKind = vhShip;
   fresh.PanX = 2048;
   fresh.EncounterCounter = 300;
-  File.EditCounter = 5;
+  File().EditCounter = 5;
   DBSystem->EditCounter = 7;
   TMemoryStream s;
   fresh.SaveToStream(s);
@@ -679,6 +655,113 @@ TEST_F(PartyTest, SaveChunksOfThePlayerCharacter) {
   EXPECT_EQ(Hex(s.Bytes()), "02 01 00 03 01 03 04 01 00 05 01 02 06 01 02 0b 01 01 0d 01 00 "
                             "0f 01 04 10 03 0c 00 00 66 01 01 67 01 02 70 02 90 00 7c 02 82 2c "
                             "81 03 01 05 81 04 01 07 00");
+}
+
+} // namespace
+
+namespace {
+
+class ShipTest : public PartyTest {};
+
+TEST_F(ShipTest, AResetPutsEachVehicleOnItsStartPositionFacingLeft) {
+  MapTree->StartPosition.Positions[vhBoat] = {2, 5, 6};
+  MapTree->StartPosition.Positions[vhAirship] = {1, 7, 3};
+  Boat().Direction = Boat().Facing = 0;
+  Boat().RiseCounter = 9;
+  Boat().Clear();
+  Airship().Clear();
+  EXPECT_EQ(Boat().MapId, 2);
+  EXPECT_EQ(Boat().X, 5);
+  EXPECT_EQ(Boat().Y, 6);
+  EXPECT_EQ(Boat().Direction, 3);
+  EXPECT_EQ(Boat().Facing, 3);
+  EXPECT_EQ(Boat().RiseCounter, 0);
+  EXPECT_EQ(Boat().Speed, 4);
+  EXPECT_EQ(Airship().Speed, 5);
+  EXPECT_EQ(Airship().X, 7);
+}
+
+TEST_F(ShipTest, ASpriteEqualToTheDatabasesIsNoOverride) {
+  DBSystem->BoatName = "Objects";
+  DBSystem->BoatIndex = 2;
+  struct TCase {
+    const char* File;
+    int32_t Index;
+    const char* Override;
+    int32_t ShownIndex;
+  } cases[] = {
+      {"People", 1, "People", 1},
+      {"Objects", 2, "", 2},
+      {"Objects", 3, "Objects", 3},
+      {"objects", 2, "objects", 2}, // compared exactly
+  };
+  for (const TCase& c : cases) {
+    Boat().SetSprite(c.File, c.Index);
+    EXPECT_EQ(Boat().SpriteOverride, c.Override) << c.File << c.Index;
+    Boat().RefreshSprite();
+    EXPECT_EQ(Boat().SpriteName, c.File);
+    EXPECT_EQ(Boat().SpriteIndex, c.ShownIndex);
+  }
+}
+
+TEST_F(ShipTest, AnEmptySpriteNameIsNotLookedUp) {
+  DBPlayer->GetByID(1)->SpriteName.clear();
+  EXPECT_NO_THROW(Player().RefreshSprite());
+  EXPECT_EQ(Player().SpriteName, "");
+  DBSystem->ShipName.clear();
+  Ship().SpriteOverride.clear();
+  EXPECT_NO_THROW(Ship().RefreshSprite());
+  EXPECT_EQ(Ship().SpriteName, "");
+  // A name that is set is looked up in the map's character sets.
+  DBSystem->ShipName = "Ghost";
+  try {
+    Ship().RefreshSprite();
+    FAIL() << "no error";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message, "Cannot open file \"Ghost\".");
+  }
+}
+
+TEST_F(ShipTest, SaveChunksOfAVehicle) {
+  DBSystem->AirshipName.clear();
+  MapTree->StartPosition.Positions[vhAirship] = {0, 0, 0};
+  Airship().Clear();
+  Airship().RiseCounter = 16;
+  Airship().LandCounter = 8;
+  Airship().SpriteOverride = "Sky";
+  Airship().SpriteIndexOverride = 2;
+  TMemoryStream s;
+  Airship().SaveToStream(s);
+  // The character's chunks (facing left, speed 5), then kind, counters and the override.
+  EXPECT_EQ(Hex(s.Bytes()), "02 01 00 03 01 00 04 01 00 05 01 03 06 01 03 0b 01 01 0d 01 00 "
+                            "0f 01 05 10 03 0c 00 00 65 01 03 6a 01 10 6b 01 08 6f 03 53 6b 79 "
+                            "70 01 02 00");
+}
+
+TEST_F(ShipTest, AVehicleOnAnotherMapIsNeitherShownNorMet) {
+  Boat().SetPosition(2, 11, 8);
+  Ship().SetPosition(1, 12, 8);
+  const int events = Map().Events->GetCount();
+  ASSERT_EQ(Map().GetCharacterCount(), events + 2);
+  EXPECT_EQ(Map().GetCharacter(events + 1), &Ship());
+  EXPECT_FALSE(Boat().IsOnScreen());
+  EXPECT_TRUE(Ship().IsOnScreen());
+  Step(VK_RIGHT);
+  EXPECT_EQ(Player().X, 11) << "the boat elsewhere is no obstacle";
+  Step(VK_RIGHT);
+  EXPECT_EQ(Player().X, 11) << "the ship here is";
+}
+
+TEST_F(ShipTest, VehiclesAnimateWhileStandingAndTheLandedAirshipDoesNot) {
+  Boat().SetPosition(1, 3, 3);
+  Airship().SetPosition(1, 5, 5);
+  Boat().Pattern = 0;
+  Boat().WaitCounter = 1;
+  for (int frame = 1; frame <= 32; ++frame) {
+    Frame();
+    EXPECT_EQ(Boat().Pattern, frame / 16) << frame;
+    EXPECT_EQ(Airship().Pattern, 1);
+  }
 }
 
 } // namespace
