@@ -232,6 +232,28 @@ public:
   void CmdChangeItems(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdChangeParty(TQorgScriptData& frame, const TQorEventScriptLine& line);
 
+  // Heroes and the game's system overrides (QGD_ScripterHeroes.cpp)
+  void CmdChangeExp(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeLevel(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeStats(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeSkills(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeEquipment(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeHP(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeSP(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeCondition(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdFullHeal(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSimulatedAttack(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeJob(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeBattleCommand(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetHeroName(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetHeroTitle(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetHeroSprite(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetHeroFace(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetSystemMusic(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetSystemSound(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetSystemGraphic(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetTransition(TQorgScriptData& frame, const TQorEventScriptLine& line);
+
   // Messages (QGD_ScripterMessages.cpp)
   void CmdShowMessage(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdSetMessageOptions(TQorgScriptData& frame, const TQorEventScriptLine& line);
