@@ -15,7 +15,6 @@
 namespace {
 
 constexpr uint16_t White = 0xFFFF;
-constexpr uint16_t Blue = 0x001F;
 
 // A scene whose picture is one colour filled through the board (so the brightness shows) or a
 // pattern copied from a board; it counts its draws.

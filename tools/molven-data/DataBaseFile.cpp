@@ -45,7 +45,7 @@ int BuildDataBaseFile(const TJsonValue& json, const std::string& path) {
   for (const auto& [key, value] : json.Members) {
     if (key == "kind") continue;
     auto table = std::find_if(tables.begin(), tables.end(),
-                              [&](const TDataBaseTable& t) { return key == t.Name; });
+                              [&name = key](const TDataBaseTable& t) { return name == t.Name; });
     if (table != tables.end()) {
       if (table->List != nullptr)
         JsonToList(value, *table->List);
