@@ -1,0 +1,158 @@
+#include "fuzz/FuzzReaders.h"
+
+#include "data/DataBaseObj.h"
+#include "data/QD_Map.h"
+#include "data/QD_MapTree.h"
+#include "data/RuntimeData.h"
+#include "media/MP3Player.h"
+#include "media/MidiPlay.h"
+#include "media/VistrelSheet.h"
+#include "media/WavePlayer.h"
+#include "platform/Platform.h"
+#include "platform/PlatformIni.h"
+#include "platform/Random.h"
+#include "platform/SysUtils.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// The readers' own game folder, in place of the program's while one reads.
+class TFuzzGameFolder {
+public:
+  TFuzzGameFolder() : Saved(GameFolder) { GameFolder = Folder().Path(); }
+  ~TFuzzGameFolder() { GameFolder = Saved; }
+  TFuzzGameFolder(const TFuzzGameFolder&) = delete;
+  TFuzzGameFolder& operator=(const TFuzzGameFolder&) = delete;
+
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    return Folder().Write(name, bytes);
+  }
+
+private:
+  static const TTempFolder& Folder() {
+    static const TTempFolder folder;
+    return folder;
+  }
+  std::string Saved;
+};
+
+// Runs a read: false when the reader refused the input with one of the engine's exceptions.
+template <class Read> bool Accepted(Read read) {
+  try {
+    read();
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool ReadDataBase(const std::string& bytes) {
+  TFuzzGameFolder folder;
+  folder.Write(DataBaseFileName, bytes);
+  TQorDataBase dataBase;
+  return Accepted([&] { dataBase.Load(); });
+}
+
+bool ReadMapTree(const std::string& bytes) {
+  TFuzzGameFolder folder;
+  folder.Write(MapTreeFileName, bytes);
+  TQorMapTree mapTree;
+  return Accepted([&] { mapTree.Load(); });
+}
+
+// A map is read against a database whose first tilesets exist, and generated on entry when it
+// asks for that, as the run-time map does.
+bool ReadMap(const std::string& bytes) {
+  TFuzzGameFolder folder;
+  folder.Write(MapFileName(1), bytes);
+  TQorDataBase dataBase;
+  dataBase.ResetTable(*DBChipSet, 20);
+  TQorMap map(0);
+  TQorMapTree mapTree;
+  return Accepted([&] {
+    map.LoadMap(1);
+    if (map.Generated) {
+      RandSeed(1);
+      map.GenerateDungeon(0, 0, &mapTree);
+    }
+  });
+}
+
+// The images share one loader that picks the codec by the first bytes; each fuzzer keeps to
+// its own codec.
+bool ReadImage(const std::string& bytes, const std::string& signature, const char* name) {
+  if (bytes.compare(0, signature.size(), signature) != 0) return false;
+  TFuzzGameFolder folder;
+  const std::string path = folder.Write(name, bytes);
+  TVistrelSheet sheet;
+  return Accepted([&] { sheet.LoadFromFile(path, true); });
+}
+
+bool ReadPng(const std::string& bytes) {
+  return ReadImage(bytes, "\x89PNG", "fuzz.png");
+}
+
+bool ReadXyz(const std::string& bytes) {
+  return ReadImage(bytes, "XYZ1", "fuzz.xyz");
+}
+
+bool ReadBmp(const std::string& bytes) {
+  return ReadImage(bytes, "BM", "fuzz.bmp");
+}
+
+bool ReadMidi(const std::string& bytes) {
+  TFuzzGameFolder folder;
+  const std::string path = folder.Write("fuzz.mid", bytes);
+  TMidiPlayer player;
+  bool read = Accepted([&] { player.LoadFromFile(path); });
+  player.Play();
+  Platform().Sleep(1000);
+  return read;
+}
+
+bool ReadWave(const std::string& bytes) {
+  TFuzzGameFolder folder;
+  const std::string path = folder.Write("fuzz.wav", bytes);
+  TWavePlayer player;
+  return Accepted([&] {
+    player.Music()->LoadFromFile(path);
+    player.Music()->Play(100, 100, 50, true);
+    Platform().Sleep(100);
+  });
+}
+
+bool ReadMp3(const std::string& bytes) {
+  TFuzzGameFolder folder;
+  const std::string path = folder.Write("fuzz.mp3", bytes);
+  TMP3Player player;
+  return Accepted([&] {
+    player.Play(path);
+    Platform().Sleep(200);
+  });
+}
+
+// What the program asks of its settings files; any bytes make an INI file.
+bool ReadIni(const std::string& bytes) {
+  TFuzzGameFolder folder;
+  TIniFile ini(folder.Write("MOLVEN.ini", bytes));
+  ini.ReadString("MOLVEN", "GameTitle", "Untitled");
+  ini.ReadInteger("MOLVEN", "FullPackageFlag", 0);
+  ini.ReadBool("MOLVEN", "FullPackageFlag", false);
+  return true;
+}
+
+} // namespace
+
+const std::vector<TFuzzReader>& FuzzReaders() {
+  static const std::vector<TFuzzReader> readers = {
+      {"database", ReadDataBase}, {"maptree", ReadMapTree}, {"map", ReadMap},   {"png", ReadPng},
+      {"xyz", ReadXyz},           {"bmp", ReadBmp},         {"midi", ReadMidi}, {"wav", ReadWave},
+      {"mp3", ReadMp3},           {"ini", ReadIni}};
+  return readers;
+}
+
+const TFuzzReader* FindFuzzReader(const std::string& name) {
+  for (const TFuzzReader& reader : FuzzReaders())
+    if (name == reader.Name) return &reader;
+  return nullptr;
+}

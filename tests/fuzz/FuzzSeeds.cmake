@@ -1,0 +1,27 @@
+# cmake -DOUT=DIR -DGAMES="DIR;DIR" [-DPNGSUITE=DIR] -P FuzzSeeds.cmake: copies every file of the
+# game folders (and the PNG test suite, when it is there) into OUT/<reader>/ by its kind, named
+# by its hash so that the games' shared files count once.
+set(kinds database:qdb maptree:qmt map:qmu png:png xyz:xyz bmp:bmp midi:mid wav:wav mp3:mp3
+          ini:ini)
+file(REMOVE_RECURSE ${OUT})
+foreach(kind ${kinds})
+  string(REPLACE ":" ";" pair ${kind})
+  list(GET pair 0 reader)
+  list(GET pair 1 extension)
+  set(files)
+  foreach(game ${GAMES})
+    file(GLOB_RECURSE found ${game}/*.${extension})
+    list(APPEND files ${found})
+  endforeach()
+  if(reader STREQUAL "png" AND PNGSUITE AND IS_DIRECTORY ${PNGSUITE})
+    file(GLOB found ${PNGSUITE}/*.png)
+    list(APPEND files ${found})
+  endif()
+  file(MAKE_DIRECTORY ${OUT}/${reader})
+  foreach(f ${files})
+    file(SHA1 ${f} hash)
+    file(COPY_FILE ${f} ${OUT}/${reader}/${hash})
+  endforeach()
+  list(LENGTH files count)
+  message(STATUS "${reader}: ${count} seeds")
+endforeach()
