@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -28,6 +29,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(2);
   }
   SetMidiOutFactory([] { return std::make_unique<TSilentMidiOut>(); });
+  // The build asks for the seed that the reader makes itself, then the fuzzer ends.
+  if (const char* seed = std::getenv("MOLVEN_FUZZ_WRITE_SEED")) {
+    if (Reader->MakeSeed != nullptr) {
+      const std::string bytes = Reader->MakeSeed();
+      std::FILE* file = std::fopen(seed, "wb");
+      if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        std::exit(1);
+      std::fclose(file);
+    }
+    std::exit(0);
+  }
   return 0;
 }
 

@@ -12,27 +12,38 @@
 #include "platform/PlatformIni.h"
 #include "platform/Random.h"
 #include "platform/SysUtils.h"
+#include "state/QGD_CmnEvent.h"
+#include "state/QGD_Party.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Picture.h"
+#include "state/QGD_System.h"
+#include "state/QGD_Teleport.h"
+#include "state/SaveData.h"
+#include "support/FakeScripterHost.h"
+#include "support/GameStateFixture.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-// The readers' own game folder, in place of the program's while one reads.
+// Where the readers' inputs are written.
+const TTempFolder& FuzzFolder() {
+  static const TTempFolder folder;
+  return folder;
+}
+
+// The readers' folder stands in for the game folder while one reads.
 class TFuzzGameFolder {
 public:
-  TFuzzGameFolder() : Saved(GameFolder) { GameFolder = Folder().Path(); }
+  TFuzzGameFolder() : Saved(GameFolder) { GameFolder = FuzzFolder().Path(); }
   ~TFuzzGameFolder() { GameFolder = Saved; }
   TFuzzGameFolder(const TFuzzGameFolder&) = delete;
   TFuzzGameFolder& operator=(const TFuzzGameFolder&) = delete;
 
   std::string Write(const std::string& name, const std::string& bytes) const {
-    return Folder().Write(name, bytes);
+    return FuzzFolder().Write(name, bytes);
   }
 
 private:
-  static const TTempFolder& Folder() {
-    static const TTempFolder folder;
-    return folder;
-  }
   std::string Saved;
 };
 
@@ -76,6 +87,34 @@ bool ReadMap(const std::string& bytes) {
       map.GenerateDungeon(0, 0, &mapTree);
     }
   });
+}
+
+// A save file is read into the whole game state of the fixture game: first its summary alone, as
+// the slot list reads it, then whole, as loading the slot does.
+bool ReadSave(const std::string& bytes) {
+  const std::string path = FuzzFolder().Write("Save01.qsd", bytes);
+  TGameState state(FixtureGameFolder("basic"));
+  TFakeScripterHost host;
+  GameSaveData->HeaderOnly = true;
+  const bool summary = Accepted([&] { GameSaveData->LoadFromFile(path); });
+  GameSaveData->HeaderOnly = false;
+  return Accepted([&] { GameSaveData->LoadFromFile(path); }) && summary;
+}
+
+// A game saved on the fixture's map, with a little of everything that a save holds.
+std::string MakeSave() {
+  TGameState state(FixtureGameFolder("basic"));
+  TFakeScripterHost host;
+  QorgParty->MapId = 1;
+  QorgSystem->SetSwitch(1, 1);
+  QorgSystem->SetVariable(1, 42);
+  QorgPicture->GetByID(3)->Name = "Sun";
+  QorgPartyInfo->AddGold(321);
+  QorgTeleport->SetDestination(1, 4, 5, false, 0);
+  QorgCommonEvent->GetByIndex(0)->Runner.Start(0, DBCommonEvent->GetByID(1)->Script);
+  TMemoryStream stream;
+  GameSaveData->SaveToStream(stream);
+  return stream.Bytes();
 }
 
 // The images share one loader that picks the codec by the first bytes; each fuzzer keeps to
@@ -144,10 +183,17 @@ bool ReadIni(const std::string& bytes) {
 } // namespace
 
 const std::vector<TFuzzReader>& FuzzReaders() {
-  static const std::vector<TFuzzReader> readers = {
-      {"database", ReadDataBase}, {"maptree", ReadMapTree}, {"map", ReadMap},   {"png", ReadPng},
-      {"xyz", ReadXyz},           {"bmp", ReadBmp},         {"midi", ReadMidi}, {"wav", ReadWave},
-      {"mp3", ReadMp3},           {"ini", ReadIni}};
+  static const std::vector<TFuzzReader> readers = {{"database", ReadDataBase},
+                                                   {"maptree", ReadMapTree},
+                                                   {"map", ReadMap},
+                                                   {"save", ReadSave, MakeSave},
+                                                   {"png", ReadPng},
+                                                   {"xyz", ReadXyz},
+                                                   {"bmp", ReadBmp},
+                                                   {"midi", ReadMidi},
+                                                   {"wav", ReadWave},
+                                                   {"mp3", ReadMp3},
+                                                   {"ini", ReadIni}};
   return readers;
 }
 

@@ -12,6 +12,8 @@ struct TFuzzReader {
   const char* Name; // the fuzzer's name, and the folder of its seeds and regression inputs
   // True when the input was read, false when the reader refused it.
   bool (*Read)(const std::string& bytes);
+  // For a kind of file that no game folder holds: one made by the program's own writer.
+  std::string (*MakeSeed)() = nullptr;
 };
 
 const std::vector<TFuzzReader>& FuzzReaders();

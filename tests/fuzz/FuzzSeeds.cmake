@@ -1,7 +1,7 @@
 # cmake -DOUT=DIR -DGAMES="DIR;DIR" [-DPNGSUITE=DIR] -P FuzzSeeds.cmake: copies every file of the
 # game folders (and the PNG test suite, when it is there) into OUT/<reader>/ by its kind, named
 # by its hash so that the games' shared files count once.
-set(kinds database:qdb maptree:qmt map:qmu png:png xyz:xyz bmp:bmp midi:mid wav:wav mp3:mp3
+set(kinds database:qdb maptree:qmt map:qmu save:qsd png:png xyz:xyz bmp:bmp midi:mid wav:wav mp3:mp3
           ini:ini)
 file(REMOVE_RECURSE ${OUT})
 foreach(kind ${kinds})

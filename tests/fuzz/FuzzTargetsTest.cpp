@@ -17,19 +17,25 @@ std::string DemoFile(const std::string& name) {
 TEST_F(FuzzTargets, EachReadsItsKindOfFileAndRefusesABrokenOne) {
   struct TCase {
     const char* Reader;
-    const char* DemoFile;
+    const char* DemoFile; // null: the seed the reader makes
   };
-  const TCase cases[] = {{"database", "MOLVEN.qdb"},     {"maptree", "MOLVEN.qmt"},
-                         {"map", "Map0001.qmu"},         {"png", "Title/Title.png"},
-                         {"xyz", "ChipSet/Dungeon.xyz"}, {"bmp", "Monster/RedSlime.bmp"},
-                         {"midi", "Music/Town.mid"},     {"wav", "Sound/Heal.wav"},
-                         {"mp3", "Music/InnTune.mp3"},   {"ini", "MOLVEN.ini"}};
+  const TCase cases[] = {{"database", "MOLVEN.qdb"},
+                         {"maptree", "MOLVEN.qmt"},
+                         {"map", "Map0001.qmu"},
+                         {"save", nullptr},
+                         {"png", "Title/Title.png"},
+                         {"xyz", "ChipSet/Dungeon.xyz"},
+                         {"bmp", "Monster/RedSlime.bmp"},
+                         {"midi", "Music/Town.mid"},
+                         {"wav", "Sound/Heal.wav"},
+                         {"mp3", "Music/InnTune.mp3"},
+                         {"ini", "MOLVEN.ini"}};
   std::vector<std::string> names;
   for (const TCase& c : cases) {
     const TFuzzReader* reader = FindFuzzReader(c.Reader);
     ASSERT_NE(reader, nullptr) << c.Reader;
     names.push_back(c.Reader);
-    const std::string file = DemoFile(c.DemoFile);
+    const std::string file = c.DemoFile ? DemoFile(c.DemoFile) : reader->MakeSeed();
     EXPECT_TRUE(reader->Read(file)) << c.Reader;
     if (std::string(c.Reader) == "ini") continue; // any bytes are an INI file
     // The first half of a file, or for an MP3 (whose frames stand alone) a run of zeros.
