@@ -1,13 +1,21 @@
 #include "state/QGD_CmnEvent.h"
 
+#include "data/DataBaseObj.h"
 #include "data/ErrorMessage.h"
+#include "data/QD_System.h"
+#include "state/QGD_Party.h"
+#include "state/QGD_System.h"
 
 TQorgCommonEvent* QorgCommonEvent = nullptr;
 
 namespace {
 
-bool SwitchAllows(const TQorCommonEventItem& e, const std::function<bool(int32_t)>& getSwitch) {
-  return !e.SwitchCondition || getSwitch(e.SwitchId);
+const TQorCommonEvent& Database() {
+  return Linked(DBCommonEvent, "DBCommonEvent");
+}
+
+bool SwitchAllows(const TQorCommonEventItem& e) {
+  return !e.SwitchCondition || Linked(QorgSystem, "QorgSystem").GetSwitch(e.SwitchId) != 0;
 }
 
 } // namespace
@@ -16,26 +24,29 @@ void TQorgCommonEventItem::DescribeField(int chunkId, TCatalogVarData& d, bool) 
   if (chunkId == 1) d.InitData(&Runner, "Runner");
 }
 
-void TQorgCommonEventItem::Update(const TQorCommonEvent& database,
-                                  const std::function<bool(int32_t)>& getSwitch) {
-  const TQorCommonEventItem* e = database.FindItem(ID);
-  if (e == nullptr || !SwitchAllows(*e, getSwitch) ||
-      e->Trigger != TQorCommonEventItem::TriggerParallel)
+void TQorgCommonEventItem::Update() {
+  const TQorCommonEventItem* e = Database().FindItem(ID);
+  if (e == nullptr || !SwitchAllows(*e) || e->Trigger != TQorCommonEventItem::TriggerParallel)
     return;
   if (!Runner.IsRunning()) Runner.Start(0, e->Script);
   Runner.Update();
 }
 
-bool TQorgCommonEventItem::IsAutoStartReady(const TQorCommonEvent& database,
-                                            const std::function<bool(int32_t)>& getSwitch) const {
-  const TQorCommonEventItem* e = database.FindItem(ID);
-  return e != nullptr && SwitchAllows(*e, getSwitch) &&
-         e->Trigger == TQorCommonEventItem::TriggerAutoStart && e->Script.GetCount() > 1;
+bool TQorgCommonEventItem::IsAutoStartReady() const {
+  const TQorCommonEventItem* e = Database().FindItem(ID);
+  return e != nullptr && SwitchAllows(*e) && e->Trigger == TQorCommonEventItem::TriggerAutoStart &&
+         e->Script.GetCount() > 1;
+}
+
+void TQorgCommonEvent::Reset() {
+  TCatalog::Reset(Database().GetCount());
 }
 
 void TQorgCommonEvent::LoadFromStream(TMemoryStream& stream) {
-  if (SavedDatabaseCurrent) TCatalog::LoadFromStream(stream);
-  for (int32_t id = 1; id <= DatabaseCount; ++id) GetOrCreate(id);
+  if (Linked(QorgParty, "QorgParty").SavedDatabaseCounter ==
+      Linked(DBSystem, "DBSystem").EditCounter)
+    TCatalog::LoadFromStream(stream);
+  for (int32_t id = 1; id <= Database().GetCount(); ++id) GetOrCreate(id);
 }
 
 TQorgCommonEventItem* TQorgCommonEvent::GetByIndex(int index) const {

@@ -119,11 +119,9 @@ void RememberMusicAndPlay(const TQorMusic& vehicleMusic) {
 }
 
 bool EventWaitsToStart() {
-  if (QorgCommonEvent != nullptr && DBCommonEvent != nullptr) {
-    const auto switchOn = [](int32_t id) { return System().GetSwitch(id) != 0; };
+  if (QorgCommonEvent != nullptr && DBCommonEvent != nullptr)
     for (int i = 0; i < QorgCommonEvent->GetCount(); ++i)
-      if (QorgCommonEvent->GetItem(i)->IsAutoStartReady(*DBCommonEvent, switchOn)) return true;
-  }
+      if (QorgCommonEvent->GetItem(i)->IsAutoStartReady()) return true;
   const TQorgEvent& events = *Map().Events;
   for (int i = 0; i < events.GetCount(); ++i)
     if (events.GetItem(i)->Starting) return true;

@@ -347,12 +347,13 @@ void TQorgBaseScripter::LoadFromStream(TMemoryStream& stream) {
   Clear();
   TCatalogBaseItem::LoadFromStream(stream);
   KeyVariable = KeyVariableByte;
-  if (!Host().IsSavedMapCurrent()) {
-    Clear();
-    return;
-  }
   // Frame numbers as pushing gives them, whatever ids the file stated.
   for (int i = 0; i < CallStack.GetCount(); ++i) CallStack.GetItem(i)->SetID(i + 1);
+}
+
+void TQorgScripter::LoadFromStream(TMemoryStream& stream) {
+  TQorgBaseScripter::LoadFromStream(stream);
+  if (!Host().IsSavedMapCurrent()) Clear();
 }
 
 TQorgScriptData& TQorgBaseScripter::GetTopFrame() const {

@@ -167,7 +167,6 @@ public:
   TQorgBaseScripter() { TQorgBaseScripter::Clear(); }
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
   void Clear() override;
-  // The saved record is applied only when the saved map is the loaded one.
   void LoadFromStream(TMemoryStream& stream) override;
   virtual void EndScript();
 
@@ -288,6 +287,8 @@ private:
 // The map's foreground interpreter, run once per field frame.
 class TQorgScripter : public TQorgBaseScripter {
 public:
+  // The saved record is applied only when the saved map is the loaded one.
+  void LoadFromStream(TMemoryStream& stream) override;
   void UpdateForeground();
 
 private:

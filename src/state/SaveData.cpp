@@ -249,7 +249,7 @@ void TQorgSaveData::Reset() {
   QorgMap->Clear();
   QorgPanorama->Clear();
   QorgScripter->Clear();
-  QorgCommonEvent->Reset(DBCommonEvent->GetCount());
+  QorgCommonEvent->Reset();
   QorgMonster->Clear();
 }
 

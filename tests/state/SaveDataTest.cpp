@@ -2,6 +2,7 @@
 
 #include "data/DataBaseObj.h"
 #include "data/ErrorMessage.h"
+#include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
 #include "data/RuntimeData.h"
 #include "graphics/GameWindows.h"
@@ -417,6 +418,42 @@ TEST_F(SaveDataTest, ANewGameResetsAndTakesThePartyToTheStartThroughTheField) {
     EXPECT_EQ(e.Message, "You must set a starting party position.");
   }
   EXPECT_TRUE(field.Log.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A map file edited after the save no longer fits the saved events and interpreter; the
+// common events follow the database alone.
+TEST_F(SaveSlotTest, AMapEditedAfterTheSaveGivesFreshEventsAndAnEmptyInterpreter) {
+  for (bool edited : {false, true}) {
+    SCOPED_TRACE(edited ? "edited" : "unchanged");
+    Reopen(Game.Path());
+    QorgParty->SetPosition(1, 12, 9);
+    ASSERT_EQ(QorgMap->Events->GetCount(), 2);
+    QorgMap->Events->GetByID(1)->X = 15;
+    QorgScripter->Start(0, DBCommonEvent->GetByID(1)->Script);
+    QorgCommonEvent->GetByIndex(0)->Runner.Start(0, DBCommonEvent->GetByID(1)->Script);
+    GameSaveData->SaveSlot(1);
+    if (edited) {
+      TQorMap map(1);
+      map.LoadMap(1);
+      ++map.EditCounter;
+      TMemoryStream file;
+      map.SaveUnitToStream(file);
+      Game.Write("Map0001.qmu", file.Bytes());
+    }
+    Reopen(Game.Path());
+    ASSERT_TRUE(GameSaveData->LoadSlot(1));
+    EXPECT_EQ(QorgParty->MapId, 1);
+    EXPECT_EQ(QorgParty->X, 12);
+    EXPECT_EQ(QorgParty->Y, 9);
+    ASSERT_EQ(QorgMap->Events->GetCount(), 2);
+    EXPECT_EQ(QorgMap->Events->GetByID(1)->X, edited ? 10 : 15);
+    EXPECT_EQ(QorgScripter->IsRunning(), !edited);
+    EXPECT_TRUE(QorgCommonEvent->GetByIndex(0)->Runner.IsRunning());
+  }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
-// The interpreter's host for tests that run the whole game state: a map without events, no
-// input, and the answers a test sets. Installs itself as ScripterHost while it lives.
+// The interpreter's host for tests that run the whole game state: no map events of its own, no
+// input, the saved-map answer as the game gives it. Installs itself as ScripterHost while it lives.
 #pragma once
 
 #include "data/ErrorMessage.h"
+#include "data/QD_Map.h"
+#include "state/QGD_Party.h"
 #include "state/QGD_Scripter.h"
 
 #include <vector>
@@ -14,7 +16,11 @@ public:
   TFakeScripterHost(const TFakeScripterHost&) = delete;
   TFakeScripterHost& operator=(const TFakeScripterHost&) = delete;
 
-  bool IsSavedMapCurrent() override { return SavedMapCurrent; }
+  // As the game answers it: the player character's saved map counter is the loaded map's.
+  bool IsSavedMapCurrent() override {
+    return QorgParty != nullptr && CurrentMap != nullptr &&
+           QorgParty->SavedMapCounter == CurrentMap->EditCounter;
+  }
   TInputButtons HeldButtons() override { return {}; }
   TInputButtons PressedButtons() override { return {}; }
   TInputDirection InputDirection() override { return idNone; }
@@ -55,6 +61,5 @@ public:
   bool MonstersMayAct() override { return true; }
   int32_t BattleResultByte() override { return -1; }
 
-  bool SavedMapCurrent = true;
   int PageRefreshes = 0;
 };

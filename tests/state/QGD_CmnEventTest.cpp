@@ -1,0 +1,89 @@
+#include "state/QGD_CmnEvent.h"
+
+#include "data/DataBaseObj.h"
+#include "data/QD_System.h"
+#include "state/QGD_Party.h"
+#include "state/QGD_System.h"
+#include "support/GameStateFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int32_t ecEraseEventCode = 12320;
+
+TQorEventScriptList Script(std::initializer_list<int32_t> codes) {
+  TQorEventScriptList script;
+  for (int32_t code : codes) script.Add()->Code = code;
+  script.Add();
+  return script;
+}
+
+// The fixture game's database holds the common events the test gives, ids 1..N.
+class CommonEventTest : public TGameStateTest {
+protected:
+  TQorCommonEventItem& Db(int32_t id, uint8_t trigger, TQorEventScriptList script) {
+    TQorCommonEventItem* e = DBCommonEvent->GetOrCreate(id);
+    e->Trigger = trigger;
+    e->SwitchCondition = 0;
+    e->Script.Assign(script);
+    QorgCommonEvent->Reset();
+    return *e;
+  }
+};
+
+TEST_F(CommonEventTest, OnlyParallelCommonEventsRunAndOnlyWithTheirSwitch) {
+  Db(1, TQorCommonEventItem::TriggerParallel, Script({ecEraseEventCode}));
+  Db(2, TQorCommonEventItem::TriggerAutoStart, Script({ecEraseEventCode}));
+  TQorCommonEventItem& gated = Db(3, TQorCommonEventItem::TriggerParallel, Script({10}));
+  gated.SwitchCondition = 1;
+  gated.SwitchId = 4;
+  ASSERT_EQ(QorgCommonEvent->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) QorgCommonEvent->GetByIndex(i)->Update();
+  ASSERT_TRUE(QorgCommonEvent->GetByIndex(0)->Runner.IsRunning());
+  EXPECT_EQ(QorgCommonEvent->GetByIndex(0)->Runner.GetTopFrame().OwnerEventId, 0);
+  EXPECT_EQ(QorgCommonEvent->GetByIndex(0)->Runner.GetTopFrame().Lines.GetCount(), 2);
+  EXPECT_FALSE(QorgCommonEvent->GetByIndex(1)->Runner.IsRunning());
+  EXPECT_FALSE(QorgCommonEvent->GetByIndex(2)->Runner.IsRunning());
+  QorgSystem->SetSwitch(4, 1);
+  QorgCommonEvent->GetByIndex(2)->Update();
+  EXPECT_TRUE(QorgCommonEvent->GetByIndex(2)->Runner.IsRunning());
+}
+
+TEST_F(CommonEventTest, AutoStartReadiness) {
+  Db(1, TQorCommonEventItem::TriggerAutoStart, Script({10}));
+  Db(2, TQorCommonEventItem::TriggerAutoStart, Script({}));
+  Db(3, TQorCommonEventItem::TriggerParallel, Script({10}));
+  TQorCommonEventItem& gated = Db(4, TQorCommonEventItem::TriggerAutoStart, Script({10}));
+  gated.SwitchCondition = 1;
+  gated.SwitchId = 2;
+  const bool expected[] = {true, false, false, false};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(QorgCommonEvent->GetByIndex(i)->IsAutoStartReady(), expected[i]) << i;
+  QorgSystem->SetSwitch(2, 1);
+  EXPECT_TRUE(QorgCommonEvent->GetByIndex(3)->IsAutoStartReady());
+  try {
+    QorgCommonEvent->GetByIndex(4);
+    FAIL() << "no error";
+  } catch (const Exception& ex) {
+    EXPECT_EQ(ex.Message, "Event script referenced a common event that does not exist.");
+  }
+}
+
+TEST_F(CommonEventTest, LoadingFollowsTheDatabaseEditCounter) {
+  QorgCommonEvent->GetByIndex(0)->Runner.Start(0, Script({10}));
+  TMemoryStream s;
+  QorgCommonEvent->SaveToStream(s);
+  Db(3, TQorCommonEventItem::TriggerCall, Script({}));
+  DBSystem->EditCounter = 6;
+  for (bool current : {true, false}) {
+    QorgParty->SavedDatabaseCounter = current ? 6 : 5;
+    QorgCommonEvent->Reset();
+    TMemoryStream in(s.Bytes());
+    QorgCommonEvent->LoadFromStream(in);
+    EXPECT_EQ(QorgCommonEvent->GetCount(), 3) << "an entry for every database id";
+    EXPECT_EQ(QorgCommonEvent->GetByIndex(0)->Runner.IsRunning(), current);
+  }
+}
+
+} // namespace
