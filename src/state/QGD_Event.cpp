@@ -29,6 +29,10 @@ const TQorgPartyInfo& PartyInfo() {
   return Linked(QorgPartyInfo, "QorgPartyInfo");
 }
 
+TCharacterWorld& World() {
+  return Linked(CharacterWorld, "CharacterWorld");
+}
+
 bool ForegroundRunning() {
   return Linked(QorgScripter, "QorgScripter").IsRunning();
 }
@@ -186,7 +190,7 @@ void TQorgEventItem::Start() {
   Starting = 1;
   Paused = 1;
   if (Page->Trigger <= 2 && !FacingLocked && Page->AnimKind != 5) {
-    if (TQorgCharacter* player = CharacterWorld->GetPlayer()) {
+    if (TQorgCharacter* player = World().GetPlayer()) {
       const TDirection keep = Direction;
       FaceTowards(player->X, player->Y);
       Facing = Direction;
@@ -202,7 +206,7 @@ void TQorgEventItem::FinishScript() {
 
 bool TQorgEventItem::CheckTouchHere() {
   if (ForegroundRunning()) return false;
-  TQorgCharacter* player = CharacterWorld->GetPlayer();
+  TQorgCharacter* player = World().GetPlayer();
   if (player == nullptr || player->X != X || player->Y != Y || Layer == 1 || GetTrigger() != 2 ||
       player->ForcedRouteActive)
     return false;
@@ -214,9 +218,9 @@ bool TQorgEventItem::CheckTouchHere() {
 
 bool TQorgEventItem::CheckTouchAhead() {
   if (ForegroundRunning() || Direction > 7) return false;
-  TQorgCharacter* player = CharacterWorld->GetPlayer();
-  const int32_t x = CharacterWorld->WrapX(X + DX[Direction]);
-  const int32_t y = CharacterWorld->WrapY(Y + DY[Direction]);
+  TQorgCharacter* player = World().GetPlayer();
+  const int32_t x = World().WrapX(X + DX[Direction]);
+  const int32_t y = World().WrapY(Y + DY[Direction]);
   if (player == nullptr || player->X != x || player->Y != y || Layer != 1 || GetTrigger() != 2)
     return false;
   WaitCounter = 0;
@@ -245,7 +249,7 @@ void TQorgEventItem::DecideMovement() {
   if (StepProgress > 0) return;
   CheckTouchHere();
   if (Page == nullptr || Paused || ForcedRouteActive || Page->MoveKind == 0 ||
-      WaitCounter < MoveWait || !CharacterWorld->EventsMayMove())
+      WaitCounter < MoveWait || !World().EventsMayMove())
     return;
   const int32_t pause = Pause();
   const TDirection remembered = Direction;

@@ -119,9 +119,9 @@ void RememberMusicAndPlay(const TQorMusic& vehicleMusic) {
 }
 
 bool EventWaitsToStart() {
-  if (QorgCommonEvent != nullptr && DBCommonEvent != nullptr)
-    for (int i = 0; i < QorgCommonEvent->GetCount(); ++i)
-      if (QorgCommonEvent->GetItem(i)->IsAutoStartReady()) return true;
+  const TQorgCommonEvent& common = Linked(QorgCommonEvent, "QorgCommonEvent");
+  for (int i = 0; i < common.GetCount(); ++i)
+    if (common.GetItem(i)->IsAutoStartReady()) return true;
   const TQorgEvent& events = *Map().Events;
   for (int i = 0; i < events.GetCount(); ++i)
     if (events.GetItem(i)->Starting) return true;

@@ -8,8 +8,11 @@
 #include "data/QD_MonGroup.h"
 #include "data/QD_Player.h"
 #include "data/RuntimeData.h"
+#include "graphics/GR_System.h"
 #include "graphics/GameWindows.h"
 #include "media/MultiInput.h"
+#include "media/VistrelDraw.h"
+#include "media/VistrelSheet.h"
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
 #include "state/QGD_CmnEvent.h"
@@ -441,6 +444,39 @@ TEST_F(PartyTest, TheCancelKeyOpensTheMenuAtTheNextDecision) {
   EXPECT_EQ(System().Scene, scField);
 }
 
+TEST_F(PartyTest, TheMusicOfAMapIsFoundUpThroughItsParents) {
+  struct TCase {
+    const char* Name;
+    uint8_t Parent, Own;
+    bool Aboard;
+    const char* Playing;
+    const char* BeforeBoarding;
+  } cases[] = {
+      {"every entry inherits", 0, 0, false, "Town", ""},
+      {"the parent's music", 2, 0, false, "Hills", ""},
+      {"its own setting keeps the music", 2, 1, false, "Town", ""},
+      {"aboard it waits for the landing", 2, 0, true, "Town", "Hills"},
+  };
+  MapTree->GetByID(2)->Parent = 1;
+  MapTree->GetByID(1)->Music.FileName = "Hills";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Player().SetPosition(1, 10, 8);
+    Player().Aboard = c.Aboard;
+    Player().VehicleKind = c.Aboard ? vhBoat : vhNone;
+    System().Music[msCurrent].FileName = "Town";
+    System().Music[msBeforeBoarding].FileName.clear();
+    MapTree->GetByID(1)->MusicMode = c.Parent;
+    MapTree->GetByID(2)->MusicMode = c.Own;
+    Player().SetPosition(2, 5, 5);
+    EXPECT_EQ(System().Music[msCurrent].FileName, c.Playing);
+    EXPECT_EQ(System().Music[msBeforeBoarding].FileName, c.BeforeBoarding);
+    if (c.Aboard) {
+      EXPECT_EQ(Boat().MapId, 2) << "the transfer takes the vehicle along";
+    }
+  }
+}
+
 TEST_F(PartyTest, ATransferToAnotherMapTakesTheMapTreesSettings) {
   TQorMapTreeItem& second = *MapTree->GetByID(2);
   second.Parent = 1;
@@ -762,6 +798,50 @@ TEST_F(ShipTest, VehiclesAnimateWhileStandingAndTheLandedAirshipDoesNot) {
     EXPECT_EQ(Boat().Pattern, frame / 16) << frame;
     EXPECT_EQ(Airship().Pattern, 1);
   }
+}
+
+TEST_F(ShipTest, TheFlyingAirshipRisesAboveItsShadow) {
+  auto display = std::make_unique<TVistrelDraw>();
+  GameDisplay = display.get();
+  TVistrelBoard& board = *display->Board();
+  System().SystemGraphic->Screen = &board;
+  struct TUninstall {
+    ~TUninstall() {
+      System().SystemGraphic->Screen = nullptr;
+      GameDisplay = nullptr;
+    }
+  } uninstall;
+  DBSystem->AirshipName = "People";
+  DBSystem->AirshipIndex = 0;
+  Airship().SetPosition(1, 10, 8);
+  Airship().RefreshSprite();
+  const int x = Airship().GetScreenX(), foot = Airship().GetScreenY();
+  const uint16_t white = 0xFFFF;
+  const auto drawnIn = [&](int row, int left, int right) {
+    for (int column = left; column < right; ++column)
+      if (board.GetScanLine(row)[column] != white) return true;
+    return false;
+  };
+  const auto topRow = [&] {
+    board.FillRect({0, 0, 320, 240}, 0xFFFFFF);
+    Airship().Draw();
+    for (int row = 0; row < 240; ++row)
+      if (drawnIn(row, x - 12, x + 12)) return row;
+    return -1;
+  };
+  const int ground = topRow();
+  ASSERT_GE(ground, 0);
+  Airship().Flying = 1;
+  Airship().RiseCounter = 0;
+  EXPECT_EQ(topRow(), ground - 16);
+  bool shadow = false;
+  for (int row = foot - 16; row < foot; ++row) shadow = shadow || drawnIn(row, x - 8, x + 8);
+  EXPECT_TRUE(shadow) << "the shadow stays on the ground";
+  Airship().RiseCounter = 128;
+  EXPECT_EQ(topRow(), ground - 8);
+  Airship().RiseCounter = 0;
+  Airship().LandCounter = 64;
+  EXPECT_EQ(topRow(), ground - 4);
 }
 
 } // namespace
