@@ -63,6 +63,8 @@ void TQorSystemGraphic::LoadGraphics(const std::string& systemName, const std::s
 }
 
 uint32_t TQorSystemGraphic::GetBackColor() const {
+  // A game without a System image (or one too small) has a black background.
+  if (SystemSheet.Width() < 1 || SystemSheet.Height() <= 32) return 0;
   const TPaletteEntry& entry = SystemSheet.Palette[SystemSheet.GetScanLine(32)[0]];
   return entry.Red | (entry.Green << 8) | (entry.Blue << 16);
 }

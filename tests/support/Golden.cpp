@@ -64,16 +64,18 @@ std::string GoldenPath(const std::string& name) {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult MatchesGoldenBoard(const std::string& name, const TVistrelBoard& board) {
+namespace {
+
+::testing::AssertionResult MatchesGoldenBitmap(const std::string& name,
+                                               const TPlatformBitmap& actual) {
   std::string path = GoldenPath(name);
-  TPlatformBitmap actual = BoardToBitmap(board);
   if (UpdateGolden()) WriteFile(path, WritePngImage(actual));
   if (!FileExists(path)) return ::testing::AssertionFailure() << "no golden file " << path;
   TPlatformBitmap expected;
   LoadPngFile(expected, path);
   if (expected.Width != actual.Width || expected.Height != actual.Height)
     return ::testing::AssertionFailure()
-           << name << ": golden is " << expected.Width << "x" << expected.Height << ", board is "
+           << name << ": golden is " << expected.Width << "x" << expected.Height << ", result is "
            << actual.Width << "x" << actual.Height;
   for (int y = 0; y < actual.Height; ++y)
     for (int x = 0; x < actual.Width; ++x)
@@ -85,4 +87,20 @@ std::string GoldenPath(const std::string& name) {
                  << MOLVEN_BINARY_DIR << "/" << name;
         }
   return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+::testing::AssertionResult MatchesGoldenBoard(const std::string& name, const TVistrelBoard& board) {
+  return MatchesGoldenBitmap(name, BoardToBitmap(board));
+}
+
+::testing::AssertionResult MatchesGoldenShot(const std::string& name, const std::string& shotPath) {
+  TPlatformBitmap shot;
+  try {
+    LoadPngFile(shot, shotPath);
+  } catch (const Exception& e) {
+    return ::testing::AssertionFailure() << shotPath << ": " << e.Message;
+  }
+  return MatchesGoldenBitmap(name, shot);
 }

@@ -17,3 +17,5 @@ std::string GoldenPath(const std::string& name);
 // Compares a board with the golden PNG pixel for pixel (or rewrites it). The PNG holds the
 // board's RGB565 pixels widened to 8 bits a channel.
 ::testing::AssertionResult MatchesGoldenBoard(const std::string& name, const TVistrelBoard& board);
+// Compares a picture written by molven-replay --shot with the golden PNG (or rewrites it).
+::testing::AssertionResult MatchesGoldenShot(const std::string& name, const std::string& shotPath);

@@ -1,0 +1,48 @@
+#include "scenes/SceneSupport.h"
+
+#include "data/RuntimeData.h"
+#include "media/VistrelDraw.h"
+
+namespace {
+
+TQorWindowHost& Host() {
+  if (WindowHost == nullptr) throw EInvalidOperation("No window host");
+  return *WindowHost;
+}
+
+} // namespace
+
+TVistrelBoard& SceneScreen() {
+  TVistrelBoard* board = GameDisplay != nullptr ? GameDisplay->Board() : nullptr;
+  if (board == nullptr) throw EInvalidOperation("No display");
+  return *board;
+}
+
+void BlackOutScreen() {
+  SceneScreen().Clear();
+  GameDisplay->Present();
+}
+
+TQorSystemGraphic& SceneGraphic() {
+  return Host().SystemGraphic();
+}
+
+void PlaySceneSound(TSystemSoundKind kind) {
+  Host().PlaySystemSound(kind);
+}
+
+void LoadScreenPicture(TVistrelSheet& sheet, const std::string& name, const std::string& folder) {
+  sheet.SetSize(320, 240);
+  if (name.empty()) {
+    sheet.Clear();
+    return;
+  }
+  const std::string fileName = FindResourceFile(name, folder, ImageExtensions);
+  if (fileName.empty()) throw EFOpenError(CannotOpenFileText(name));
+  sheet.LoadFromFile(fileName, true);
+}
+
+TQorScene& RequireFieldScene(TQorScene* scene) {
+  if (scene == nullptr) throw EInvalidOperation("The field scene is not installed.");
+  return *scene;
+}

@@ -1,0 +1,20 @@
+// What the title, save/load and game-over scenes share: the screen, the system graphic and its
+// sounds, and full-screen pictures.
+#pragma once
+
+#include "graphics/GameWindows.h"
+#include "graphics/QS_Base.h"
+
+#include <string>
+
+// The display's frame board; raises when there is none.
+TVistrelBoard& SceneScreen();
+// Clears the frame board to black and presents it.
+void BlackOutScreen();
+TQorSystemGraphic& SceneGraphic();
+void PlaySceneSound(TSystemSoundKind kind);
+// A 320x240 picture from a resource folder; an empty name leaves it cleared, a missing or
+// unreadable file raises.
+void LoadScreenPicture(TVistrelSheet& sheet, const std::string& name, const std::string& folder);
+// The field scene that a new game or a load hands over to; raises when none is set.
+TQorScene& RequireFieldScene(TQorScene* scene);

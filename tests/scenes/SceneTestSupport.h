@@ -1,0 +1,87 @@
+// The title, save/load and game-over scenes on a copy of the fixture game: the display, the
+// input poller, a window host on the game's own system graphic that reads the poller and logs
+// the system sounds, and one pass of the frame loop for a scene.
+#pragma once
+
+#include "data/RuntimeData.h"
+#include "graphics/FakeWindowHost.h"
+#include "graphics/GR_System.h"
+#include "media/MultiInput.h"
+#include "media/VistrelDraw.h"
+#include "state/QGD_System.h"
+#include "support/GameStateFixture.h"
+
+#include <algorithm>
+#include <memory>
+
+class TSceneWindowHost : public TFakeWindowHost {
+public:
+  TQorSystemGraphic& SystemGraphic() override { return *QorgSystem->SystemGraphic; }
+  int SceneNumber() override { return QorgSystem->Scene; }
+  TInputButtons PressedButtons() override { return GameInput->Pressed(); }
+  TInputButtons RepeatedButtons() override { return GameInput->Repeated(); }
+  TInputButtons HeldButtons() override { return GameInput->Held(); }
+};
+
+class TSceneTest : public TGameStateTest {
+protected:
+  void SetUp() override {
+    TGameStateTest::SetUp();
+    Host = std::make_unique<TSceneWindowHost>();
+    CopyGameFolder(FixtureGameFolder("basic"), Game);
+    Reopen(Game.Path());
+    Display = std::make_unique<TVistrelDraw>();
+    Display->SetFrameRate(60);
+    Display->SetMaxLag(20);
+    GameDisplay = Display.get();
+    Input = std::make_unique<TMultiInput>();
+    GameInput = Input.get();
+    QorgSystem->SystemGraphic->Screen = GameDisplay->Board();
+    ShowLogo = false;
+    ShowTitle = true;
+  }
+  void TearDown() override {
+    GameInput = nullptr;
+    Input.reset();
+    GameDisplay = nullptr;
+    Display.reset();
+    State.reset();
+    Host.reset();
+    TGameStateTest::TearDown();
+  }
+
+  // One pass of the frame loop with the scene current: false when the update chose another
+  // scene (nothing is drawn then).
+  bool Frame(TQorScene& scene) {
+    const int current = QorgSystem->Scene;
+    ++QorgSystem->FrameCount;
+    GameInput->Update();
+    scene.Update();
+    if (QorgSystem->Scene != current) return false;
+    scene.Draw();
+    GameDisplay->Present();
+    GameDisplay->WaitFrame();
+    return true;
+  }
+  void Frames(TQorScene& scene, int count) {
+    for (int i = 0; i < count; ++i) Frame(scene);
+  }
+  // Puts the key down, runs one frame (the key arrives with its frame wait) and lets it go:
+  // the next frame's update sees it pressed, held and repeating.
+  void PressKey(TQorScene& scene, int virtualKey) {
+    Headless->QueueKey(virtualKey, true);
+    Frame(scene);
+    Headless->QueueKey(virtualKey, false);
+  }
+  // Frames passed on the display since the test began.
+  int FrameNumber() const { return Headless->FrameNumber(); }
+  bool Played(TSystemSoundKind kind) const {
+    return std::find(Host->Sounds.begin(), Host->Sounds.end(), kind) != Host->Sounds.end();
+  }
+  TVistrelBoard& Screen() { return *GameDisplay->Board(); }
+
+  std::unique_ptr<TSceneWindowHost> Host;
+  TTempFolder Game;
+  std::unique_ptr<TVistrelDraw> Display;
+  std::unique_ptr<TMultiInput> Input;
+};
