@@ -2,6 +2,7 @@
 // back through the engine.
 #include "data/DataBaseObj.h"
 #include "data/QD_ChipSet.h"
+#include "data/QD_CmnEvent.h"
 #include "data/QD_Map.h"
 #include "data/QD_Player.h"
 #include "platform/PlatformFiles.h"
@@ -199,6 +200,30 @@ TEST(MolvenMaps, DataBaseShorthandsExpandIntoTheirTables) {
   EXPECT_EQ(chipSet.GetUpperPassability(10024), 9);
 }
 
+TEST(MolvenMaps, CommonEventScriptsAreWrittenAsLines) {
+  TTempFolder temp;
+  temp.Write("d.json", R"({"kind": "database",
+    "DBCommonEvent": [{"ID": 2, "Name": "Gift", "Trigger": "03",
+                       "Script": ["if-switch 4 on", "  gold add 50", "end", "10220 0 1 0 0 0 7"]}]})");
+  ASSERT_EQ(RunTool(temp, "molven-maps database", "d.json", "e.json"), 0)
+      << ReadWholeFile(temp.Path() + "err");
+  ASSERT_EQ(RunTool(temp, "molven-data build", "e.json", "d.qdb"), 0)
+      << ReadWholeFile(temp.Path() + "err");
+  TQorDataBase db;
+  TMemoryStream stream(ReadWholeFile(temp.Path() + "d.qdb"));
+  db.LoadFromStream(stream);
+  const TQorEventScriptList& script = DBCommonEvent->GetByID(2)->Script;
+  ASSERT_EQ(script.GetCount(), 5);
+  const int32_t codes[] = {12010, 10310, 22011, 10220, 0};
+  const int32_t indents[] = {0, 1, 0, 0, 0};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(script.GetLine(i)->Code, codes[i]) << i;
+    EXPECT_EQ(script.GetLine(i)->Indent, indents[i]) << i;
+  }
+  EXPECT_EQ(script.GetLine(1)->GetParam(2), 50);
+  EXPECT_EQ(script.GetLine(3)->GetParam(5), 7);
+}
+
 TEST(MolvenMaps, BadShorthandsAreRefused) {
   const char* cases[] = {
       R"({"kind": "database", "DBPlayer": [{"ID": 1, "StatCurves": {"Luck": [1, 2]}}]})",
@@ -211,6 +236,9 @@ TEST(MolvenMaps, BadShorthandsAreRefused) {
       R"({"kind": "database", "DBChipSet": [{"ID": 1, "Terrain": ["5100-5200 2"]}]})",
       R"({"kind": "database", "DBChipSet": [{"ID": 1, "Terrain": ["3000-3999 2"]}]})",
       R"({"kind": "database", "DBChipSet": [{"ID": 1, "Terrain": ["5010-5000 2"]}]})",
+      R"({"kind": "database", "DBCommonEvent": [{"ID": 1, "Script": [" wait 5"]}]})",
+      R"({"kind": "database", "DBCommonEvent": [{"ID": 1, "Script": [12]}]})",
+      R"({"kind": "database", "DBCommonEvent": [{"ID": 1, "Script": ["wait"]}]})",
   };
   for (const char* source : cases) {
     TTempFolder temp;

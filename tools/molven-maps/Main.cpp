@@ -11,8 +11,9 @@
 // TEXT". Lines starting with '#' are comments.
 //
 // database: expands the shorthands of a database source (stat curves as end points, tileset
-// tables as tile id ranges, battle commands and initial equipment as lists) into the hex
-// fields of the database JSON; everything else is copied unchanged.
+// tables as tile id ranges, battle commands and initial equipment as lists, common event
+// scripts as lists of script lines) into the hex fields of the database JSON; everything else
+// is copied unchanged.
 #include "molven-data/MolvenData.h"
 
 #include "data/QD_ChipSet.h"
@@ -240,6 +241,7 @@ private:
     end->Code = 0;
   }
 
+public:
   static void AddCommand(TQorEventScriptList& script, int indent, const std::string& text,
                          const std::string& where) {
     std::vector<std::string> w = Words(text);
@@ -317,6 +319,7 @@ private:
     }
   }
 
+private:
   std::string Path;
   std::vector<TSourceLine> Lines;
   size_t At = 0;
@@ -448,6 +451,28 @@ void ExpandMember(TJsonValue& record, const char* name, TJsonValue::TKind kind,
   if (field != nullptr && field->Kind == kind) expand(*field);
 }
 
+// "Script": ["LINE", ...]: a common event's script in the words of the map sources' scripts,
+// nesting by two spaces; the end line is added and ScriptLength set.
+void ExpandCommonEventScript(TJsonValue& record, const std::string& where) {
+  TJsonValue* field = FindMember(record, "Script");
+  if (field == nullptr || field->Kind != TJsonValue::jArray) return;
+  TQorEventScriptList script;
+  for (const TJsonValue& line : field->Items) {
+    const size_t spaces = line.Text.find_first_not_of(' ');
+    if (line.Kind != TJsonValue::jString || spaces == std::string::npos || spaces % 2 != 0)
+      Fail(where, "script lines are texts that nest by two spaces");
+    TMapSource::AddCommand(script, static_cast<int>(spaces / 2), line.Text.substr(spaces), where);
+  }
+  script.Add()->Code = 0;
+  TMemoryStream block;
+  script.SaveToStream(block);
+  *field = TJsonValue::String(ToHex(block.Bytes()));
+  if (TJsonValue* length = FindMember(record, "ScriptLength"))
+    *length = TJsonValue::Number(static_cast<double>(block.Bytes().size()));
+  else
+    record.Add("ScriptLength", TJsonValue::Number(static_cast<double>(block.Bytes().size())));
+}
+
 int ExpandDataBase(const std::string& source, const std::string& out) {
   TJsonValue json = ParseJson(ReadWholeFile(source));
   for (const char* table : {"DBPlayer", "DBJob"}) {
@@ -462,6 +487,9 @@ int ExpandDataBase(const std::string& source, const std::string& out) {
                      [&](TJsonValue& f) { ExpandInitialEquipment(f, where); });
       }
   }
+  if (TJsonValue* list = FindMember(json, "DBCommonEvent"))
+    for (TJsonValue& record : list->Items)
+      ExpandCommonEventScript(record, source + ": DBCommonEvent");
   const std::string where = source + ": DBChipSet";
   if (TJsonValue* list = FindMember(json, "DBChipSet"))
     for (TJsonValue& record : list->Items)
