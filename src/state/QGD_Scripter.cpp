@@ -84,7 +84,7 @@ constexpr std::array<TQorgCommandEntry, 115> CommandTable = {{
     {10620, cgNone, &B::CmdSetHeroTitle},
     {10630, cgNone, &B::CmdSetHeroSprite},
     {10640, cgNone, &B::CmdSetHeroFace},
-    {10650, cgNone, nullptr},
+    {10650, cgNone, &B::CmdSetVehicleSprite},
     {10660, cgNone, &B::CmdSetSystemMusic},
     {10670, cgNone, &B::CmdSetSystemSound},
     {10680, cgNone, &B::CmdSetSystemGraphic},

@@ -248,6 +248,7 @@ public:
   void CmdSetHeroTitle(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdSetHeroSprite(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdSetHeroFace(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetVehicleSprite(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdSetSystemMusic(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdSetSystemSound(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdSetSystemGraphic(TQorgScriptData& frame, const TQorEventScriptLine& line);

@@ -1,13 +1,16 @@
 // The commands on heroes (experience, levels, stats, skills, equipment, HP, SP, conditions,
-// recovery, simulated attacks, classes and battle commands; names, titles, sprites and faces)
-// and the game's overrides of the system music, sounds, graphic and transitions.
+// recovery, simulated attacks, classes and battle commands; names, titles, sprites and faces),
+// the vehicles' sprites and the game's overrides of the system music, sounds, graphic and
+// transitions.
 #include "state/QGD_Scripter.h"
 
 #include "data/DataBaseObj.h"
 #include "data/QD_System.h"
 #include "platform/Random.h"
+#include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
+#include "state/QGD_Ship.h"
 #include "state/QGD_System.h"
 
 #include <algorithm>
@@ -173,7 +176,7 @@ void TQorgBaseScripter::CmdSetHeroTitle(TQorgScriptData&, const TQorEventScriptL
 
 void TQorgBaseScripter::CmdSetHeroSprite(TQorgScriptData&, const TQorEventScriptLine& line) {
   Hero(line.GetParam(0)).SetSprite(line.Text, line.GetParam(1), line.GetParam(2) != 0);
-  Installed(QorgPartyField, "QorgPartyField").RefreshPlayerSprite();
+  Installed(QorgParty, "QorgParty").RefreshSprite();
 }
 
 void TQorgBaseScripter::CmdSetHeroFace(TQorgScriptData&, const TQorEventScriptLine& line) {
@@ -182,6 +185,13 @@ void TQorgBaseScripter::CmdSetHeroFace(TQorgScriptData&, const TQorEventScriptLi
   TQorgPartyInfo& party = Installed(QorgPartyInfo, "QorgPartyInfo");
   for (int i = 0; i < party.MemberCount; ++i)
     if (party.GetMemberId(i) == heroId) party.LoadFace(i);
+}
+
+void TQorgBaseScripter::CmdSetVehicleSprite(TQorgScriptData&, const TQorEventScriptLine& line) {
+  if (line.GetParam(0) < 0 || line.GetParam(0) > 2) return;
+  TQorgShip& vehicle = Installed(VehicleOfKind(line.GetParam(0) + vhBoat), "the vehicle");
+  vehicle.SetSprite(line.Text, line.GetParam(1));
+  vehicle.RefreshSprite();
 }
 
 void TQorgBaseScripter::CmdSetSystemMusic(TQorgScriptData&, const TQorEventScriptLine& line) {

@@ -5,9 +5,12 @@
 #include "data/DataBaseObj.h"
 #include "media/Sonvex.h"
 #include "platform/Random.h"
+#include "state/QGD_Map.h"
 #include "state/QGD_Monster.h"
+#include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
+#include "state/QGD_Ship.h"
 #include "state/QGD_System.h"
 #include "state/SceneServices.h"
 
@@ -42,6 +45,43 @@ int64_t RandomBetween(int32_t a, int32_t b) {
 int32_t NumpadDirection(int32_t direction) {
   static constexpr int32_t Digits[8] = {8, 6, 2, 4, 9, 3, 1, 7};
   return direction >= 0 && direction < 8 ? Digits[direction] : 0;
+}
+
+// The character a character code names: the player, a vehicle, the frame's own event or the
+// map event of that id (which raises the event lookup message when there is none).
+TQorgCharacter& CharacterOf(int32_t code, const TQorgScriptData& frame) {
+  switch (code) {
+  case ccPlayer:
+    return Installed(QorgParty, "QorgParty");
+  case ccBoat:
+  case ccShip:
+  case ccAirship:
+    return Installed(VehicleOfKind(code - ccPlayer), "the vehicle");
+  default:
+    break;
+  }
+  const TQorgMap& map = Installed(QorgMap, "QorgMap");
+  return *Installed(map.Events.get(), "the map's events")
+              .GetByID(code == ccThisEvent ? frame.OwnerEventId : code);
+}
+
+int32_t CharacterOperand(TQorgCharacter& character, int32_t field) {
+  switch (field) {
+  case 0:
+    return character.MapId;
+  case 1:
+    return character.X;
+  case 2:
+    return character.Y;
+  case 3:
+    return NumpadDirection(character.Direction);
+  case 4:
+    return character.GetScreenX();
+  case 5:
+    return character.GetScreenY();
+  default:
+    return 0;
+  }
 }
 
 int32_t HeroOperand(int32_t heroId, int32_t field) {
@@ -210,10 +250,7 @@ int32_t TQorgBaseScripter::VariableOperand(const TQorgScriptData& frame,
   case 5:
     return HeroOperand(p5, p6);
   case 6:
-    // Only the direction is known of a character yet.
-    if (p6 != 3) return 0;
-    return NumpadDirection(
-        Installed(ScripterHost, "ScripterHost").GetCharacterDirection(p5, frame.OwnerEventId));
+    return CharacterOperand(CharacterOf(p5, frame), p6);
   case 7:
     return PartyOperand(p5);
   case 8:
@@ -288,7 +325,7 @@ void TQorgBaseScripter::CmdChangeParty(TQorgScriptData&, const TQorEventScriptLi
     else
       party.RemoveMember(heroId);
   }
-  Installed(QorgPartyField, "QorgPartyField").RefreshPlayerSprite();
+  Installed(QorgParty, "QorgParty").RefreshSprite();
   RefreshEventPages();
   if (System().Scene == scField) GetFieldServices().CheckGameOver();
 }

@@ -32,7 +32,7 @@ TEST_F(HeroCommandTest, TargetsThePartyOneHeroOrTheHeroInAVariable) {
   };
   for (const Case& c : cases) {
     Heroes->ResetHeroes();
-    Services.GameOverChecks = Host.GameOverChecks = 0;
+    Host.GameOverChecks = 0;
     Run(Script({{10420, 0, c.Params}}));
     std::vector<int32_t> levels;
     for (int id = 1; id <= 5; ++id) levels.push_back(Hero(id).GetLevel());
@@ -176,11 +176,8 @@ TEST_F(HeroCommandTest, Equipment) {
 }
 
 TEST_F(HeroCommandTest, ClassAndBattleCommands) {
-  DBJob->Reset(2);
-  DBJob->GetByID(2)->Name = "Mage";
   Run(Script({{1008, 0, {1, 1, 2, 0, 0, 0, 0}}}));
   EXPECT_EQ(Hero(1).GetJobID(), 2);
-  DBBattle->Commands.Reset(3);
   Run(Script({{1009, 0, {1, 1, 3, 1}}}));
   EXPECT_EQ(Hero(1).CustomCommands, 1);
   bool found = false;
@@ -193,15 +190,17 @@ TEST_F(HeroCommandTest, ClassAndBattleCommands) {
 TEST_F(HeroCommandTest, NamesTitlesSpritesAndFaces) {
   Run(Script({{10610, 0, {2}, "Zed"},
               {10620, 0, {2}, "Ranger"},
-              {10630, 0, {2, 3, 1}, "Heroes"},
-              {10640, 0, {2, 6}, "Faces2"}}));
+              {10630, 0, {1, 6, 1}, "Objects"},
+              {10640, 0, {2, 6}, "Faces"}}));
   EXPECT_EQ(Hero(2).GetName(), "Zed");
   EXPECT_EQ(Hero(2).GetTitle(), "Ranger");
-  EXPECT_EQ(Hero(2).GetSpriteName(), "Heroes");
-  EXPECT_EQ(Hero(2).GetSpriteIndex(), 3);
-  EXPECT_EQ(Hero(2).GetSpriteTransparency(), 3);
-  EXPECT_EQ(Field.SpriteRefreshes, 1);
-  EXPECT_EQ(Hero(2).GetFaceName(), "Faces2");
+  EXPECT_EQ(Hero(1).GetSpriteName(), "Objects");
+  EXPECT_EQ(Hero(1).GetSpriteIndex(), 6);
+  EXPECT_EQ(Hero(1).GetSpriteTransparency(), 3);
+  // The player character shows the leader's new sprite.
+  EXPECT_EQ(QorgParty->SpriteName, "Objects");
+  EXPECT_EQ(QorgParty->SpriteIndex, 6);
+  EXPECT_EQ(Hero(2).GetFaceName(), "Faces");
   EXPECT_EQ(Hero(2).GetFaceIndex(), 6);
   try {
     Run(Script({{10610, 0, {6}, "Nobody"}}));
@@ -236,9 +235,8 @@ TEST_F(HeroCommandTest, SystemMusicSoundsAndTransitions) {
 }
 
 TEST_F(HeroCommandTest, SystemGraphic) {
-  // The window host's test graphic lies in the game folder as "sys".
-  Run(Script({{10680, 0, {1, 1}, "sys"}}));
-  EXPECT_EQ(System->GetSystemGraphicName(), "sys");
+  Run(Script({{10680, 0, {1, 1}, "Classic"}}));
+  EXPECT_EQ(System->GetSystemGraphicName(), "Classic");
   EXPECT_EQ(System->GetWallpaperMode(), 1);
   EXPECT_EQ(System->GetFontChoice(), 1);
   try {

@@ -2,6 +2,8 @@
 
 #include "data/ErrorMessage.h"
 #include "platform/Random.h"
+#include "state/QGD_Monster.h"
+#include "state/QGD_Ship.h"
 
 #include <climits>
 #include <set>
@@ -158,12 +160,35 @@ TEST_F(StateCommandTest, ItemHeroAndPartyOperands) {
   }
 }
 
-TEST_F(StateCommandTest, DirectionOperandGivesNumpadDigits) {
+TEST_F(StateCommandTest, CharacterOperands) {
   const int32_t digits[8] = {8, 6, 2, 4, 9, 3, 1, 7};
   for (int32_t direction = 0; direction < 8; ++direction) {
-    Host.Directions[10001] = direction;
+    QorgParty->Direction = static_cast<TDirection>(direction);
     Run(Script({{10220, 0, {0, 1, 0, 0, 6, 10001, 3}}}));
     EXPECT_EQ(Var(1), digits[direction]) << direction;
+  }
+  QorgParty->MapId = 1;
+  QorgParty->X = 4;
+  QorgParty->Y = 6;
+  QorgAirship->X = 9;
+  const int32_t screenX = QorgParty->GetScreenX(), screenY = QorgParty->GetScreenY();
+  Run(Script({{10220, 0, {0, 1, 0, 0, 6, 10001, 0}},
+              {10220, 0, {0, 2, 0, 0, 6, 10001, 1}},
+              {10220, 0, {0, 3, 0, 0, 6, 10001, 2}},
+              {10220, 0, {0, 4, 0, 0, 6, 10001, 4}},
+              {10220, 0, {0, 5, 0, 0, 6, 10001, 5}},
+              {10220, 0, {0, 6, 0, 0, 6, 10004, 1}},
+              {10220, 0, {0, 7, 0, 0, 6, 10001, 6}}}));
+  EXPECT_EQ(std::vector<int32_t>({Var(1), Var(2), Var(3), Var(4), Var(5), Var(6), Var(7)}),
+            std::vector<int32_t>({1, 4, 6, screenX, screenY, 9, 0}));
+  // A common event's frame has no event of its own; no event 99 stands on the map.
+  for (int32_t code : {10005, 99}) {
+    try {
+      Run(Script({{10220, 0, {0, 1, 0, 0, 6, code, 3}}}));
+      ADD_FAILURE() << "no exception for " << code;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, LoadResString(SEventNotFound));
+    }
   }
 }
 
@@ -189,13 +214,20 @@ TEST_F(StateCommandTest, MissingHeroesItemsAndMonstersRaiseTheirLookupMessages) 
   }
 }
 
-TEST_F(StateCommandTest, MonsterOperandNeedsTheTroop) {
+TEST_F(StateCommandTest, MonsterOperands) {
   try {
     Run(Script({{10220, 0, {0, 1, 0, 0, 8, 0, 0}}}));
     ADD_FAILURE() << "no exception";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "QorgMonster is not installed.");
+    EXPECT_EQ(e.Message, LoadResString(SMonsterNotFound));
   }
+  TQorgMonsterItem& slime = *QorgMonster->GetOrCreate(1);
+  slime.Setup(1);
+  slime.HP = 7;
+  Run(Script({{10220, 0, {0, 1, 0, 0, 8, 0, 0}},
+              {10220, 0, {0, 2, 0, 0, 8, 0, 2}},
+              {10220, 0, {0, 3, 0, 0, 8, 0, 8}}}));
+  EXPECT_EQ(std::vector<int32_t>({Var(1), Var(2), Var(3)}), std::vector<int32_t>({7, 12, 0}));
 }
 
 TEST_F(StateCommandTest, GoldAtItsLimits) {
@@ -246,13 +278,14 @@ TEST_F(StateCommandTest, MembersJoinOnceAndAtMostFour) {
   std::vector<int32_t> members;
   for (int i = 0; i < Party->MemberCount; ++i) members.push_back(Party->GetMemberId(i));
   EXPECT_EQ(members, std::vector<int32_t>({1, 3, 4}));
-  EXPECT_EQ(Field.SpriteRefreshes, 9);
   EXPECT_EQ(Host.Refreshes, 9);
-  EXPECT_EQ(Services.GameOverChecks, 9);
-  // Off the field no game-over check runs.
+  EXPECT_EQ(GameOverChecks(), 9);
+  // The player shows the leader; off the field no game-over check runs.
   System->Scene = scMenu;
+  EXPECT_EQ(QorgParty->SpriteIndex, 0);
   Run(Script({{10330, 0, {1, 0, 1}}}));
-  EXPECT_EQ(Services.GameOverChecks, 9);
+  EXPECT_EQ(QorgParty->SpriteIndex, 2);
+  EXPECT_EQ(GameOverChecks(), 9);
   EXPECT_EQ(Party->MemberCount, 2);
 }
 

@@ -23,9 +23,7 @@ TEST(CommandTableTest, CodesWithoutAHandler) {
       // screen, pictures, movement, audio and map
       11010, 11020, 11030, 11040, 11050, 11060, 11070, 11110, 11120, 11130, 11210, 11310, 11320,
       11330, 11340, 11350, 11410, 11510, 11520, 11530, 11540, 11550, 11560, 11610, 11710, 11720,
-      11740, 11750, 11810, 11820, 11830, 11840, 11910, 11930, 11950, 11960,
-      // the vehicles' sprites wait for the vehicles
-      10650};
+      11740, 11750, 11810, 11820, 11830, 11840, 11910, 11930, 11950, 11960};
   std::vector<int32_t> sorted = expected;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(missing, sorted);

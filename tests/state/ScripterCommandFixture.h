@@ -1,19 +1,22 @@
-// The game state the event commands work on, built from a small database in code: five heroes,
-// four items (a sword, an axe that needs both hands, a shield, a potion), two conditions, and
-// the system state, the party, the roster and the message window installed in their pointers.
+// The game state the event commands work on: the fixture game "commands" (five heroes, four
+// items: a sword, an axe that needs both hands, a shield and a potion; two conditions, two
+// classes, three battle commands, and one common event per family of commands) with the whole
+// run-time state, an empty party, and a message window whose host shows the system state.
 #pragma once
 
-#include "data/DataBaseObj.h"
 #include "graphics/FakeWindowHost.h"
+#include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_Scripter.h"
 #include "state/QGD_System.h"
-#include "state/SceneServices.h"
+#include "support/FakeFieldServices.h"
+#include "support/GameStateFixture.h"
 #include "support/ScriptLines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -69,31 +72,15 @@ public:
   int Refreshes = 0, GameOverChecks = 0;
 };
 
-class TCommandPartyField : public TQorgPartyField {
-public:
-  bool IsPlayerFlying() const override { return false; }
-  void RefreshPlayerSprite() override { ++SpriteRefreshes; }
-  void RefreshEventPages() override {}
-  int SpriteRefreshes = 0;
-};
-
-class TCommandFieldServices : public TFieldServices {
-public:
-  void RequestTransfer(int32_t, int32_t, int32_t, int32_t) override {}
-  void PerformTransfer() override {}
-  void StartBattle() override {}
-  void RefreshEvents() override {}
-  void CheckGameOver() override { ++GameOverChecks; }
-  void RestAtInn() override {}
-  int GameOverChecks = 0;
-};
-
 // The window's view of the system state: the face, the message position and the variables that
 // the commands set.
 class TStateWindowHost : public TFakeWindowHost {
 public:
   // The message window asks for its position when it is created, before the state exists.
   int MessagePosition() override { return QorgSystem ? QorgSystem->MessagePosition : Position; }
+  TQorSystemGraphic& SystemGraphic() override {
+    return QorgSystem ? *QorgSystem->SystemGraphic : Test.Graphic;
+  }
   bool IsFaceShown() override { return QorgSystem->IsFaceShown(); }
   int FacePosition() override { return QorgSystem->FacePosition; }
   TVistrelSheet* FaceSheet() override { return &QorgSystem->FaceSheet; }
@@ -101,62 +88,28 @@ public:
   void SetVariable(int id, int32_t value) override { QorgSystem->SetVariable(id, value); }
 };
 
-class ScripterCommandTest : public ::testing::Test {
+class ScripterCommandTest : public THeadlessTest {
 protected:
   void SetUp() override {
-    DBPlayer->Reset(5);
-    DBItem->Reset(4);
-    DBStatus->Reset(2);
-    DBSkill->Reset(3);
-    const char* names[] = {"Ann", "Bo", "Cy", "Di", "Ed"};
-    for (int id = 1; id <= 5; ++id) {
-      TQorPlayerItem& hero = *DBPlayer->GetByID(id);
-      hero.Name = names[id - 1];
-      hero.InitialLevel = 1;
-      hero.MaxLevel = 50;
-      hero.ExpBase = 10;
-      hero.ExpInflation = 10;
-      for (int level = 1; level <= 99; ++level) {
-        hero.SetStatAtLevel(skMaxHP, level, 100 + 10 * level);
-        hero.SetStatAtLevel(skMaxSP, level, 20 + level);
-        hero.SetStatAtLevel(skAttack, level, 30 + level);
-        hero.SetStatAtLevel(skDefense, level, 30);
-        hero.SetStatAtLevel(skSpirit, level, 40);
-        hero.SetStatAtLevel(skAgility, level, 50);
-      }
-    }
-    Item(1, ikWeapon).AttackBonus = 5;
-    Item(2, ikWeapon).TwoHanded = 1;
-    Item(3, ikShield).DefenseBonus = 4;
-    Item(4, ikMedicine);
-    DBStatus->GetByID(1)->Name = "Dead";
-    DBStatus->GetByID(2)->Name = "Poison";
-    System = std::make_unique<TQorgSystem>();
-    Party = std::make_unique<TQorgPartyInfo>();
-    Heroes = std::make_unique<TQorgPlayer>();
-    QorgSystem = System.get();
-    QorgPartyInfo = Party.get();
-    QorgPlayer = Heroes.get();
+    THeadlessTest::SetUp();
+    State = std::make_unique<TGameState>(FixtureGameFolder("commands"));
+    System = QorgSystem;
+    Party = QorgPartyInfo;
+    Heroes = QorgPlayer;
+    StateWindow = QorMessageWindow;
+    StatePool = QorMessagePool;
     QorMessageWindow = &Window;
     QorMessagePool = &Pool;
     ScripterHost = &Host;
-    QorgPartyField = &Field;
-    FieldServices = &Services;
+    // The message window draws with the game's own system graphic.
+    System->SystemGraphic->Screen = &WindowState.Screen();
   }
   void TearDown() override {
-    FieldServices = nullptr;
-    QorgPartyField = nullptr;
     ScripterHost = nullptr;
-    QorMessagePool = nullptr;
-    QorMessageWindow = nullptr;
-    QorgPlayer = nullptr;
-    QorgPartyInfo = nullptr;
-    QorgSystem = nullptr;
-  }
-  static TQorItemItem& Item(int32_t id, uint8_t kind) {
-    TQorItemItem& item = *DBItem->GetByID(id);
-    item.Kind = kind;
-    return item;
+    QorMessageWindow = StateWindow;
+    QorMessagePool = StatePool;
+    State.reset();
+    THeadlessTest::TearDown();
   }
   // Runs the script in the foreground interpreter until it ends or a line waits.
   TQorgScripter& Run(const TQorEventScriptList& script, int maxLines = 1000) {
@@ -167,16 +120,20 @@ protected:
     return *Runner;
   }
   int32_t Var(int32_t id) const { return System->GetVariable(id); }
+  int GameOverChecks() const {
+    return static_cast<int>(std::count(Services.Log.begin(), Services.Log.end(), "game over?"));
+  }
 
-  TQorDataBase DataBase;
   TStateWindowHost WindowState;
+  std::unique_ptr<TGameState> State;
   TQorMessageWindow Window;
   TQorMessagePool Pool;
   TCommandScripterHost Host;
-  TCommandPartyField Field;
-  TCommandFieldServices Services;
-  std::unique_ptr<TQorgSystem> System;
-  std::unique_ptr<TQorgPartyInfo> Party;
-  std::unique_ptr<TQorgPlayer> Heroes;
+  TFakeFieldServices Services;
+  TQorgSystem* System = nullptr;
+  TQorgPartyInfo* Party = nullptr;
+  TQorgPlayer* Heroes = nullptr;
+  TQorMessageWindow* StateWindow = nullptr;
+  TQorMessagePool* StatePool = nullptr;
   std::shared_ptr<TQorgScripter> Runner;
 };
