@@ -213,7 +213,7 @@ std::pair<int32_t, int32_t> TQorgBaseScripter::TargetRange(const TQorEventScript
 }
 
 void TQorgBaseScripter::RefreshEventPages() {
-  Installed(ScripterHost, "ScripterHost").RefreshEventPages();
+  Installed(QorgMap, "QorgMap").Events->RefreshPages();
 }
 
 void TQorgBaseScripter::CmdSetSwitches(TQorgScriptData&, const TQorEventScriptLine& line) {

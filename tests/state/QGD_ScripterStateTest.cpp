@@ -38,7 +38,33 @@ TEST_F(StateCommandTest, SwitchesOverRangesAndIndirectIds) {
     for (int id = 1; id <= 6; ++id) seen.push_back(System->GetSwitch(id));
     EXPECT_EQ(seen, c.Expected);
   }
-  EXPECT_EQ(Host.Refreshes, 7);
+}
+
+TEST_F(StateCommandTest, CommandsOnWhatPagesTestRefreshThePages) {
+  struct Case {
+    TQorEventScriptList Line;
+    bool Refreshes;
+  };
+  Party->AddMember(1);
+  const Case cases[] = {
+      {Script({{10210, 0, {0, 5, 0, 9}}}), true}, // even when nothing changes
+      {Script({{10220, 0, {0, 5, 0, 0, 0, 1}}}), true},
+      {Script({{10230, 0, {2, 0, 0, 0, 0, 0}}}), true},
+      {Script({{10320, 0, {0, 0, 4, 0, 1}}}), true},
+      {Script({{10330, 0, {0, 0, 1}}}), true},
+      {Script({{10310, 0, {0, 0, 5}}}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Line.GetLine(0)->Code);
+    // The sign shows its second page while switch 1 is on; setting it directly refreshes nothing.
+    System->SetSwitch(1, 1);
+    EXPECT_EQ(SignPage(), 1);
+    Run(c.Line);
+    EXPECT_EQ(SignPage(), c.Refreshes ? 2 : 1);
+    System->SetSwitch(1, 0);
+    Run(c.Line);
+    EXPECT_EQ(SignPage(), 1);
+  }
 }
 
 TEST_F(StateCommandTest, SwitchRangesBeyondTheStoreEndQuickly) {
@@ -262,7 +288,6 @@ TEST_F(StateCommandTest, ItemsUpTo99AndDownToNone) {
   EXPECT_EQ(Party->GetOwnedCount(3), 0);
   EXPECT_EQ(Party->InventoryCount, 1);
   EXPECT_EQ(Party->GetOwnedCount(1), 0);
-  EXPECT_EQ(Host.Refreshes, 5);
 }
 
 TEST_F(StateCommandTest, MembersJoinOnceAndAtMostFour) {
@@ -278,7 +303,6 @@ TEST_F(StateCommandTest, MembersJoinOnceAndAtMostFour) {
   std::vector<int32_t> members;
   for (int i = 0; i < Party->MemberCount; ++i) members.push_back(Party->GetMemberId(i));
   EXPECT_EQ(members, std::vector<int32_t>({1, 3, 4}));
-  EXPECT_EQ(Host.Refreshes, 9);
   EXPECT_EQ(GameOverChecks(), 9);
   // The player shows the leader; off the field no game-over check runs.
   System->Scene = scMenu;
@@ -306,7 +330,6 @@ TEST_F(StateCommandTest, Timers) {
   Run(Script({{10230, 0, {2, 0, 0, 0, 0, 0}}, {10230, 0, {5, 0, 0, 0, 0, 1}}}));
   EXPECT_EQ(Party->Timer1Running, 0);
   EXPECT_EQ(Party->Timer2Running, 1);
-  EXPECT_EQ(Host.Refreshes, 6);
 }
 
 TEST_F(StateCommandTest, AMissingStateObjectIsNamed) {

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "graphics/FakeWindowHost.h"
+#include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_Scripter.h"
 #include "state/QGD_System.h"
 #include "support/FakeFieldServices.h"
+#include "support/FakeScripterHost.h"
 #include "support/GameStateFixture.h"
 #include "support/ScriptLines.h"
 
@@ -20,40 +22,14 @@
 #include <map>
 #include <memory>
 
-// Answers what the commands ask of the map: page refreshes and character directions.
-class TCommandScripterHost : public TScripterHost {
+// The shared host, answering the party's questions from the game state.
+class TCommandScripterHost : public TFakeScripterHost {
 public:
-  bool IsSavedMapCurrent() override { return true; }
-  TInputButtons HeldButtons() override { return {}; }
-  TInputButtons PressedButtons() override { return {}; }
-  TInputDirection InputDirection() override { return idNone; }
-  bool IsTestPlay() override { return false; }
-  bool IsEndScriptKeyDown() override { return false; }
-  int GetEventCount() override { return 0; }
-  int32_t GetEventIdAt(int) override { return 0; }
-  bool IsEventStarting(int32_t) override { return false; }
-  void ClearEventStarting(int32_t) override {}
-  bool IsEventActive(int32_t) override { return true; }
-  bool IsEventStartedByKey(int32_t) override { return false; }
-  const TQorEventScriptList& GetEventCurrentScript(int32_t) override { return Empty; }
-  const TQorEventScriptList& GetEventPageScript(int32_t, int32_t) override { return Empty; }
-  void DisableEvent(int32_t) override {}
-  void FinishEventScript(int32_t) override {}
-  void RefreshEventPages() override { ++Refreshes; }
-  bool AnyForcedRouteRunning() override { return false; }
-  void EndPlayerForcedRoute() override {}
-  bool IsVehicleTransitionRunning() override { return false; }
-  int32_t GetCharacterDirection(int32_t code, int32_t owner) override {
-    return Directions.at(code == 10005 ? owner : code);
-  }
-  int32_t PlayerVehicleKind() override { return 0; }
-  int32_t FirstAutoStartCommonEvent() override { return 0; }
   int32_t Timer1Seconds() override { return QorgPartyInfo->GetTimer1Seconds(); }
   int32_t Timer2Seconds() override { return QorgPartyInfo->GetTimer2Seconds(); }
   int32_t Gold() override { return QorgPartyInfo->Gold; }
   void PayGold(int32_t amount) override { QorgPartyInfo->PayGold(amount); }
   bool HasItem(int32_t itemId) override { return QorgPartyInfo->HasItem(itemId); }
-  bool TestHero(int32_t, int32_t, int32_t, const std::string&) override { return false; }
   void CheckHero(int32_t heroId) override { QorgPlayer->GetByID(heroId); }
   std::vector<int32_t> PartyMemberIds() override {
     std::vector<int32_t> ids;
@@ -61,15 +37,8 @@ public:
       ids.push_back(QorgPartyInfo->GetMemberId(i));
     return ids;
   }
-  void RestAtInn() override {}
   void CheckGameOver() override { ++GameOverChecks; }
-  bool HasMusicPlayedOnce() override { return false; }
-  bool MonstersMayAct() override { return true; }
-  int32_t BattleResultByte() override { return -1; }
-
-  TQorEventScriptList Empty;
-  std::map<int32_t, int32_t> Directions;
-  int Refreshes = 0, GameOverChecks = 0;
+  int GameOverChecks = 0;
 };
 
 // The window's view of the system state: the face, the message position and the variables that
@@ -100,12 +69,11 @@ protected:
     StatePool = QorMessagePool;
     QorMessageWindow = &Window;
     QorMessagePool = &Pool;
-    ScripterHost = &Host;
     // The message window draws with the game's own system graphic.
     System->SystemGraphic->Screen = &WindowState.Screen();
+    QorgParty->SetPosition(1, 10, 8);
   }
   void TearDown() override {
-    ScripterHost = nullptr;
     QorMessageWindow = StateWindow;
     QorMessagePool = StatePool;
     State.reset();
@@ -120,6 +88,8 @@ protected:
     return *Runner;
   }
   int32_t Var(int32_t id) const { return System->GetVariable(id); }
+  // The page the room's sign shows: 2 while switch 1 is on, once the pages are refreshed.
+  static int32_t SignPage() { return QorgMap->Events->GetByID(3)->GetPageId(); }
   int GameOverChecks() const {
     return static_cast<int>(std::count(Services.Log.begin(), Services.Log.end(), "game over?"));
   }
