@@ -231,6 +231,19 @@ TEST_F(PartyTest, TheCameraFollowsEachUnitOfTheStep) {
   EXPECT_EQ(Map().CameraX, clamped);
 }
 
+TEST_F(PartyTest, TheCameraFollowsAJumpAndSnapsToWholeTilesAtItsEnd) {
+  const int32_t startX = Map().CameraX;
+  Player().Jump(12, 8); // 24 units a frame at speed 4; the camera follows two tiles' worth
+  ASSERT_EQ(Player().StepProgress, 256);
+  for (int frame = 1; frame <= 10; ++frame) {
+    Frame();
+    EXPECT_EQ(Map().CameraX, startX + frame * 48) << frame;
+  }
+  Frame();
+  EXPECT_EQ(Player().StepProgress, 0);
+  EXPECT_EQ(Map().CameraX, 12 * 256 - DefaultPanX) << "528 units on, snapped back to the tile";
+}
+
 TEST_F(PartyTest, ThePanMovesTheCameraAtItsSpeedAndStopsAtTheEdge) {
   const int32_t startX = Map().CameraX;
   Player().StartPan(1, 2, 4); // right, two tiles, 32 a frame
@@ -305,10 +318,16 @@ TEST_F(PartyTest, TouchTriggersStartOnTheirFrames) {
   EXPECT_EQ(Player().X, 10);
   EXPECT_TRUE(guard.Starting);
   EXPECT_FALSE(guard.StartedByKey);
-  Key(VK_RIGHT, false);
+  // While it waits for the interpreter the player stands; once its script has run, the next
+  // frame of the held key starts it again.
   Frame();
-  EXPECT_EQ(Player().Direction, 1) << "a starting event holds the player";
-  guard.Starting = 0; // the interpreter took it
+  EXPECT_EQ(Player().X, 10);
+  guard.Starting = guard.Paused = 0;
+  Frame();
+  EXPECT_TRUE(guard.Starting);
+  EXPECT_EQ(Player().X, 10);
+  Key(VK_RIGHT, false);
+  guard.Starting = guard.Paused = 0;
 
   // Stepping onto a below-hero event starts it on the frame the step ends.
   TQorgEventItem& trap = AddEvent(2, 10, 9, 1, 0);
