@@ -308,6 +308,44 @@ TEST_F(PartyTest, TheDecisionKeyStartsTheEventAheadAcrossCounters) {
   Key(VK_RETURN, true);
   Frame();
   EXPECT_FALSE(clerk.Starting) << "four counters are too many";
+
+  // A touch trigger never looks past the first tile, counter or not.
+  TQorgEventItem& bell = AddEvent(2, 10, 6, 1, 1);
+  EXPECT_FALSE(Player().TriggerEventsAhead(1, false));
+  EXPECT_FALSE(bell.Starting);
+  bell.SetPosition(1, 10, 7);
+  EXPECT_TRUE(Player().TriggerEventsAhead(1, false));
+}
+
+TEST_F(PartyTest, PanDirectionsAndSpeeds) {
+  struct TCase {
+    int32_t Direction, TargetX, TargetY;
+  } directions[] = {
+      {0, DefaultPanX, DefaultPanY + 768},
+      {1, DefaultPanX - 768, DefaultPanY},
+      {2, DefaultPanX, DefaultPanY - 768},
+      {3, DefaultPanX + 768, DefaultPanY},
+  };
+  for (const TCase& c : directions) {
+    Player().ResetPan(3);
+    Player().SetPanOffsetX(DefaultPanX);
+    Player().SetPanOffsetY(DefaultPanY);
+    Player().StartPan(c.Direction, 3, 3);
+    EXPECT_EQ(Player().PanTargetX, c.TargetX) << c.Direction;
+    EXPECT_EQ(Player().PanTargetY, c.TargetY) << c.Direction;
+  }
+  const int32_t speeds[] = {4, 8, 16, 32, 64, 128};
+  for (int32_t speed = 1; speed <= 6; ++speed) {
+    Player().ResetPan(speed);
+    EXPECT_EQ(Player().PanSpeed, speeds[speed - 1]);
+  }
+  // The frames still needed round up, by the farther axis.
+  Player().SetPanOffsetX(DefaultPanX);
+  Player().SetPanOffsetY(DefaultPanY);
+  Player().PanTargetX = DefaultPanX - 100;
+  Player().PanTargetY = DefaultPanY + 33;
+  Player().PanSpeed = 32;
+  EXPECT_EQ(Player().GetPanFrames(), 4);
 }
 
 TEST_F(PartyTest, TouchTriggersStartOnTheirFrames) {
