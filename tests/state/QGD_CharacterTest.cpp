@@ -539,4 +539,15 @@ TEST_F(CharacterTest, SaveChunksAreNumberedInDeclarationOrder) {
   EXPECT_EQ(read.FlashFrames, 5);
 }
 
+TEST_F(CharacterTest, WithoutAWorldAStepNamesTheMissingLink) {
+  CharacterWorld = nullptr;
+  try {
+    Hero.Move(1);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, "CharacterWorld is not installed.");
+  }
+  EXPECT_EQ(Hero.X, 5);
+}
+
 } // namespace
