@@ -233,34 +233,45 @@ TEST_F(MessageCommandTest, ScriptMessagesShowTheFaceAndPoolMessagesDoNot) {
   EXPECT_FALSE(System->IsFaceShown());
 }
 
-TEST_F(MessageCommandTest, MessageWithFaceGolden) {
+TEST_F(MessageCommandTest, MessageWithFaceGoldenAndTheKeyThatClosesIt) {
   Start(Script({{10120, 0, {0, 2, 0, 0}},
                 {10130, 0, {1, 0, 0}, "Faces"},
                 {10110, 0, {}, "\\C[2]Ann\\C[0]: the bridge is out."},
-                {20110, 0, {}, "We go round by the ford."}}));
+                {20110, 0, {}, "We go round by the ford."},
+                Reached(1)}));
   Frames(40);
   Picture("MessageCommandFace.png");
+  Frame({ibDecision});
+  EXPECT_EQ(Var(1), 1);
 }
 
-TEST_F(MessageCommandTest, ChoicesGolden) {
+TEST_F(MessageCommandTest, ChoicesGoldenAndTheDecisionOnTheSecond) {
   Start(Script({{10130, 0, {2, 1, 0}, "Faces"},
                 {10110, 0, {}, "Stay the night?"},
                 {10140, 0, {2}},
                 {20140, 0, {0}, "Yes"},
+                Reached(10, 1),
                 {20140, 0, {1}, "No"},
+                Reached(11, 1),
                 {20141, 0, {}}}));
   Frames(40);
   Frame({}, {ibDown});
   Picture("MessageCommandChoices.png");
+  Frame({ibDecision});
+  EXPECT_EQ(Var(1), 11);
 }
 
-TEST_F(MessageCommandTest, NumberInputGolden) {
-  Start(Script({{10120, 0, {0, 0, 0, 0}}, {10110, 0, {}, "How many?"}, {10150, 0, {4, 3}}}));
+TEST_F(MessageCommandTest, NumberInputGoldenAndItsDecision) {
+  Start(Script(
+      {{10120, 0, {0, 0, 0, 0}}, {10110, 0, {}, "How many?"}, {10150, 0, {4, 3}}, Reached(1)}));
   Frames(40);
   Frame({}, {ibUp});
   Frame({}, {ibRight});
   Frame({}, {ibDown});
   Picture("MessageCommandNumber.png");
+  Frame({ibDecision});
+  EXPECT_EQ(Var(3), 1900);
+  EXPECT_EQ(Var(1), 1);
 }
 
 } // namespace

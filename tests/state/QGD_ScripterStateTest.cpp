@@ -340,6 +340,7 @@ TEST_F(StateCommandTest, AMissingStateObjectIsNamed) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message, "QorgPartyInfo is not installed.");
   }
+  QorgPartyInfo = Party; // the save data frees it
 }
 
 } // namespace
