@@ -831,6 +831,23 @@ TEST_F(ShipTest, SaveChunksOfAVehicle) {
                             "70 01 02 00");
 }
 
+TEST_F(ShipTest, TheAirshipPassesOverWhatStopsTheBoat) {
+  for (int32_t x = 10; x < 14; ++x) Paint(x, 8, Sea);
+  Boat().SetPosition(1, 10, 8);
+  Ship().SetPosition(1, 11, 8);
+  // A below-hero tile event whose tile is not "above" closes the sea to the boat.
+  TQorgEventItem& rock = AddEvent(1, 12, 8, 0, 0);
+  rock.SpriteName.clear();
+  rock.SpriteIndex = 1; // the counter tile: no 0x10
+  Boat().Through = 0;
+  EXPECT_FALSE(Boat().CanMove(10, 8, 11, 8)) << "the ship stands there";
+  EXPECT_FALSE(Boat().CanMove(11, 8, 12, 8)) << "the rock's tile";
+  EXPECT_TRUE(Boat().CanMove(12, 8, 13, 8));
+  EXPECT_TRUE(Airship().CanMove(10, 8, 11, 8));
+  EXPECT_TRUE(Airship().CanMove(11, 8, 12, 8));
+  EXPECT_FALSE(Airship().CanMove(29, 8, 30, 8)) << "the map's edge";
+}
+
 TEST_F(ShipTest, AVehicleOnAnotherMapIsNeitherShownNorMet) {
   Boat().SetPosition(2, 11, 8);
   Ship().SetPosition(1, 12, 8);
