@@ -146,6 +146,7 @@ template <class T> T& Installed(T* object, const char* name) {
 }
 
 class TQorgBaseScripter;
+class TQorgSystem;
 using TQorgCommandHandler = void (TQorgBaseScripter::*)(TQorgScriptData& frame,
                                                         const TQorEventScriptLine& line);
 
@@ -268,6 +269,8 @@ protected:
   void PushFrame(const TQorEventScriptList& script, int32_t ownerEventId, bool startedByKey);
   bool EvaluateCondition(const TQorgScriptData& frame, const TQorEventScriptLine& line);
   static void ClearFace();
+  // The installed system state that the commands work on.
+  static TQorgSystem& System();
   // Operand pair (kind, value): 0 the value, 1 the variable it names, other kinds 0.
   static int32_t Operand(int32_t kind, int32_t value);
   // The switch or variable ids of a target range (P0..P2) within the stored ids, ascending.

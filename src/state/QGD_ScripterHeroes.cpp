@@ -17,10 +17,6 @@
 
 namespace {
 
-TQorgSystem& System() {
-  return Installed(QorgSystem, "QorgSystem");
-}
-
 TQorgPlayerItem& Hero(int32_t heroId) {
   return *Installed(QorgPlayer, "QorgPlayer").GetByID(heroId);
 }
@@ -142,6 +138,7 @@ void TQorgBaseScripter::CmdSimulatedAttack(TQorgScriptData&, const TQorEventScri
     TQorgPlayerItem& hero = Hero(heroId);
     int64_t damage =
         power - defenceFactor * hero.GetDefense() / 400 - spiritFactor * hero.GetSpirit() / 800;
+    // More damage than any HP is cut, so that the variance draw fits the generator.
     damage = std::clamp<int64_t>(damage, 0, AmountBound);
     if (variance > 0) {
       const int64_t spread = std::clamp<int64_t>(damage * variance / 10, 1, AmountBound);

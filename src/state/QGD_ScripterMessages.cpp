@@ -10,10 +10,6 @@ namespace {
 constexpr int32_t ShownChoices = 4;
 constexpr uint8_t CaseEntered = 255;
 
-TQorgSystem& System() {
-  return Installed(QorgSystem, "QorgSystem");
-}
-
 TQorMessageWindow& Window() {
   return Installed(QorMessageWindow, "QorMessageWindow");
 }

@@ -21,10 +21,6 @@ namespace {
 
 constexpr int64_t VariableLimit = 9999999;
 
-TQorgSystem& System() {
-  return Installed(QorgSystem, "QorgSystem");
-}
-
 TQorgPartyInfo& PartyInfo() {
   return Installed(QorgPartyInfo, "QorgPartyInfo");
 }
@@ -128,7 +124,7 @@ int32_t PartyOperand(int32_t field) {
   case 2:
     return party.MemberCount;
   case 3:
-    return System().SaveCount;
+    return Installed(QorgSystem, "QorgSystem").SaveCount;
   case 4:
     return party.BattleCount;
   case 5:
@@ -190,6 +186,10 @@ int64_t Combine(int64_t value, int64_t operand, int32_t operation) {
 }
 
 } // namespace
+
+TQorgSystem& TQorgBaseScripter::System() {
+  return Installed(QorgSystem, "QorgSystem");
+}
 
 int32_t TQorgBaseScripter::Operand(int32_t kind, int32_t value) {
   switch (kind) {
