@@ -2,6 +2,7 @@
 
 #include "data/ErrorMessage.h"
 #include "platform/Random.h"
+#include "state/QGD_Ship.h"
 
 #include <climits>
 #include <set>
@@ -208,6 +209,17 @@ TEST_F(HeroCommandTest, NamesTitlesSpritesAndFaces) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message, LoadResString(SHeroNotFound));
   }
+}
+
+TEST_F(HeroCommandTest, VehicleSprites) {
+  Run(Script({{10650, 0, {1, 4}, "Objects"},
+              {10650, 0, {2, 5}, "Objects"},
+              {10650, 0, {3, 6}, "People"}}));
+  EXPECT_EQ(QorgShip->SpriteName, "Objects");
+  EXPECT_EQ(QorgShip->SpriteIndex, 4);
+  EXPECT_EQ(QorgAirship->SpriteIndex, 5);
+  for (const TQorgShip* vehicle : {QorgBoat, QorgShip, QorgAirship})
+    EXPECT_NE(vehicle->SpriteName, "People");
 }
 
 TEST_F(HeroCommandTest, SystemMusicSoundsAndTransitions) {
