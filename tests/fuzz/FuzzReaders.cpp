@@ -31,7 +31,8 @@ const TTempFolder& FuzzFolder() {
   return folder;
 }
 
-// The readers' folder stands in for the game folder while one reads.
+// The readers' folder stands in for the game folder while a reader of the game's own files
+// reads.
 class TFuzzGameFolder {
 public:
   TFuzzGameFolder() : Saved(GameFolder) { GameFolder = FuzzFolder().Path(); }
@@ -121,8 +122,7 @@ std::string MakeSave() {
 // its own codec.
 bool ReadImage(const std::string& bytes, const std::string& signature, const char* name) {
   if (bytes.compare(0, signature.size(), signature) != 0) return false;
-  TFuzzGameFolder folder;
-  const std::string path = folder.Write(name, bytes);
+  const std::string path = FuzzFolder().Write(name, bytes);
   TVistrelSheet sheet;
   return Accepted([&] { sheet.LoadFromFile(path, true); });
 }
@@ -140,18 +140,16 @@ bool ReadBmp(const std::string& bytes) {
 }
 
 bool ReadMidi(const std::string& bytes) {
-  TFuzzGameFolder folder;
-  const std::string path = folder.Write("fuzz.mid", bytes);
+  const std::string path = FuzzFolder().Write("fuzz.mid", bytes);
   TMidiPlayer player;
-  bool read = Accepted([&] { player.LoadFromFile(path); });
+  const bool read = Accepted([&] { player.LoadFromFile(path); });
   player.Play();
   Platform().Sleep(1000);
   return read;
 }
 
 bool ReadWave(const std::string& bytes) {
-  TFuzzGameFolder folder;
-  const std::string path = folder.Write("fuzz.wav", bytes);
+  const std::string path = FuzzFolder().Write("fuzz.wav", bytes);
   TWavePlayer player;
   return Accepted([&] {
     player.Music()->LoadFromFile(path);
@@ -161,8 +159,7 @@ bool ReadWave(const std::string& bytes) {
 }
 
 bool ReadMp3(const std::string& bytes) {
-  TFuzzGameFolder folder;
-  const std::string path = folder.Write("fuzz.mp3", bytes);
+  const std::string path = FuzzFolder().Write("fuzz.mp3", bytes);
   TMP3Player player;
   return Accepted([&] {
     player.Play(path);
@@ -172,8 +169,7 @@ bool ReadMp3(const std::string& bytes) {
 
 // What the program asks of its settings files; any bytes make an INI file.
 bool ReadIni(const std::string& bytes) {
-  TFuzzGameFolder folder;
-  TIniFile ini(folder.Write("MOLVEN.ini", bytes));
+  TIniFile ini(FuzzFolder().Write("MOLVEN.ini", bytes));
   ini.ReadString("MOLVEN", "GameTitle", "Untitled");
   ini.ReadInteger("MOLVEN", "FullPackageFlag", 0);
   ini.ReadBool("MOLVEN", "FullPackageFlag", false);
