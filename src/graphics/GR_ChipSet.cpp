@@ -159,6 +159,8 @@ const TQuarterCells& GetShapeQuarters(TQuarterTable table, int shape) {
 
 TQorChipSetGraphic::TQorChipSetGraphic() {
   Sheet.SetSize(480, 256);
+  // The whole map is drawn from it every frame.
+  Sheet.KeepColours = true;
 }
 
 void TQorChipSetGraphic::SetChipSet(TQorChipSetItem* chipSet) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 
 namespace {
 
@@ -57,6 +58,23 @@ void ClipPaired(int64_t& p, int64_t& partner, int64_t& length, int64_t limit) {
     p = 0;
   }
   if (p + length > limit) length = limit - p;
+}
+
+// The paired rule on both axes of a copy of sourceRect, from a source of the given size, to
+// (x, y) of a target of the given size. Empty (a size of 0 or less) when nothing is left.
+struct TPairedClip {
+  int64_t SourceX, SourceY, X, Y, Width, Height;
+  bool Empty() const { return Width <= 0 || Height <= 0; }
+};
+TPairedClip ClipPairs(const TPlatformRect& sourceRect, int x, int y, int sourceWidth,
+                      int sourceHeight, int targetWidth, int targetHeight) {
+  TPairedClip c{sourceRect.Left,       sourceRect.Top,        x, y,
+                RectWidth(sourceRect), RectHeight(sourceRect)};
+  ClipPaired(c.SourceX, c.X, c.Width, sourceWidth);
+  ClipPaired(c.SourceY, c.Y, c.Height, sourceHeight);
+  ClipPaired(c.X, c.SourceX, c.Width, targetWidth);
+  ClipPaired(c.Y, c.SourceY, c.Height, targetHeight);
+  return c;
 }
 
 // One axis of the scaled rule: clips p with length n to 0..limit while the partner position q
@@ -135,18 +153,21 @@ void TVistrelSheet::SetSize(int width, int height) {
   SheetWidth = width;
   SheetHeight = height;
   PixelData.assign(static_cast<size_t>(width) * height, 0);
+  Changed();
 }
 
 void TVistrelSheet::Clear() {
   std::fill(PixelData.begin(), PixelData.end(), uint8_t(0));
   Palette.fill({});
   LookupPalette.fill(0);
+  Changed();
 }
 
 void TVistrelSheet::FreeImage() {
   PixelData.clear();
   PixelData.shrink_to_fit();
   SheetWidth = SheetHeight = 0;
+  Changed();
 }
 
 void TVistrelSheet::SetPaletteEntry(int index, int red, int green, int blue) {
@@ -201,6 +222,16 @@ void TVistrelSheet::UpdatePalette() {
     LookupPalette[i] =
         static_cast<uint16_t>(Clamp(r, 0, 31) << 11 | Clamp(g, 0, 63) << 5 | Clamp(b, 0, 31));
   }
+  Changed();
+}
+
+const uint16_t* TVistrelSheet::GetColours() {
+  if (ColoursGeneration != Generation) {
+    ColourData.resize(PixelData.size());
+    for (size_t i = 0; i < PixelData.size(); ++i) ColourData[i] = LookupPalette[PixelData[i]];
+    ColoursGeneration = Generation;
+  }
+  return ColourData.data();
 }
 
 void TVistrelSheet::RotateHue(int degrees) {
@@ -249,6 +280,7 @@ void TVistrelSheet::LoadFromBitmap(const TPlatformBitmap& bitmap, int originX, i
   if (originX >= 0 && originY >= 0 && columns > 0 && !bitmap.Pixels.empty())
     for (int i = 0; i < rows; ++i)
       std::memcpy(GetScanLine(i), bitmap.ScanLine(originY + i) + originX, size_t(columns));
+  Changed();
   for (int i = 0; i < std::min(bitmap.PaletteCount, 256); ++i)
     Palette[i] = {bitmap.Palette[i * 3], bitmap.Palette[i * 3 + 1], bitmap.Palette[i * 3 + 2], 0};
   UpdatePalette();
@@ -300,6 +332,7 @@ void TVistrelSheet::LoadFromXyzResource(const std::string& resourceName, bool ra
 
 void TVistrelSheet::Mirror() {
   for (int y = 0; y < SheetHeight; ++y) std::reverse(GetScanLine(y), GetScanLine(y) + SheetWidth);
+  Changed();
 }
 
 namespace {
@@ -364,27 +397,25 @@ void TVistrelSheet::FillRect(const TPlatformRect& rect, uint8_t index) {
   if (w <= 0 || h <= 0) return;
   for (int64_t row = y; row < y + h; ++row)
     std::memset(GetScanLine(static_cast<int>(row)) + x, index, static_cast<size_t>(w));
+  Changed();
 }
 
 void TVistrelSheet::Draw(int x, int y, const TVistrelSheet& source,
                          const TPlatformRect& sourceRect) {
-  int64_t sx = sourceRect.Left, sy = sourceRect.Top, dx = x, dy = y;
-  int64_t w = RectWidth(sourceRect), h = RectHeight(sourceRect);
-  ClipPaired(sx, dx, w, source.Width());
-  ClipPaired(sy, dy, h, source.Height());
-  ClipPaired(dx, sx, w, SheetWidth);
-  ClipPaired(dy, sy, h, SheetHeight);
-  if (w <= 0 || h <= 0) return;
-  for (int64_t row = 0; row < h; ++row) {
-    const uint8_t* from = source.GetScanLine(static_cast<int>(sy + row)) + sx;
-    uint8_t* to = GetScanLine(static_cast<int>(dy + row)) + dx;
+  const TPairedClip c =
+      ClipPairs(sourceRect, x, y, source.Width(), source.Height(), SheetWidth, SheetHeight);
+  if (c.Empty()) return;
+  for (int64_t row = 0; row < c.Height; ++row) {
+    const uint8_t* from = source.GetScanLine(static_cast<int>(c.SourceY + row)) + c.SourceX;
+    uint8_t* to = GetScanLine(static_cast<int>(c.Y + row)) + c.X;
     if (!source.Transparent) {
-      std::memmove(to, from, static_cast<size_t>(w));
+      std::memmove(to, from, static_cast<size_t>(c.Width));
       continue;
     }
-    for (int64_t i = 0; i < w; ++i)
+    for (int64_t i = 0; i < c.Width; ++i)
       if (from[i]) to[i] = from[i];
   }
+  Changed();
 }
 
 void LoadImageFile(TPlatformBitmap& bitmap, const std::string& fileName) {
@@ -403,32 +434,97 @@ void LoadImageFile(TPlatformBitmap& bitmap, const std::string& fileName) {
 
 namespace {
 
-inline uint16_t Blend(uint16_t s, uint16_t d, int o) {
-  const int ws = o + 1, wd = 256 - o;
-  const int r = (((s >> 11) & 31) * ws + ((d >> 11) & 31) * wd) >> 8;
-  const int g = (((s >> 5) & 63) * ws + ((d >> 5) & 63) * wd) >> 8;
-  const int b = ((s & 31) * ws + (d & 31) * wd) >> 8;
-  return static_cast<uint16_t>(r << 11 | g << 5 | b);
+// The opacity blend of a finished colour s over the board's d. No channel sum exceeds
+// 63 x 257, so it works in 16-bit lanes.
+struct TBlendColour {
+  uint16_t SourceWeight, BoardWeight;
+  explicit TBlendColour(int opacity)
+      : SourceWeight(static_cast<uint16_t>(opacity + 1)),
+        BoardWeight(static_cast<uint16_t>(256 - opacity)) {}
+  uint16_t operator()(uint16_t s, uint16_t d) const {
+    const uint16_t ws = SourceWeight, wd = BoardWeight;
+    const uint16_t r = static_cast<uint16_t>((s >> 11) * ws + (d >> 11) * wd) >> 8;
+    const uint16_t g = static_cast<uint16_t>(((s >> 5) & 63) * ws + ((d >> 5) & 63) * wd) >> 8;
+    const uint16_t b = static_cast<uint16_t>((s & 31) * ws + (d & 31) * wd) >> 8;
+    return static_cast<uint16_t>(r << 11 | g << 5 | b);
+  }
+};
+
+// Colours one by one: for a plain copy the vectoriser's emulated gathers are slower.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+void LookUpColours(const uint16_t* lookup, uint16_t* to, const uint8_t* from, int64_t n) {
+#if defined(__clang__)
+#pragma clang loop vectorize(disable) interleave(disable)
+#endif
+  for (int64_t i = 0; i < n; ++i) to[i] = lookup[from[i]];
 }
 
-// The pixel rule, one kind per mode so the inner loops stay a table look-up.
+// Finished colours combined with the board, without branches, so the compiler can work on many
+// pixels at once; from holds the indices (for transparency).
+template <class Combine>
+inline void CombineRow(uint16_t* __restrict to, const uint16_t* __restrict colours,
+                       const uint8_t* __restrict from, int64_t n, Combine combine) {
+  for (int64_t i = 0; i < n; ++i) to[i] = combine(colours[i], to[i], from[i]);
+}
+
+// The same from indices: their colours are looked up a chunk at a time first.
+template <class Combine>
+inline void ChunkedRow(const uint16_t* lookup, uint16_t* to, const uint8_t* from, int64_t n,
+                       Combine combine) {
+  constexpr int64_t chunk = 64;
+  uint16_t colours[chunk];
+  for (int64_t start = 0; start < n; start += chunk) {
+    const int64_t count = std::min(chunk, n - start);
+    for (int64_t i = 0; i < count; ++i) colours[i] = lookup[from[start + i]];
+    CombineRow(to + start, colours, from + start, count, combine);
+  }
+}
+
+// The pixel rule, one kind per mode so the inner loops stay a table look-up. Row draws a run of
+// indices, ColourRow a run of a sheet's kept colours.
 struct TPlotOpaque {
   const uint16_t* Lookup;
   void operator()(uint16_t& d, uint8_t i) const { d = Lookup[i]; }
+  void Row(uint16_t* to, const uint8_t* from, int64_t n) const {
+    LookUpColours(Lookup, to, from, n);
+  }
+  void ColourRow(uint16_t* to, const uint16_t* colours, const uint8_t*, int64_t n) const {
+    std::memcpy(to, colours, static_cast<size_t>(n) * sizeof(uint16_t));
+  }
 };
 struct TPlotTransparent {
   const uint16_t* Lookup;
+  static uint16_t Select(uint16_t s, uint16_t d, uint8_t i) { return i ? s : d; }
   void operator()(uint16_t& d, uint8_t i) const {
     if (i) d = Lookup[i];
   }
+  // Short rows (sprites, tiles) skip their clustered see-through runs fastest by branching.
+  void Row(uint16_t* to, const uint8_t* from, int64_t n) const {
+    if (n >= 32)
+      ChunkedRow(Lookup, to, from, n, Select);
+    else
+      for (int64_t i = 0; i < n; ++i) (*this)(to[i], from[i]);
+  }
+  void ColourRow(uint16_t* to, const uint16_t* colours, const uint8_t* from, int64_t n) const {
+    CombineRow(to, colours, from, n, Select);
+  }
 };
-struct TPlotBlend {
+template <bool Transparent> struct TPlotBlend {
   const uint16_t* Lookup;
-  int Opacity;
-  bool Transparent;
-  void operator()(uint16_t& d, uint8_t i) const {
-    if (Transparent && i == 0) return;
-    d = Blend(Lookup[i], d, Opacity);
+  TBlendColour Blend;
+  uint16_t Combine(uint16_t s, uint16_t d, uint8_t i) const {
+    return Transparent && i == 0 ? d : Blend(s, d);
+  }
+  void operator()(uint16_t& d, uint8_t i) const { d = Combine(Lookup[i], d, i); }
+  void Row(uint16_t* to, const uint8_t* from, int64_t n) const {
+    ChunkedRow(Lookup, to, from, n,
+               [this](uint16_t s, uint16_t d, uint8_t i) { return Combine(s, d, i); });
+  }
+  void ColourRow(uint16_t* to, const uint16_t* colours, const uint8_t* from, int64_t n) const {
+    CombineRow(to, colours, from, n,
+               [this](uint16_t s, uint16_t d, uint8_t i) { return Combine(s, d, i); });
   }
 };
 
@@ -440,7 +536,11 @@ template <class Body> void WithPlot(const TVistrelSheet& sheet, Body&& body) {
     else
       body(TPlotOpaque{lookup});
   } else {
-    body(TPlotBlend{lookup, std::max(sheet.Opacity, 0), sheet.Transparent});
+    const TBlendColour blend(std::max(sheet.Opacity, 0));
+    if (sheet.Transparent)
+      body(TPlotBlend<true>{lookup, blend});
+    else
+      body(TPlotBlend<false>{lookup, blend});
   }
 }
 
@@ -509,33 +609,29 @@ void TVistrelBoard::FillRect(const TPlatformRect& rect, uint32_t colour) {
 
 void TVistrelBoard::DrawBoard(int x, int y, const TVistrelBoard& source,
                               const TPlatformRect& sourceRect) {
-  int64_t sx = sourceRect.Left, sy = sourceRect.Top, dx = x, dy = y;
-  int64_t w = RectWidth(sourceRect), h = RectHeight(sourceRect);
-  ClipPaired(sx, dx, w, source.Width());
-  ClipPaired(sy, dy, h, source.Height());
-  ClipPaired(dx, sx, w, BoardWidth);
-  ClipPaired(dy, sy, h, BoardHeight);
-  if (w <= 0 || h <= 0) return;
-  for (int64_t row = 0; row < h; ++row)
-    std::memmove(GetScanLine(static_cast<int>(dy + row)) + dx,
-                 source.GetScanLine(static_cast<int>(sy + row)) + sx,
-                 static_cast<size_t>(w) * sizeof(uint16_t));
+  const TPairedClip c =
+      ClipPairs(sourceRect, x, y, source.Width(), source.Height(), BoardWidth, BoardHeight);
+  if (c.Empty()) return;
+  for (int64_t row = 0; row < c.Height; ++row)
+    std::memmove(GetScanLine(static_cast<int>(c.Y + row)) + c.X,
+                 source.GetScanLine(static_cast<int>(c.SourceY + row)) + c.SourceX,
+                 static_cast<size_t>(c.Width) * sizeof(uint16_t));
 }
 
 void TVistrelBoard::Draw(int x, int y, TVistrelSheet& sheet, const TPlatformRect& sourceRect) {
-  int64_t sx = sourceRect.Left, sy = sourceRect.Top, dx = x, dy = y;
-  int64_t w = RectWidth(sourceRect), h = RectHeight(sourceRect);
-  ClipPaired(sx, dx, w, sheet.Width());
-  ClipPaired(sy, dy, h, sheet.Height());
-  ClipPaired(dx, sx, w, BoardWidth);
-  ClipPaired(dy, sy, h, BoardHeight);
-  if (w <= 0 || h <= 0) return;
+  const TPairedClip c =
+      ClipPairs(sourceRect, x, y, sheet.Width(), sheet.Height(), BoardWidth, BoardHeight);
+  if (c.Empty()) return;
   HandOverBrightness(sheet);
+  const uint16_t* colours = sheet.KeepColours ? sheet.GetColours() : nullptr;
   WithPlot(sheet, [&](auto plot) {
-    for (int64_t row = 0; row < h; ++row) {
-      const uint8_t* from = sheet.GetScanLine(static_cast<int>(sy + row)) + sx;
-      uint16_t* to = GetScanLine(static_cast<int>(dy + row)) + dx;
-      for (int64_t i = 0; i < w; ++i) plot(to[i], from[i]);
+    for (int64_t row = 0; row < c.Height; ++row) {
+      const int64_t offset = (c.SourceY + row) * sheet.Width() + c.SourceX;
+      uint16_t* to = GetScanLine(static_cast<int>(c.Y + row)) + c.X;
+      if (colours)
+        plot.ColourRow(to, colours + offset, sheet.Pixels() + offset, c.Width);
+      else
+        plot.Row(to, sheet.Pixels() + offset, c.Width);
     }
   });
 }

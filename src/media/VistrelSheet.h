@@ -96,11 +96,21 @@ public:
   TVistrelColorControl ColorControl2{this};
   // 0 black, 100 normal, 200 white; the board's blits hand theirs over before drawing.
   int Brightness = 100;
+  // A sheet drawn often may keep every pixel's finished colour, made again after its lookup
+  // palette or its pixels changed. Its pixels must then change only through its own operations.
+  bool KeepColours = false;
+  // The finished colour of every pixel, row by row (for KeepColours).
+  const uint16_t* GetColours();
 
 private:
+  void Changed() { ++Generation; }
+
   int SheetWidth = 0;
   int SheetHeight = 0;
   std::vector<uint8_t> PixelData;
+  uint64_t Generation = 1;
+  uint64_t ColoursGeneration = 0;
+  std::vector<uint16_t> ColourData;
 };
 
 // The angle tables: 256 steps per turn; the angle wraps to its low byte.

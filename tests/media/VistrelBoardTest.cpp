@@ -381,3 +381,125 @@ TEST(VistrelBoard, BlitsStayInsideWhateverTheParameters) {
     }
   }
 }
+
+namespace {
+
+// The pixel rule spelled out: what one sheet pixel of index i does to the board's d.
+uint16_t ExpectedPixel(const TVistrelSheet& sheet, uint8_t i, uint16_t d) {
+  if (sheet.Transparent && i == 0) return d;
+  const uint16_t s = sheet.LookupPalette[i];
+  if (sheet.Opacity >= 255) return s;
+  const int o = std::max(sheet.Opacity, 0);
+  auto channel = [&](int shift, int mask) {
+    return ((s >> shift & mask) * (o + 1) + (d >> shift & mask) * (256 - o)) / 256 << shift;
+  };
+  return static_cast<uint16_t>(channel(11, 31) | channel(5, 63) | channel(0, 31));
+}
+
+// A wide sheet of random indices, a fifth of them 0, with a palette of random colours.
+void RandomSheet(TVistrelSheet& sheet, int width, int height, std::mt19937& random) {
+  sheet.SetSize(width, height);
+  for (int i = 0; i < width * height; ++i)
+    sheet.Pixels()[i] = random() % 5 == 0 ? 0 : static_cast<uint8_t>(random());
+  for (int i = 0; i < 256; ++i)
+    sheet.SetPaletteEntry(i, random() & 255, random() & 255, random() & 255);
+  sheet.UpdatePalette();
+}
+
+void RandomBoard(TVistrelBoard& board, int width, int height, std::mt19937& random) {
+  board.SetSize(width, height);
+  for (int i = 0; i < width * height; ++i) board.GetBits()[i] = static_cast<uint16_t>(random());
+}
+
+// Draws the sheet at (x, y) and checks every board pixel against the pixel rule.
+void ExpectDrawnByThePixelRule(TVistrelSheet& sheet, int x, int y, std::mt19937& random,
+                               const std::string& what) {
+  TVistrelBoard board;
+  RandomBoard(board, 160, 12, random);
+  const std::vector<uint16_t> before(board.GetBits(), board.GetBits() + 160 * 12);
+  board.Draw(x, y, sheet, sheet.GetBoundsRect());
+  int wrong = 0;
+  for (int by = 0; by < 12; ++by)
+    for (int bx = 0; bx < 160; ++bx) {
+      const int sx = bx - x, sy = by - y;
+      const uint16_t under = before[by * 160 + bx];
+      const bool inside = sx >= 0 && sx < sheet.Width() && sy >= 0 && sy < sheet.Height();
+      const uint16_t expected =
+          inside ? ExpectedPixel(sheet, sheet.GetScanLine(sy)[sx], under) : under;
+      wrong += board.GetScanLine(by)[bx] != expected;
+    }
+  EXPECT_EQ(wrong, 0) << what;
+}
+
+} // namespace
+
+TEST(VistrelBoard, EveryRowLengthFollowsThePixelRule) {
+  // Rows short and long (the long ones go in chunks), every mode, with and without kept colours.
+  std::mt19937 random(7);
+  for (bool keep : {false, true})
+    for (int width : {1, 7, 8, 16, 31, 32, 65, 150})
+      for (bool transparent : {false, true})
+        for (int opacity : {255, 254, 160, 96, 1, 0}) {
+          TVistrelSheet sheet;
+          RandomSheet(sheet, width, 5, random);
+          sheet.KeepColours = keep;
+          sheet.Transparent = transparent;
+          sheet.Opacity = opacity;
+          ExpectDrawnByThePixelRule(
+              sheet, 3, 4, random,
+              "width " + std::to_string(width) + " opacity " + std::to_string(opacity) +
+                  (transparent ? " see-through" : "") + (keep ? " kept" : ""));
+        }
+}
+
+TEST(VistrelBoard, KeptColoursFollowEveryChangeOfTheSheet) {
+  std::mt19937 random(11);
+  TVistrelSheet other;
+  RandomSheet(other, 40, 5, random);
+  other.Transparent = true;
+  TPlatformBitmap bitmap;
+  bitmap.SetFormat(40, 5, 8);
+  bitmap.PaletteCount = 256;
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 40; ++x) bitmap.ScanLine(y)[x] = static_cast<uint8_t>(x * 5 + y);
+  for (int i = 0; i < 3 * 256; ++i)
+    bitmap.Palette[static_cast<size_t>(i)] = static_cast<uint8_t>(255 - i);
+  const std::vector<std::pair<std::string, std::function<void(TVistrelSheet&)>>> changes = {
+      {"tone", [](TVistrelSheet& s) { s.ColorControl2.SetTone(150, 40, 100, 0, true); }},
+      {"flash", [](TVistrelSheet& s) { s.ColorControl1.SetFlash(31, 0, 9, 20, true); }},
+      {"hue", [](TVistrelSheet& s) { s.RotateHue(90); }},
+      {"fill",
+       [](TVistrelSheet& s) {
+         s.FillRect({5, 1, 30, 4}, 77);
+       }},
+      {"sheet draw", [&](TVistrelSheet& s) { s.Draw(-3, 2, other, other.GetBoundsRect()); }},
+      {"mirror", [](TVistrelSheet& s) { s.Mirror(); }},
+      {"bitmap", [&](TVistrelSheet& s) { s.LoadFromBitmap(bitmap, 2, 1); }},
+      {"clear", [](TVistrelSheet& s) { s.Clear(); }},
+      {"size", [](TVistrelSheet& s) { s.SetSize(33, 4); }},
+  };
+  for (const auto& [name, change] : changes) {
+    TVistrelSheet sheet;
+    RandomSheet(sheet, 40, 5, random);
+    sheet.KeepColours = true;
+    ExpectDrawnByThePixelRule(sheet, 0, 0, random, name + ", before");
+    change(sheet);
+    ExpectDrawnByThePixelRule(sheet, 0, 0, random, name);
+  }
+  // The board's brightness reaches the kept colours too.
+  TVistrelSheet sheet;
+  RandomSheet(sheet, 40, 5, random);
+  sheet.KeepColours = true;
+  TVistrelBoard board;
+  board.SetSize(40, 5);
+  board.Draw(0, 0, sheet, sheet.GetBoundsRect());
+  const std::vector<uint16_t> bright(board.GetBits(), board.GetBits() + 40 * 5);
+  board.Brightness = 50;
+  board.Draw(0, 0, sheet, sheet.GetBoundsRect());
+  int changed = 0;
+  for (int i = 0; i < 40 * 5; ++i) {
+    EXPECT_EQ(board.GetBits()[i], sheet.LookupPalette[sheet.Pixels()[i]]) << i;
+    changed += board.GetBits()[i] != bright[static_cast<size_t>(i)];
+  }
+  EXPECT_GT(changed, 100);
+}
