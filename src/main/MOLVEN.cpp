@@ -1,6 +1,6 @@
 // The player: the engine on the SDL back-end.
-#include "platform/Platform.h"
 #include "scenes/MOLVEN.h"
+#include "platform/Platform.h"
 
 int main(int argc, char** argv) {
   SetPlatform(CreateSdlPlatform());

@@ -3,7 +3,6 @@
 #include "data/QD_MapTree.h"
 #include "state/QGD_System.h"
 
-
 TQorgTeleport* QorgTeleport = nullptr;
 TQorgTeleportField* QorgTeleportField = nullptr;
 

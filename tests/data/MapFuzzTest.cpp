@@ -6,5 +6,3 @@
 #include "support/Mutator.h"
 
 #include <gtest/gtest.h>
-
-
