@@ -57,8 +57,9 @@ std::string FindResourceFile(const std::string& base, const std::string& folder,
   if (base.empty()) return {};
   // Checked after the conversion: a CP932 trail byte may be 0x5C without being a delimiter.
   std::optional<std::string> name = Cp932ToUtf8Strict(base);
+  // Without separators the name is its only path component.
   if (!name || name->find('/') != std::string::npos || name->find('\\') != std::string::npos ||
-      name->find("..") != std::string::npos)
+      *name == "..")
     return {};
   std::string path = FindIn(GameFolder, folder, *name, extensions);
   if (path.empty()) path = FindIn(GetRuntimePackagePath(), folder, *name, extensions);

@@ -38,8 +38,8 @@ inline constexpr const char* RuntimePackageValue = "RuntimePackagePath";
 
 // The first existing file base.ext for the extensions in order, in folder of the game folder
 // and then of the package; empty when there is none. Names are matched ignoring ASCII case.
-// A CP932 base name that does not convert, or one that holds a path delimiter, "..", or is
-// absolute, is missing.
+// A CP932 base name that does not convert, holds a path delimiter or is ".." is missing; two
+// dots inside a name ("a..b") are part of it.
 std::string FindResourceFile(const std::string& base, const std::string& folder,
                              const TExtensionList& extensions);
 

@@ -71,9 +71,19 @@ TEST_F(RuntimeData, Cp932NamesAreConvertedAndNeverCaseFolded) {
 TEST_F(RuntimeData, NamesThatLeaveTheFolderAreMissing) {
   Temp.Write("game/Secret.png", "x");
   Temp.Write("game/CharSet/Sub/A.png", "x");
-  Temp.Write("game/CharSet/..png", "x");
-  for (const char* name : {"../Secret", "Sub/A", "Sub\\A", "..", "/tmp/x", "a..b"})
+  // The file the name ".." would give with its extension.
+  Temp.Write("game/CharSet/...png", "x");
+  for (const char* name : {"../Secret", "Sub/A", "Sub\\A", "..", "/tmp/x"})
     EXPECT_EQ(FindResourceFile(name, "CharSet", ImageExtensions), "") << name;
+}
+
+TEST_F(RuntimeData, TwoDotsInsideANameAreNoParentFolder) {
+  for (const char* name : {"a..b", "..a", "a..", "..."}) {
+    Temp.Write(std::string("game/CharSet/") + name + ".png", "x");
+    EXPECT_EQ(FindResourceFile(name, "CharSet", ImageExtensions),
+              GameFolder + "CharSet/" + name + ".png")
+        << name;
+  }
 }
 
 TEST_F(RuntimeData, NoPackageProbedWhenItsPathIsEmpty) {
