@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -13,6 +14,27 @@ uint32_t Le(std::string_view data, size_t at, int bytes) {
   uint32_t value = 0;
   for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(data[at + i]);
   return value;
+}
+
+void PutLe(std::string& data, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) data[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// The loader refuses pixels that use entries beyond the palette the file states; a copy of
+// the file with the palette grown to 256 entries (black after the file's own) reads them.
+std::string WithFullPalette(std::string_view data, uint32_t headerSize, uint32_t colours) {
+  const size_t paletteAt = 14 + static_cast<size_t>(headerSize);
+  const uint32_t pixelsAt = Le(data, 10, 4);
+  if (pixelsAt < paletteAt || pixelsAt > data.size()) return std::string(data);
+  std::string out(data.substr(0, paletteAt));
+  out += data.substr(paletteAt, std::min<size_t>(colours * 4, pixelsAt - paletteAt));
+  out.resize(paletteAt + 256 * 4, '\0');
+  const uint32_t newPixelsAt = static_cast<uint32_t>(out.size());
+  out += data.substr(pixelsAt);
+  PutLe(out, 2, static_cast<uint32_t>(out.size()));
+  PutLe(out, 10, newPixelsAt);
+  PutLe(out, 46, 256);
+  return out;
 }
 
 struct TSurfaceDeleter {
@@ -61,6 +83,13 @@ TPlatformBitmap ReadBmpImage(std::string_view data) {
   }
   if (compression != 0 && compression != 1) throw EInvalidGraphic(InvalidBitmapText);
 
+  // A core header states no palette size: its palette always has 256 entries.
+  const uint32_t colours = headerSize >= 40 && data.size() >= 50 ? Le(data, 46, 4) : 0;
+  std::string widened;
+  if (colours > 0 && colours < 256) {
+    widened = WithFullPalette(data, headerSize, colours);
+    data = widened;
+  }
   SDL_RWops* source = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
   if (!source) throw EInvalidGraphic(InvalidBitmapText);
   std::unique_ptr<SDL_Surface, TSurfaceDeleter> surface(SDL_LoadBMP_RW(source, 1));
@@ -75,7 +104,10 @@ TPlatformBitmap ReadBmpImage(std::string_view data) {
                 bitmap.RowBytes());
   if (SDL_MUSTLOCK(surface.get())) SDL_UnlockSurface(surface.get());
   const SDL_Palette* palette = surface->format->palette;
-  bitmap.PaletteCount = std::min(palette->ncolors, 256);
+  // The file's own entries, and the black ones its pixels use beyond them.
+  int used = colours > 0 && colours < 256 ? static_cast<int>(colours) : palette->ncolors;
+  for (uint8_t pixel : bitmap.Pixels) used = std::max(used, pixel + 1);
+  bitmap.PaletteCount = std::min({used, palette->ncolors, 256});
   for (int i = 0; i < bitmap.PaletteCount; ++i) {
     bitmap.Palette[i * 3] = palette->colors[i].r;
     bitmap.Palette[i * 3 + 1] = palette->colors[i].g;

@@ -39,6 +39,7 @@ struct TPlatformBitmap {
 };
 
 // Reads a BMP file held in memory. 8-bit files, uncompressed or RLE8, with rows either way up
-// and palettes of up to 256 entries, give their pixels; files of any other depth give a bitmap
+// and palettes of up to 256 entries, give their pixels (entries that pixels use beyond the
+// file's palette are black and counted in PaletteCount); files of any other depth give a bitmap
 // of that depth without pixels. A file that is not a readable BMP raises EInvalidGraphic.
 TPlatformBitmap ReadBmpImage(std::string_view data);

@@ -55,6 +55,24 @@ TEST(PlatformBmp, ShortPaletteKeepsTheSheetsOtherEntries) {
   EXPECT_EQ(sheet.Palette[200].Blue, 3);
 }
 
+TEST(PlatformBmp, PixelsBeyondThePaletteReadAsBlackEntries) {
+  // Four entries; the pixels use entries up to 6.
+  TVistrelSheet sheet;
+  sheet.SetSize(3, 2);
+  sheet.SetPaletteEntry(5, 1, 2, 3);
+  sheet.SetPaletteEntry(200, 1, 2, 3);
+  const TPlatformBitmap bitmap = ReadBmpImage(Bmp8(3, Rows, 4, false));
+  EXPECT_EQ(bitmap.Pixels, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(bitmap.PaletteCount, 7);
+  EXPECT_EQ((std::vector<int>{bitmap.Palette[9], bitmap.Palette[10], bitmap.Palette[11]}),
+            (std::vector<int>{3, 6, 252}))
+      << "entry 3 is the file's own";
+  for (int i = 12; i < 21; ++i) EXPECT_EQ(bitmap.Palette[i], 0) << "entries 4 to 6 are black";
+  sheet.LoadFromBitmap(bitmap);
+  EXPECT_EQ(sheet.Palette[5].Red + sheet.Palette[5].Green + sheet.Palette[5].Blue, 0);
+  EXPECT_EQ(sheet.Palette[200].Blue, 3) << "entries no pixel uses are left alone";
+}
+
 TEST(PlatformBmp, ReadsRunLengthEncodedFiles) {
   // Bottom-up: row 1 (bottom) first. Encoded runs, an absolute run, end of line, end of bitmap.
   std::string bmp = Bmp8(4, {{0, 0, 0, 0}, {0, 0, 0, 0}}, 8, false);
@@ -64,6 +82,15 @@ TEST(PlatformBmp, ReadsRunLengthEncodedFiles) {
   bmp.replace(34, 4, LittleEndian(static_cast<uint32_t>(rle.size()), 4));
   const TPlatformBitmap bitmap = ReadBmpImage(bmp);
   EXPECT_EQ(bitmap.Pixels, (std::vector<uint8_t>{1, 2, 3, 4, 7, 7, 7, 2}));
+  // The same runs with a palette of two entries.
+  std::string shortPalette = Bmp8(4, {{0, 0, 0, 0}, {0, 0, 0, 0}}, 2, false).substr(0, 14 + 40 + 8);
+  shortPalette += rle;
+  shortPalette.replace(30, 4, LittleEndian(1, 4));
+  shortPalette.replace(34, 4, LittleEndian(static_cast<uint32_t>(rle.size()), 4));
+  const TPlatformBitmap widened = ReadBmpImage(shortPalette);
+  EXPECT_EQ(widened.Pixels, bitmap.Pixels);
+  EXPECT_EQ(widened.PaletteCount, 8);
+  EXPECT_EQ(widened.Palette[3 * 7], 0);
 }
 
 TEST(PlatformBmp, OtherDepthsAreRefusedBySheets) {
