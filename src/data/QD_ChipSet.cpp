@@ -52,8 +52,8 @@ void TQorChipSetItem::Clear() {
 
 int TQorChipSetItem::TileIndexOf(int32_t tileId) {
   if (tileId < 3000) return tileId / 1000;
-  if (tileId < 4000) return tileId < 3150 ? (tileId - 3000) / 50 + 3 : 0;
-  if (tileId < 5000) return tileId < 4600 ? (tileId - 4000) / 50 + 6 : 0;
+  if (tileId < 4000) return tileId < 3150 ? (tileId - 3000) / 50 + 3 : -1;
+  if (tileId < 5000) return tileId < 4600 ? (tileId - 4000) / 50 + 6 : -1;
   if (tileId < 10000) return tileId - 5000 + 18;
   return std::min(tileId - 10000, UpperTileCount - 1);
 }

@@ -29,7 +29,7 @@ public:
 
   // The index of a tile id in the tables: water 0-2, animated 3-5, terrain autotiles 6-17,
   // lower tiles from 18 (no upper bound), upper tiles 0-143 (clamped). Ids no map holds
-  // (3150..3999, 4600..4999) give 0.
+  // (3150..3999, 4600..4999) are invalid tiles and give -1, which no table has.
   static int TileIndexOf(int32_t tileId);
   // The tables by tile id; 0 when the index lies outside the table.
   int32_t GetTerrainOfTile(int32_t tileId) const;

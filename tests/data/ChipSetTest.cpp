@@ -27,8 +27,8 @@ TEST(ChipSet, TileIdsMapToTableEntries) {
   const TCase cases[] = {
       {0, 0, 0},           {999, 0, 0},      {1000, 1, 1},       {2999, 2, 2},
       {3000, 3, 3},        {3049, 3, 3},     {3050, 4, 4},       {3149, 5, 5},
-      {3150, 0, 6},        {3999, 0, 22},    {4000, 6, 6},       {4599, 17, 17},
-      {4600, 0, 18},       {4999, 0, 25},    {5000, 18, 18},     {5143, 161, 161},
+      {3150, -1, 6},       {3999, -1, 22},   {4000, 6, 6},       {4599, 17, 17},
+      {4600, -1, 18},      {4999, -1, 25},   {5000, 18, 18},     {5143, 161, 161},
       {5200, 218, 218},    {10000, 0, 5018}, {10143, 143, 5161}, {10200, 143, 5218},
       {65535, 143, 60553}, {-1, 0, -1},
   };
@@ -38,10 +38,12 @@ TEST(ChipSet, TileIdsMapToTableEntries) {
     SCOPED_TRACE(c.TileId);
     EXPECT_EQ(TQorChipSetItem::TileIndexOf(c.TileId), c.Index);
     EXPECT_EQ(EditTileIndexOf(c.TileId), c.EditIndex);
-    bool lower = c.Index < LowerTileCount;
+    // An invalid tile (index -1) has terrain 0 and is passable nowhere.
+    bool lower = c.Index >= 0 && c.Index < LowerTileCount;
     EXPECT_EQ(chipSet.GetTerrainOfTile(c.TileId), lower ? 1000 + c.Index : 0);
     EXPECT_EQ(chipSet.GetLowerPassability(c.TileId), lower ? c.Index : 0);
-    EXPECT_EQ(chipSet.GetUpperPassability(c.TileId), c.Index < UpperTileCount ? 100 + c.Index : 0);
+    EXPECT_EQ(chipSet.GetUpperPassability(c.TileId),
+              c.Index >= 0 && c.Index < UpperTileCount ? 100 + c.Index : 0);
   }
   EXPECT_EQ(chipSet.GetTerrainAt(-1), 0);
   EXPECT_EQ(chipSet.GetLowerPassabilityAt(162), 0);
