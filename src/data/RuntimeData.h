@@ -2,6 +2,7 @@
 // the two.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,20 @@ extern bool IsTestPlay; // the test-play keys work
 extern bool ShowLogo;
 extern bool ShowTitle;
 extern bool IsExeReadOnly; // saves go to the documents folder
+
+// Scene numbers; writing one to the system state's scene requests that scene. Every layer
+// that asks which scene runs names it this way.
+enum TSceneCode : uint8_t {
+  scField = 0,
+  scMenu = 1,
+  scBattle = 2,
+  scShop = 3,
+  scName = 4,
+  scSaveFile = 5,
+  scTitle = 6,
+  scGameOver = 7,
+  scDebug = 8,
+};
 
 using TExtensionList = std::vector<std::string>;
 // Lower case, without the dot, in lookup order.

@@ -1,9 +1,9 @@
 #include "graphics/QS_Base.h"
 
+#include "data/RuntimeData.h"
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
 #include "platform/Random.h"
-#include "state/QGD_System.h"
 
 #include <algorithm>
 #include <cmath>

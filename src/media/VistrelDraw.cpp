@@ -389,12 +389,12 @@ void TVistrelDraw::PlaceVideoWindow() {
   ShowMovieFrame();
 }
 
-// The headless back-end draws the movie onto the board; the real one shows it over the
+// Without a video overlay the movie is drawn onto the board; with one it is shown over the
 // presented picture at the video window's size.
 void TVistrelDraw::ShowMovieFrame() {
   if (!Playing || !Movie || !FrameBoard) return;
   if (Mode == smWindow && GetDisplayBits() < 16) return;
-  if (Platform().IsHeadless()) {
+  if (!Platform().HasVideoOverlay()) {
     Movie->DrawFrame(FrameBoard->GetBits(), FrameBoard->Width(), FrameBoard->Height(),
                      FrameBoard->Width(), MovieRect);
     Present();

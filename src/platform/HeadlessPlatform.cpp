@@ -115,19 +115,7 @@ void THeadlessPlatform::PumpEvents(TPlatformEvents& events) {
   while (!Queue.empty()) {
     TQueuedKey key = Queue.front();
     Queue.erase(Queue.begin());
-    bool repeat = key.Repeat || (key.Down && KeyState.IsDown(key.VirtualKey));
-    KeyState.SetDown(key.VirtualKey, key.Down);
-    if (key.VirtualKey == VK_LSHIFT || key.VirtualKey == VK_RSHIFT)
-      KeyState.SetDown(VK_SHIFT, key.Down);
-    if (key.VirtualKey == VK_LCONTROL || key.VirtualKey == VK_RCONTROL)
-      KeyState.SetDown(VK_CONTROL, key.Down);
-    if (key.VirtualKey == VK_LMENU || key.VirtualKey == VK_RMENU)
-      KeyState.SetDown(VK_MENU, key.Down);
-    bool alt = KeyState.IsDown(VK_MENU);
-    if (key.Down)
-      events.KeyDown(key.VirtualKey, repeat, alt);
-    else
-      events.KeyUp(key.VirtualKey);
+    DeliverKey(events, key.VirtualKey, key.Down, key.Repeat);
   }
   if (CloseRequestPending) {
     CloseRequestPending = false;

@@ -33,6 +33,7 @@ public:
   void Present(const uint16_t* pixels, int width, int height, int pitch,
                const TPlatformRect& displayRect) override;
   int DisplayBits() override { return 32; }
+  bool HasVideoOverlay() const override { return false; }
   void WaitForVerticalBlank() override {}
 
   void PumpEvents(TPlatformEvents& events) override;

@@ -2,6 +2,7 @@
 
 #include "platform/HeadlessPlatform.h"
 #include "platform/PlatformText.h"
+#include "platform/VirtualKeys.h"
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,29 @@ std::unique_ptr<TPlatform> CurrentPlatform;
 
 bool ValidKey(int virtualKey) {
   return virtualKey >= 0 && virtualKey < 256;
+}
+
+// The generic key of a left or right modifier, with its two sides; -1 for other keys.
+int GenericModifier(int virtualKey, int& left, int& right) {
+  switch (virtualKey) {
+  case VK_LSHIFT:
+  case VK_RSHIFT:
+    left = VK_LSHIFT;
+    right = VK_RSHIFT;
+    return VK_SHIFT;
+  case VK_LCONTROL:
+  case VK_RCONTROL:
+    left = VK_LCONTROL;
+    right = VK_RCONTROL;
+    return VK_CONTROL;
+  case VK_LMENU:
+  case VK_RMENU:
+    left = VK_LMENU;
+    right = VK_RMENU;
+    return VK_MENU;
+  default:
+    return -1;
+  }
 }
 
 } // namespace
@@ -52,6 +76,18 @@ double TPlatform::LocalDateTime() {
   // Days from 30 December 1899 to 1 January 1970, then the local calendar day and time.
   const std::time_t asUtc = timegm(&local);
   return 25569.0 + static_cast<double>(asUtc) / 86400.0;
+}
+
+void TPlatform::DeliverKey(TPlatformEvents& events, int virtualKey, bool down, bool deviceRepeat) {
+  const bool repeat = down && (deviceRepeat || KeyState.IsDown(virtualKey));
+  KeyState.SetDown(virtualKey, down);
+  int left = 0, right = 0;
+  const int generic = GenericModifier(virtualKey, left, right);
+  if (generic >= 0) KeyState.SetDown(generic, KeyState.IsDown(left) || KeyState.IsDown(right));
+  if (down)
+    events.KeyDown(virtualKey, repeat, KeyState.IsDown(VK_MENU));
+  else
+    events.KeyUp(virtualKey);
 }
 
 TPlatform& Platform() {

@@ -92,6 +92,9 @@ public:
                        const TPlatformRect& displayRect) = 0;
   // Bits per pixel of the desktop (the game waits below 16).
   virtual int DisplayBits() = 0;
+  // Whether a movie can be shown over the presented picture; where it cannot, the display
+  // draws the movie's frames onto its board instead.
+  virtual bool HasVideoOverlay() const { return true; }
   virtual void WaitForVerticalBlank() = 0;
 
   // Events. Pump dispatches everything pending; WaitEvent blocks until something arrives.
@@ -123,6 +126,11 @@ public:
   virtual void FrameCompleted() {}
 
 protected:
+  // What both back-ends do with a key event of their device: the key's state, and for a left
+  // or right Shift, Ctrl or Alt the generic key too (down while either side is); then the
+  // event, repeating when the key was already down or the device says so, with the Alt state.
+  void DeliverKey(TPlatformEvents& events, int virtualKey, bool down, bool deviceRepeat);
+
   TKeySnapshot KeyState;
 };
 

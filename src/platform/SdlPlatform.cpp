@@ -95,23 +95,6 @@ int VirtualKeyFromScancode(SDL_Scancode code) {
   }
 }
 
-// The generic code of a left/right modifier, which the key state keeps too.
-int GenericModifier(int virtualKey) {
-  switch (virtualKey) {
-  case VK_LSHIFT:
-  case VK_RSHIFT:
-    return VK_SHIFT;
-  case VK_LCONTROL:
-  case VK_RCONTROL:
-    return VK_CONTROL;
-  case VK_LMENU:
-  case VK_RMENU:
-    return VK_MENU;
-  default:
-    return -1;
-  }
-}
-
 class TSdlTimer : public TPlatformTimer {
 public:
   TSdlTimer(uint32_t periodMs, std::function<void()> callback)
@@ -388,25 +371,7 @@ private:
     case SDL_KEYUP: {
       int key = VirtualKeyFromScancode(event.key.keysym.scancode);
       if (key < 0) break;
-      bool down = event.type == SDL_KEYDOWN;
-      bool repeat = down && (event.key.repeat != 0 || KeyState.IsDown(key));
-      KeyState.SetDown(key, down);
-      int generic = GenericModifier(key);
-      if (generic >= 0) {
-        bool anyDown = down;
-        if (!down) {
-          anyDown = generic == VK_SHIFT ? KeyState.IsDown(VK_LSHIFT) || KeyState.IsDown(VK_RSHIFT)
-                    : generic == VK_CONTROL
-                        ? KeyState.IsDown(VK_LCONTROL) || KeyState.IsDown(VK_RCONTROL)
-                        : KeyState.IsDown(VK_LMENU) || KeyState.IsDown(VK_RMENU);
-        }
-        KeyState.SetDown(generic, anyDown);
-      }
-      bool alt = KeyState.IsDown(VK_MENU);
-      if (down)
-        events.KeyDown(key, repeat, alt);
-      else
-        events.KeyUp(key);
+      DeliverKey(events, key, event.type == SDL_KEYDOWN, event.key.repeat != 0);
       break;
     }
     case SDL_MOUSEMOTION:

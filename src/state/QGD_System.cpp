@@ -4,8 +4,8 @@
 #include "data/RuntimeData.h"
 #include "graphics/GR_System.h"
 #include "media/Sonvex.h"
+#include "media/VistrelDraw.h"
 #include "platform/SysUtils.h"
-#include "scenes/GameMain.h"
 
 #include <algorithm>
 #include <climits>

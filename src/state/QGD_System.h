@@ -5,6 +5,7 @@
 
 #include "data/Catalog.h"
 #include "data/QD_System.h"
+#include "data/RuntimeData.h"
 #include "media/VistrelSheet.h"
 
 #include <array>
@@ -13,19 +14,6 @@
 #include <string>
 
 class TQorSystemGraphic;
-
-// Scene numbers; writing one to TQorgSystem::Scene requests that scene.
-enum TSceneCode : uint8_t {
-  scField = 0,
-  scMenu = 1,
-  scBattle = 2,
-  scShop = 3,
-  scName = 4,
-  scSaveFile = 5,
-  scTitle = 6,
-  scGameOver = 7,
-  scDebug = 8,
-};
 
 // The twelve music slots, in the order of their save chunks 71 to 82.
 enum TMusicSlot : int {

@@ -51,6 +51,25 @@ TEST(HeadlessPlatform, KeyEventsUpdateTheSnapshotAndItsLatch) {
   EXPECT_EQ(platform.Keys().TakePressLatch()[VK_RETURN >> 6], 0u);
 }
 
+// The generic modifier stays down while either side is, for Shift, Ctrl and Alt alike.
+TEST(HeadlessPlatform, AGenericModifierIsDownWhileEitherSideIs) {
+  const int sides[][3] = {{VK_LSHIFT, VK_RSHIFT, VK_SHIFT},
+                          {VK_LCONTROL, VK_RCONTROL, VK_CONTROL},
+                          {VK_RMENU, VK_LMENU, VK_MENU}};
+  for (const auto& side : sides) {
+    THeadlessPlatform platform;
+    TRecorder recorder;
+    platform.QueueKey(side[0], true);
+    platform.QueueKey(side[1], true);
+    platform.QueueKey(side[0], false);
+    platform.PumpEvents(recorder);
+    EXPECT_TRUE(platform.IsKeyDown(side[2])) << VirtualKeyName(side[2]);
+    platform.QueueKey(side[1], false);
+    platform.PumpEvents(recorder);
+    EXPECT_FALSE(platform.IsKeyDown(side[2])) << VirtualKeyName(side[2]);
+  }
+}
+
 TEST(HeadlessPlatform, ScheduledKeysArriveDuringTheFrameBefore) {
   THeadlessPlatform platform;
   TRecorder recorder;
