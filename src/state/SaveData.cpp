@@ -33,61 +33,18 @@ TQorgSaveHeader* QorgSaveHeader = nullptr;
 
 namespace {
 
-// The object that a save chunk holds: a record or a list.
-struct TChunkOwner {
-  TCatalogBaseItem* Record = nullptr;
-  TCatalog* List = nullptr;
-  void Load(TMemoryStream& stream) const {
-    if (Record != nullptr)
-      Record->LoadFromStream(stream);
-    else if (List != nullptr)
-      List->LoadFromStream(stream);
-  }
-  void Save(TMemoryStream& stream) const {
-    if (Record != nullptr)
-      Record->SaveToStream(stream);
-    else if (List != nullptr)
-      List->SaveToStream(stream);
-    else
-      WriteVarInt(stream, 0); // an object not built yet is saved as an empty record
-  }
-};
+// The saved object of a chunk id; none for other ids.
+TSaveChunk OwnerOf(int32_t id) {
+  for (const TSaveChunk& chunk : TQorgSaveData::Chunks())
+    if (chunk.Id == id) return chunk;
+  return {id, nullptr, nullptr, nullptr};
+}
 
-TChunkOwner OwnerOf(int32_t id) {
-  switch (id) {
-  case sciSaveHeader:
-    return {QorgSaveHeader, nullptr};
-  case sciSystem:
-    return {QorgSystem, nullptr};
-  case sciScreen:
-    return {QorgScreen, nullptr};
-  case sciPicture:
-    return {nullptr, QorgPicture};
-  case sciParty:
-    return {QorgParty, nullptr};
-  case sciBoat:
-    return {QorgBoat, nullptr};
-  case sciShip:
-    return {QorgShip, nullptr};
-  case sciAirship:
-    return {QorgAirship, nullptr};
-  case sciPlayer:
-    return {nullptr, QorgPlayer};
-  case sciPartyInfo:
-    return {QorgPartyInfo, nullptr};
-  case sciTeleport:
-    return {nullptr, QorgTeleport};
-  case sciMap:
-    return {QorgMap, nullptr};
-  case sciPanorama:
-    return {QorgPanorama, nullptr};
-  case sciScripter:
-    return {QorgScripter, nullptr};
-  case sciCommonEvent:
-    return {nullptr, QorgCommonEvent};
-  default:
-    return {};
-  }
+void LoadChunk(const TSaveChunk& chunk, TMemoryStream& stream) {
+  if (chunk.Record != nullptr)
+    chunk.Record->LoadFromStream(stream);
+  else if (chunk.List != nullptr)
+    chunk.List->LoadFromStream(stream);
 }
 
 bool IsSaveChunk(int32_t id) {
@@ -264,18 +221,42 @@ void TQorgSaveData::NewGame() {
   field.PerformTransfer();
 }
 
+std::vector<TSaveChunk> TQorgSaveData::Chunks() {
+  return {
+      {sciSaveHeader, "QorgSaveHeader", QorgSaveHeader, nullptr},
+      {sciSystem, "QorgSystem", QorgSystem, nullptr},
+      {sciScreen, "QorgScreen", QorgScreen, nullptr},
+      {sciPicture, "QorgPicture", nullptr, QorgPicture},
+      {sciParty, "QorgParty", QorgParty, nullptr},
+      {sciBoat, "QorgBoat", QorgBoat, nullptr},
+      {sciShip, "QorgShip", QorgShip, nullptr},
+      {sciAirship, "QorgAirship", QorgAirship, nullptr},
+      {sciPlayer, "QorgPlayer", nullptr, QorgPlayer},
+      {sciPartyInfo, "QorgPartyInfo", QorgPartyInfo, nullptr},
+      {sciTeleport, "QorgTeleport", nullptr, QorgTeleport},
+      {sciMap, "QorgMap", QorgMap, nullptr},
+      {sciPanorama, "QorgPanorama", QorgPanorama, nullptr},
+      {sciScripter, "QorgScripter", QorgScripter, nullptr},
+      {sciCommonEvent, "QorgCommonEvent", nullptr, QorgCommonEvent},
+  };
+}
+
 void TQorgSaveData::SaveToStream(TMemoryStream& stream) {
   WriteSizedString(stream, SaveDataSignature);
   TMemoryStream scratch;
   for (int32_t id = sciSaveHeader; id <= sciCommonEvent; ++id) {
     scratch.Clear();
-    OwnerOf(id).Save(scratch);
+    const TSaveChunk chunk = OwnerOf(id);
+    if (chunk.Record != nullptr)
+      chunk.Record->SaveToStream(scratch);
+    else
+      chunk.List->SaveToStream(scratch);
     WriteChunk(stream, id, scratch.Bytes());
   }
 }
 
 void TQorgSaveData::ReadChunk(int32_t id, TMemoryStream& payload) {
-  OwnerOf(id).Load(payload);
+  LoadChunk(OwnerOf(id), payload);
   if (id == sciPicture) QorgScreen->RefreshWeather();
 }
 

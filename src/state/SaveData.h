@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The top-level chunks of a save file, one per saved state object, written in this order.
 enum TSaveChunkId : int32_t {
@@ -53,6 +54,14 @@ public:
   std::array<int32_t, 4> FaceIndexes;
 };
 
+// One saved object: its chunk, its name in dumps, and the object, a record or a list.
+struct TSaveChunk {
+  int32_t Id;
+  const char* Name;
+  TCatalogBaseItem* Record;
+  TCatalog* List;
+};
+
 class TQorgSaveData {
 public:
   // Creates every run-time state object in the order of the save file and sets the
@@ -82,6 +91,9 @@ public:
   // file is missing or its summary cannot be read.
   bool LoadSlotHeader(int slot);
   void SaveSlot(int slot);
+
+  // The saved objects of the run in chunk order, 100 to 114.
+  static std::vector<TSaveChunk> Chunks();
 
   // While set, a file read parses the summary alone and resets nothing.
   bool HeaderOnly = false;

@@ -16,6 +16,7 @@ const TFileKind FileKinds[] = {
     {"database", IsDataBaseFile, DumpDataBaseFile, BuildDataBaseFile},
     {"map", IsMapFile, DumpMapFile, BuildMapFile},
     {"maptree", IsMapTreeFile, DumpMapTreeFile, BuildMapTreeFile},
+    {"save", IsSaveFile, DumpSaveFile, BuildSaveFile},
     {"image", IsImageFile, DumpImageFile, nullptr},
 };
 

@@ -52,6 +52,12 @@ bool IsMapTreeFile(const std::string& bytes);
 int DumpMapTreeFile(const std::string& path);
 int BuildMapTreeFile(const TJsonValue& json, const std::string& path);
 
+// Save files, "Save%.2d.qsd", read and written in the game they belong to: the folder named by
+// MOLVEN_GAME_DIR, else the save file's own folder.
+bool IsSaveFile(const std::string& bytes);
+int DumpSaveFile(const std::string& path);
+int BuildSaveFile(const TJsonValue& json, const std::string& path);
+
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) once
 // JsonToRecord has set the bytes.
 void AfterJsonToRecord(TCatalogBaseItem& record);

@@ -1,0 +1,212 @@
+#include "MolvenData.h"
+
+#include "data/DataBaseObj.h"
+#include "data/ErrorMessage.h"
+#include "data/QD_Map.h"
+#include "data/QD_MapTree.h"
+#include "data/RuntimeData.h"
+#include "graphics/GR_CharSet.h"
+#include "graphics/GR_ChipSet.h"
+#include "platform/PlatformFiles.h"
+#include "state/QGD_Map.h"
+#include "state/QGD_Party.h"
+#include "state/QGD_Scripter.h"
+#include "state/SaveData.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+
+// A save file is read by the game state it belongs to, so a dump shows what the game would
+// hold; the build writes back exactly the fields the JSON gives.
+
+namespace {
+
+// The game of a save file: MOLVEN_GAME_DIR when set, else the folder the file lies in (saves
+// lie beside their game). Its map tree and database are read and its game state made.
+class TSaveGame {
+public:
+  explicit TSaveGame(const std::string& savePath) {
+    std::string folder = GetEnvironmentVariable("MOLVEN_GAME_DIR");
+    if (folder.empty()) folder = ExtractFilePath(savePath);
+    GameFolder = IncludeTrailingPathDelimiter(folder.empty() ? "." : folder);
+    MapTree = new TQorMapTree();
+    CurrentMap = new TQorMap(0);
+    CurrentMap->ChipSetGraphic = std::make_unique<TQorChipSetGraphic>();
+    CurrentMap->CharSetCache = std::make_unique<TQorCharSetGraphic>();
+    MapTree->Load();
+    DataBase = new TQorDataBase();
+    DataBase->Load();
+    GameSaveData = new TQorgSaveData();
+    GameSaveData->Reset();
+  }
+  ~TSaveGame() {
+    delete GameSaveData;
+    GameSaveData = nullptr;
+    delete DataBase;
+    DataBase = nullptr;
+    delete CurrentMap;
+    CurrentMap = nullptr;
+    delete MapTree;
+    MapTree = nullptr;
+  }
+  TSaveGame(const TSaveGame&) = delete;
+  TSaveGame& operator=(const TSaveGame&) = delete;
+};
+
+class TListAsRead;
+
+// A record written from what the JSON gives, field by field as its reader sees the fields: a
+// record may encode what it decoded into a field even while describing it to its reader, so
+// each value is set again just before it is written, and nothing is refreshed.
+class TRecordAsRead : public TCatalogBaseItem {
+public:
+  TRecordAsRead(TCatalogBaseItem& record, const TJsonValue* json) : Record(record), Json(json) {
+    if (Json != nullptr) JsonToRecord(*Json, Record); // an unknown field is refused here
+  }
+  void DescribeField(int chunkId, TCatalogVarData& d, bool reading) override;
+
+private:
+  void SetFromJson(const std::string& name, const TJsonValue& value) {
+    TJsonValue field = TJsonValue::Object();
+    field.Add(name, value);
+    JsonToRecord(field, Record);
+  }
+
+  TCatalogBaseItem& Record;
+  const TJsonValue* Json;
+  std::deque<std::unique_ptr<TRecordAsRead>> Records;
+  std::deque<std::unique_ptr<TListAsRead>> Lists;
+};
+
+class TListAsRead : public TCatalog {
+public:
+  TListAsRead(TCatalog& list, const TJsonValue* json) : TCatalog(list.ItemClass), List(list) {
+    if (json != nullptr) JsonToList(*json, List);
+    for (int i = 0; i < List.GetCount(); ++i) ItemJson.push_back(nullptr);
+    if (json != nullptr)
+      for (const TJsonValue& item : json->Items)
+        for (int i = 0; i < List.GetCount(); ++i)
+          if (List.GetItem(i)->ID == JsonInt(Member(item, "ID"), "ID"))
+            ItemJson[static_cast<size_t>(i)] = &item;
+  }
+  // The list's frame: the count, then each id and record.
+  void SaveToStream(TMemoryStream& stream) override {
+    WriteVarInt(stream, static_cast<uint32_t>(List.GetCount()));
+    for (int i = 0; i < List.GetCount(); ++i) {
+      TCatalogItem& item = *List.GetItem(i);
+      WriteVarInt(stream, static_cast<uint32_t>(item.ID));
+      TRecordAsRead(item, ItemJson[static_cast<size_t>(i)]).SaveToStream(stream);
+    }
+  }
+
+private:
+  TCatalog& List;
+  std::vector<const TJsonValue*> ItemJson;
+};
+
+void TRecordAsRead::DescribeField(int chunkId, TCatalogVarData& d, bool) {
+  Record.DescribeField(chunkId, d, true);
+  if (d.Kind == vkNone) return;
+  const std::string name = d.Name != nullptr ? d.Name : "chunk" + std::to_string(chunkId);
+  const TJsonValue* value = nullptr;
+  if (Json != nullptr)
+    for (const auto& [key, member] : Json->Members)
+      if (key == name) value = &member;
+  if (d.Kind == vkRecord) {
+    Records.push_back(std::make_unique<TRecordAsRead>(d.Record(), value));
+    d.Data = Records.back().get();
+  } else if (d.Kind == vkList) {
+    Lists.push_back(std::make_unique<TListAsRead>(d.List(), value));
+    d.Data = static_cast<TCatalog*>(Lists.back().get());
+  } else if (value != nullptr) {
+    // Set, described again for the value's size, and set once more after that description.
+    SetFromJson(name, *value);
+    d.Reset();
+    Record.DescribeField(chunkId, d, true);
+    SetFromJson(name, *value);
+  }
+}
+
+void LoadParty(TMemoryStream& payload) {
+  QorgParty->TQorgCharacter::LoadFromStream(payload);
+  if (QorgParty->MapId == 0) return;
+  payload.SetPosition(0);
+  QorgParty->LoadFromStream(payload);
+}
+
+} // namespace
+
+bool IsSaveFile(const std::string& bytes) {
+  return HasSignature(bytes, SaveDataSignature);
+}
+
+int DumpSaveFile(const std::string& path) {
+  TSaveGame game(path);
+  const std::vector<TSaveChunk> objects = TQorgSaveData::Chunks();
+  TMemoryStream stream(ReadWholeFile(path));
+  std::string signature;
+  ReadSizedString(stream, signature);
+  if (signature != SaveDataSignature) RaiseBadSignature();
+  TJsonValue unknown = TJsonValue::Object();
+  ReadChunkSequence(stream, [&](int32_t id, int32_t size) {
+    if (size > stream.Remaining()) RaiseStreamReadError();
+    TMemoryStream payload(stream.Bytes().substr(static_cast<size_t>(stream.GetPosition()),
+                                                static_cast<size_t>(size)));
+    auto object = std::find_if(objects.begin(), objects.end(),
+                               [&](const TSaveChunk& c) { return c.Id == id; });
+    if (object == objects.end())
+      unknown.Add("chunk" + std::to_string(id), TJsonValue::String(ToHex(payload.Bytes())));
+    else if (id == sciScripter) // the interpreter as saved, whatever map is loaded now
+      QorgScripter->TQorgBaseScripter::LoadFromStream(payload);
+    else if (id == sciParty) // the party enters its map, when it stands on one
+      LoadParty(payload);
+    else if (object->List != nullptr)
+      object->List->LoadFromStream(payload);
+    else
+      object->Record->LoadFromStream(payload);
+  });
+  TJsonValue json = TJsonValue::Object();
+  json.Add("kind", TJsonValue::String("save"));
+  for (const TSaveChunk& object : objects)
+    json.Add(object.Name,
+             object.List != nullptr ? ListToJson(*object.List) : RecordToJson(*object.Record));
+  for (auto& [key, value] : unknown.Members) json.Add(key, value);
+  std::fputs(WriteJson(json).c_str(), stdout);
+  return 0;
+}
+
+int BuildSaveFile(const TJsonValue& json, const std::string& path) {
+  TSaveGame game(path);
+  const std::vector<TSaveChunk> objects = TQorgSaveData::Chunks();
+  std::map<int32_t, std::string> chunks;
+  for (const auto& [key, value] : json.Members) {
+    if (key == "kind") continue;
+    const bool known = std::any_of(objects.begin(), objects.end(),
+                                   [&](const TSaveChunk& c) { return key == c.Name; });
+    if (known) continue;
+    if (key.rfind("chunk", 0) != 0 || value.Kind != TJsonValue::jString)
+      throw EJsonError("unknown object \"" + key + "\"");
+    chunks[std::stoi(key.substr(5))] = FromHex(value.Text);
+  }
+  for (const TSaveChunk& object : objects) {
+    const TJsonValue* value = nullptr;
+    for (const auto& [key, member] : json.Members)
+      if (key == object.Name) value = &member;
+    TMemoryStream payload;
+    if (object.List != nullptr)
+      TListAsRead(*object.List, value).SaveToStream(payload);
+    else
+      TRecordAsRead(*object.Record, value).SaveToStream(payload);
+    chunks[object.Id] = payload.Bytes();
+    // The map's events are those of the map the party stands on.
+    if (object.Id == sciParty && QorgParty->MapId != 0) QorgMap->Setup(true);
+  }
+  TMemoryStream file;
+  WriteSizedString(file, SaveDataSignature);
+  for (const auto& [id, payload] : chunks) WriteChunk(file, id, payload);
+  ReplaceFileAtomically(path, file.Bytes());
+  return 0;
+}
