@@ -8,12 +8,14 @@
 #include "platform/SysUtils.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr int TextColorCount = 20;
-constexpr uint16_t GlyphInk = 0xFFFF;
 
 // The four full-width punctuation marks that may end one pixel further right.
 bool IsClosingPunctuation(const std::string& piece) {
@@ -164,17 +166,27 @@ void TQorSystemGraphic::DrawWindowSkin(TVistrelSheet& sheet, int x, int y, int w
 
 void TQorSystemGraphic::DrawSkinBackground(TVistrelSheet& sheet, int x, int y, int width,
                                            int height) {
-  for (int i = 0; i < height; ++i) {
-    int row = y + i;
-    if (row < 0 || row >= sheet.Height()) continue;
-    int sourceRow = WallpaperMode == 0 ? i * 32 / height : i % 32;
-    const uint8_t* source = SystemSheet.GetScanLine(sourceRow);
-    uint8_t* target = sheet.GetScanLine(row);
-    for (int j = 0; j < width; ++j) {
-      int column = x + j;
-      if (column < 0 || column >= sheet.Width()) continue;
-      target[column] = source[WallpaperMode == 0 ? j * 32 / width : j % 32];
+  if (width <= 0 || height <= 0) return;
+  // Only the columns and rows inside the sheet are written; each column's source is taken once.
+  const int firstColumn = std::max(0, -x), endColumn = std::min(width, sheet.Width() - x);
+  const int firstRow = std::max(0, -y), endRow = std::min(height, sheet.Height() - y);
+  if (firstColumn >= endColumn || firstRow >= endRow) return;
+  std::vector<uint8_t> columns(static_cast<size_t>(endColumn - firstColumn));
+  for (int j = firstColumn; j < endColumn; ++j)
+    columns[static_cast<size_t>(j - firstColumn)] =
+        static_cast<uint8_t>(WallpaperMode == 0 ? int64_t{j} * 32 / width : j % 32);
+  // A row from the same source row as the one above is a copy of it.
+  int previousRow = -1;
+  for (int i = firstRow; i < endRow; ++i) {
+    const int sourceRow = WallpaperMode == 0 ? static_cast<int>(int64_t{i} * 32 / height) : i % 32;
+    uint8_t* target = sheet.GetScanLine(y + i) + x + firstColumn;
+    if (sourceRow == previousRow) {
+      std::memcpy(target, sheet.GetScanLine(y + i - 1) + x + firstColumn, columns.size());
+      continue;
     }
+    const uint8_t* source = SystemSheet.GetScanLine(sourceRow);
+    for (size_t j = 0; j < columns.size(); ++j) target[j] = source[columns[j]];
+    previousRow = sourceRow;
   }
 }
 
@@ -228,15 +240,6 @@ void TQorSystemGraphic::DrawCursor(TVistrelSheet& sheet, const TPlatformRect& re
   piece(rect.Right - 8, rect.Bottom - 8, 24, 24);
 }
 
-void TQorSystemGraphic::RasteriseOnGlyphBoard(const std::string& piece) {
-  const TGlyphMask& mask = GetGlyphMask(FontChoice == 0 ? 0 : 1, piece);
-  for (int i = 0; i < 12; ++i) {
-    uint16_t* row = GlyphBoard.GetScanLine(i);
-    for (int j = 0; j < 12; ++j)
-      if (mask.IsSet(j, i)) row[j] = GlyphInk;
-  }
-}
-
 void TQorSystemGraphic::DrawText(TVistrelSheet& sheet, int x, int y, const std::string& text,
                                  TTextColor colour) {
   colour = ((colour % TextColorCount) + TextColorCount) % TextColorCount;
@@ -259,30 +262,37 @@ void TQorSystemGraphic::DrawText(TVistrelSheet& sheet, int x, int y, const std::
       pen += 3;
       continue;
     }
-    GlyphBoard.Clear();
-    if (piece == "$" && p + 1 < text.size()) {
-      const uint8_t next = static_cast<uint8_t>(text[p + 1]);
-      if (IsAsciiLetter(static_cast<char>(next))) {
-        GlyphBoard.Draw(0, 0, GlyphSheet, SymbolCell(next));
-        piece = "\x81\x40";
-      } else {
-        if (next == '$') ++p;
-        RasteriseOnGlyphBoard(piece);
-      }
+    // The glyph's set pixels, a row of bits each. Font glyphs come straight from their mask;
+    // symbol glyphs are what the glyph board shows of their cell.
+    TGlyphMask glyph;
+    if (piece == "$" && p + 1 < text.size() && IsAsciiLetter(static_cast<char>(text[p + 1]))) {
+      GlyphBoard.Clear();
+      GlyphBoard.Draw(0, 0, GlyphSheet, SymbolCell(static_cast<uint8_t>(text[p + 1])));
+      for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j)
+          if (GlyphBoard.GetScanLine(i)[j] != 0) glyph.Rows[i] |= static_cast<uint16_t>(1 << j);
+      piece = "\x81\x40";
     } else {
-      RasteriseOnGlyphBoard(piece);
+      if (piece == "$" && p + 1 < text.size() && text[p + 1] == '$') ++p;
+      glyph = GetGlyphMask(FontChoice == 0 ? 0 : 1, piece);
     }
 
     const int length = static_cast<int>(piece.size());
     const int limit = width - 6 * length - 6;
     if (pen < limit || (pen == limit && IsClosingPunctuation(piece))) {
+      // The glyph and its shadow cover columns pen .. pen + 12 and rows y + 2 .. y + 14.
+      const bool inside = pen >= 0 && pen + 13 <= width && y + 2 >= 0 && y + 15 <= height;
       for (int i = 0; i < 12; ++i) {
-        const uint16_t* glyphRow = GlyphBoard.GetScanLine(i);
         const uint8_t* texture = SystemSheet.GetScanLine(ty + i) + tx;
-        for (int j = 0; j < 12; ++j) {
-          if (glyphRow[j] == 0) continue;
-          if (shadow > 0) plot(pen + j + 1, y + 3 + i, shadow);
-          plot(pen + j, y + 2 + i, texture[j]);
+        for (uint32_t bits = glyph.Rows[i] & 0xFFF; bits != 0; bits &= bits - 1) {
+          const int j = std::countr_zero(bits);
+          if (inside) {
+            if (shadow > 0) sheet.GetScanLine(y + 3 + i)[pen + j + 1] = shadow;
+            sheet.GetScanLine(y + 2 + i)[pen + j] = texture[j];
+          } else {
+            if (shadow > 0) plot(pen + j + 1, y + 3 + i, shadow);
+            plot(pen + j, y + 2 + i, texture[j]);
+          }
         }
       }
     }

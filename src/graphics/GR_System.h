@@ -67,6 +67,4 @@ private:
   void DrawSystem2Piece(int x, int y, int left, int top, int width, int height);
   void DrawGaugeFrom(TVistrelSheet& sheet, int row, int x, int y, int fill);
   void DrawCycleFrame(int x, int y, int row, int counter);
-  // Rasterises a piece (one or two bytes) onto the glyph board.
-  void RasteriseOnGlyphBoard(const std::string& piece);
 };

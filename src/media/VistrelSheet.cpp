@@ -6,6 +6,7 @@
 #include "platform/PlatformFiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -143,6 +144,15 @@ void TVistrelColorControl::SetToneAndFlash(int toneRed, int toneGreen, int toneB
 }
 
 // --- TVistrelSheet ---
+
+namespace {
+
+// The indices of a transparent source over a target: whole rows at once, without branches.
+void SelectNonZero(uint8_t* __restrict to, const uint8_t* __restrict from, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) to[i] = from[i] ? from[i] : to[i];
+}
+
+} // namespace
 
 void TVistrelSheet::SetSize(int width, int height) {
   width = std::max(width, 0);
@@ -408,12 +418,12 @@ void TVistrelSheet::Draw(int x, int y, const TVistrelSheet& source,
   for (int64_t row = 0; row < c.Height; ++row) {
     const uint8_t* from = source.GetScanLine(static_cast<int>(c.SourceY + row)) + c.SourceX;
     uint8_t* to = GetScanLine(static_cast<int>(c.Y + row)) + c.X;
-    if (!source.Transparent) {
+    if (source.Transparent && &source != this)
+      SelectNonZero(to, from, c.Width);
+    else if (source.Transparent)
+      for (int64_t i = 0; i < c.Width; ++i) to[i] = from[i] ? from[i] : to[i];
+    else
       std::memmove(to, from, static_cast<size_t>(c.Width));
-      continue;
-    }
-    for (int64_t i = 0; i < c.Width; ++i)
-      if (from[i]) to[i] = from[i];
   }
   Changed();
 }
@@ -458,7 +468,15 @@ void LookUpColours(const uint16_t* lookup, uint16_t* to, const uint8_t* from, in
 #if defined(__clang__)
 #pragma clang loop vectorize(disable) interleave(disable)
 #endif
-  for (int64_t i = 0; i < n; ++i) to[i] = lookup[from[i]];
+  int64_t i = 0;
+  // Eight indices are read at once.
+  if constexpr (std::endian::native == std::endian::little)
+    for (; i + 8 <= n; i += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, from + i, 8);
+      for (int k = 0; k < 8; ++k) to[i + k] = lookup[(eight >> (8 * k)) & 255];
+    }
+  for (; i < n; ++i) to[i] = lookup[from[i]];
 }
 
 // Finished colours combined with the board, without branches, so the compiler can work on many
