@@ -23,14 +23,18 @@ bool IsClosingPunctuation(const std::string& piece) {
          static_cast<uint8_t>(piece[1]) >= 0x41 && static_cast<uint8_t>(piece[1]) <= 0x44;
 }
 
-void LoadNamed(TVistrelSheet& sheet, const std::string& name, const char* folder, int originY) {
-  if (name.empty()) {
-    sheet.Clear();
-    return;
-  }
+// The image file of a resource; a missing one raises.
+std::string ResourcePath(const std::string& name, const char* folder) {
   std::string fileName = FindResourceFile(name, folder, ImageExtensions);
   if (fileName.empty()) throw EFOpenError(CannotOpenFileText(name));
-  sheet.LoadFromFileAt(fileName, 0, originY, true);
+  return fileName;
+}
+
+void LoadNamed(TVistrelSheet& sheet, const std::string& name, const char* folder) {
+  if (name.empty())
+    sheet.Clear();
+  else
+    sheet.LoadFromFile(ResourcePath(name, folder), true);
 }
 
 // The glyph cell of a symbol letter in the 13x4 grid of 12-pixel cells.
@@ -58,10 +62,19 @@ TQorSystemGraphic::TQorSystemGraphic() {
 
 void TQorSystemGraphic::LoadGraphics(const std::string& systemName, const std::string& system2Name,
                                      const std::string& frameName) {
-  LoadNamed(SystemSheet, systemName, "System", 0);
-  LoadNamed(System2Sheet, system2Name, "System2", 0);
-  LoadNamed(GaugeStrip, system2Name, "System2", 64);
-  if (!frameName.empty()) LoadNamed(FrameSheet, frameName, "Frame", 0);
+  LoadNamed(SystemSheet, systemName, "System");
+  // System2 is read once for both of its sheets.
+  System2Sheet.Clear();
+  if (system2Name.empty()) {
+    GaugeStrip.Clear();
+  } else {
+    TPlatformBitmap system2;
+    LoadImageFile(system2, ResourcePath(system2Name, "System2"));
+    System2Sheet.LoadFromBitmap(system2);
+    GaugeStrip.Clear();
+    GaugeStrip.LoadFromBitmap(system2, 0, 64);
+  }
+  if (!frameName.empty()) LoadNamed(FrameSheet, frameName, "Frame");
 }
 
 uint32_t TQorSystemGraphic::GetBackColor() const {

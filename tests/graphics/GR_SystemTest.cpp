@@ -45,6 +45,12 @@ TEST_F(GR_SystemTest, LoadsTheImagesAndTheirAreas) {
   Graphic.LoadGraphics("", "sys2", "");
   EXPECT_EQ(Graphic.SystemSheet.GetScanLine(32)[0], 0);
   EXPECT_EQ(Graphic.FrameSheet.GetScanLine(0)[0], 91);
+  // System2 gives both of its sheets; without one both are cleared.
+  EXPECT_EQ(Graphic.System2Sheet.GetScanLine(68)[0], 30 + 16);
+  EXPECT_THROW(Graphic.LoadGraphics("", "missing", ""), EFOpenError);
+  Graphic.LoadGraphics("", "", "");
+  EXPECT_EQ(Graphic.System2Sheet.GetScanLine(68)[0], 0);
+  EXPECT_EQ(Graphic.GaugeStrip.GetScanLine(4)[0], 0);
 }
 
 TEST_F(GR_SystemTest, TextWithColoursSymbolsHalfSpacesAndShadow) {
