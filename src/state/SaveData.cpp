@@ -255,6 +255,16 @@ void TQorgSaveData::SaveToStream(TMemoryStream& stream) {
   }
 }
 
+void TQorgSaveData::RestoreChunk(int32_t id, TMemoryStream& payload) {
+  if (id == sciParty) {
+    // A game at the title has its party on no map, and enters none.
+    QorgParty->TQorgCharacter::LoadFromStream(payload);
+    if (QorgParty->MapId == 0) return;
+    payload.SetPosition(0);
+  }
+  ReadChunk(id, payload);
+}
+
 void TQorgSaveData::ReadChunk(int32_t id, TMemoryStream& payload) {
   LoadChunk(OwnerOf(id), payload);
   if (id == sciPicture) QorgScreen->RefreshWeather();
@@ -284,7 +294,7 @@ void TQorgSaveData::LoadFromStream(TMemoryStream& stream) {
     Reset();
     for (const auto& [id, bytes] : saved) {
       TMemoryStream payload(bytes);
-      ReadChunk(id, payload);
+      RestoreChunk(id, payload);
     }
     QorgScreen->ResolveAnimationTarget();
     throw;

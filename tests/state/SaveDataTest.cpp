@@ -457,3 +457,18 @@ TEST_F(SaveSlotTest, AMapEditedAfterTheSaveGivesFreshEventsAndAnEmptyInterpreter
 }
 
 } // namespace
+
+namespace {
+
+// At the title the party stands on no map; a file that fails to load gives that state back.
+TEST_F(SaveDataTest, AtTheTitleADamagedFileLeavesTheGameAsItWas) {
+  QorgSystem->SetVariable(1, 8);
+  const std::string title = SaveFile();
+  ASSERT_EQ(QorgParty->MapId, 0);
+  EXPECT_THROW(LoadFile(File({{101, ChunksOf(title).at(101)}, {109, Bytes("02 04 01")}})),
+               EReadError);
+  EXPECT_EQ(Hex(SaveFile()), Hex(title));
+  EXPECT_EQ(QorgSystem->GetVariable(1), 8);
+}
+
+} // namespace

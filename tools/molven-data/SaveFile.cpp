@@ -130,13 +130,6 @@ void TRecordAsRead::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   }
 }
 
-void LoadParty(TMemoryStream& payload) {
-  QorgParty->TQorgCharacter::LoadFromStream(payload);
-  if (QorgParty->MapId == 0) return;
-  payload.SetPosition(0);
-  QorgParty->LoadFromStream(payload);
-}
-
 } // namespace
 
 bool IsSaveFile(const std::string& bytes) {
@@ -161,12 +154,8 @@ int DumpSaveFile(const std::string& path) {
       unknown.Add("chunk" + std::to_string(id), TJsonValue::String(ToHex(payload.Bytes())));
     else if (id == sciScripter) // the interpreter as saved, whatever map is loaded now
       QorgScripter->TQorgBaseScripter::LoadFromStream(payload);
-    else if (id == sciParty) // the party enters its map, when it stands on one
-      LoadParty(payload);
-    else if (object->List != nullptr)
-      object->List->LoadFromStream(payload);
     else
-      object->Record->LoadFromStream(payload);
+      GameSaveData->RestoreChunk(id, payload);
   });
   TJsonValue json = TJsonValue::Object();
   json.Add("kind", TJsonValue::String("save"));
