@@ -324,7 +324,7 @@ void TVistrelDraw::CreateFilterGraph() {
   if (GraphReady) return;
   // The system profile's "AMovieDraw" value, set to 0 around the graph's creation and written
   // back afterwards, has no counterpart here: nothing to save or restore.
-  if (!MovieDecodingAvailable()) throw EDirectShowError("Unable to use DirectShow", 0);
+  // Whether the decoder can be used is known when a movie plays: opening it costs start-up.
   GraphReady = true;
 }
 
@@ -333,6 +333,7 @@ void TVistrelDraw::PlayMovie(const std::string& fileName, int x, int y, int widt
   Movie.reset();
   GraphReady = false;
   CreateFilterGraph();
+  if (!MovieDecodingAvailable()) throw EDirectShowError("Unable to use DirectShow", 0);
   // As on creation, the "AMovieDraw" value to hold at 0 during playback does not exist here.
   // Set before anything can fail, so that every way out ends the movie the same way.
   struct TEnd {

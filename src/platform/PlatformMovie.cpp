@@ -9,6 +9,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -34,6 +36,92 @@ constexpr int64_t LargestGapMs = 1000;
 
 [[noreturn]] void OutOfMemory() {
   throw EOutOfMemory();
+}
+
+// The decoder libraries are opened when a movie first plays: loading them with the codec
+// libraries they bring would cost start-up tens of milliseconds.
+#define MOVIE_LIBRARIES(X)                                                                         \
+  X(avutil, "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR))                                 \
+  X(avcodec, "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR))                              \
+  X(avformat, "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR))                           \
+  X(swscale, "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR))                              \
+  X(swresample, "libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR))
+
+#define MOVIE_FUNCTIONS(X)                                                                         \
+  X(avutil, av_log_set_level)                                                                      \
+  X(avutil, av_malloc)                                                                             \
+  X(avutil, av_free)                                                                               \
+  X(avutil, av_freep)                                                                              \
+  X(avutil, av_rescale)                                                                            \
+  X(avutil, av_rescale_q)                                                                          \
+  X(avutil, av_frame_alloc)                                                                        \
+  X(avutil, av_frame_free)                                                                         \
+  X(avutil, av_channel_layout_default)                                                             \
+  X(avutil, av_channel_layout_copy)                                                                \
+  X(avutil, av_channel_layout_uninit)                                                              \
+  X(avcodec, avcodec_find_decoder)                                                                 \
+  X(avcodec, avcodec_alloc_context3)                                                               \
+  X(avcodec, avcodec_free_context)                                                                 \
+  X(avcodec, avcodec_parameters_to_context)                                                        \
+  X(avcodec, avcodec_open2)                                                                        \
+  X(avcodec, avcodec_send_packet)                                                                  \
+  X(avcodec, avcodec_receive_frame)                                                                \
+  X(avcodec, av_packet_alloc)                                                                      \
+  X(avcodec, av_packet_free)                                                                       \
+  X(avformat, av_find_input_format)                                                                \
+  X(avformat, av_probe_input_buffer2)                                                              \
+  X(avformat, avformat_alloc_context)                                                              \
+  X(avformat, avformat_open_input)                                                                 \
+  X(avformat, avformat_find_stream_info)                                                           \
+  X(avformat, avformat_close_input)                                                                \
+  X(avformat, av_find_best_stream)                                                                 \
+  X(avformat, av_read_frame)                                                                       \
+  X(avformat, avio_alloc_context)                                                                  \
+  X(avformat, avio_context_free)                                                                   \
+  X(swscale, sws_getCachedContext)                                                                 \
+  X(swscale, sws_scale)                                                                            \
+  X(swscale, sws_freeContext)                                                                      \
+  X(swresample, swr_alloc_set_opts2)                                                               \
+  X(swresample, swr_init)                                                                          \
+  X(swresample, swr_convert)                                                                       \
+  X(swresample, swr_get_out_samples)                                                               \
+  X(swresample, swr_free)
+
+struct TMovieLibraries {
+#define MOVIE_POINTER(library, name) decltype(&::name) name = nullptr;
+  MOVIE_FUNCTIONS(MOVIE_POINTER)
+#undef MOVIE_POINTER
+  bool Loaded = false;
+
+  void Load() {
+#define MOVIE_OPEN(library, file) void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    MOVIE_LIBRARIES(MOVIE_OPEN)
+#undef MOVIE_OPEN
+    bool found = true;
+#define MOVIE_RESOLVE(library, name)                                                               \
+  name = library ? reinterpret_cast<decltype(name)>(dlsym(library, #name)) : nullptr;              \
+  found = found && name != nullptr;
+    MOVIE_FUNCTIONS(MOVIE_RESOLVE)
+#undef MOVIE_RESOLVE
+    Loaded = found;
+  }
+};
+
+// Opened on first use.
+const TMovieLibraries& AwaitLibraries() {
+  static const TMovieLibraries libraries = [] {
+    TMovieLibraries opened;
+    opened.Load();
+    return opened;
+  }();
+  return libraries;
+}
+
+// Only reached once a movie opened, after MovieDecodingAvailable answered true.
+const TMovieLibraries& Av() {
+  const TMovieLibraries& libraries = AwaitLibraries();
+  if (!libraries.Loaded) Fail(TMovieFailure::UnknownFileType, "No movie decoder");
+  return libraries;
 }
 
 // The file's bytes as the reader's input.
@@ -103,7 +191,7 @@ private:
 };
 
 struct TFrameDeleter {
-  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+  void operator()(AVFrame* frame) const { Av().av_frame_free(&frame); }
 };
 using TFramePtr = std::unique_ptr<AVFrame, TFrameDeleter>;
 
@@ -111,7 +199,7 @@ struct TDecoder {
   int Stream = -1;
   AVCodecContext* Context = nullptr;
   void Release() {
-    avcodec_free_context(&Context);
+    Av().avcodec_free_context(&Context);
     Stream = -1;
   }
 };
@@ -124,13 +212,15 @@ bool IsMovieContainer(const char* name) {
 } // namespace
 
 bool MovieDecodingAvailable() {
-  return av_find_input_format("avi") != nullptr && av_find_input_format("mpeg") != nullptr;
+  const TMovieLibraries& av = AwaitLibraries();
+  return av.Loaded && av.av_find_input_format("avi") != nullptr &&
+         av.av_find_input_format("mpeg") != nullptr;
 }
 
 class TPlatformMovie::TImpl {
 public:
   explicit TImpl(std::string data) {
-    av_log_set_level(AV_LOG_FATAL); // damaged data is skipped without a report
+    Av().av_log_set_level(AV_LOG_FATAL); // damaged data is skipped without a report
     Input.Data = std::move(data);
     try {
       Open();
@@ -149,14 +239,14 @@ public:
   void Release() {
     SoundHandle.reset(); // the mixer calls the sound no more
     Pictures.clear();
-    sws_freeContext(Scaler);
+    Av().sws_freeContext(Scaler);
     Scaler = nullptr;
-    swr_free(&Resampler);
+    Av().swr_free(&Resampler);
     Video.Release();
     Audio.Release();
-    avformat_close_input(&Format);
-    if (Io != nullptr) av_freep(&Io->buffer);
-    avio_context_free(&Io);
+    Av().avformat_close_input(&Format);
+    if (Io != nullptr) Av().av_freep(&Io->buffer);
+    Av().avio_context_free(&Io);
   }
 
   void Run() {
@@ -236,31 +326,31 @@ private:
 
   void Open() {
     constexpr int BufferSize = 32768;
-    auto* buffer = static_cast<uint8_t*>(av_malloc(BufferSize));
+    auto* buffer = static_cast<uint8_t*>(Av().av_malloc(BufferSize));
     if (buffer == nullptr) OutOfMemory();
-    Io = avio_alloc_context(buffer, BufferSize, 0, &Input, &TMemoryInput::Read, nullptr,
-                            &TMemoryInput::Seek);
+    Io = Av().avio_alloc_context(buffer, BufferSize, 0, &Input, &TMemoryInput::Read, nullptr,
+                                 &TMemoryInput::Seek);
     if (Io == nullptr) {
-      av_free(buffer);
+      Av().av_free(buffer);
       OutOfMemory();
     }
-    Format = avformat_alloc_context();
+    Format = Av().avformat_alloc_context();
     if (Format == nullptr) OutOfMemory();
     Format->pb = Io;
     Format->flags |= AVFMT_FLAG_CUSTOM_IO;
     // Only the two movie containers are read; anything else is an unknown type.
     const AVInputFormat* container = nullptr;
-    int result = av_probe_input_buffer2(Io, &container, "", nullptr, 0, 0);
+    int result = Av().av_probe_input_buffer2(Io, &container, "", nullptr, 0, 0);
     if (result == AVERROR(ENOMEM)) OutOfMemory();
     if (result < 0 || container == nullptr || !IsMovieContainer(container->name))
       Fail(TMovieFailure::UnknownFileType, "Unknown file type");
-    result = avformat_open_input(&Format, "", container, nullptr);
+    result = Av().avformat_open_input(&Format, "", container, nullptr);
     if (result < 0) {
       // The format context is freed on failure; the reader stays ours.
       if (result == AVERROR(ENOMEM)) OutOfMemory();
       Fail(TMovieFailure::InvalidFileFormat, "Invalid file format");
     }
-    if (avformat_find_stream_info(Format, nullptr) < 0)
+    if (Av().avformat_find_stream_info(Format, nullptr) < 0)
       Fail(TMovieFailure::InvalidFileFormat, "Invalid file format");
     OpenDecoder(Video, AVMEDIA_TYPE_VIDEO);
     OpenDecoder(Audio, AVMEDIA_TYPE_AUDIO);
@@ -272,23 +362,23 @@ private:
     if (Video.Context != nullptr) {
       AVRational rate = Format->streams[Video.Stream]->avg_frame_rate;
       if (rate.num > 0 && rate.den > 0)
-        FrameMs = std::clamp<int64_t>(av_rescale(1000, rate.den, rate.num), 1, 1000);
+        FrameMs = std::clamp<int64_t>(Av().av_rescale(1000, rate.den, rate.num), 1, 1000);
     }
   }
 
   // A stream whose decoder cannot be opened is left out, as a partial render would.
   void OpenDecoder(TDecoder& decoder, AVMediaType type) {
-    int stream = av_find_best_stream(Format, type, -1, -1, nullptr, 0);
+    int stream = Av().av_find_best_stream(Format, type, -1, -1, nullptr, 0);
     if (stream < 0) return;
     const AVCodecParameters* parameters = Format->streams[stream]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    const AVCodec* codec = Av().avcodec_find_decoder(parameters->codec_id);
     if (codec == nullptr) return;
-    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVCodecContext* context = Av().avcodec_alloc_context3(codec);
     if (context == nullptr) OutOfMemory();
     context->thread_count = 1; // decoding stays on the calling thread
-    if (avcodec_parameters_to_context(context, parameters) < 0 ||
-        avcodec_open2(context, codec, nullptr) < 0) {
-      avcodec_free_context(&context);
+    if (Av().avcodec_parameters_to_context(context, parameters) < 0 ||
+        Av().avcodec_open2(context, codec, nullptr) < 0) {
+      Av().avcodec_free_context(&context);
       return;
     }
     decoder.Stream = stream;
@@ -299,20 +389,20 @@ private:
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     AVChannelLayout layout{};
     if (Audio.Context->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-      av_channel_layout_default(&layout, Audio.Context->ch_layout.nb_channels);
-    else if (av_channel_layout_copy(&layout, &Audio.Context->ch_layout) < 0)
+      Av().av_channel_layout_default(&layout, Audio.Context->ch_layout.nb_channels);
+    else if (Av().av_channel_layout_copy(&layout, &Audio.Context->ch_layout) < 0)
       return false;
     int result =
-        swr_alloc_set_opts2(&Resampler, &stereo, AV_SAMPLE_FMT_S16, AudioOutputRate, &layout,
-                            Audio.Context->sample_fmt, Audio.Context->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&layout);
-    return result >= 0 && swr_init(Resampler) >= 0;
+        Av().swr_alloc_set_opts2(&Resampler, &stereo, AV_SAMPLE_FMT_S16, AudioOutputRate, &layout,
+                                 Audio.Context->sample_fmt, Audio.Context->sample_rate, 0, nullptr);
+    Av().av_channel_layout_uninit(&layout);
+    return result >= 0 && Av().swr_init(Resampler) >= 0;
   }
 
   void ReadPacket() {
-    AVPacket* packet = av_packet_alloc();
+    AVPacket* packet = Av().av_packet_alloc();
     if (packet == nullptr) OutOfMemory();
-    if (av_read_frame(Format, packet) < 0) {
+    if (Av().av_read_frame(Format, packet) < 0) {
       // The end of the data, or damage that ends it: what was decoded is played out.
       DemuxDone = true;
       if (Video.Context != nullptr) Decode(Video, nullptr);
@@ -322,16 +412,16 @@ private:
     } else if (packet->stream_index == Audio.Stream) {
       Decode(Audio, packet);
     }
-    av_packet_free(&packet);
+    Av().av_packet_free(&packet);
   }
 
   // A packet the decoder refuses is skipped, as damaged data.
   void Decode(TDecoder& decoder, const AVPacket* packet) {
-    if (avcodec_send_packet(decoder.Context, packet) < 0) return;
+    if (Av().avcodec_send_packet(decoder.Context, packet) < 0) return;
     for (;;) {
-      TFramePtr frame(av_frame_alloc());
+      TFramePtr frame(Av().av_frame_alloc());
       if (!frame) OutOfMemory();
-      if (avcodec_receive_frame(decoder.Context, frame.get()) < 0) return;
+      if (Av().avcodec_receive_frame(decoder.Context, frame.get()) < 0) return;
       if (&decoder == &Video)
         QueuePicture(std::move(frame));
       else
@@ -344,7 +434,7 @@ private:
     int64_t ms = expected;
     if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
       AVRational base = Format->streams[Video.Stream]->time_base;
-      int64_t stamp = av_rescale_q(frame->best_effort_timestamp, base, AVRational{1, 1000});
+      int64_t stamp = Av().av_rescale_q(frame->best_effort_timestamp, base, AVRational{1, 1000});
       ms = std::clamp<int64_t>(stamp, -(int64_t{1} << 40), int64_t{1} << 40) - OriginMs;
       if (ms > expected + LargestGapMs) ms = expected;
       ms = std::max<int64_t>(ms, std::max<int64_t>(LastPictureMs, 0));
@@ -354,12 +444,12 @@ private:
   }
 
   void QueueSound(const AVFrame& frame) {
-    int capacity = swr_get_out_samples(Resampler, frame.nb_samples);
+    int capacity = Av().swr_get_out_samples(Resampler, frame.nb_samples);
     if (capacity <= 0) return;
     std::vector<int16_t> samples(static_cast<size_t>(capacity) * 2);
     auto* out = reinterpret_cast<uint8_t*>(samples.data());
-    int n = swr_convert(Resampler, &out, capacity, const_cast<const uint8_t**>(frame.extended_data),
-                        frame.nb_samples);
+    int n = Av().swr_convert(Resampler, &out, capacity,
+                             const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
     if (n <= 0) return;
     Sound->Append(samples.data(), static_cast<size_t>(n) * 2);
     SoundFrames += n;
@@ -367,7 +457,7 @@ private:
 
   void Convert(const AVFrame& frame) {
     if (frame.width <= 0 || frame.height <= 0) return;
-    Scaler = sws_getCachedContext(
+    Scaler = Av().sws_getCachedContext(
         Scaler, frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), frame.width,
         frame.height, AV_PIX_FMT_RGB565, SWS_POINT, nullptr, nullptr, nullptr);
     if (Scaler == nullptr) return;
@@ -376,7 +466,7 @@ private:
     PictureH = frame.height;
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(Picture.data()), nullptr, nullptr, nullptr};
     int strides[4] = {frame.width * 2, 0, 0, 0};
-    sws_scale(Scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
+    Av().sws_scale(Scaler, frame.data, frame.linesize, 0, frame.height, planes, strides);
   }
 
   TMemoryInput Input;

@@ -19,7 +19,7 @@ public:
   TMovieFailure Failure;
 };
 
-// True when the decoder library offers the AVI and MPEG readers.
+// True when the decoder library offers the AVI and MPEG readers; opens it on the first call.
 bool MovieDecodingAvailable();
 
 class TPlatformMovie {

@@ -88,6 +88,7 @@ bool ReadInputScript(const std::string& path, THeadlessPlatform& platform, std::
 } // namespace
 
 int main(int argc, char** argv) {
+  const auto mainStart = std::chrono::steady_clock::now();
   TOptions options;
   int i = 1;
   for (; i < argc; ++i) {
@@ -149,7 +150,12 @@ int main(int argc, char** argv) {
   unsetenv("MOLVEN_GAME_DIR");
 
   bool shotFailed = false, saveFailed = false;
+  double firstFrameMs = 0;
   platform.SetFrameHook([&](int frame) {
+    if (frame == 1)
+      firstFrameMs =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mainStart)
+              .count();
     auto shots = options.Shots.equal_range(frame);
     for (auto it = shots.first; it != shots.second; ++it) {
       if (platform.PresentedPixels().empty()) {
@@ -201,7 +207,8 @@ int main(int argc, char** argv) {
     int frames = platform.FrameNumber();
     std::cout << "frames " << frames << "\n"
               << "frames per second " << (wallSeconds > 0 ? frames / wallSeconds : 0.0) << "\n"
-              << "cpu ms per frame " << (frames > 0 ? cpuMs / frames : 0.0) << "\n";
+              << "cpu ms per frame " << (frames > 0 ? cpuMs / frames : 0.0) << "\n"
+              << "ms from start to the first frame " << firstFrameMs << "\n";
   }
   SetPlatform(nullptr);
   if ((shotFailed || saveFailed) && status == 0) status = 1;
