@@ -147,6 +147,7 @@ template <class T> T& Installed(T* object, const char* name) {
 
 class TQorgBaseScripter;
 class TQorgSystem;
+class TQorgCharacter;
 using TQorgCommandHandler = void (TQorgBaseScripter::*)(TQorgScriptData& frame,
                                                         const TQorEventScriptLine& line);
 
@@ -263,6 +264,76 @@ public:
   void CmdChoiceCase(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdInputNumber(TQorgScriptData& frame, const TQorEventScriptLine& line);
 
+  // Screen effects and battle animations on the map (QGD_ScripterScreen.cpp)
+  void CmdTintScreen(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdFlashScreen(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdShakeScreen(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdPanScreen(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetWeather(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdShowAnimation(TQorgScriptData& frame, const TQorEventScriptLine& line);
+
+  // Pictures (QGD_ScripterPictures.cpp)
+  void CmdShowPicture(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdMovePicture(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdErasePicture(TQorgScriptData& frame, const TQorEventScriptLine& line);
+
+  // Map characters, waits and key input (QGD_ScripterMovement.cpp)
+  void CmdSetPartyVisible(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdFlashCharacter(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetMoveRoute(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdWaitForMoves(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdHaltMoves(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdWait(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdKeyInput(TQorgScriptData& frame, const TQorEventScriptLine& line);
+
+  // Music, sounds and movies (QGD_ScripterAudio.cpp)
+  void CmdPlayMusic(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdFadeOutMusic(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdMemorizeMusic(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdPlayMemorizedMusic(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdPlaySound(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdPlayMovie(TQorgScriptData& frame, const TQorEventScriptLine& line);
+
+  // The map, the teleport list and the permissions (QGD_ScripterMap.cpp)
+  void CmdChangeChipSet(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangePanorama(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeEncounterSteps(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSubstituteTile(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetTeleportDestination(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetTeleportAllowed(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetEscapePoint(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetEscapeAllowed(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetSaveAllowed(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetMenuAllowed(TQorgScriptData& frame, const TQorEventScriptLine& line);
+
+  // Scenes and their outcomes (QGD_ScripterScenes.cpp)
+  void CmdStartBattle(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdVictoryCase(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdEscapeCase(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdDefeatCase(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdOpenShop(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdShopTradedCase(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdShopNoTradeCase(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdShowInn(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdInnStayCase(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdInnLeaveCase(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdEnterHeroName(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdOpenSaveMenu(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdOpenMenu(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdGameOver(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdReturnToTitle(TQorgScriptData& frame, const TQorEventScriptLine& line);
+
+  // Placement of the player, the vehicles and the events (QGD_ScripterPlacement.cpp)
+  void CmdMemorizeLocation(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdBoardOrLeaveVehicle(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetVehicleLocation(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetEventLocation(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSwapEventLocations(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdGetTerrainId(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdTransferParty(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdRecallLocation(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdGetEventId(TQorgScriptData& frame, const TQorEventScriptLine& line);
+
 protected:
   // A call with more than MaxCallDepth frames raises the overflow message.
   void CheckCallDepth() const;
@@ -277,6 +348,19 @@ protected:
   static std::pair<int32_t, int32_t> TargetRange(const TQorEventScriptLine& line);
   int32_t VariableOperand(const TQorgScriptData& frame, const TQorEventScriptLine& line);
   static void RefreshEventPages();
+  // 10001 the player, 10002-10004 the vehicles, 10005 the frame's own event, else the map event
+  // of that id (the event lookup message when there is none).
+  static TQorgCharacter& GetCharacter(int32_t code, const TQorgScriptData& frame);
+  // A script that names its own event after a map change has none: the command does nothing.
+  static bool IsOwnerGone(int32_t code, const TQorgScriptData& frame);
+  // A case of a scene's outcome: entered when the outcome is the expected one and no case of
+  // its line has been entered yet.
+  void EnterCaseOf(TQorgScriptData& frame, const TQorEventScriptLine& line, int32_t outcome,
+                   int32_t expected);
+  // RequestTransfer; the foreground interpreter then carries it out at once.
+  void TransferParty(int32_t mapId, int32_t x, int32_t y, int32_t direction);
+  // WaitCount := max(1, frames).
+  void WaitFrames(int32_t frames);
 
   // Opens the message window unless a message is open and not closing.
   static TQorMessageWindow& OpenMessageForInput();

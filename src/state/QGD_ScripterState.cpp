@@ -43,24 +43,6 @@ int32_t NumpadDirection(int32_t direction) {
   return direction >= 0 && direction < 8 ? Digits[direction] : 0;
 }
 
-// The character a character code names: the player, a vehicle, the frame's own event or the
-// map event of that id (which raises the event lookup message when there is none).
-TQorgCharacter& CharacterOf(int32_t code, const TQorgScriptData& frame) {
-  switch (code) {
-  case ccPlayer:
-    return Installed(QorgParty, "QorgParty");
-  case ccBoat:
-  case ccShip:
-  case ccAirship:
-    return Installed(VehicleOfKind(code - ccPlayer), "the vehicle");
-  default:
-    break;
-  }
-  const TQorgMap& map = Installed(QorgMap, "QorgMap");
-  return *Installed(map.Events.get(), "the map's events")
-              .GetByID(code == ccThisEvent ? frame.OwnerEventId : code);
-}
-
 int32_t CharacterOperand(TQorgCharacter& character, int32_t field) {
   switch (field) {
   case 0:
@@ -191,6 +173,26 @@ TQorgSystem& TQorgBaseScripter::System() {
   return Installed(QorgSystem, "QorgSystem");
 }
 
+TQorgCharacter& TQorgBaseScripter::GetCharacter(int32_t code, const TQorgScriptData& frame) {
+  switch (code) {
+  case ccPlayer:
+    return Installed(QorgParty, "QorgParty");
+  case ccBoat:
+  case ccShip:
+  case ccAirship:
+    return Installed(VehicleOfKind(code - ccPlayer), "the vehicle");
+  default:
+    break;
+  }
+  const TQorgMap& map = Installed(QorgMap, "QorgMap");
+  return *Installed(map.Events.get(), "the map's events")
+              .GetByID(code == ccThisEvent ? frame.OwnerEventId : code);
+}
+
+bool TQorgBaseScripter::IsOwnerGone(int32_t code, const TQorgScriptData& frame) {
+  return code == ccThisEvent && frame.OwnerEventId == 0;
+}
+
 int32_t TQorgBaseScripter::Operand(int32_t kind, int32_t value) {
   switch (kind) {
   case 0:
@@ -250,7 +252,7 @@ int32_t TQorgBaseScripter::VariableOperand(const TQorgScriptData& frame,
   case 5:
     return HeroOperand(p5, p6);
   case 6:
-    return CharacterOperand(CharacterOf(p5, frame), p6);
+    return CharacterOperand(GetCharacter(p5, frame), p6);
   case 7:
     return PartyOperand(p5);
   case 8:

@@ -174,7 +174,7 @@ TEST_F(QGD_ScripterTest, EndLineAloneEndsTheScriptAtOnce) {
 
 TEST_F(QGD_ScripterTest, UnknownAndNotYetBuiltCodesOnlyAdvance) {
   TQorgScripter runner;
-  runner.Start(0, Script({{20110, 0, {}}, {99999, 0, {}}, {11410, 0, {60}}}));
+  runner.Start(0, Script({{20110, 0, {}}, {99999, 0, {}}, {1006, 0, {60}}}));
   ShowWindow();
   for (int i = 1; i <= 3; ++i) {
     EXPECT_TRUE(runner.ExecuteLine());
@@ -184,9 +184,9 @@ TEST_F(QGD_ScripterTest, UnknownAndNotYetBuiltCodesOnlyAdvance) {
 }
 
 TEST_F(QGD_ScripterTest, GatesHoldCodesWithoutAHandlerToo) {
-  // 12420 (game over) has no handler yet; it still waits while the window is visible.
+  // 11010 (erase the screen) has no handler yet; it still waits while the window is visible.
   TQorgScripter runner;
-  runner.Start(0, Script({{12420, 0, {}}, {Marker, 0, {1}}}));
+  runner.Start(0, Script({{11010, 0, {}}, {Marker, 0, {1}}}));
   ShowWindow();
   EXPECT_FALSE(runner.ExecuteLine());
   EXPECT_EQ(runner.GetTopFrame().LineIndex, 0);
@@ -713,7 +713,7 @@ TEST_F(QGD_ScripterTest, ParallelRunnerEndsCalledFramesAndStopsForErasedOwner) {
 
 TEST_F(QGD_ScripterTest, ParallelRunnerWaitsForItsMessage) {
   TQorgRegularScripter runner;
-  runner.Start(0, Script({{Marker, 0, {1}}, {11410, 0, {}}}));
+  runner.Start(0, Script({{Marker, 0, {1}}, {1006, 0, {}}}));
   runner.WaitingForMessage = 1;
   ShowWindow();
   runner.Update();
