@@ -262,7 +262,11 @@ void TQorgSaveData::RestoreChunk(int32_t id, TMemoryStream& payload) {
     if (QorgParty->MapId == 0) return;
     payload.SetPosition(0);
   }
-  ReadChunk(id, payload);
+  // The interpreter as it was saved: a game put back is on the map it was saved on.
+  if (id == sciScripter)
+    QorgScripter->TQorgBaseScripter::LoadFromStream(payload);
+  else
+    ReadChunk(id, payload);
 }
 
 void TQorgSaveData::ReadChunk(int32_t id, TMemoryStream& payload) {

@@ -92,8 +92,9 @@ public:
   bool LoadSlotHeader(int slot);
   void SaveSlot(int slot);
 
-  // Reads one chunk into its object as a save of this game holds it; a party on no map (a game
-  // at the title) enters none. For putting a game back and for tools that show a file.
+  // Reads one chunk into its object as a save of this game holds it: a party on no map (a game
+  // at the title) enters none, and the interpreter is read whatever map is loaded. For putting
+  // a game back and for tools that show a file.
   void RestoreChunk(int32_t id, TMemoryStream& payload);
 
   // The saved objects of the run in chunk order, 100 to 114.

@@ -472,3 +472,20 @@ TEST_F(SaveDataTest, AtTheTitleADamagedFileLeavesTheGameAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+// The game is put back from its own save form, which needs no link the failed read lacked.
+TEST_F(SaveDataTest, AFailedLoadPutsBackTheRunningInterpreter) {
+  QorgParty->SetPosition(1, 12, 9);
+  QorgScripter->Start(0, DBCommonEvent->GetByID(1)->Script);
+  const std::string playing = SaveFile();
+  const auto chunks = ChunksOf(playing);
+  ScripterHost = nullptr;
+  EXPECT_THROW(LoadFile(File({{104, chunks.at(104)}, {113, chunks.at(113)}})), Exception);
+  ScripterHost = &ScripterHostDouble;
+  EXPECT_TRUE(QorgScripter->IsRunning());
+  EXPECT_EQ(Hex(SaveFile()), Hex(playing));
+}
+
+} // namespace

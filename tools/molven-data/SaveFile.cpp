@@ -10,7 +10,6 @@
 #include "platform/PlatformFiles.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
-#include "state/QGD_Scripter.h"
 #include "state/SaveData.h"
 
 #include <algorithm>
@@ -152,8 +151,6 @@ int DumpSaveFile(const std::string& path) {
                                [&](const TSaveChunk& c) { return c.Id == id; });
     if (object == objects.end())
       unknown.Add("chunk" + std::to_string(id), TJsonValue::String(ToHex(payload.Bytes())));
-    else if (id == sciScripter) // the interpreter as saved, whatever map is loaded now
-      QorgScripter->TQorgBaseScripter::LoadFromStream(payload);
     else
       GameSaveData->RestoreChunk(id, payload);
   });
