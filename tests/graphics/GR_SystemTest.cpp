@@ -149,17 +149,33 @@ TEST_F(GR_SystemTest, FittingLimitOnBothSidesOfTheBoundary) {
 }
 
 TEST_F(GR_SystemTest, GlyphPixelsAreClippedToTheSheet) {
+  // On a 12 x 12 sheet the text leaves exactly the pixels it leaves in the same window of a
+  // sheet that reaches further left, up and down (the same right edge keeps the fitting rule).
+  const std::string text = "\x81\xa1W$A";
+  const int margin = 16;
+  TVistrelSheet whole;
+  int inked = 0;
   for (int x : {-13, -6, -1, 3, 9}) {
     for (int y : {-14, -3, 0, 2, 7}) {
       PrepareSheet(Sheet, Graphic, 12, 12);
-      Graphic.DrawText(Sheet, x, y, "\x81\xa1W$A", 7);
+      PrepareSheet(whole, Graphic, margin + 12, 12 + 2 * margin);
+      Graphic.DrawText(Sheet, x, y, text, 7);
+      Graphic.DrawText(whole, x + margin, y + margin, text, 7);
+      for (int row = 0; row < 12; ++row)
+        for (int column = 0; column < 12; ++column) {
+          const uint8_t pixel = Sheet.GetScanLine(row)[column];
+          ASSERT_EQ(pixel, whole.GetScanLine(row + margin)[column + margin])
+              << "at (" << x << ", " << y << "), pixel (" << column << ", " << row << ")";
+          inked += pixel != 0;
+        }
     }
   }
+  EXPECT_GT(inked, 0) << "some text lies inside the sheet";
+  // A sheet without pixels is never written (the sanitizer build sees a stray write).
   TVistrelSheet empty;
   Graphic.DrawText(empty, 0, 0, "abc", 0);
   Graphic.DrawWindowSkin(empty, -4, -4, 40, 40);
   Graphic.DrawCursor(empty, {0, 0, 32, 32}, 1);
-  SUCCEED();
 }
 
 TEST_F(GR_SystemTest, StretchedAndTiledWallpaper) {
