@@ -881,7 +881,8 @@ void TQorMessageWindow::TypeText() {
       ++LineIndex;
     }
     if (LineIndex < GetLineCount()) {
-      if (instant || length == 0) continue;
+      // An empty line, or one of zero-time codes only, still ends the frame.
+      if (instant) continue;
       if (Speed >= 2) WaitFrames = std::max(WaitFrames, static_cast<int>(length) * Speed / 2);
       return;
     }

@@ -89,6 +89,23 @@ TEST_F(MessageWindowTest, TypingSpeed) {
   }
 }
 
+TEST_F(MessageWindowTest, EmptyAndCodeOnlyLinesTakeAFrame) {
+  struct Case {
+    std::vector<std::string> lines;
+    int updates;
+  } cases[] = {
+      {{"", "ab"}, 2},         {{"ab", "", "", "cd"}, 4},
+      {{"\\C[3]", "ab"}, 2},   {{"\\C[2]\\S[1]", "\\C[4]"}, 2},
+      {{"ab\\C[3]", "cd"}, 3},
+  };
+  for (const Case& c : cases) {
+    Host.Scene = SceneMenu;
+    Window.OpenMessage();
+    for (const std::string& line : c.lines) Window.AddLine(line);
+    EXPECT_EQ(TypeAll(), c.updates) << c.lines.front() << " / " << c.lines.back();
+  }
+}
+
 TEST_F(MessageWindowTest, TwoLettersAFrameAtTheDefaultSpeed) {
   OpenInMenu({"abcd"});
   Window.Update();
