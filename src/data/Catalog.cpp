@@ -168,46 +168,64 @@ void TCatalogBaseItem::SaveToStream(TMemoryStream& stream) {
   WriteChunks(stream);
 }
 
+namespace {
+
+TChunkWriteRule ChunkWriteRule;
+
+} // namespace
+
+bool IsWriterDefault(const TCatalogVarData& d) {
+  switch (d.Kind) {
+  case vkInteger:
+    return d.GetInteger() == d.DefaultInt;
+  case vkBoolean:
+    return *d.Bytes() == d.DefaultByte;
+  case vkDouble: {
+    double value;
+    std::memcpy(&value, d.Data, sizeof value);
+    return value == d.DefaultDouble;
+  }
+  case vkString:
+    return d.SkipIfEmpty && d.String().empty();
+  default:
+    return false;
+  }
+}
+
+TChunkWriteRule SetChunkWriteRule(TChunkWriteRule rule) {
+  std::swap(rule, ChunkWriteRule);
+  return rule;
+}
+
 void TCatalogBaseItem::WriteChunks(TMemoryStream& stream) {
   TCatalogVarData d;
   TMemoryStream scratch;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
     DescribeField(id, d, false);
+    if (d.Kind == vkNone) continue;
+    bool writes = !IsWriterDefault(d);
+    if (ChunkWriteRule)
+      if (std::optional<bool> rule = ChunkWriteRule(*this, id, d)) writes = *rule;
+    if (!writes) continue;
+    WriteVarInt(stream, static_cast<uint32_t>(id));
     switch (d.Kind) {
-    case vkNone:
-      continue;
-    case vkInteger: {
-      int32_t value = d.GetInteger();
-      if (value == d.DefaultInt) continue;
-      WriteVarInt(stream, static_cast<uint32_t>(id));
-      WriteVarInt(stream, static_cast<uint32_t>(value), true);
-      continue;
-    }
-    case vkBoolean:
-      if (*d.Bytes() == d.DefaultByte) continue;
+    case vkInteger:
+      // The count byte serves as the chunk size.
+      WriteVarInt(stream, static_cast<uint32_t>(d.GetInteger()), true);
       break;
-    case vkDouble: {
-      double value;
-      std::memcpy(&value, d.Data, sizeof value);
-      if (value == d.DefaultDouble) continue;
-      break;
-    }
     case vkString:
-      if (d.SkipIfEmpty && d.String().empty()) continue;
-      WriteVarInt(stream, static_cast<uint32_t>(id));
       WriteSizedString(stream, d.String());
-      continue;
+      break;
     case vkBuffer: {
       // Exactly the stated length: what the buffer lacks is padded, never read past its end.
       size_t size = d.Size > 0 ? static_cast<size_t>(d.Size) : 0;
       const TByteBuffer& buffer = d.Buffer();
       size_t held = std::min(size, buffer.size());
-      WriteVarInt(stream, static_cast<uint32_t>(id));
       WriteVarInt(stream, static_cast<uint32_t>(size));
       stream.WriteBuffer(buffer.data(), held);
       for (size_t i = held; i < size; ++i) stream.WriteByte(d.PadByte);
-      continue;
+      break;
     }
     case vkList:
     case vkRecord:
@@ -216,17 +234,18 @@ void TCatalogBaseItem::WriteChunks(TMemoryStream& stream) {
         d.List().SaveToStream(scratch);
       else
         d.Record().SaveToStream(scratch);
-      WriteVarInt(stream, static_cast<uint32_t>(id));
       WriteVarInt(stream, static_cast<uint32_t>(scratch.GetSize()));
       stream.WriteBytes(scratch.Bytes());
-      continue;
+      break;
     case vkBytes:
+    case vkBoolean:
+    case vkDouble:
+      WriteVarInt(stream, static_cast<uint32_t>(d.Size));
+      stream.WriteBuffer(d.Data, static_cast<size_t>(d.Size));
+      break;
+    case vkNone:
       break;
     }
-    // vkBytes, vkBoolean, vkDouble: the stated size, then the bytes of the field.
-    WriteVarInt(stream, static_cast<uint32_t>(id));
-    WriteVarInt(stream, static_cast<uint32_t>(d.Size));
-    stream.WriteBuffer(d.Data, static_cast<size_t>(d.Size));
   }
   WriteVarInt(stream, 0);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,19 @@ private:
 
 // Chunk ids a record may write; ids from here on are only ever read.
 inline constexpr int MaxWrittenChunkId = 999;
+
+// True when the writer leaves the field out by its defaults: an integer, boolean or double at
+// its default, or an empty string that may be skipped. Blocks, buffers, lists and records are
+// always written.
+bool IsWriterDefault(const TCatalogVarData& field);
+
+// Decides in place of the defaults whether the writer writes one field of a record (nullopt:
+// the defaults decide). The data tool keeps a rebuilt file's chunks as the file had them this
+// way; nothing else sets one.
+using TChunkWriteRule = std::function<std::optional<bool>(
+    const TCatalogBaseItem& record, int chunkId, const TCatalogVarData& field)>;
+// Installs the rule (an empty one: none) and answers the one it replaces.
+TChunkWriteRule SetChunkWriteRule(TChunkWriteRule rule);
 
 // The base of every stored record.
 class TCatalogBaseItem {

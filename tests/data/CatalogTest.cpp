@@ -182,6 +182,24 @@ TEST(Catalog, WriterLeavesOutDefaultsAndWritesTheRest) {
                           "08 01 05 09 08 00 00 00 00 00 00 f0 3f 0a 04 01 01 01 00 00");
 }
 
+TEST(Catalog, AWriteRuleDecidesInPlaceOfTheDefaults) {
+  TSample r;
+  r.Number = 0; // the write default: left out
+  std::vector<int> asked;
+  TChunkWriteRule previous =
+      SetChunkWriteRule([&](const TCatalogBaseItem& record, int chunkId, const TCatalogVarData&) {
+        if (&record == &r) asked.push_back(chunkId);
+        if (chunkId == 2) return std::optional<bool>(true);  // written although at its default
+        if (chunkId == 4) return std::optional<bool>(false); // a fixed block left out
+        return std::optional<bool>();
+      });
+  EXPECT_EQ(Hex(Save(r)), "02 01 00 05 02 09 09 07 00 0a 01 00 00");
+  EXPECT_EQ(asked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_FALSE(previous);
+  SetChunkWriteRule(nullptr);
+  EXPECT_EQ(Hex(Save(r)), "04 02 00 00 05 02 09 09 07 00 0a 01 00 00");
+}
+
 TEST(Catalog, AllDefaultRecordIsOneByte) {
   TSample::TInner r;
   EXPECT_EQ(Hex(Save(r)), "00");

@@ -27,9 +27,16 @@ int DumpDataBaseFile(const std::string& path) {
   std::string signature;
   ReadSizedString(stream, signature);
   ReadChunkSequence(stream, [&](int32_t id, int32_t size) {
-    bool known = std::any_of(tables.begin(), tables.end(),
-                             [id](const TDataBaseTable& t) { return t.ChunkId == id; });
-    if (known) return;
+    auto table = std::find_if(tables.begin(), tables.end(),
+                              [id](const TDataBaseTable& t) { return t.ChunkId == id; });
+    if (table != tables.end()) {
+      TJsonValue& tableJson = json.Members[static_cast<size_t>(table - tables.begin()) + 1].second;
+      if (table->List != nullptr)
+        MarkAbsentChunksOfList(*table->List, stream, tableJson);
+      else
+        MarkAbsentChunks(*table->Record, stream, tableJson);
+      return;
+    }
     std::string payload(static_cast<size_t>(std::min<int64_t>(size, stream.Remaining())), '\0');
     stream.ReadBuffer(payload.data(), payload.size());
     json.Add("chunk" + std::to_string(id), TJsonValue::String(ToHex(payload)));

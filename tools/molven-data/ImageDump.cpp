@@ -1,6 +1,10 @@
 #include "ImageDump.h"
+#include "MolvenData.h"
 
+#include "media/VistrelPng.h"
 #include "media/VistrelSheet.h"
+#include "media/VistrelXyz.h"
+#include "platform/PlatformFiles.h"
 
 #include <iostream>
 
@@ -23,7 +27,20 @@ int DumpImageFile(const std::string& path) {
   TVistrelSheet sheet;
   sheet.AutoSize = true;
   try {
-    sheet.LoadFromFile(path, true);
+    std::string bytes = ReadWholeFile(path);
+    if (IsImageFile(bytes)) {
+      sheet.LoadFromFile(path, true);
+    } else {
+      // No signature of ours: the decoder of the file's extension says what it expected.
+      TPlatformBitmap bitmap;
+      if (LowerExtension(path) == ".png")
+        ReadPngImage(bitmap, bytes);
+      else if (LowerExtension(path) == ".xyz")
+        ReadXyzImage(bitmap, bytes);
+      else
+        bitmap = ReadBmpImage(bytes);
+      sheet.LoadFromBitmap(bitmap);
+    }
   } catch (const Exception& e) {
     std::cerr << e.Message << "\n";
     return 1;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -20,6 +21,13 @@ const TFileKind FileKinds[] = {
     {"image", IsImageFile, DumpImageFile, nullptr},
 };
 
+// A file whose signature no kind matches is dumped as the kind its extension names, so that
+// the reader says what it expected.
+const std::pair<const char*, const char*> KindsByExtension[] = {
+    {".qdb", "database"}, {".qmu", "map"},   {".qmt", "maptree"},
+    {".png", "image"},    {".xyz", "image"}, {".bmp", "image"},
+};
+
 int Usage() {
   std::fputs("usage: molven-data dump FILE\n       molven-data build JSON FILE\n", stderr);
   return 2;
@@ -29,6 +37,10 @@ int Dump(const std::string& path) {
   std::string bytes = ReadWholeFile(path);
   for (const TFileKind& kind : FileKinds)
     if (kind.Matches(bytes)) return kind.Dump(path);
+  for (const auto& [extension, kindName] : KindsByExtension)
+    if (LowerExtension(path) == extension)
+      for (const TFileKind& kind : FileKinds)
+        if (std::string(kind.Kind) == kindName) return kind.Dump(path);
   // Let the loader of the closest kind report the signature in its own words.
   return FileKinds[0].Dump(path);
 }
@@ -37,6 +49,7 @@ int Build(const std::string& jsonPath, const std::string& path) {
   TJsonValue json = ParseJson(ReadWholeFile(jsonPath));
   if (json.Kind != TJsonValue::jObject) throw EJsonError("the document is not an object");
   const std::string& kindName = Member(json, "kind").Text;
+  TKeepChunkPresence keep;
   for (const TFileKind& kind : FileKinds)
     if (kindName == kind.Kind && kind.Build != nullptr) return kind.Build(json, path);
   throw EJsonError("unknown kind \"" + kindName + "\"");

@@ -6,61 +6,6 @@
 #include "platform/PlatformFiles.h"
 
 #include <cstdio>
-#include <map>
-
-namespace {
-
-TJsonValue* FindMember(TJsonValue& object, const std::string& key) {
-  for (auto& member : object.Members)
-    if (member.first == key) return &member.second;
-  return nullptr;
-}
-
-// A few integer fields read as another value than the writer leaves out (a map's room height,
-// a page condition's hero, an encounter's troop). Where the file lacks such a chunk, the dump
-// gives the writer's default, so that the build leaves the chunk out again. raw is at the
-// record's first chunk; it is left after the record's end marker.
-void GiveWriterDefaultsOfAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw,
-                                      TJsonValue& json) {
-  std::map<int32_t, std::pair<int64_t, int32_t>> chunks;
-  for (int32_t id; (id = ReadVarInt(raw)) != 0;) {
-    int32_t size = ReadVarInt(raw);
-    chunks[id] = {raw.GetPosition(), size};
-    raw.SetPosition(raw.GetPosition() + size);
-  }
-  int64_t end = raw.GetPosition();
-  TCatalogVarData d;
-  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
-    d.Reset();
-    record.DescribeField(id, d, false);
-    if (d.Kind == vkNone) continue;
-    TJsonValue* field = FindMember(json, d.Name != nullptr ? d.Name : "chunk" + std::to_string(id));
-    auto chunk = chunks.find(id);
-    if (field == nullptr) continue;
-    if (chunk == chunks.end()) {
-      if (d.Kind == vkInteger) *field = TJsonValue::Number(d.DefaultInt);
-      continue;
-    }
-    raw.SetPosition(chunk->second.first);
-    if (d.Kind == vkRecord) {
-      GiveWriterDefaultsOfAbsentChunks(d.Record(), raw, *field);
-    } else if (d.Kind == vkList) {
-      int32_t count = ReadVarInt(raw);
-      for (int32_t i = 0; i < count; ++i) {
-        int32_t itemId = ReadVarInt(raw);
-        TCatalogItem* item = d.List().FindItem(itemId);
-        TJsonValue* itemJson = nullptr;
-        for (TJsonValue& j : field->Items)
-          if (j.Find("ID") != nullptr && j.Find("ID")->Num == itemId) itemJson = &j;
-        if (item == nullptr || itemJson == nullptr) break;
-        GiveWriterDefaultsOfAbsentChunks(*item, raw, *itemJson);
-      }
-    }
-  }
-  raw.SetPosition(end);
-}
-
-} // namespace
 
 void AfterJsonToRecord(TCatalogBaseItem& record) {
   if (auto* page = dynamic_cast<TQorBaseEventPageItem*>(&record))
@@ -85,7 +30,7 @@ int DumpMapFile(const std::string& path) {
   stream.SetPosition(0);
   std::string signature;
   ReadSizedString(stream, signature);
-  GiveWriterDefaultsOfAbsentChunks(map, stream, fields);
+  MarkAbsentChunks(map, stream, fields);
   // The file does not hold the map's id.
   for (auto& member : fields.Members)
     if (member.first != "ID") json.Add(member.first, std::move(member.second));
@@ -127,8 +72,7 @@ int DumpMapTreeFile(const std::string& path) {
   for (int32_t i = 0; i < count; ++i) {
     int32_t id = ReadVarInt(stream);
     for (TJsonValue& node : nodes.Items)
-      if (node.Find("ID")->Num == id)
-        GiveWriterDefaultsOfAbsentChunks(*tree.GetByID(id), stream, node);
+      if (node.Find("ID")->Num == id) MarkAbsentChunks(*tree.GetByID(id), stream, node);
   }
   TJsonValue json = TJsonValue::Object();
   json.Add("kind", TJsonValue::String("maptree"));

@@ -27,6 +27,9 @@ int32_t JsonInt(const TJsonValue& value, const std::string& what);
 // True when the UTF-8 text survives the trip to CP932 and back unchanged.
 bool IsValidCp932Text(const std::string& utf8);
 
+// The path's extension with its dot, in lower case; empty when it has none.
+std::string LowerExtension(const std::string& path);
+
 // True when the bytes start with the sized string signature.
 bool HasSignature(const std::string& bytes, const std::string& signature);
 
@@ -57,6 +60,31 @@ int BuildMapTreeFile(const TJsonValue& json, const std::string& path);
 bool IsSaveFile(const std::string& bytes);
 int DumpSaveFile(const std::string& path);
 int BuildSaveFile(const TJsonValue& json, const std::string& path);
+
+// A record's member that names, as an array, the fields its file lacked although the writer
+// would have written the value they read as; a build leaves them out again while they hold it.
+inline constexpr const char* AbsentKey = "absent";
+
+// Adds AbsentKey to the record's JSON (and to those of its nested records and lists) from the
+// record's bytes, raw being at its first chunk; raw is left after the record's end marker.
+void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json);
+// The same for a list's items, raw being at the list's count.
+void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json);
+
+// While one lives, records filled by JsonToRecord are written with their chunks as the dumped
+// file had them: a field named absent is left out while it holds the value its absence reads
+// as, and a field is written whenever the writer's default would drop a value that its
+// absence reads otherwise.
+class TKeepChunkPresence {
+public:
+  TKeepChunkPresence();
+  ~TKeepChunkPresence();
+  TKeepChunkPresence(const TKeepChunkPresence&) = delete;
+  TKeepChunkPresence& operator=(const TKeepChunkPresence&) = delete;
+
+private:
+  TChunkWriteRule Previous;
+};
 
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) once
 // JsonToRecord has set the bytes.

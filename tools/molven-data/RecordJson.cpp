@@ -2,9 +2,14 @@
 
 #include "data/StreamUtils.h"
 #include "platform/PlatformText.h"
+#include "platform/SysUtils.h"
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <typeinfo>
 
 namespace {
 
@@ -113,6 +118,87 @@ void JsonToField(const TJsonValue& v, const TCatalogVarData& d, const std::strin
   }
 }
 
+TJsonValue* FindMember(TJsonValue& object, const std::string& key) {
+  for (auto& member : object.Members)
+    if (member.first == key) return &member.second;
+  return nullptr;
+}
+
+// ---- Which chunks a file holds
+
+// The bytes of an integer, boolean, double or string field; nullopt for the other kinds, which
+// the writer always writes.
+std::optional<std::string> ScalarValue(const TCatalogVarData& d) {
+  switch (d.Kind) {
+  case vkInteger: {
+    int32_t value = d.GetInteger();
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+  }
+  case vkBoolean:
+    return std::string(1, static_cast<char>(*d.Bytes()));
+  case vkDouble:
+    return std::string(static_cast<const char*>(d.Data), 8);
+  case vkString:
+    return d.String();
+  default:
+    return std::nullopt;
+  }
+}
+
+struct TFieldMemory {
+  std::string ClearValue;
+  bool Absent = false;
+};
+
+struct TRecordMemory {
+  const std::type_info* Type;
+  std::map<int, TFieldMemory> Fields;
+};
+
+// The records of the build under way, by address; nullptr outside a build.
+std::unique_ptr<std::map<const TCatalogBaseItem*, TRecordMemory>> Memories;
+
+// A field whose absence reads as its Clear value: left out when it still holds that value and
+// the dumped file lacked it; written when the writer's default would drop another value.
+std::optional<bool> KeepsPresence(const TCatalogBaseItem& record, int chunkId,
+                                  const TCatalogVarData& d) {
+  auto memory = Memories->find(&record);
+  if (memory == Memories->end() || *memory->second.Type != typeid(record)) return std::nullopt;
+  auto field = memory->second.Fields.find(chunkId);
+  std::optional<std::string> value = ScalarValue(d);
+  if (field == memory->second.Fields.end() || !value) return std::nullopt;
+  if (*value == field->second.ClearValue)
+    return field->second.Absent ? std::optional<bool>(false) : std::nullopt;
+  return IsWriterDefault(d) ? std::optional<bool>(true) : std::nullopt;
+}
+
+// Before the JSON is given to a cleared record: its Clear values and the fields named absent.
+void RememberRecord(const TJsonValue& json, TCatalogBaseItem& record) {
+  if (Memories == nullptr) return;
+  TRecordMemory& memory = (*Memories)[&record];
+  memory = {&typeid(record), {}};
+  TCatalogVarData d;
+  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+    d.Reset();
+    record.DescribeField(id, d, false);
+    if (std::optional<std::string> value = ScalarValue(d)) memory.Fields[id].ClearValue = *value;
+  }
+  const TJsonValue* absent = json.Find(AbsentKey);
+  if (absent == nullptr) return;
+  if (absent->Kind != TJsonValue::jArray) Fail(std::string(AbsentKey) + ": expected an array");
+  for (const TJsonValue& name : absent->Items) {
+    int found = 0;
+    for (int id = 1; id <= MaxWrittenChunkId && found == 0; ++id) {
+      d.Reset();
+      record.DescribeField(id, d, false);
+      if (ScalarValue(d) && FieldName(d, id) == name.Text) found = id;
+    }
+    if (name.Kind != TJsonValue::jString || found == 0)
+      Fail(std::string(AbsentKey) + ": no field \"" + name.Text + "\" that may be absent");
+    memory.Fields[found].Absent = true;
+  }
+}
+
 } // namespace
 
 // Utf8ToCp932 turns what CP932 lacks into '?': refuse such texts instead of changing them.
@@ -158,6 +244,14 @@ int32_t JsonInt(const TJsonValue& v, const std::string& what) {
   return static_cast<int32_t>(v.Num);
 }
 
+std::string LowerExtension(const std::string& path) {
+  size_t dot = path.find_last_of("./");
+  std::string extension = dot == std::string::npos || path[dot] != '.' ? "" : path.substr(dot);
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return extension;
+}
+
 bool HasSignature(const std::string& bytes, const std::string& signature) {
   return !bytes.empty() && static_cast<unsigned char>(bytes[0]) == signature.size() &&
          bytes.compare(1, signature.size(), signature) == 0;
@@ -185,9 +279,10 @@ TJsonValue ListToJson(TCatalog& list) {
 void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   if (json.Kind != TJsonValue::jObject) Fail("expected an object for a record");
   bool isItem = dynamic_cast<TCatalogItem*>(&record) != nullptr;
+  RememberRecord(json, record);
   TCatalogVarData d;
   for (const auto& [key, value] : json.Members) {
-    if (isItem && key == "ID") continue;
+    if ((isItem && key == "ID") || key == AbsentKey) continue;
     int found = 0;
     for (int id = 1; id <= MaxWrittenChunkId && found == 0; ++id) {
       d.Reset();
@@ -210,4 +305,85 @@ void JsonToList(const TJsonValue& json, TCatalog& list) {
     if (list.FindItem(id) != nullptr) Fail("ID " + std::to_string(id) + " given twice");
     JsonToRecord(item, *list.GetOrCreate(id));
   }
+}
+
+TKeepChunkPresence::TKeepChunkPresence() {
+  Memories = std::make_unique<std::map<const TCatalogBaseItem*, TRecordMemory>>();
+  Previous = SetChunkWriteRule(KeepsPresence);
+}
+
+TKeepChunkPresence::~TKeepChunkPresence() {
+  SetChunkWriteRule(std::move(Previous));
+  Memories.reset();
+}
+
+namespace {
+
+void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json);
+
+void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json) {
+  std::map<int32_t, std::pair<int64_t, int32_t>> chunks;
+  for (int32_t id; (id = ReadVarInt(raw)) != 0;) {
+    int32_t size = ReadVarInt(raw);
+    if (size < 0 || size > raw.Remaining()) RaiseStreamReadError();
+    chunks[id] = {raw.GetPosition(), size};
+    raw.SetPosition(raw.GetPosition() + size);
+  }
+  int64_t end = raw.GetPosition();
+  TJsonValue absent = TJsonValue::Array();
+  TCatalogVarData d;
+  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+    d.Reset();
+    record.DescribeField(id, d, false);
+    if (d.Kind == vkNone) continue;
+    auto chunk = chunks.find(id);
+    if (chunk == chunks.end()) {
+      if (ScalarValue(d) && !IsWriterDefault(d))
+        absent.Items.push_back(TJsonValue::String(FieldName(d, id)));
+      continue;
+    }
+    TJsonValue* field = FindMember(json, FieldName(d, id));
+    if (field == nullptr || (d.Kind != vkRecord && d.Kind != vkList)) continue;
+    // Each nested record within its own chunk's bytes.
+    raw.SetPosition(chunk->second.first);
+    std::string payload(static_cast<size_t>(chunk->second.second), '\0');
+    raw.ReadBuffer(payload.data(), payload.size());
+    TMemoryStream nested(payload);
+    if (d.Kind == vkRecord)
+      MarkAbsentIn(d.Record(), nested, *field);
+    else
+      MarkAbsentInList(d.List(), nested, *field);
+  }
+  if (!absent.Items.empty()) json.Add(AbsentKey, std::move(absent));
+  raw.SetPosition(end);
+}
+
+void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json) {
+  int32_t count = ReadVarInt(raw);
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t id = ReadVarInt(raw);
+    TCatalogItem* item = list.FindItem(id);
+    TJsonValue* itemJson = nullptr;
+    for (TJsonValue& j : json.Items)
+      if (const TJsonValue* jsonId = j.Find("ID"); jsonId != nullptr && jsonId->Num == id)
+        itemJson = &j;
+    if (item == nullptr || itemJson == nullptr) return;
+    MarkAbsentIn(*item, raw, *itemJson);
+  }
+}
+
+} // namespace
+
+// Bytes the reader took otherwise than the walk expects only leave fields unmarked, which
+// costs the rebuilt file its bytes, never its meaning.
+void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json) {
+  try {
+    MarkAbsentIn(record, raw, json);
+  } catch (const Exception&) {}
+}
+
+void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json) {
+  try {
+    MarkAbsentInList(list, raw, json);
+  } catch (const Exception&) {}
 }

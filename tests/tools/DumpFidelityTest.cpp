@@ -1,0 +1,137 @@
+// molven-data on hand-written files: the dump shows what the reader holds, a build keeps what
+// the file means, and a file of the wrong signature is reported as the kind it claims to be.
+#include "data/QD_Map.h"
+#include "data/QD_MapTree.h"
+#include "platform/PlatformFiles.h"
+#include "support/DataTool.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string MapSignature = "\x0aQorMapUnit";
+
+// A map of one event with one page whose condition is empty: the file lacks the room height,
+// the condition's hero and the page's script.
+const std::string MapWithoutChunks =
+    MapSignature + std::string("\x51\x0b\x01\x01\x05\x06\x01\x01\x02\x01\x00\x00\x00\x00", 14);
+
+std::string Dump(const TTempFolder& temp, const std::string& name, const std::string& bytes) {
+  temp.Write(name, bytes);
+  EXPECT_EQ(RunDataTool(temp, "dump '" + temp.Path() + name + "'"), 0)
+      << ReadWholeFile(temp.Path() + "err");
+  return ReadWholeFile(temp.Path() + "out");
+}
+
+// Dumps the bytes and builds the dump; answers the built file.
+std::string Rebuild(const TTempFolder& temp, const std::string& bytes) {
+  temp.Write("dump.json", Dump(temp, "original", bytes));
+  EXPECT_EQ(RunDataTool(temp, "build '" + temp.Path() + "dump.json' '" + temp.Path() + "built'"), 0)
+      << ReadWholeFile(temp.Path() + "err");
+  return ReadWholeFile(temp.Path() + "built");
+}
+
+void ReadMap(TQorMap& map, const std::string& bytes) {
+  TMemoryStream stream(bytes);
+  map.LoadUnitFromStream(stream);
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(DumpFidelity, AbsentChunksShowTheirReadDefaults) {
+  TTempFolder temp;
+  std::string json = Dump(temp, "a.qmu", MapWithoutChunks);
+  for (const char* expected :
+       {"\"RoomHeight\": 2", "\"Hero\": 1", "\"ScriptLength\": 4", "\"Script\": \"00000000\"",
+        "\"absent\": [\"RoomHeight\"]", "\"absent\": [\"Hero\"]", "\"absent\": [\"ScriptLength\"]"})
+    EXPECT_TRUE(Has(json, expected)) << expected;
+
+  // An encounter without its troop fights troop 1.
+  std::string tree = std::string("\x0aQorMapTree", 11) +
+                     std::string("\x01\x01\x29\x03\x01\x01\x00\x00", 8) + // node 1
+                     std::string("\x00\x00", 2) +                         // tree order, active
+                     std::string("\x00", 1);                              // start position
+  json = Dump(temp, "t.qmt", tree);
+  EXPECT_TRUE(Has(json, "\"Troop\": 1")) << json;
+  EXPECT_TRUE(Has(json, "\"absent\": [\"Troop\"]")) << json;
+}
+
+TEST(DumpFidelity, RebuildKeepsWhatTheFileMeans) {
+  TTempFolder temp;
+  TQorMap map(0);
+  ReadMap(map, Rebuild(temp, MapWithoutChunks));
+  EXPECT_EQ(map.RoomHeight, 2);
+  TQorEventPageItem* page = map.Events.GetByID(1)->Pages.GetByID(1);
+  EXPECT_EQ(page->Condition.Hero, 1);
+  ASSERT_EQ(page->Script.GetCount(), 1) << "the end line survives";
+  EXPECT_EQ(page->Script.GetLine(0)->Code, 0);
+  // Still absent where they were: a second dump is the first.
+  EXPECT_EQ(Dump(temp, "again.qmu", ReadWholeFile(temp.Path() + "built")),
+            ReadWholeFile(temp.Path() + "dump.json"));
+
+  // Stored values that the writer's defaults would drop stay stored: room height 1 and
+  // hero 0 of a file from another writer.
+  std::string stored = MapSignature + std::string("\x32\x01\x01", 3) +
+                       std::string("\x51\x0e\x01\x01\x05\x09\x01\x01\x02\x04\x07\x01\x00\x00"
+                                   "\x00\x00\x00",
+                                   17);
+  ReadMap(map, Rebuild(temp, stored));
+  EXPECT_EQ(map.RoomHeight, 1);
+  EXPECT_EQ(map.Events.GetByID(1)->Pages.GetByID(1)->Condition.Hero, 0);
+}
+
+TEST(DumpFidelity, FilesOfOurWriterRebuildByteForByte) {
+  TQorMap map(0);
+  map.RoomHeight = 1; // left out, so it reads back as 2
+  TQorEventPageItem* page = map.Events.GetOrCreate(1)->Pages.GetOrCreate(1);
+  page->Condition.Hero = 0;
+  TMemoryStream written;
+  map.SaveUnitToStream(written);
+  TTempFolder temp;
+  EXPECT_EQ(Rebuild(temp, written.Bytes()), written.Bytes());
+
+  TQorMapTree tree;
+  tree.GetOrCreate(1)->Encounters.GetOrCreate(1)->Troop = 0;
+  tree.TreeOrder = {tree.GetByID(1)};
+  TMemoryStream treeBytes;
+  tree.SaveTreeToStream(treeBytes);
+  EXPECT_EQ(Rebuild(temp, treeBytes.Bytes()), treeBytes.Bytes());
+}
+
+TEST(DumpFidelity, AbsentNamesOnlyFieldsThatMayBeAbsent) {
+  TTempFolder temp;
+  for (const char* absent : {"[\"Events\"]", "[\"NoSuchField\"]", "\"RoomHeight\""}) {
+    temp.Write("bad.json", std::string("{\"kind\": \"map\", \"absent\": ") + absent + "}");
+    EXPECT_EQ(RunDataTool(temp, "build '" + temp.Path() + "bad.json' '" + temp.Path() + "x'"), 1)
+        << absent;
+    EXPECT_TRUE(Has(ReadWholeFile(temp.Path() + "err"), "absent")) << absent;
+    EXPECT_FALSE(FileExists(temp.Path() + "x"));
+  }
+}
+
+TEST(DumpFidelity, WrongSignaturesNameTheKindTheFileClaims) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"broken.png", "\x88PNG\r\n\x1a\n" + std::string(40, '\0'), "Invalid PNG Image"},
+      {"BROKEN.PNG", "\x89PNX" + std::string(40, '\0'), "Invalid PNG Image"},
+      {"broken.xyz", "XYZ2" + std::string(40, '\0'), "Invalid XYZ Image"},
+      {"broken.bmp", "BX" + std::string(60, '\0'), "Invalid Bitmap Image."},
+      {"Map0001.qmu", "\x0aQorMapUnix\x00",
+       "Event script referenced a \"shigunichi\" that does not exist."},
+  };
+  TTempFolder temp;
+  for (const TCase& c : cases) {
+    temp.Write(c.Name, c.Bytes);
+    EXPECT_EQ(RunDataTool(temp, std::string("dump '") + temp.Path() + c.Name + "'"), 1) << c.Name;
+    EXPECT_EQ(ReadWholeFile(temp.Path() + "err"), std::string(c.Message) + "\n") << c.Name;
+  }
+}
