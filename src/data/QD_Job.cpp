@@ -27,31 +27,6 @@ void TQorJobItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   case 2:
     d.InitString(&Chunk2, true, nullptr);
     break;
-  case 21:
-    d.InitBoolean(&TwoWeapons, 0, "TwoWeapons");
-    break;
-  case 22:
-    d.InitBoolean(&EquipmentFixed, 0, "EquipmentFixed");
-    break;
-  case 23:
-    d.InitBoolean(&AutoBattle, 0, "AutoBattle");
-    break;
-  case 24:
-    d.InitBoolean(&StrongDefense, 0, "StrongDefense");
-    break;
-  case 31:
-    d.InitData(vkBytes, StatCurves.Bytes.data(), static_cast<int32_t>(StatCurves.Bytes.size()),
-               "StatCurves");
-    break;
-  case 41:
-    d.InitInteger(&ExpBase, 300, "ExpBase");
-    break;
-  case 42:
-    d.InitInteger(&ExpInflation, 300, "ExpInflation");
-    break;
-  case 43:
-    d.InitInteger(&ExpCorrection, 0, "ExpCorrection");
-    break;
   case 62:
     d.InitInteger(&BattleSet, 1, "BattleSet");
     break;
@@ -73,17 +48,15 @@ void TQorJobItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   case 80:
     d.InitData(vkBytes, BattleCommands.Bytes.data(), 28, "BattleCommands");
     break;
+  default:
+    DescribeTraits(chunkId, d);
   }
 }
 
 void TQorJobItem::Clear() {
   TCatalogItem::Clear();
   Chunk2.clear();
-  TwoWeapons = EquipmentFixed = AutoBattle = StrongDefense = 0;
-  StatCurves.Clear();
-  ExpBase = 300;
-  ExpInflation = 300;
-  ExpCorrection = 0;
+  ClearTraits();
   BattleSet = 1;
   Learning.Clear();
   ConditionRanks.Clear();

@@ -16,7 +16,7 @@ public:
 
 class TQorJobLearning : public TCatalogOf<TQorJobLearningItem> {};
 
-class TQorJobItem : public TCatalogItem {
+class TQorJobItem : public TCatalogItem, public THeroClassTraits {
 public:
   explicit TQorJobItem(int32_t id) : TCatalogItem(id) { TQorJobItem::Clear(); }
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
@@ -24,8 +24,6 @@ public:
   // Trims the rank arrays, then writes.
   void SaveToStream(TMemoryStream& stream) override;
 
-  int32_t GetStatAtLevel(int kind, int level) const { return StatCurves.Get(kind, level); }
-  void SetStatAtLevel(int kind, int level, int32_t value) { StatCurves.Set(kind, level, value); }
   uint8_t GetConditionRank(int32_t id) const { return ConditionRanks.Get(id, DefaultRank); }
   uint8_t GetAttributeRank(int32_t id) const { return AttributeRanks.Get(id, DefaultRank); }
   void SetConditionRankCount(int32_t n) { ConditionRanks.SetCount(n, DefaultRank); }
@@ -33,9 +31,6 @@ public:
   int32_t GetBattleCommand(int position) const { return BattleCommands.Get(position); }
 
   std::string Chunk2;
-  uint8_t TwoWeapons, EquipmentFixed, AutoBattle, StrongDefense;
-  TStatCurves StatCurves;
-  int32_t ExpBase, ExpInflation, ExpCorrection;
   int32_t BattleSet;
   TQorJobLearning Learning;
   TIdByteSet ConditionRanks, AttributeRanks;

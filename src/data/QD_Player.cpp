@@ -30,6 +30,46 @@ void TStatCurves::Set(int kind, int level, int32_t value) {
   Bytes[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
+// ---- THeroClassTraits
+
+void THeroClassTraits::ClearTraits() {
+  TwoWeapons = EquipmentFixed = AutoBattle = StrongDefense = 0;
+  StatCurves.Clear();
+  ExpBase = 300;
+  ExpInflation = 300;
+  ExpCorrection = 0;
+}
+
+void THeroClassTraits::DescribeTraits(int chunkId, TCatalogVarData& d) {
+  switch (chunkId) {
+  case 21:
+    d.InitBoolean(&TwoWeapons, 0, "TwoWeapons");
+    break;
+  case 22:
+    d.InitBoolean(&EquipmentFixed, 0, "EquipmentFixed");
+    break;
+  case 23:
+    d.InitBoolean(&AutoBattle, 0, "AutoBattle");
+    break;
+  case 24:
+    d.InitBoolean(&StrongDefense, 0, "StrongDefense");
+    break;
+  case 31:
+    d.InitData(vkBytes, StatCurves.Bytes.data(), static_cast<int32_t>(StatCurves.Bytes.size()),
+               "StatCurves");
+    break;
+  case 41:
+    d.InitInteger(&ExpBase, 300, "ExpBase");
+    break;
+  case 42:
+    d.InitInteger(&ExpInflation, 300, "ExpInflation");
+    break;
+  case 43:
+    d.InitInteger(&ExpCorrection, 0, "ExpCorrection");
+    break;
+  }
+}
+
 // ---- TBattleCommands
 
 void TBattleCommands::Fill(const std::array<int32_t, 7>& ids) {
@@ -103,31 +143,6 @@ void TQorPlayerItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   case 16:
     d.InitInteger(&FaceIndex, 0, "FaceIndex");
     break;
-  case 21:
-    d.InitBoolean(&TwoWeapons, 0, "TwoWeapons");
-    break;
-  case 22:
-    d.InitBoolean(&EquipmentFixed, 0, "EquipmentFixed");
-    break;
-  case 23:
-    d.InitBoolean(&AutoBattle, 0, "AutoBattle");
-    break;
-  case 24:
-    d.InitBoolean(&StrongDefense, 0, "StrongDefense");
-    break;
-  case 31:
-    d.InitData(vkBytes, StatCurves.Bytes.data(), static_cast<int32_t>(StatCurves.Bytes.size()),
-               "StatCurves");
-    break;
-  case 41:
-    d.InitInteger(&ExpBase, 300, "ExpBase");
-    break;
-  case 42:
-    d.InitInteger(&ExpInflation, 300, "ExpInflation");
-    break;
-  case 43:
-    d.InitInteger(&ExpCorrection, 0, "ExpCorrection");
-    break;
   case 51:
     d.InitData(vkBytes, InitialEquipment.data(), 10, "InitialEquipment");
     break;
@@ -176,6 +191,8 @@ void TQorPlayerItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   case 80:
     d.InitData(vkBytes, BattleCommands.Bytes.data(), 28, "BattleCommands");
     break;
+  default:
+    DescribeTraits(chunkId, d);
   }
 }
 
@@ -191,11 +208,7 @@ void TQorPlayerItem::Clear() {
   CriticalRate = 30;
   FaceName.clear();
   FaceIndex = 0;
-  TwoWeapons = EquipmentFixed = AutoBattle = StrongDefense = 0;
-  StatCurves.Clear();
-  ExpBase = 300;
-  ExpInflation = 300;
-  ExpCorrection = 0;
+  ClearTraits();
   InitialEquipment.fill(0);
   UnarmedAnimation = 1;
   JobID = 0;

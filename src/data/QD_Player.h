@@ -33,6 +33,7 @@ struct TStatCurves {
   int32_t Get(int kind, int level) const;
   // Ignored outside the ranges.
   void Set(int kind, int level, int32_t value);
+  bool operator==(const TStatCurves&) const = default;
 };
 
 // Seven signed 32-bit battle command ids; only positions 0..5 are read.
@@ -43,6 +44,21 @@ struct TBattleCommands {
   void Fill(const std::array<int32_t, 7>& ids);
   // -1 for a position outside 0..5.
   int32_t Get(int position) const;
+};
+
+// The eight fields a class gives its heroes and a hero holds itself: the four battle flags
+// (chunks 21-24), the stat curves (31) and the experience curve (41-43).
+struct THeroClassTraits {
+  uint8_t TwoWeapons, EquipmentFixed, AutoBattle, StrongDefense;
+  TStatCurves StatCurves;
+  int32_t ExpBase, ExpInflation, ExpCorrection;
+
+  void ClearTraits();
+  // Describes chunks 21-24, 31 and 41-43; leaves data alone for every other id.
+  void DescribeTraits(int chunkId, TCatalogVarData& data);
+  int32_t GetStatAtLevel(int kind, int level) const { return StatCurves.Get(kind, level); }
+  void SetStatAtLevel(int kind, int level, int32_t value) { StatCurves.Set(kind, level, value); }
+  bool operator==(const THeroClassTraits&) const = default;
 };
 
 // The ranks of a hero or class: trimmed to what differs from C and to the database's
@@ -63,7 +79,7 @@ public:
 
 class TQorPlayerLearning : public TCatalogOf<TQorPlayerLearningItem> {};
 
-class TQorPlayerItem : public TCatalogItem {
+class TQorPlayerItem : public TCatalogItem, public THeroClassTraits {
 public:
   explicit TQorPlayerItem(int32_t id) : TCatalogItem(id) { TQorPlayerItem::Clear(); }
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
@@ -71,8 +87,6 @@ public:
   // Trims the rank arrays, then writes.
   void SaveToStream(TMemoryStream& stream) override;
 
-  int32_t GetStatAtLevel(int kind, int level) const { return StatCurves.Get(kind, level); }
-  void SetStatAtLevel(int kind, int level, int32_t value) { StatCurves.Set(kind, level, value); }
   uint8_t GetConditionRank(int32_t id) const { return ConditionRanks.Get(id, DefaultRank); }
   uint8_t GetAttributeRank(int32_t id) const { return AttributeRanks.Get(id, DefaultRank); }
   void SetConditionRankCount(int32_t n) { ConditionRanks.SetCount(n, DefaultRank); }
@@ -94,9 +108,6 @@ public:
   int32_t CriticalRate;
   std::string FaceName;
   int32_t FaceIndex;
-  uint8_t TwoWeapons, EquipmentFixed, AutoBattle, StrongDefense;
-  TStatCurves StatCurves;
-  int32_t ExpBase, ExpInflation, ExpCorrection;
   std::array<uint8_t, 10> InitialEquipment; // five unsigned 16-bit item ids
   int32_t UnarmedAnimation;
   int32_t JobID;

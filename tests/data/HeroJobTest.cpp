@@ -232,3 +232,27 @@ TEST(Job, RecordRoundTripsWithTrimmedRanks) {
   EXPECT_EQ(back.GetAttributeRank(3), 2);
   EXPECT_EQ(WriteRecord(back), written);
 }
+
+TEST(Job, HeroAndClassShareTheirEightCommonFields) {
+  // The chunks 21-24, 31 and 41-43 of a class read as the same values into a hero.
+  TQorJobItem job(1);
+  job.TwoWeapons = 1;
+  job.AutoBattle = 1;
+  job.SetStatAtLevel(skAgility, 99, 999);
+  job.ExpBase = 10;
+  job.ExpInflation = 20;
+  job.ExpCorrection = -3;
+  TQorPlayerItem hero(1);
+  ReadRecord(hero, WriteRecord(job));
+  const THeroClassTraits& traits = hero;
+  EXPECT_TRUE(traits == job);
+  EXPECT_EQ(hero.GetStatAtLevel(skAgility, 99), 999);
+  EXPECT_EQ(hero.ExpCorrection, -3);
+  // A class's traits given to a hero leave the hero's own fields alone.
+  TQorPlayerItem other(2);
+  other.CriticalRate = 7;
+  static_cast<THeroClassTraits&>(other) = job;
+  EXPECT_TRUE(static_cast<const THeroClassTraits&>(other) == job);
+  EXPECT_EQ(other.CriticalRate, 7);
+  EXPECT_EQ(other.ID, 2);
+}
