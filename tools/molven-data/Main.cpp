@@ -24,7 +24,7 @@ const TFileKind FileKinds[] = {
 // A file whose signature no kind matches is dumped as the kind its extension names, so that
 // the reader says what it expected.
 const std::pair<const char*, const char*> KindsByExtension[] = {
-    {".qdb", "database"}, {".qmu", "map"},   {".qmt", "maptree"},
+    {".qdb", "database"}, {".qmu", "map"},   {".qmt", "maptree"}, {".qsd", "save"},
     {".png", "image"},    {".xyz", "image"}, {".bmp", "image"},
 };
 
