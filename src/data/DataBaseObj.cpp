@@ -2,7 +2,6 @@
 
 #include "data/ErrorMessage.h"
 #include "data/RuntimeData.h"
-#include "platform/PlatformFileInfo.h"
 #include "platform/PlatformFiles.h"
 #include "platform/SysUtils.h"
 

@@ -5,7 +5,6 @@
 #include "data/HelperUtils.h"
 #include "data/QD_ChipSet.h"
 #include "data/RuntimeData.h"
-#include "platform/PlatformFileRemove.h"
 #include "platform/PlatformFiles.h"
 #include "platform/SysUtils.h"
 

@@ -1,7 +1,6 @@
 #include "data/RuntimeData.h"
 
 #include "data/HelperUtils.h"
-#include "platform/PlatformFileInfo.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformIni.h"
 #include "platform/PlatformSettings.h"

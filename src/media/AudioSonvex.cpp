@@ -3,7 +3,7 @@
 #include "media/MP3Player.h"
 #include "media/MidiPlay.h"
 #include "media/WavePlayer.h"
-#include "platform/PlatformGameFiles.h"
+#include "platform/PlatformFiles.h"
 
 #include <algorithm>
 #include <cmath>

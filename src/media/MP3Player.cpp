@@ -1,7 +1,7 @@
 #include "media/MP3Player.h"
 
 #include "platform/Platform.h"
-#include "platform/PlatformGameFiles.h"
+#include "platform/PlatformFiles.h"
 #include "platform/PlatformMp3.h"
 #include "platform/PlatformMulDiv.h"
 

@@ -1,7 +1,7 @@
 #include "media/MidiPlay.h"
 
 #include "platform/PlatformAudio.h"
-#include "platform/PlatformGameFiles.h"
+#include "platform/PlatformFiles.h"
 #include "platform/PlatformMidiSynth.h"
 #include "platform/PlatformMulDiv.h"
 

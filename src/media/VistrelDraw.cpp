@@ -2,7 +2,7 @@
 
 #include "media/DirectDraw.h"
 #include "platform/Application.h"
-#include "platform/PlatformGameFiles.h"
+#include "platform/PlatformFiles.h"
 #include "platform/PlatformMovie.h"
 #include "platform/VirtualKeys.h"
 

@@ -4,7 +4,7 @@
 #include "platform/MsAdpcm.h"
 #include "platform/Platform.h"
 #include "platform/PlatformAudio.h"
-#include "platform/PlatformGameFiles.h"
+#include "platform/PlatformFiles.h"
 #include "platform/PlatformMulDiv.h"
 
 #include <algorithm>

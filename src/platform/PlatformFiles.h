@@ -2,6 +2,7 @@
 // and are converted with Cp932ToUtf8Strict before they reach these functions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,3 +53,28 @@ std::string DocumentsFolder();
 
 // The value of an environment variable, empty when unset.
 std::string GetEnvironmentVariable(const std::string& name);
+
+// What the data loaders ask of a file besides its content.
+struct TFileInfo {
+  int64_t Size = 0;
+  // The modification time as a packed local date and time: bits 25-31 year - 1980, 21-24
+  // month, 16-20 day, 11-15 hour, 5-10 minute, 0-4 second / 2.
+  int32_t Age = 0;
+};
+
+// False when the file does not exist or is not a regular file.
+bool GetFileInfo(const std::string& path, TFileInfo& info);
+
+// Up to count bytes from the start of the file; empty when it cannot be read.
+std::string ReadFileHead(const std::string& path, size_t count);
+
+// Removes a regular file; false when there is none or it cannot be removed.
+bool RemoveFile(const std::string& path);
+
+// Names that come from game data as CP932 bytes.
+// The name made absolute against the current folder (CP932 in, CP932 out).
+std::string ExpandFileName(const std::string& name);
+
+// Reads a whole file named in CP932. A name that CP932 cannot convert, or a file that cannot be
+// opened, raises EFOpenError with "Cannot open file "NAME".".
+std::string ReadCp932File(const std::string& name);

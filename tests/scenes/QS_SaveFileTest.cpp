@@ -1,7 +1,6 @@
 #include "scenes/QS_SaveFile.h"
 
 #include "data/DataBaseObj.h"
-#include "platform/PlatformFileRemove.h"
 #include "platform/PlatformFiles.h"
 #include "platform/VirtualKeys.h"
 #include "scenes/SceneTestSupport.h"

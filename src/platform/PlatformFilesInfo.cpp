@@ -1,4 +1,4 @@
-#include "platform/PlatformFileInfo.h"
+#include "platform/PlatformFiles.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,4 +1,3 @@
-#include "platform/PlatformGameFiles.h"
 
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformText.h"

@@ -1,4 +1,4 @@
-#include "platform/PlatformFileRemove.h"
+#include "platform/PlatformFiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
