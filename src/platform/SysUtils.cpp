@@ -1,5 +1,8 @@
 #include "platform/SysUtils.h"
 
+#include <algorithm>
+#include <cstdio>
+
 std::string CannotOpenFileText(const std::string& name) {
   return "Cannot open file \"" + name + "\".";
 }
@@ -13,4 +16,15 @@ bool SameText(const std::string& a, const std::string& b) {
     if (x != y) return false;
   }
   return true;
+}
+
+std::string FormatNumber(const std::string& format, int32_t value) {
+  std::string checked = format;
+  // A "%" that ends the format after an even run of them starts no conversion.
+  size_t run = 0;
+  while (run < checked.size() && checked[checked.size() - 1 - run] == '%') ++run;
+  if (run % 2 == 1) checked.pop_back();
+  char text[64];
+  const int length = std::snprintf(text, sizeof text, checked.c_str(), static_cast<int>(value));
+  return length < 0 ? std::string() : std::string(text, std::min<size_t>(length, sizeof text - 1));
 }

@@ -2,6 +2,7 @@
 // Messages are game text: CP932 bytes.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -71,3 +72,7 @@ std::string CannotOpenFileText(const std::string& name);
 
 // Equal but for the case of the ASCII letters A-Z.
 bool SameText(const std::string& a, const std::string& b);
+
+// One integer through a printf format ("%3d", "/%4d"); a lone percent sign at the end of the
+// format prints nothing.
+std::string FormatNumber(const std::string& format, int32_t value);
