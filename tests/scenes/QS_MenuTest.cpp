@@ -89,7 +89,7 @@ TEST(FormatNumberTest, PrintfFormatsWithALonePercentAtTheEnd) {
 }
 
 TEST_F(MenuSceneTest, TheCommandListGoldAndParty) {
-  QorgPartyInfo->AddGold(1234);
+  Host->Gold = 1234;
   SaveFileSetup.FromMenu = true; // coming back from a save
   Open();
   EXPECT_EQ(Menu.MenuState, msCommands);
