@@ -16,6 +16,7 @@
 #include "platform/PlatformIni.h"
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
+#include "scenes/QS_Menu.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
 #include "state/SaveData.h"
@@ -98,6 +99,8 @@ void TFormQorGameMain::FormShow() {
   GameSaveData->Reset();
   QorMessagePool = new TQorMessagePool();
   QorMessageWindow = new TQorMessageWindow();
+  // A scene a test has put in place is kept.
+  if (Scenes[scMenu] == nullptr) Scenes[scMenu] = QorMenuScene = new TQorMenuScene();
 }
 
 bool TFormQorGameMain::FormCloseQuery() {
@@ -117,6 +120,10 @@ void TFormQorGameMain::FormDestroy() {
   AudioDestroy();
   delete GameInput;
   GameInput = nullptr;
+  // The scenes the form made; a test's own stay with the test.
+  if (Scenes[scMenu] == QorMenuScene) Scenes[scMenu] = nullptr;
+  delete QorMenuScene;
+  QorMenuScene = nullptr;
   // The game state before the map and the database it refers to.
   delete QorMessageWindow;
   QorMessageWindow = nullptr;
