@@ -131,4 +131,7 @@ public:
   int32_t FrameEnabled;
   std::string FrameName;
   uint8_t MirrorAnimations;
+
+  // The frame picture is loaded and drawn over the field only for flag 1.
+  bool HasFrameOverlay() const { return FrameEnabled == 1; }
 };

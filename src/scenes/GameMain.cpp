@@ -16,6 +16,7 @@
 #include "platform/PlatformIni.h"
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
+#include "scenes/QS_Field.h"
 #include "scenes/QS_Menu.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
@@ -100,6 +101,7 @@ void TFormQorGameMain::FormShow() {
   QorMessagePool = new TQorMessagePool();
   QorMessageWindow = new TQorMessageWindow();
   // A scene a test has put in place is kept.
+  if (Scenes[scField] == nullptr) Scenes[scField] = QorFieldScene = new TQorFieldScene();
   if (Scenes[scMenu] == nullptr) Scenes[scMenu] = QorMenuScene = new TQorMenuScene();
 }
 
@@ -121,6 +123,9 @@ void TFormQorGameMain::FormDestroy() {
   delete GameInput;
   GameInput = nullptr;
   // The scenes the form made; a test's own stay with the test.
+  if (Scenes[scField] == QorFieldScene) Scenes[scField] = nullptr;
+  delete QorFieldScene;
+  QorFieldScene = nullptr;
   if (Scenes[scMenu] == QorMenuScene) Scenes[scMenu] = nullptr;
   delete QorMenuScene;
   QorMenuScene = nullptr;

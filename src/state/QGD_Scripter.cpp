@@ -702,6 +702,21 @@ bool TQorgScripter::ShowPoolMessage() {
   return true;
 }
 
+namespace {
+
+class TExecutingGuard {
+public:
+  explicit TExecutingGuard(bool& flag) : Flag(flag) { Flag = true; }
+  ~TExecutingGuard() { Flag = false; }
+  TExecutingGuard(const TExecutingGuard&) = delete;
+  TExecutingGuard& operator=(const TExecutingGuard&) = delete;
+
+private:
+  bool& Flag;
+};
+
+} // namespace
+
 void TQorgScripter::StartEvents() {
   TScripterHost& host = Host();
   if (const int32_t commonId = host.FirstAutoStartCommonEvent(); commonId != 0) {
@@ -720,8 +735,10 @@ void TQorgScripter::StartEvents() {
 }
 
 void TQorgScripter::UpdateForeground() {
+  if (Executing) return;
   TScripterHost& host = Host();
   if (!host.MonstersMayAct()) return;
+  const TExecutingGuard guard(Executing);
   for (int n = 0; n < LinesPerFrame; ++n) {
     if (WaitCount > 0) {
       --WaitCount;
@@ -751,7 +768,9 @@ void TQorgScripter::UpdateForeground() {
 // ---- parallel runners
 
 void TQorgRegularScripter::Update() {
+  if (Executing) return;
   TScripterHost& host = Host();
+  const TExecutingGuard guard(Executing);
   for (int n = 0; n < LinesPerFrame; ++n) {
     if (!IsRunning()) return;
     if (WaitCount > 0) {

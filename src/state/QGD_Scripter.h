@@ -198,6 +198,9 @@ public:
   static constexpr int LinesPerFrame = 10000;
 
   TQorgScriptDataList CallStack;
+  // Set while the runner's update carries out lines: a nested update (a game-over check or a
+  // transfer from inside a command) leaves it alone. Not saved.
+  bool Executing = false;
   uint8_t WaitingForMessage;
   uint8_t EndOnEscape;
   uint8_t WaitingForMoves;

@@ -251,7 +251,7 @@ void TQorgSystem::SetSystemGraphic(const std::string& name, int32_t wallpaper, i
 void TQorgSystem::ReloadSystemGraphic() {
   const TQorSystem& db = Db();
   SystemGraphic->LoadGraphics(GetSystemGraphicName(), GetSystem2Name(),
-                              db.FrameEnabled != 0 ? db.FrameName : std::string());
+                              db.HasFrameOverlay() ? db.FrameName : std::string());
   SystemGraphic->WallpaperMode = GetWallpaperMode();
   SystemGraphic->SetFont(GetFontChoice());
 }

@@ -19,7 +19,8 @@ struct TBattleSetup {
   bool CanLose = false; // a defeat does not end the game
   bool FirstStrike = false;
   bool FromEvent = false;
-  int32_t Result = -1; // TBattleResult once the battle has ended; -1 before
+  bool StartedFromBlack = false; // the field was black: no field transition after the battle
+  int32_t Result = -1;           // TBattleResult once the battle has ended; -1 before
 };
 
 // The shop command's request and the branch result it reads back.

@@ -5,6 +5,7 @@
 #include "platform/PlatformFiles.h"
 #include "platform/VirtualKeys.h"
 #include "scenes/MOLVEN.h"
+#include "scenes/QS_Field.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_System.h"
@@ -66,6 +67,19 @@ protected:
 };
 
 } // namespace
+
+TEST_F(GameMainTest, TheFormMakesTheFieldSceneZeroAndItsServicesTheFields) {
+  int seen = 0;
+  CloseAfter(5, [&](int) {
+    TQorScene* field = Form->Scenes[scField];
+    if (field == nullptr) return;
+    ++seen;
+    EXPECT_EQ(FieldServices, dynamic_cast<TQorFieldScene*>(field));
+  });
+  EXPECT_EQ(Run({"", "", "Window"}, nullptr), 0);
+  EXPECT_GT(seen, 0);
+  EXPECT_EQ(FieldServices, nullptr) << "uninstalled with the scene";
+}
 
 TEST_F(GameMainTest, ClosingTheWindowEndsWithoutABox) {
   TProbeScene title;
