@@ -18,7 +18,7 @@ public:
     system.UpdatePalette();
   }
   TQorSystemGraphic& SystemGraphic() override { return Graphic; }
-  int SceneNumber() override { return SceneMenu; }
+  TSceneCode SceneNumber() override { return scMenu; }
   bool SmallBattleWindows() override { return false; }
   bool TranslucentWindows() override { return false; }
   TInputButtons PressedButtons() override { return {}; }

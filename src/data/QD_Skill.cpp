@@ -117,7 +117,7 @@ void TQorSkillItem::Clear() {
   CostIsPercent = 0;
   CostPercent = 0;
   SPCost = 0;
-  Scope = scOneEnemy;
+  Scope = scpOneEnemy;
   SwitchID = 1;
   BattleAnimation = 1;
   Sound.Clear();

@@ -19,11 +19,11 @@ enum TSkillKind : uint8_t {
 };
 
 enum TSkillScope : uint8_t {
-  scOneEnemy = 0,
-  scAllEnemies = 1,
-  scUser = 2,
-  scOneAlly = 3,
-  scAllAllies = 4,
+  scpOneEnemy = 0,
+  scpAllEnemies = 1,
+  scpUser = 2,
+  scpOneAlly = 3,
+  scpAllAllies = 4,
 };
 
 class TQorSkillItem : public TCatalogItem {

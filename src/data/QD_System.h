@@ -56,14 +56,14 @@ class TQorTestPlayer : public TCatalogOf<TQorTestPlayerItem> {};
 
 // The system music slots, chunks 31 to 38.
 enum TSystemMusic {
-  smTitle,
-  smBattle,
-  smVictory,
-  smInn,
-  smBoat,
-  smShip,
-  smAirship,
-  smGameOver,
+  smuTitle,
+  smuBattle,
+  smuVictory,
+  smuInn,
+  smuBoat,
+  smuShip,
+  smuAirship,
+  smuGameOver,
 };
 
 // The system sound slots, chunks 41 to 52.

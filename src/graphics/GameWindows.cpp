@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-TQorWindowHost* WindowHost = nullptr;
-TQorPartyView* PartyView = nullptr;
-TQorMessagePool* QorMessagePool = nullptr;
-TQorMessageWindow* QorMessageWindow = nullptr;
+TLink<TQorWindowHost> WindowHost("WindowHost");
+TLink<TQorPartyView> PartyView("PartyView");
+TLink<TQorMessagePool> QorMessagePool("QorMessagePool");
+TLink<TQorMessageWindow> QorMessageWindow("QorMessageWindow");
 
 namespace {
 
@@ -48,7 +48,6 @@ TQorWindow::TQorWindow() {
 }
 
 TQorWindowHost& TQorWindow::Host() const {
-  if (WindowHost == nullptr) throw EInvalidOperation("No window host");
   return *WindowHost;
 }
 
@@ -63,7 +62,7 @@ void TQorWindow::Open(int x, int y, int width, int height, bool animate) {
   RowHeight = 16;
   InsetY = 8;
   ItemHeight = 16;
-  if (scene == SceneBattle && host.SmallBattleWindows()) {
+  if (scene == scBattle && host.SmallBattleWindows()) {
     RowHeight = 15;
     InsetY = 3;
     ItemHeight = 14;
@@ -93,7 +92,7 @@ void TQorWindow::Open(int x, int y, int width, int height, bool animate) {
   WindowSheet.Transparent = true;
   TakePalette(WindowSheet, graphic);
 
-  if (host.TranslucentWindows() && (scene == SceneField || scene == SceneBattle)) {
+  if (host.TranslucentWindows() && (scene == scField || scene == scBattle)) {
     graphic.DrawSkinFrame(WindowSheet, 0, 0, Width, Height);
     TakePalette(BackgroundSheet, graphic);
     BackgroundSheet.Opacity = 160;
@@ -400,7 +399,6 @@ void TQorHelpWindow::Hide() {
 namespace {
 
 TQorPartyView& RequirePartyView() {
-  if (PartyView == nullptr) throw EInvalidOperation("No party view");
   return *PartyView;
 }
 
@@ -427,7 +425,7 @@ void TQorItemWindow::OpenList(int heroId) {
   Columns = 2;
   HelpWindow.Open(0, 0, 320, 32, false);
   int length = 0;
-  if (Host().SceneNumber() == SceneMenu) {
+  if (Host().SceneNumber() == scMenu) {
     Open(0, 32, 320, 208, false);
     length = view.InventoryCount();
   } else {
@@ -496,7 +494,7 @@ void TQorSkillWindow::OpenList(int heroId, int battleCommandId) {
   Columns = 2;
   HelpWindow.Open(0, 0, 320, 32, false);
   const THeroStatusLine hero = view.HeroStatus(heroId);
-  const bool inBattle = host.SceneNumber() == SceneBattle;
+  const bool inBattle = host.SceneNumber() == scBattle;
 
   if (view.BattleLayout() == 0) {
     const std::string sp = Format("%3d", hero.SP) + Format("/%3d", hero.MaxSP);
@@ -510,7 +508,7 @@ void TQorSkillWindow::OpenList(int heroId, int battleCommandId) {
   }
 
   const std::vector<int32_t> skills = view.HeroSkills(heroId);
-  if (host.SceneNumber() == SceneMenu) {
+  if (host.SceneNumber() == scMenu) {
     StatusPane.Open(0, 32, 320, 32, false);
     Open(0, 64, 320, 176, false);
     StatusPane.DrawText(8, 8, hero.Name, 0, true);
@@ -596,7 +594,7 @@ void TQorSkillWindow::Draw() {
   TQorWindow::Draw();
   HelpWindow.Draw();
   StatusPane.Draw();
-  if (Host().SceneNumber() == SceneBattle && View().BattleLayout() == 0) SPPane.Draw();
+  if (Host().SceneNumber() == scBattle && View().BattleLayout() == 0) SPPane.Draw();
 }
 
 void TQorSkillWindow::Hide() {
@@ -632,7 +630,7 @@ void TQorMessageWindow::ResetMessage(int speed) {
 
 void TQorMessageWindow::OpenMessage() {
   TQorWindowHost& host = Host();
-  if (host.SceneNumber() != SceneField) {
+  if (host.SceneNumber() != scField) {
     Position = 0;
     Open(0, 0, 320, 80, false);
   } else {
@@ -748,7 +746,7 @@ void TQorMessageWindow::AddChoice(const std::string& text) {
 }
 
 void TQorMessageWindow::ShowGoldWindow() {
-  if (Host().SceneNumber() != SceneField) return;
+  if (Host().SceneNumber() != scField) return;
   if (GoldWindow.IsVisible() && GoldWindow.CloseStep == 0) return;
   const int y = Position == 0 ? 208 : 0;
   bool animate = true;
@@ -769,7 +767,7 @@ void TQorMessageWindow::Hide() {
 void TQorMessageWindow::Close() {
   GoldWindow.Close();
   TQorWindow::Close();
-  if (Host().SceneNumber() == SceneBattle) Hide();
+  if (Host().SceneNumber() == scBattle) Hide();
 }
 
 void TQorMessageWindow::Update() {

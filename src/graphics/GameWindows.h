@@ -2,6 +2,7 @@
 // opening animation), the gold and help windows, the message window and the message pool.
 #pragma once
 
+#include "data/RuntimeData.h"
 #include "graphics/GR_System.h"
 #include "media/MultiInput.h"
 #include "platform/SysUtils.h"
@@ -15,19 +16,14 @@
 
 enum TSystemSoundKind { sskCursor, sskDecision, sskCancel, sskBuzzer };
 
-// Scene numbers the windows tell apart.
-inline constexpr int SceneField = 0;
-inline constexpr int SceneMenu = 1;
-inline constexpr int SceneBattle = 2;
-
-// What the windows read from the run-time state, the database and the scenes. The system state
-// implements it; WindowHost must be set before a window is opened.
+// What the windows read from the run-time state, the database and the scenes; the game state
+// installs it.
 class TQorWindowHost {
 public:
   virtual ~TQorWindowHost() = default;
 
   virtual TQorSystemGraphic& SystemGraphic() = 0;
-  virtual int SceneNumber() = 0;
+  virtual TSceneCode SceneNumber() = 0;
   // The battle settings' small windows (window size 1) and translucent windows.
   virtual bool SmallBattleWindows() = 0;
   virtual bool TranslucentWindows() = 0;
@@ -60,7 +56,7 @@ public:
   virtual int PlayerScreenY() = 0;
 };
 
-extern TQorWindowHost* WindowHost;
+extern TLink<TQorWindowHost> WindowHost;
 
 class TQorWindow {
 public:
@@ -176,8 +172,8 @@ struct TBattleCommandInfo {
   int32_t Kind = 0;
 };
 
-// What the item and skill lists read from the party, the heroes and the database. The party
-// state implements it; PartyView must be set before a list is opened.
+// What the item and skill lists read from the party, the heroes and the database; the game
+// state installs it.
 class TQorPartyView {
 public:
   virtual ~TQorPartyView() = default;
@@ -204,7 +200,7 @@ public:
   virtual std::string Term(int chunkId) = 0;
 };
 
-extern TQorPartyView* PartyView;
+extern TLink<TQorPartyView> PartyView;
 
 // The party's inventory (main menu) or a hero's battle items, two columns, with a help line.
 class TQorItemWindow : public TQorWindow {
@@ -332,5 +328,5 @@ public:
 };
 
 // One each for the run; the application shell creates them.
-extern TQorMessagePool* QorMessagePool;
-extern TQorMessageWindow* QorMessageWindow;
+extern TLink<TQorMessagePool> QorMessagePool;
+extern TLink<TQorMessageWindow> QorMessageWindow;

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-TTransitionState* TransitionState = nullptr;
+TLink<TTransitionState> TransitionState("TransitionState");
 
 namespace {
 
@@ -71,7 +71,7 @@ void StretchOverScreen(TVistrelBoard& to, const TVistrelBoard& from, const TPlat
 void ZoomStep(TVistrelBoard& screen, const TVistrelBoard& before, const TVistrelBoard& after,
               bool show, int i) {
   int fx = 160, fy = 120;
-  if (TransitionState && TransitionState->CurrentSceneNumber() == scField) {
+  if (TransitionState->CurrentSceneNumber() == scField) {
     fx = TransitionState->PlayerScreenX();
     fy = TransitionState->PlayerScreenY();
   }

@@ -2,24 +2,25 @@
 // battle-start flash and the screen transitions that show a scene or erase the screen.
 #pragma once
 
+#include "data/RuntimeData.h"
 #include "media/VistrelSheet.h"
+#include "platform/SysUtils.h"
 
 #include <cstdint>
 
 // How a scene is shown or the screen erased; the system state's slots hold these values.
 using TTransitionType = uint8_t;
 
-// What the zoom transition reads of the run-time state; the state objects install it. While
-// none is installed the zoom centres on the screen.
+// What the zoom transition reads of the run-time state; the game state installs it.
 class TTransitionState {
 public:
   virtual ~TTransitionState() = default;
-  virtual int CurrentSceneNumber() const = 0;
+  virtual TSceneCode CurrentSceneNumber() const = 0;
   // The player character's screen position.
   virtual int PlayerScreenX() const = 0;
   virtual int PlayerScreenY() const = 0;
 };
-extern TTransitionState* TransitionState;
+extern TLink<TTransitionState> TransitionState;
 
 class TQorScene {
 public:

@@ -76,3 +76,34 @@ bool SameText(const std::string& a, const std::string& b);
 // One integer through a printf format ("%3d", "/%4d"); a lone percent sign at the end of the
 // format prints nothing.
 std::string FormatNumber(const std::string& format, int32_t value);
+
+// Raises the Exception "NAME is not installed.".
+[[noreturn]] void RaiseMissingLink(const char* name);
+
+// A program-wide pointer to an object that another part installs. Using it while nothing is
+// installed raises an Exception that names it, never a null dereference. Constant-initialised,
+// so it can be installed from any other static's constructor.
+template <class T> class TLink {
+public:
+  constexpr explicit TLink(const char* name) : Name(name) {}
+  TLink(const TLink&) = delete;
+  TLink& operator=(const TLink&) = delete;
+
+  TLink& operator=(T* object) {
+    Object = object;
+    return *this;
+  }
+  T& operator*() const { return Get(); }
+  T* operator->() const { return &Get(); }
+  T& Get() const {
+    if (Object == nullptr) RaiseMissingLink(Name);
+    return *Object;
+  }
+  // The installed object or nullptr, for those that may ask whether there is one.
+  operator T*() const { return Object; }
+  const char* GetName() const { return Name; }
+
+private:
+  T* Object = nullptr;
+  const char* Name;
+};

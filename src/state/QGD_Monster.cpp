@@ -9,13 +9,17 @@
 #include "data/QD_Skill.h"
 #include "data/RuntimeData.h"
 #include "platform/Random.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Player.h"
+#include "state/QGD_Screen.h"
+#include "state/QGD_System.h"
+#include "state/SceneServices.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-TQorgMonsterBattle* MonsterBattle = nullptr;
-TQorgMonster* QorgMonster = nullptr;
+TLink<TQorgMonster> QorgMonster("QorgMonster");
 
 namespace {
 
@@ -26,16 +30,20 @@ std::unique_ptr<TVistrelSheet> NewMonsterSheet() {
   return sheet;
 }
 
+bool IsPartyHeroAlive(int index) {
+  return QorgPartyInfo->GetMember(index)->IsAlive();
+}
+
 int RandomHeroIndex() {
-  const int size = MonsterBattle->GetPartySize();
+  const int size = QorgPartyInfo->MemberCount;
   bool anyAlive = false;
-  for (int i = 0; i < size; ++i) anyAlive = anyAlive || MonsterBattle->GetPartyHero(i)->IsAlive();
+  for (int i = 0; i < size; ++i) anyAlive = anyAlive || IsPartyHeroAlive(i);
   // The battle ends before anyone chooses against a fallen party; never loop on one.
   if (!anyAlive) return 0;
   int index;
   do {
     index = R(size);
-  } while (!MonsterBattle->GetPartyHero(index)->IsAlive());
+  } while (!IsPartyHeroAlive(index));
   return index;
 }
 
@@ -167,26 +175,19 @@ void TQorgMonsterItem::Draw(TVistrelBoard& board) {
   else if (SelfDestructTimer > 0)
     opacity = 12 * SelfDestructTimer;
   if (m.Transparent != 0) opacity = opacity * 160 / 255;
-  int toneRed = 100, toneGreen = 100, toneBlue = 100, toneSaturation = 100;
-  int flashRed = 0, flashGreen = 0, flashBlue = 0, flashStrength = 0;
-  int screenShakeX = 0, screenShakeY = 0;
-  if (MonsterBattle != nullptr) {
-    MonsterBattle->GetScreenColor(toneRed, toneGreen, toneBlue, toneSaturation, flashRed,
-                                  flashGreen, flashBlue, flashStrength);
-    screenShakeX = MonsterBattle->GetScreenShakeX();
-    screenShakeY = MonsterBattle->GetScreenShakeY();
-  }
+  const TScreenLook screen = QorgScreen->GetLook();
   const int strength = static_cast<int>(std::nearbyint(FlashStrength));
   for (TVistrelSheet* sheet : {Sheet.get(), MirroredSheet.get()}) {
     sheet->Opacity = opacity;
     sheet->ColorControl1.SetFlash(FlashRed, FlashGreen, FlashBlue, strength, true);
-    sheet->ColorControl2.SetToneAndFlash(toneRed, toneGreen, toneBlue, toneSaturation, flashRed,
-                                         flashGreen, flashBlue, flashStrength, true);
+    sheet->ColorControl2.SetToneAndFlash(screen.ToneRed, screen.ToneGreen, screen.ToneBlue,
+                                         screen.ToneSaturation, screen.FlashRed, screen.FlashGreen,
+                                         screen.FlashBlue, screen.FlashStrength, true);
   }
   const double zoom = SelfDestructTimer > 0 ? 1 + (20 - SelfDestructTimer) / 20.0 : 1.0;
   const int bob = m.Flying != 0 ? static_cast<int>(std::trunc(Sin256(PoseCounter % 256) * 4)) : 0;
   TVistrelSheet& sheet = Facing == 0 ? *Sheet : *MirroredSheet;
-  board.ZoomDraw(screenShakeX + X + ShakeOffsetX, screenShakeY + Y + ShakeOffsetY + bob, sheet,
+  board.ZoomDraw(screen.ShakeX + X + ShakeOffsetX, screen.ShakeY + Y + ShakeOffsetY + bob, sheet,
                  sheet.GetBoundsRect(), sheet.Width() / 2, sheet.Height() / 2, zoom);
 }
 
@@ -213,8 +214,8 @@ void TQorgMonsterItem::Transform(int32_t monsterId) {
 int TQorgMonsterItem::GetBattleFacing(int condition, int k) const {
   if (condition == bcPartySurrounds || condition == bcPartySurrounded) return (k + 1) % 2;
   const bool backAttack = condition == bcBackAttack;
-  for (int i = 0; i < MonsterBattle->GetPartySize(); ++i) {
-    const TQorgUnitItem* hero = MonsterBattle->GetPartyHero(i);
+  for (int i = 0; i < QorgPartyInfo->MemberCount; ++i) {
+    const TQorgUnitItem* hero = QorgPartyInfo->GetMember(i);
     if (hero->Present == 0) continue;
     if (backAttack ? hero->X <= X : hero->X >= X) return backAttack ? 1 : 0;
   }
@@ -264,10 +265,10 @@ void TQorgMonsterItem::ChooseAction() {
       holds = true;
       break;
     case 1:
-      holds = MonsterBattle->IsSwitchOn(a.ConditionSwitch);
+      holds = QorgSystem->GetSwitch(a.ConditionSwitch) != 0;
       break;
     case 2:
-      holds = MonsterBattle->IsPartyTurnMatching(a.ConditionA, a.ConditionB);
+      holds = QorgPartyInfo->IsTurnMatching(a.ConditionA, a.ConditionB);
       break;
     case 3:
       holds = within(QorgMonster->CountAlive(), a);
@@ -279,10 +280,10 @@ void TQorgMonsterItem::ChooseAction() {
       holds = GetMaxSP() > 0 && within(SP * 100 / GetMaxSP(), a);
       break;
     case 6:
-      holds = within(MonsterBattle->GetPartyAverageLevel(), a);
+      holds = within(QorgPartyInfo->GetAverageLevel(), a);
       break;
     case 7:
-      holds = within(MonsterBattle->GetPartyFatigue(), a);
+      holds = within(QorgPartyInfo->GetFatigue(), a);
       break;
     default:
       break;
@@ -303,9 +304,9 @@ void TQorgMonsterItem::ChooseAction() {
     if (w > 0 && a.Kind == akSkill) {
       const TQorSkillItem* skill = DBSkill->GetByID(a.SkillID);
       if (skill->IsNormalSkill()) {
-        if (skill->Scope == scUser && !IsSkillEffective(a.SkillID))
+        if (skill->Scope == scpUser && !IsSkillEffective(a.SkillID))
           w = 0;
-        else if ((skill->Scope == scOneAlly || skill->Scope == scAllAllies) &&
+        else if ((skill->Scope == scpOneAlly || skill->Scope == scpAllAllies) &&
                  !IsEffectiveOnTroop(a.SkillID))
           w = 0;
       }
@@ -333,17 +334,17 @@ void TQorgMonsterItem::ChooseAction() {
     const TQorSkillItem* skill = DBSkill->GetByID(a.SkillID);
     if (skill->IsNormalSkill()) {
       switch (skill->Scope) {
-      case scOneEnemy:
+      case scpOneEnemy:
         TargetRandomHero();
         break;
-      case scAllEnemies:
+      case scpAllEnemies:
         Action.Target = atAllHeroes;
         break;
-      case scUser:
+      case scpUser:
         Action.Target = atOneMonster;
         Action.TargetIndex = ID - 1;
         break;
-      case scOneAlly: {
+      case scpOneAlly: {
         Action.Target = atOneMonster;
         Action.TargetIndex = 0;
         for (int tries = 0; tries < 100; ++tries) {
@@ -355,7 +356,7 @@ void TQorgMonsterItem::ChooseAction() {
         }
         break;
       }
-      case scAllAllies:
+      case scpAllAllies:
         Action.Target = atAllMonsters;
         break;
       default:
@@ -405,14 +406,15 @@ void TQorgMonster::SetupBattle(int32_t troopId) {
     if (member->Present != 0) ++present;
   }
 
-  int condition = MonsterBattle->GetCondition();
+  // Written back, so that the heroes' placement and the damage rows agree with the troop's.
+  int32_t& condition = BattleSetup.BattleCondition;
   const bool autoLayout = DBBattle->AutoLayout != 0;
-  if (condition == bcPartySurrounds && !(autoLayout && MonsterBattle->GetPartySize() >= 2))
+  if (condition == bcPartySurrounds && !(autoLayout && QorgPartyInfo->MemberCount >= 2))
     condition = bcPartyFirst;
   else if (condition == bcPartySurrounded && !(autoLayout && present >= 2))
     condition = bcBackAttack;
-  const int formation = MonsterBattle->GetFormation();
-  const int terrain = MonsterBattle->GetTerrain();
+  const int formation = BattleSetup.Formation;
+  const int terrain = BattleSetup.TerrainId;
 
   int k = 0;
   for (int i = 0; i < count; ++i) {
@@ -435,7 +437,7 @@ void TQorgMonster::SetupBattle(int32_t troopId) {
     if (member.Present != 0) {
       switch (condition) {
       case bcNormal:
-        member.Gauge = MonsterBattle->IsFirstStrike() ? 0 : FullGauge / 2;
+        member.Gauge = BattleSetup.FirstStrike ? 0 : FullGauge / 2;
         break;
       case bcBackAttack:
       case bcPartySurrounded:
@@ -450,7 +452,7 @@ void TQorgMonster::SetupBattle(int32_t troopId) {
 }
 
 void TQorgMonster::RefreshFacing() {
-  const int condition = MonsterBattle->GetCondition();
+  const int condition = BattleSetup.BattleCondition;
   int k = 0;
   for (int i = 0; i < GetCount(); ++i) {
     TQorgMonsterItem& member = *GetItem(i);
@@ -501,7 +503,7 @@ void TQorgMonster::Update() {
   ++AnimationCounter;
   if (AnimationID == 0) {
     // A pause with the attack sound.
-    if (AnimationCounter == 1) MonsterBattle->PlayMonsterAttackSound();
+    if (AnimationCounter == 1) QorgSystem->PlaySound(QorgSystem->GetMonsterAttackSound());
     if (AnimationCounter >= 20) AnimationRunning = false;
     return;
   }
@@ -515,13 +517,13 @@ void TQorgMonster::Update() {
     return;
   }
   const TAnimationFlash screen = Renderer->GetScreenFlash(f);
-  MonsterBattle->ScreenFlash(screen[0], screen[1], screen[2], screen[3]);
+  QorgScreen->StartFlash(screen[0], screen[1], screen[2], screen[3], 0, 0);
   const TAnimationFlash target = Renderer->GetTargetFlash(f);
   const int shakeScope = Renderer->GetShakeScope(f);
   if (AnimationTarget >= 0 && AnimationTarget < GetCount())
     FlashMember(*GetItem(AnimationTarget), target, shakeScope);
   else if (AnimationTarget == -1)
     for (int i = 0; i < GetCount(); ++i) FlashMember(*GetItem(i), target, shakeScope);
-  if (shakeScope == 2) MonsterBattle->ScreenShake(3, 4, 30);
+  if (shakeScope == 2) QorgScreen->StartShake(3, 4, 30, 0);
   if (AnimationCounter % 2 == 1) Renderer->PlayFrameSounds(f);
 }

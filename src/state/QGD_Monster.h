@@ -5,6 +5,7 @@
 #include "data/Catalog.h"
 #include "graphics/GR_Animation.h"
 #include "media/VistrelSheet.h"
+#include "platform/SysUtils.h"
 #include "state/QGD_Unit.h"
 
 #include <cstdint>
@@ -12,35 +13,6 @@
 #include <string>
 
 class TQorMonsterItem;
-
-// What the troop needs from the battle scene, the party and the screen.
-class TQorgMonsterBattle {
-public:
-  virtual ~TQorgMonsterBattle() = default;
-  virtual int GetCondition() const = 0; // TBattleCondition
-  virtual int GetFormation() const = 0;
-  virtual int GetTerrain() const = 0;
-  virtual bool IsFirstStrike() const = 0;
-  // The heroes in party order.
-  virtual int GetPartySize() const = 0;
-  virtual TQorgUnitItem* GetPartyHero(int index) const = 0;
-  virtual int32_t GetPartyAverageLevel() const = 0;
-  virtual int32_t GetPartyFatigue() const = 0;
-  virtual bool IsPartyTurnMatching(int32_t a, int32_t b) const = 0;
-  virtual bool IsSwitchOn(int32_t id) const = 0;
-  virtual void ScreenFlash(int red, int green, int blue, int strength) = 0;
-  virtual void ScreenShake(int strength, int speed, int frames) = 0;
-  virtual void PlayMonsterAttackSound() = 0;
-  // The screen's tone, flash and shake offset for drawing.
-  virtual void GetScreenColor(int& toneRed, int& toneGreen, int& toneBlue, int& toneSaturation,
-                              int& flashRed, int& flashGreen, int& flashBlue,
-                              int& flashStrength) const = 0;
-  virtual int GetScreenShakeX() const = 0;
-  virtual int GetScreenShakeY() const = 0;
-};
-
-// nullptr outside battle.
-extern TQorgMonsterBattle* MonsterBattle;
 
 inline constexpr int32_t CollapseFrames = 36;
 inline constexpr int32_t SelfDestructFrames = 20;
@@ -124,4 +96,4 @@ private:
   void FlashMember(TQorgMonsterItem& member, const TAnimationFlash& flash, int shakeScope);
 };
 
-extern TQorgMonster* QorgMonster;
+extern TLink<TQorgMonster> QorgMonster;

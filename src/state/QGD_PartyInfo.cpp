@@ -4,14 +4,14 @@
 #include "data/RuntimeData.h"
 #include "media/VistrelDraw.h"
 #include "platform/SysUtils.h"
+#include "state/QGD_Player.h"
 #include "state/QGD_System.h"
 #include "state/QGD_Teleport.h"
 
 #include <algorithm>
 #include <climits>
 
-TQorgPartyInfo* QorgPartyInfo = nullptr;
-TQorgPartyHeroes* QorgPartyHeroes = nullptr;
+TLink<TQorgPartyInfo> QorgPartyInfo("QorgPartyInfo");
 TQorgPartyField* QorgPartyField = nullptr;
 
 namespace {
@@ -138,7 +138,7 @@ void TQorgPartyInfo::Clear() {
   BattleCount = VictoryCount = DefeatCount = EscapeCount = 0;
   TurnCount = StepCount = 0;
   if (DBSystem == nullptr) return;
-  const int32_t heroCount = QorgPartyHeroes != nullptr ? QorgPartyHeroes->GetCount() : 0;
+  const int32_t heroCount = QorgPlayer->GetCount();
   const int32_t starting =
       std::min<int64_t>(DBSystem->PartyCount, static_cast<int64_t>(DBSystem->Party.size() / 2));
   for (int i = 0; i < starting; ++i) {
@@ -207,9 +207,9 @@ void TQorgPartyInfo::SetMemberId(int index, int32_t heroId) {
   Set16(MemberIds, index, heroId);
 }
 
-TQorgPartyHero* TQorgPartyInfo::GetMember(int index) const {
-  if (index < 0 || index >= MemberCount || QorgPartyHeroes == nullptr) return nullptr;
-  return QorgPartyHeroes->GetByID(GetMemberId(index));
+TQorgPlayerItem* TQorgPartyInfo::GetMember(int index) const {
+  if (index < 0 || index >= MemberCount) return nullptr;
+  return QorgPlayer->GetByID(GetMemberId(index));
 }
 
 bool TQorgPartyInfo::IsMember(int32_t heroId) const {
@@ -221,7 +221,7 @@ bool TQorgPartyInfo::IsMember(int32_t heroId) const {
 void TQorgPartyInfo::AddMember(int32_t heroId) {
   if (MemberCount >= MaxPartyMembers || IsMember(heroId) || heroId <= 0 || heroId > 0xFFFF) return;
   // A hero that does not exist never joins.
-  if (QorgPartyHeroes != nullptr) QorgPartyHeroes->GetByID(heroId);
+  QorgPlayer->GetByID(heroId);
   SetMemberId(MemberCount++, heroId);
   LoadFace(MemberCount - 1);
 }
@@ -238,9 +238,9 @@ void TQorgPartyInfo::RemoveMember(int32_t heroId) {
 
 void TQorgPartyInfo::LoadFace(int index) {
   if (index < 0 || index >= MemberCount) return;
-  TQorgPartyHero* hero = GetMember(index);
+  const TQorgPlayerItem* hero = GetMember(index);
   TVistrelSheet& sheet = GetFaceSheet(index);
-  const std::string name = hero != nullptr ? hero->GetFaceName() : std::string();
+  const std::string name = hero->GetFaceName();
   if (name.empty()) {
     sheet.Clear();
     return;
@@ -288,8 +288,8 @@ int32_t TQorgPartyInfo::GetOwnedCount(int32_t itemId) const {
 int32_t TQorgPartyInfo::GetEquippedCount(int32_t itemId) const {
   int32_t n = 0;
   for (int i = 0; i < MemberCount; ++i) {
-    const TQorgPartyHero* hero = GetMember(i);
-    for (int slot = 0; hero != nullptr && slot < EquipmentSlots; ++slot)
+    const TQorgPlayerItem* hero = GetMember(i);
+    for (int slot = 0; slot < EquipmentSlots; ++slot)
       if (hero->GetEquipment(slot) == itemId) ++n;
   }
   return n;
@@ -352,28 +352,26 @@ bool TQorgPartyInfo::MayUseInMenu(int32_t itemId) const {
   const TQorItemItem* item = DBItem->GetByID(itemId);
   if (item->UsableWhenEquipped != 0) {
     const uint8_t scope = DBSkill->GetByID(item->SkillID)->Scope;
-    if (scope >= scUser && scope <= scAllAllies) return true;
+    if (scope >= scpUser && scope <= scpAllAllies) return true;
   }
   if (item->Kind == ikMedicine || item->Kind == ikBook || item->Kind == ikSeed) return true;
   if (item->Kind == ikSwitchItem) return item->SwitchOnMap != 0;
   if (item->Kind != ikSkillItem) return false;
   const TQorSkillItem* skill = DBSkill->GetByID(item->SkillID);
-  const bool flying = QorgPartyField != nullptr && QorgPartyField->IsPlayerFlying();
   switch (skill->Kind) {
   case sknTeleport:
-    return QorgSystem->TeleportAllowed != 0 && QorgTeleport->GetCount() >= 2 && !flying;
+    return QorgTeleport->CanTeleportNow();
   case sknEscape:
-    return QorgSystem->EscapeAllowed != 0 && QorgTeleport->GetEscapePoint()->DestMapId > 0 &&
-           !flying;
+    return QorgTeleport->CanEscapeNow();
   case sknSwitch:
     return skill->UsableOnMap != 0;
   }
-  if (skill->Scope < scUser || !AffectsOutsideBattle(*skill)) return false;
+  if (skill->Scope < scpUser || !AffectsOutsideBattle(*skill)) return false;
   const bool byClass = DBSystem->UsabilityByClass != 0;
   for (int i = 0; i < MemberCount; ++i) {
-    const TQorgPartyHero* hero = GetMember(i);
-    if (hero == nullptr || !hero->CanAct()) continue;
-    if ((byClass ? item->IsUsableByJob(hero->GetJobId() + 1)
+    const TQorgPlayerItem* hero = GetMember(i);
+    if (!hero->CanAct()) continue;
+    if ((byClass ? item->IsUsableByJob(hero->GetJobID() + 1)
                  : item->IsUsableByHero(GetMemberId(i))) != 0)
       return true;
   }
@@ -451,29 +449,27 @@ bool TQorgPartyInfo::IsTurnMatching(int32_t interval, int32_t start) const {
 template <class F> int32_t TQorgPartyInfo::MemberAverage(F value) const {
   if (MemberCount == 0) return 1;
   int64_t sum = 0;
-  for (int i = 0; i < MemberCount; ++i)
-    if (const TQorgPartyHero* hero = GetMember(i)) sum += value(*hero);
+  for (int i = 0; i < MemberCount; ++i) sum += value(*GetMember(i));
   const int64_t average = sum / MemberCount;
   return average == 0 ? 1 : static_cast<int32_t>(average);
 }
 
 int32_t TQorgPartyInfo::GetAverageAgility() const {
-  return MemberAverage([](const TQorgPartyHero& h) { return h.GetAgility(); });
+  return MemberAverage([](const TQorgPlayerItem& h) { return h.GetAgility(); });
 }
 
 int32_t TQorgPartyInfo::GetAverageLevel() const {
-  return MemberAverage([](const TQorgPartyHero& h) { return h.GetLevel(); });
+  return MemberAverage([](const TQorgPlayerItem& h) { return h.GetLevel(); });
 }
 
 int32_t TQorgPartyInfo::GetFatigue() const {
   if (MemberCount == 0) return 0;
   int64_t hp = 0, maxHp = 0, sp = 0, maxSp = 0;
   for (int i = 0; i < MemberCount; ++i) {
-    const TQorgPartyHero* hero = GetMember(i);
-    if (hero == nullptr) continue;
-    hp += hero->GetHP();
+    const TQorgPlayerItem* hero = GetMember(i);
+    hp += hero->HP;
     maxHp += hero->GetMaxHP();
-    sp += hero->GetSP();
+    sp += hero->SP;
     maxSp += hero->GetMaxSP();
   }
   const double f = (double(hp) / double(std::max<int64_t>(maxHp, 1)) * 2 +

@@ -4,42 +4,18 @@
 
 #include "data/Catalog.h"
 #include "media/VistrelSheet.h"
+#include "platform/SysUtils.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+class TQorgPlayerItem;
+
 inline constexpr int MaxPartyMembers = 4;
 inline constexpr int MaxItemCount = 99;
 inline constexpr int32_t MaxGold = 999999;
 inline constexpr int32_t MaxTimerFrames = 359999;
-
-// What the party asks of a run-time hero.
-class TQorgPartyHero {
-public:
-  virtual ~TQorgPartyHero() = default;
-  virtual std::string GetFaceName() const = 0;
-  virtual int32_t GetFaceIndex() const = 0;
-  // The item id in an equipment slot 0..4, 0 when empty.
-  virtual int32_t GetEquipment(int slot) const = 0;
-  virtual int32_t GetJobId() const = 0;
-  virtual int32_t GetLevel() const = 0;
-  virtual int32_t GetAgility() const = 0;
-  virtual int32_t GetHP() const = 0;
-  virtual int32_t GetMaxHP() const = 0;
-  virtual int32_t GetSP() const = 0;
-  virtual int32_t GetMaxSP() const = 0;
-  virtual bool CanAct() const = 0;
-};
-
-// The run's heroes by id.
-class TQorgPartyHeroes {
-public:
-  virtual ~TQorgPartyHeroes() = default;
-  virtual int32_t GetCount() const = 0;
-  // Raises the lookup error when there is no such hero.
-  virtual TQorgPartyHero* GetByID(int32_t id) const = 0;
-};
 
 // What the party asks of the field: the player character and the map's events.
 class TQorgPartyField {
@@ -50,8 +26,7 @@ public:
   virtual void RefreshEventPages() = 0;
 };
 
-// Set by whoever owns the heroes and the field; nullptr: none yet.
-extern TQorgPartyHeroes* QorgPartyHeroes;
+// Set by whoever owns the field; nullptr: none yet.
 extern TQorgPartyField* QorgPartyField;
 
 class TQorgPartyInfo : public TCatalogBaseItem {
@@ -67,7 +42,7 @@ public:
   // --- Members, index 0 the leader ---
   int32_t GetMemberId(int index) const;
   // nullptr outside the members.
-  TQorgPartyHero* GetMember(int index) const;
+  TQorgPlayerItem* GetMember(int index) const;
   bool IsMember(int32_t heroId) const;
   void AddMember(int32_t heroId);
   void RemoveMember(int32_t heroId);
@@ -145,4 +120,4 @@ private:
 };
 
 // The one party of the run, created by the save data.
-extern TQorgPartyInfo* QorgPartyInfo;
+extern TLink<TQorgPartyInfo> QorgPartyInfo;

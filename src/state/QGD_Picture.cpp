@@ -7,7 +7,7 @@
 #include <cassert>
 #include <cmath>
 
-TQorgPicture* QorgPicture = nullptr;
+TLink<TQorgPicture> QorgPicture("QorgPicture");
 
 namespace {
 
@@ -277,22 +277,14 @@ void TQorgPictureItem::Update() {
 
 void TQorgPictureItem::Draw(TVistrelBoard& board) {
   if (LowerSheet.Width() == 0) return;
-  int flashRed = 0, flashGreen = 0, flashBlue = 0, flashLevel = 0, shakeX = 0, shakeY = 0;
-  if (QorgScreen) {
-    flashRed = QorgScreen->FlashRed;
-    flashGreen = QorgScreen->FlashGreen;
-    flashBlue = QorgScreen->FlashBlue;
-    flashLevel = QorgScreen->GetFlashLevel();
-    shakeX = QorgScreen->ShakeX;
-    shakeY = QorgScreen->ShakeY;
-  }
-  const int cx = RoundEven(X) + shakeX, cy = RoundEven(Y) + shakeY;
+  const TScreenLook screen = QorgScreen->GetLook();
+  const int cx = RoundEven(X) + screen.ShakeX, cy = RoundEven(Y) + screen.ShakeY;
   const int angle = ((RoundEven(Angle) % 256) + 256) % 256;
   const double zoom = Magnification / 100;
   auto drawSheet = [&](TVistrelSheet& sheet, double transparency) {
     sheet.ColorControl2.SetToneAndFlash(RoundEven(Red), RoundEven(Green), RoundEven(Blue),
-                                        RoundEven(Saturation), flashRed, flashGreen, flashBlue,
-                                        flashLevel, true);
+                                        RoundEven(Saturation), screen.FlashRed, screen.FlashGreen,
+                                        screen.FlashBlue, screen.FlashStrength, true);
     sheet.Opacity = OpacityOf(transparency);
     const TPlatformRect source = sheet.GetBoundsRect();
     const int hw = sheet.Width() / 2, hh = sheet.Height() / 2;

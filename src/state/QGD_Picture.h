@@ -4,6 +4,7 @@
 
 #include "data/Catalog.h"
 #include "media/VistrelSheet.h"
+#include "platform/SysUtils.h"
 
 #include <cstdint>
 #include <string>
@@ -85,4 +86,4 @@ private:
 };
 
 // Owned by the save data.
-extern TQorgPicture* QorgPicture;
+extern TLink<TQorgPicture> QorgPicture;

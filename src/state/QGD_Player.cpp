@@ -4,13 +4,14 @@
 #include "data/ErrorMessage.h"
 #include "graphics/GameWindows.h"
 #include "platform/SysUtils.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Screen.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 
-TQorgHeroParty* HeroParty = nullptr;
-TQorgPlayer* QorgPlayer = nullptr;
+TLink<TQorgPlayer> QorgPlayer("QorgPlayer");
 
 namespace {
 
@@ -28,7 +29,7 @@ bool InflictsConditions(const TQorItemItem& item) {
 }
 
 void AddMessage(const std::string& line) {
-  if (QorMessagePool != nullptr) QorMessagePool->Add(line);
+  QorMessagePool->Add(line);
 }
 
 } // namespace
@@ -563,10 +564,8 @@ void TQorgPlayerItem::Equip(int slot, int32_t item) {
       if (other.IsTwoHandedWeapon() && other.Cursed != 0) return;
     }
     const int32_t old = Equipment[slot];
-    if (HeroParty != nullptr) {
-      if (old != 0) HeroParty->AddItems(old, 1);
-      if (item != 0) HeroParty->RemoveItems(item, 1);
-    }
+    if (old != 0) QorgPartyInfo->AddItems(old, 1);
+    if (item != 0) QorgPartyInfo->RemoveItems(item, 1);
     Equipment[slot] = item;
     if (old != 0) {
       const TQorItemItem& o = *DBItem->GetByID(old);
@@ -582,20 +581,19 @@ void TQorgPlayerItem::Equip(int slot, int32_t item) {
 }
 
 int TQorgPlayerItem::CountEquippable(int slot) const {
+  const TQorgPartyInfo& party = *QorgPartyInfo;
   int n = 1;
-  if (HeroParty != nullptr)
-    for (int i = 0; i < HeroParty->GetInventoryCount(); ++i) {
-      const int32_t id = HeroParty->GetInventoryItem(i);
-      const TQorItemItem& item = *DBItem->GetByID(id);
-      if (MayUse(item) && FitsSlot(slot, item)) ++n;
-    }
+  for (int i = 0; i < party.InventoryCount; ++i) {
+    const TQorItemItem& item = *DBItem->GetByID(party.GetItemId(i));
+    if (MayUse(item) && FitsSlot(slot, item)) ++n;
+  }
   return n;
 }
 
 int32_t TQorgPlayerItem::GetEquippable(int slot, int k) const {
-  if (HeroParty == nullptr) return 0;
-  for (int i = 0; i < HeroParty->GetInventoryCount(); ++i) {
-    const int32_t id = HeroParty->GetInventoryItem(i);
+  const TQorgPartyInfo& party = *QorgPartyInfo;
+  for (int i = 0; i < party.InventoryCount; ++i) {
+    const int32_t id = party.GetItemId(i);
     const TQorItemItem& item = *DBItem->GetByID(id);
     if (MayUse(item) && FitsSlot(slot, item) && k-- == 0) return id;
   }
@@ -651,9 +649,9 @@ void TQorgPlayerItem::BuildItemList() {
     }
     ItemListCounts[i] = static_cast<uint8_t>(std::min(ItemListCounts[i] + count, 99));
   };
-  if (HeroParty != nullptr)
-    for (int i = 0; i < HeroParty->GetInventoryCount(); ++i)
-      add(HeroParty->GetInventoryItem(i), std::max(HeroParty->GetInventoryItemCount(i), 0));
+  const TQorgPartyInfo& party = *QorgPartyInfo;
+  for (int i = 0; i < party.InventoryCount; ++i)
+    add(party.GetItemId(i), std::max(party.GetItemCount(i), 0));
   for (int s = 0; s < EquipSlotCount; ++s) {
     const TQorItemItem* item = EquippedItem(s);
     if (item != nullptr && item->UsableWhenEquipped != 0) add(item->ID, 1);
@@ -672,7 +670,7 @@ bool TQorgPlayerItem::CanUseItem(int32_t item) {
   if (item == 0) return false;
   const TQorItemItem& it = *DBItem->GetByID(item);
   if (it.Kind != ikMedicine && !MayUse(it)) return false;
-  return HeroParty != nullptr && HeroParty->CanUseItem(item);
+  return QorgPartyInfo->CanUseItem(item);
 }
 
 // Battle commands
@@ -854,7 +852,8 @@ void TQorgPlayerItem::ChangeJob(int32_t job, int32_t resetLevel, int32_t skillMo
       if (statMode == 2) *Modifier(kind) += GetCurve(kind, 1) - GetCurve(kind, Level);
     }
   }
-  HP = Clamp(oldHP, 1, GetMaxHP());
+  // A dead hero stays dead.
+  HP = GetConditionTurns(DeathCondition) > 0 ? 0 : Clamp(oldHP, 1, GetMaxHP());
   SP = Clamp(oldSP, 0, GetMaxSP());
   ClassChanged = false;
 }
@@ -906,7 +905,7 @@ void TQorgPlayerItem::ApplyStepEffects(int32_t stepCount) {
       }
     }
   }
-  if (flash && UnitContext != nullptr) UnitContext->FlashScreen(31, 10, 10, 20, 6);
+  if (flash) QorgScreen->StartFlash(31, 10, 10, 20, 6, 0);
 }
 
 void TQorgPlayerItem::ChooseAction() {

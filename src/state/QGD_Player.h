@@ -4,6 +4,7 @@
 
 #include "data/Catalog.h"
 #include "data/QD_Player.h"
+#include "platform/SysUtils.h"
 #include "state/QGD_Unit.h"
 
 #include <array>
@@ -19,33 +20,6 @@ inline constexpr int EquipSlotCount = 5;
 inline constexpr int32_t MaxExp = 9999999;
 // The one-byte name or title that stands for the database hero's.
 inline const std::string DatabaseText = "\001";
-
-// The party's inventory as the heroes see it. The party state implements it.
-class TQorgHeroParty {
-public:
-  virtual ~TQorgHeroParty() = default;
-  virtual void AddItems(int32_t item, int32_t count) = 0;
-  virtual void RemoveItems(int32_t item, int32_t count) = 0;
-  // Whether the party can use the item now.
-  virtual bool CanUseItem(int32_t item) = 0;
-  virtual int GetInventoryCount() const = 0;
-  virtual int32_t GetInventoryItem(int index) const = 0;
-  virtual int32_t GetInventoryItemCount(int index) const = 0;
-};
-
-extern TQorgHeroParty* HeroParty;
-
-// The troop as a hero's shots see it. The monster troop implements it.
-class TQorgShotTargets {
-public:
-  virtual ~TQorgShotTargets() = default;
-  virtual int GetMonsterCount() const = 0;
-  virtual bool IsMonsterPresent(int index) const = 0;
-  virtual int32_t GetMonsterX(int index) const = 0;
-  virtual int32_t GetMonsterY(int index) const = 0;
-};
-
-extern TQorgShotTargets* ShotTargets;
 
 class TQorgPlayerItem : public TQorgUnitItem {
 public:
@@ -241,4 +215,4 @@ public:
   TQorgPlayerItem* GetByID(int32_t id) const;
 };
 
-extern TQorgPlayer* QorgPlayer;
+extern TLink<TQorgPlayer> QorgPlayer;

@@ -7,13 +7,13 @@
 #include "data/QD_Skill.h"
 #include "data/QD_Status.h"
 #include "media/VistrelSheet.h"
+#include "state/QGD_Monster.h"
 #include "state/QGD_Player.h"
+#include "state/SceneServices.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-TQorgShotTargets* ShotTargets = nullptr;
 
 namespace {
 
@@ -59,8 +59,7 @@ bool TQorgPlayerItem::StepBack() {
 
 void TQorgPlayerItem::ChangeRow() {
   if (RequestedRow == Row) return;
-  const TBattleCondition condition =
-      UnitContext != nullptr ? UnitContext->GetBattleCondition() : bcNormal;
+  const auto condition = static_cast<TBattleCondition>(BattleSetup.BattleCondition);
   int32_t towardFront;
   if (condition == bcPartySurrounded || Facing == 0)
     towardFront = -24;
@@ -152,28 +151,28 @@ bool TQorgPlayerItem::FlyProjectiles() {
   const int32_t f = ProjectileFrames > 0 ? ProjectileFrames : 1;
   StripFrame = (PoseCounter / f) % 3;
   if (PoseCounter > f - 1) return true;
-  if (ShotTargets == nullptr) return false;
-  const int count = ShotTargets->GetMonsterCount();
+  const TQorgMonster& troop = *QorgMonster;
+  const int count = troop.GetCount();
   if (count <= 0) return false;
+  auto shootAt = [this](int i, const TQorgMonsterItem& m) { SetProjectile(i, m.X, m.Y); };
   switch (ProjectileTarget) {
   case 1: {
     int64_t sumX = 0, sumY = 0;
     for (int i = 0; i < count; ++i)
-      if (ShotTargets->IsMonsterPresent(i)) {
-        sumX += ShotTargets->GetMonsterX(i);
-        sumY += ShotTargets->GetMonsterY(i);
+      if (const TQorgMonsterItem& m = *troop.GetByIndex(i); m.Present != 0) {
+        sumX += m.X;
+        sumY += m.Y;
       }
     SetProjectile(0, static_cast<int32_t>(sumX / count), static_cast<int32_t>(sumY / count));
     break;
   }
   case 2:
     for (int i = 0; i < count && i < static_cast<int>(ProjectileX.size()); ++i)
-      SetProjectile(i, ShotTargets->GetMonsterX(i), ShotTargets->GetMonsterY(i));
+      shootAt(i, *troop.GetByIndex(i));
     break;
   default:
     if (Action.TargetIndex >= 0 && Action.TargetIndex < count)
-      SetProjectile(0, ShotTargets->GetMonsterX(Action.TargetIndex),
-                    ShotTargets->GetMonsterY(Action.TargetIndex));
+      shootAt(0, *troop.GetByIndex(Action.TargetIndex));
     break;
   }
   return false;

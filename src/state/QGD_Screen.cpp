@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-TQorgScreen* QorgScreen = nullptr;
+TLink<TQorgScreen> QorgScreen("QorgScreen");
 
 namespace {
 
@@ -184,6 +184,21 @@ int TQorgScreen::GetToneSaturation() const {
 }
 int TQorgScreen::GetFlashLevel() const {
   return RoundEven(FlashLevel);
+}
+
+TScreenLook TQorgScreen::GetLook() const {
+  TScreenLook look;
+  look.ToneRed = GetToneRed();
+  look.ToneGreen = GetToneGreen();
+  look.ToneBlue = GetToneBlue();
+  look.ToneSaturation = GetToneSaturation();
+  look.FlashRed = FlashRed;
+  look.FlashGreen = FlashGreen;
+  look.FlashBlue = FlashBlue;
+  look.FlashStrength = GetFlashLevel();
+  look.ShakeX = ShakeX;
+  look.ShakeY = ShakeY;
+  return look;
 }
 
 void TQorgScreen::SetTone(int red, int green, int blue, int saturation, int frames) {

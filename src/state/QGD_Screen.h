@@ -5,6 +5,8 @@
 #include "data/Catalog.h"
 #include "graphics/GR_Animation.h"
 #include "media/VistrelSheet.h"
+#include "platform/SysUtils.h"
+#include "state/QGD_Character.h"
 
 #include <array>
 #include <cstdint>
@@ -45,6 +47,8 @@ public:
   int GetToneBlue() const;
   int GetToneSaturation() const;
   int GetFlashLevel() const;
+  // Tone, flash and shake as the drawers hand them on; no frame counter.
+  TScreenLook GetLook() const;
 
   void SetTone(int red, int green, int blue, int saturation, int frames);
   void StartFlash(int red, int green, int blue, int strength, int frames, int mode);
@@ -106,4 +110,4 @@ private:
 };
 
 // Owned by the save data.
-extern TQorgScreen* QorgScreen;
+extern TLink<TQorgScreen> QorgScreen;

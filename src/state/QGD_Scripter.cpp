@@ -10,7 +10,7 @@
 #include <array>
 
 TScripterHost* ScripterHost = nullptr;
-TQorgScripter* QorgScripter = nullptr;
+TLink<TQorgScripter> QorgScripter("QorgScripter");
 
 namespace {
 

@@ -398,4 +398,4 @@ public:
 };
 
 // The foreground interpreter of the run; the save data creates it.
-extern TQorgScripter* QorgScripter;
+extern TLink<TQorgScripter> QorgScripter;

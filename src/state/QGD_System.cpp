@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <climits>
 
-TQorgSystem* QorgSystem = nullptr;
+TLink<TQorgSystem> QorgSystem("QorgSystem");
 
 namespace {
 
@@ -32,8 +32,8 @@ const char* const TransitionNames[6] = {"TransferEraseTransition",    "TransferS
                                         "BattleEndEraseTransition",   "BattleEndShowTransition"};
 
 // The database's music of each slot; the four remembered slots have none.
-constexpr int DatabaseMusic[12] = {smTitle, smBattle, smVictory, smInn,  -1,        -1,
-                                   -1,      -1,       smBoat,    smShip, smAirship, smGameOver};
+constexpr int DatabaseMusic[12] = {smuTitle, smuBattle, smuVictory, smuInn,     -1,         -1, -1,
+                                   -1,       smuBoat,   smuShip,    smuAirship, smuGameOver};
 
 // The database's system record; a cleared one while there is no database.
 const TQorSystem& Db() {

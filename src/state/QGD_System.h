@@ -7,6 +7,7 @@
 #include "data/QD_System.h"
 #include "data/RuntimeData.h"
 #include "media/VistrelSheet.h"
+#include "platform/SysUtils.h"
 
 #include <array>
 #include <cstdint>
@@ -188,4 +189,4 @@ private:
 };
 
 // The one system state of the run, created by the save data.
-extern TQorgSystem* QorgSystem;
+extern TLink<TQorgSystem> QorgSystem;

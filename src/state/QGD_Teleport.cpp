@@ -1,14 +1,19 @@
 #include "state/QGD_Teleport.h"
 
 #include "data/QD_MapTree.h"
+#include "state/QGD_PartyInfo.h"
 #include "state/QGD_System.h"
 
-TQorgTeleport* QorgTeleport = nullptr;
+TLink<TQorgTeleport> QorgTeleport("QorgTeleport");
 TQorgTeleportField* QorgTeleportField = nullptr;
 
 namespace {
 
 constexpr int32_t FacingDown = 2;
+
+bool IsPlayerFlying() {
+  return QorgPartyField != nullptr && QorgPartyField->IsPlayerFlying();
+}
 
 // The callers never ask for an entry that is not there; if one does, the program ends through
 // its error box instead of reading a missing entry.
@@ -105,4 +110,12 @@ void TQorgTeleport::DeleteDestination(int32_t mapId) {
       return;
     }
   }
+}
+
+bool TQorgTeleport::CanTeleportNow() const {
+  return QorgSystem->TeleportAllowed != 0 && GetCount() >= 2 && !IsPlayerFlying();
+}
+
+bool TQorgTeleport::CanEscapeNow() const {
+  return QorgSystem->EscapeAllowed != 0 && GetEscapePoint()->DestMapId > 0 && !IsPlayerFlying();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/Catalog.h"
+#include "platform/SysUtils.h"
 
 #include <cstdint>
 
@@ -50,7 +51,11 @@ public:
   void SetDestination(int32_t mapId, int32_t x, int32_t y, bool switchOnArrival, int32_t switchId);
   // The escape point is never removed.
   void DeleteDestination(int32_t mapId);
+  // Teleporting allowed, a destination besides the escape point and the player not flying.
+  bool CanTeleportNow() const;
+  // Escaping allowed, an escape point on a map and the player not flying.
+  bool CanEscapeNow() const;
 };
 
 // The one teleport list of the run, created by the save data.
-extern TQorgTeleport* QorgTeleport;
+extern TLink<TQorgTeleport> QorgTeleport;

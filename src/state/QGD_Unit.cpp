@@ -4,20 +4,15 @@
 #include "graphics/GR_System.h"
 #include "media/VistrelSheet.h"
 #include "platform/Random.h"
+#include "state/QGD_Screen.h"
+#include "state/QGD_System.h"
+#include "state/QGD_Teleport.h"
+#include "state/SceneServices.h"
 
 #include <algorithm>
 #include <cmath>
 
-TQorgUnitContext* UnitContext = nullptr;
-
 namespace {
-
-constexpr int SceneMenu = 1;
-constexpr int SceneBattle = 2;
-
-int CurrentScene() {
-  return UnitContext != nullptr ? UnitContext->GetScene() : 0;
-}
 
 int32_t ConditionCount() {
   return std::max<int32_t>(DataBaseConditionCount(), 0);
@@ -34,7 +29,7 @@ int32_t HalveAtLeastOne(int32_t v) {
 } // namespace
 
 bool IsInBattle() {
-  return CurrentScene() == SceneBattle;
+  return QorgSystem->Scene == scBattle;
 }
 
 void TQorgUnitActItem::Reset() {
@@ -53,9 +48,7 @@ void TQorgUnitActItem::Reset() {
 TQorgUnitItem::TQorgUnitItem(int32_t id) : TCatalogItem(id) {
   PopupSheet.SetSize(64, 16);
   PopupSheet.Transparent = true;
-  if (TQorSystemGraphic* graphic =
-          UnitContext != nullptr ? UnitContext->GetSystemGraphic() : nullptr)
-    PopupSheet.Palette = graphic->SystemSheet.Palette;
+  PopupSheet.Palette = QorgSystem->SystemGraphic->SystemSheet.Palette;
   PopupSheet.UpdatePalette();
 }
 
@@ -536,8 +529,7 @@ int32_t TQorgUnitItem::AttributeFactor(int32_t d, InSet inSet, const TQorgUnitIt
 
 int32_t TQorgUnitItem::CalcAttackDamage(const TQorgUnitItem& target) const {
   int32_t d = std::max(0, GetAttack() / 2 - target.GetDefense() / 4);
-  const TBattleCondition condition =
-      UnitContext != nullptr ? UnitContext->GetBattleCondition() : bcNormal;
+  const auto condition = static_cast<TBattleCondition>(BattleSetup.BattleCondition);
   // The favoured row: front normally, back in a back attack, both when surrounding.
   auto inFavouredRow = [condition](int32_t row, int32_t normalRow) {
     switch (condition) {
@@ -562,7 +554,7 @@ int32_t TQorgUnitItem::CalcAttackDamage(const TQorgUnitItem& target) const {
 int32_t TQorgUnitItem::CalcSkillEffect(int32_t skill, TQorgUnitItem& target) {
   const TQorSkillItem& s = *DBSkill->GetByID(skill);
   int32_t p = s.BasePower + GetAttack() * s.PhysicalRate / 20 + GetSpirit() * s.MagicalRate / 40;
-  if (s.Scope <= scAllEnemies && s.IgnoresDefense == 0)
+  if (s.Scope <= scpAllEnemies && s.IgnoresDefense == 0)
     p = p - target.GetDefense() * s.PhysicalRate / 40 - target.GetSpirit() * s.MagicalRate / 80;
   p = std::max(p, 0);
   p = AttributeFactor(
@@ -605,19 +597,19 @@ bool TQorgUnitItem::CanUseSkill(int32_t skill) {
     }
   }
 
-  const int scene = CurrentScene();
-  if (scene == SceneMenu) {
+  const TSceneCode scene = QorgSystem->Scene;
+  if (scene == scMenu) {
     switch (s.Kind) {
     case sknTeleport:
-      return UnitContext->CanTeleportNow();
+      return QorgTeleport->CanTeleportNow();
     case sknEscape:
-      return UnitContext->CanEscapeNow();
+      return QorgTeleport->CanEscapeNow();
     case sknSwitch:
       return s.UsableOnMap != 0;
     default:
       break;
     }
-    if (!s.IsNormalSkill() || s.Scope < scUser) return false;
+    if (!s.IsNormalSkill() || s.Scope < scpUser) return false;
     if (s.Affects[0] != 0 || s.Affects[1] != 0) return true;
     for (int i = 0; i < DBStatus->GetCount(); ++i) {
       const TQorStatusItem* c = DBStatus->GetItem(i);
@@ -625,8 +617,7 @@ bool TQorgUnitItem::CanUseSkill(int32_t skill) {
     }
     return false;
   }
-  if (scene == SceneBattle)
-    return s.IsNormalSkill() || (s.Kind == sknSwitch && s.UsableInBattle != 0);
+  if (scene == scBattle) return s.IsNormalSkill() || (s.Kind == sknSwitch && s.UsableInBattle != 0);
   return false;
 }
 
@@ -634,7 +625,7 @@ bool TQorgUnitItem::IsSkillEffective(int32_t skill) const {
   const TQorSkillItem& s = *DBSkill->GetByID(skill);
   if (s.Kind == sknSwitch) return true;
   if (!s.IsNormalSkill()) return false;
-  if (s.Scope <= scAllEnemies) return IsAlive();
+  if (s.Scope <= scpAllEnemies) return IsAlive();
   if (!IsAlive()) return s.GetConditionFlag(DeathCondition) != 0;
   if (std::any_of(s.Affects.begin(), s.Affects.end(), [](uint8_t f) { return f != 0; }))
     return true;
@@ -691,9 +682,7 @@ int32_t TQorgUnitItem::GetAnimationMirror(bool sameFacing) const {
 
 void TQorgUnitItem::DrawPopupText(const std::string& text, int32_t color) {
   PopupSheet.FillRect(PopupSheet.GetBoundsRect(), 0);
-  if (TQorSystemGraphic* graphic =
-          UnitContext != nullptr ? UnitContext->GetSystemGraphic() : nullptr)
-    graphic->DrawText(PopupSheet, 0, 0, text, color);
+  QorgSystem->SystemGraphic->DrawText(PopupSheet, 0, 0, text, color);
 }
 
 void TQorgUnitItem::ShowPopupText(const std::string& text) {

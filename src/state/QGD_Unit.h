@@ -53,28 +53,7 @@ inline constexpr int32_t DeathCondition = 1;
 inline constexpr uint8_t ConditionPose = 9;
 inline constexpr uint8_t DeadPose = 7;
 
-// What the battler rules need to know about the rest of the game: the scene, the battle's
-// condition and the party's travel state. The state objects that know it implement it.
-class TQorgUnitContext {
-public:
-  virtual ~TQorgUnitContext() = default;
-  // The scene byte of the system state: 1 main menu, 2 battle.
-  virtual int GetScene() const = 0;
-  virtual TBattleCondition GetBattleCondition() const = 0;
-  // Teleporting allowed, two or more teleport entries and the player not in the air.
-  virtual bool CanTeleportNow() const = 0;
-  // Escaping allowed, an escape point on a map and the player not in the air.
-  virtual bool CanEscapeNow() const = 0;
-  // The screen flash of the map.
-  virtual void FlashScreen(int32_t red, int32_t green, int32_t blue, int32_t strength,
-                           int32_t frames) = 0;
-  // The system graphic that draws popup texts; nullptr while none is loaded.
-  virtual TQorSystemGraphic* GetSystemGraphic() const = 0;
-};
-
-// nullptr: on the map, outside battle.
-extern TQorgUnitContext* UnitContext;
-
+// The scene byte of the system state says battle.
 bool IsInBattle();
 
 // The battle action chosen for a battler.

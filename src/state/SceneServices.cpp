@@ -13,3 +13,10 @@ TFieldServices& GetFieldServices() {
   if (FieldServices == nullptr) throw Exception("The field scene's services are not installed.");
   return *FieldServices;
 }
+
+TBattleServices* BattleServices = nullptr;
+
+TBattleServices& GetBattleServices() {
+  if (BattleServices == nullptr) RaiseMissingLink("BattleServices");
+  return *BattleServices;
+}

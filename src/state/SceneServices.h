@@ -1,6 +1,6 @@
-// What the game state asks of the scenes above it: the field's services and the set-up records
-// that carry a request to a scene and its result back. The scenes implement and install the
-// services; until they do, a call raises an error that names the missing link.
+// What the game state asks of the scenes above it: the field's and the battle's services and the
+// set-up records that carry a request to a scene and its result back. The scenes implement and
+// install the services; until they do, a call raises an error that names the missing link.
 #pragma once
 
 #include <cstdint>
@@ -69,3 +69,19 @@ extern TFieldServices* FieldServices;
 
 // The installed field services; raises an Exception naming the link when there is none.
 TFieldServices& GetFieldServices();
+
+// What the interpreter, the battlers, the troop and the hero sprites ask of the battle scene
+// that no state object owns.
+class TBattleServices {
+public:
+  virtual ~TBattleServices() = default;
+  // Cleared only by an event that makes the party flee; set again when the battle resets, so on
+  // the map it is always set.
+  virtual bool MonstersMayAct() = 0;
+};
+
+// Installed by the battle scene when it is created; nullptr before.
+extern TBattleServices* BattleServices;
+
+// The installed battle services; raises an Exception naming the link when there is none.
+TBattleServices& GetBattleServices();

@@ -187,7 +187,7 @@ TEST(DataBase, WriterRoundTrips) {
   DBSwitch->GetOrCreate(2)->Name = std::string("door");
   DBVocabulary->Terms[vtCurrency] = std::string("G");
   DBVocabulary->GetShop(2)->Terms[shSold] = std::string("thanks");
-  DBSystem->Musics[smBattle].FileName = std::string("Fight");
+  DBSystem->Musics[smuBattle].FileName = std::string("Fight");
   DBSystem->TestParty.GetOrCreate(1)->Equipment[4] = 7;
   TMemoryStream first;
   db.SaveToStream(first);
@@ -198,7 +198,7 @@ TEST(DataBase, WriterRoundTrips) {
   EXPECT_EQ(DBSwitch->GetByID(2)->Name, "door");
   EXPECT_EQ(DBVocabulary->GetTerm(vtCurrency), "G");
   EXPECT_EQ(DBVocabulary->GetShop(2)->Terms[shSold], "thanks");
-  EXPECT_EQ(DBSystem->Musics[smBattle].FileName, "Fight");
+  EXPECT_EQ(DBSystem->Musics[smuBattle].FileName, "Fight");
   EXPECT_EQ(DBSystem->TestParty.GetItem(0)->GetEquipment(4), 7);
 }
 
@@ -207,7 +207,7 @@ TEST(DataBase, MutatedFilesNeverCrash) {
   TQorDataBase db;
   DBSwitch->Reset(4);
   DBVariable->GetOrCreate(9)->Name = std::string("v");
-  DBSystem->Musics[smTitle].FileName = std::string("Opening");
+  DBSystem->Musics[smuTitle].FileName = std::string("Opening");
   DBSystem->TestParty.Reset(2);
   DBSystem->PartyCount = 3;
   DBVocabulary->Terms[vtVictory] = std::string("Won");

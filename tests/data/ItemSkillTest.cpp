@@ -188,7 +188,7 @@ TEST(Skill, FullRecordReadsAndWritesBack) {
   EXPECT_EQ(skill.Kind, sknSwitch);
   EXPECT_FALSE(skill.IsNormalSkill());
   EXPECT_EQ(skill.SPCost, 10);
-  EXPECT_EQ(skill.Scope, scAllAllies);
+  EXPECT_EQ(skill.Scope, scpAllAllies);
   EXPECT_EQ(skill.Sound.FileName, "Up");
   EXPECT_EQ(skill.Sound.Volume, 80);
   EXPECT_EQ(skill.UsableInBattle, 1);

@@ -1,7 +1,7 @@
 #include "graphics/GR_System.h"
 
-#include "graphics/TestSystemImage.h"
 #include "support/Golden.h"
+#include "support/TestSystemImage.h"
 
 #include <gtest/gtest.h>
 

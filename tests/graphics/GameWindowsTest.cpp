@@ -1,6 +1,6 @@
 #include "graphics/GameWindows.h"
 
-#include "graphics/FakeWindowHost.h"
+#include "support/FakeWindowHost.h"
 #include "support/Golden.h"
 
 #include <gtest/gtest.h>
@@ -240,10 +240,10 @@ TEST_F(GameWindowsTest, TranslucentWindowsDrawTheBackgroundAtOpacity) {
   EXPECT_EQ(window.BackgroundSheet.Opacity, 160);
   EXPECT_EQ(window.WindowSheet.GetScanLine(20)[20], 0);
   EXPECT_NE(window.BackgroundSheet.GetScanLine(20)[20], 0);
-  Host.Scene = SceneMenu;
+  Host.Scene = scMenu;
   window.Open(0, 0, 64, 48, false);
   EXPECT_NE(window.WindowSheet.GetScanLine(20)[20], 0);
-  Host.Scene = SceneBattle;
+  Host.Scene = scBattle;
   Host.Small = true;
   window.Open(0, 0, 64, 48, false);
   EXPECT_EQ(window.RowHeight, 15);

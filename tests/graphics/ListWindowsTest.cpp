@@ -1,55 +1,12 @@
 #include "graphics/GameWindows.h"
 
-#include "graphics/FakeWindowHost.h"
+#include "support/FakePartyView.h"
+#include "support/FakeWindowHost.h"
 #include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class TFakePartyView : public TQorPartyView {
-public:
-  TFakePartyView() { PartyView = this; }
-  ~TFakePartyView() override { PartyView = nullptr; }
-
-  int InventoryCount() override { return static_cast<int>(Inventory.size()); }
-  TItemEntry InventoryEntry(int index) override { return Inventory.at(index); }
-  bool PartyCanUseItem(int itemId) override { return itemId != Unusable; }
-  std::vector<TItemEntry> HeroBattleItems(int) override { return BattleItems; }
-  bool HeroCanUseItem(int, int itemId) override { return itemId != Unusable; }
-  std::string ItemName(int itemId) override { return "Item" + std::to_string(itemId); }
-  std::string ItemDescription(int itemId) override {
-    return "About item " + std::to_string(itemId);
-  }
-  std::vector<int32_t> HeroSkills(int) override { return Skills; }
-  TSkillInfo Skill(int skillId) override {
-    auto found = SkillInfo.find(skillId);
-    return found == SkillInfo.end() ? TSkillInfo{} : found->second;
-  }
-  bool HeroCanUseSkill(int, int skillId) override { return skillId != Unusable; }
-  bool HeroHalvesSPCost(int) override { return Halves; }
-  THeroStatusLine HeroStatus(int) override { return Status; }
-  int BattleLayout() override { return Layout; }
-  std::vector<TBattleCommandInfo> BattleCommands() override { return Commands; }
-  std::string Term(int chunkId) override {
-    return chunkId == 128 ? "L" : chunkId == 129 ? "H" : chunkId == 130 ? "S" : "?";
-  }
-
-  std::vector<TItemEntry> Inventory{{1, 5}, {2, 12}, {3, 1}};
-  std::vector<TItemEntry> BattleItems{{7, 2}};
-  int Unusable = 2;
-  std::vector<int32_t> Skills{10, 11, 12, 13};
-  std::map<int, TSkillInfo> SkillInfo{
-      {10, {"Fire", "Burns one", false, 0, 5, 0}},
-      {11, {"Heal", "Heals one", true, 15, 0, 4}},
-      {12, {"Bolt", "Shocks one", false, 0, 8, 5}},
-      {13, {"Gust", "Blows all", false, 0, 3, 5}},
-  };
-  bool Halves = false;
-  THeroStatusLine Status{"Aila", 7, "Poison", 2, 40, 120, 9, 100, 0, 4};
-  int Layout = 0;
-  std::vector<TBattleCommandInfo> Commands{{1, 0}, {2, 2}, {3, 2}, {4, 1}};
-};
 
 class ListWindowsTest : public ::testing::Test {
 protected:
@@ -69,7 +26,7 @@ protected:
 };
 
 TEST_F(ListWindowsTest, ItemListInTheMenu) {
-  Host.Scene = SceneMenu;
+  Host.Scene = scMenu;
   TQorItemWindow items;
   items.OpenList(0);
   EXPECT_EQ(items.Y, 32);
@@ -95,7 +52,7 @@ TEST_F(ListWindowsTest, ItemListInTheMenu) {
 }
 
 TEST_F(ListWindowsTest, ItemAndSkillListsInBattle) {
-  Host.Scene = SceneBattle;
+  Host.Scene = scBattle;
   struct Case {
     int layout;
     bool small;
@@ -125,7 +82,7 @@ TEST_F(ListWindowsTest, ItemAndSkillListsInBattle) {
 }
 
 TEST_F(ListWindowsTest, SkillSubsetsFollowTheCommandsOfKindTwo) {
-  Host.Scene = SceneBattle;
+  Host.Scene = scBattle;
   TQorSkillWindow skills;
   skills.OpenList(1, 3); // the second subset command: kind 5
   EXPECT_TRUE(skills.UseSubset);
@@ -148,7 +105,7 @@ TEST_F(ListWindowsTest, SkillSubsetsFollowTheCommandsOfKindTwo) {
 }
 
 TEST_F(ListWindowsTest, HalvedSkillCosts) {
-  Host.Scene = SceneMenu;
+  Host.Scene = scMenu;
   TQorSkillWindow skills;
   skills.OpenList(1, 0);
   const TSkillInfo fixed = View.Skill(10), percent = View.Skill(11);
@@ -160,7 +117,7 @@ TEST_F(ListWindowsTest, HalvedSkillCosts) {
 }
 
 TEST_F(ListWindowsTest, SkillWindowInTheMenuGolden) {
-  Host.Scene = SceneMenu;
+  Host.Scene = scMenu;
   View.Skills.push_back(2); // the unusable one
   View.SkillInfo[2] = {"Doom", "Unusable", false, 0, 99, 0};
   TQorSkillWindow skills;

@@ -1,7 +1,7 @@
 #include "graphics/GameWindows.h"
 
-#include "graphics/FakeWindowHost.h"
 #include "platform/VirtualKeys.h"
+#include "support/FakeWindowHost.h"
 #include "support/Golden.h"
 #include "support/HeadlessFixture.h"
 
@@ -31,7 +31,7 @@ protected:
 
   // Outside the field the window opens at once, so the first update types.
   void OpenInMenu(std::initializer_list<std::string> lines) {
-    Host.Scene = SceneMenu;
+    Host.Scene = scMenu;
     Window.OpenMessage();
     for (const std::string& line : lines) Window.AddLine(line);
   }
@@ -242,7 +242,7 @@ TEST_F(MessageWindowTest, AutomaticPositionFollowsThePlayersFeet) {
   Host.Position = 1;
   Window.OpenMessage();
   EXPECT_EQ(Window.Y, 80);
-  Host.Scene = SceneBattle;
+  Host.Scene = scBattle;
   Window.OpenMessage();
   EXPECT_EQ(Window.Y, 0);
 }
@@ -412,14 +412,14 @@ TEST_F(MessageWindowTest, GoldWindowPlacement) {
   EXPECT_EQ(Window.GoldWindow.OpenStep, 8);
   // Not outside the field.
   Window.Hide();
-  Host.Scene = SceneMenu;
+  Host.Scene = scMenu;
   Window.OpenMessage();
   Window.AddLine("\\$Gold?");
   EXPECT_FALSE(Window.GoldWindow.IsVisible());
 }
 
 TEST_F(MessageWindowTest, ClosingInBattleHidesAtOnce) {
-  Host.Scene = SceneBattle;
+  Host.Scene = scBattle;
   Window.OpenOneLine();
   EXPECT_EQ(Window.Height, 32);
   EXPECT_EQ(Window.Speed, 0);
@@ -547,7 +547,7 @@ TEST_F(MessageWindowHeadlessTest, ShiftTypesAtOnceInTestPlayAndReturnCloses) {
   TMultiInput input;
   TPolledHost host(input);
   host.TestPlay = true;
-  host.Scene = SceneMenu;
+  host.Scene = scMenu;
   TQorMessageWindow window;
   window.OpenMessage();
   window.AddLine("a line typed slowly");

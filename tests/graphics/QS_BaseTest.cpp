@@ -5,6 +5,7 @@
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
 #include "scenes/GameMain.h"
+#include "support/FakeTransitionState.h"
 #include "support/Golden.h"
 #include "support/HeadlessFixture.h"
 
@@ -34,14 +35,6 @@ public:
   const TVistrelBoard* Picture = nullptr;
 };
 
-class TFakeState : public TTransitionState {
-public:
-  int CurrentSceneNumber() const override { return Scene; }
-  int PlayerScreenX() const override { return X; }
-  int PlayerScreenY() const override { return Y; }
-  int Scene = scField, X = 40, Y = 200;
-};
-
 // Two patterned pictures for the golden frames: stripes and a grid of coloured squares.
 TVistrelBoard MakePicture(bool grid) {
   TVistrelBoard board;
@@ -67,10 +60,11 @@ protected:
       if (OnFrame) OnFrame();
     });
     RandSeed(7);
+    // Off the field: the zoom centres on the screen.
+    Transition.Scene = scMenu;
   }
   void TearDown() override {
     Headless->SetFrameHook(nullptr);
-    TransitionState = nullptr;
     GameInput = nullptr;
     GameDisplay = nullptr;
     Display.reset();
@@ -111,6 +105,7 @@ protected:
   std::unique_ptr<TVistrelDraw> Display;
   std::function<void()> OnFrame;
   TTestScene Scene;
+  TFakeTransitionState Transition;
 };
 
 } // namespace
@@ -306,8 +301,8 @@ TEST_F(SceneBaseTest, LaggingBlockTransitionsStillEndOnTheNewPicture) {
 
 TEST_F(SceneBaseTest, ZoomFollowsThePlayerOnTheField) {
   const TVistrelBoard grid = MakePicture(true);
-  TFakeState state;
-  TransitionState = &state;
+  TFakeTransitionState& state = Transition;
+  state.Scene = scField;
   Scene.Picture = &grid;
   std::vector<TVistrelBoard> frames;
   OnFrame = [&] {
@@ -320,6 +315,16 @@ TEST_F(SceneBaseTest, ZoomFollowsThePlayerOnTheField) {
   ASSERT_EQ(frames.size(), 2u);
   EXPECT_TRUE(MatchesGoldenBoard("TransitionZoomField.png", frames[0]));
   EXPECT_TRUE(MatchesGoldenBoard("TransitionZoomCentre.png", frames[1]));
+}
+
+TEST_F(SceneBaseTest, ZoomWithoutTheGameStateNamesTheMissingLink) {
+  TransitionState = nullptr;
+  try {
+    Scene.ShowScreen(16);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "TransitionState is not installed.");
+  }
 }
 
 TEST_F(SceneBaseTest, TransitionPictures) {

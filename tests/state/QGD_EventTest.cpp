@@ -3,13 +3,13 @@
 
 #include "data/ErrorMessage.h"
 #include "data/QD_Map.h"
-#include "graphics/FakeWindowHost.h"
 #include "platform/Random.h"
 #include "platform/SysUtils.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_System.h"
 #include "support/FakeCharacterWorld.h"
+#include "support/FakeWindowHost.h"
 #include "support/HexBytes.h"
 
 #include <gtest/gtest.h>

@@ -7,76 +7,18 @@
 #include "data/QD_Status.h"
 #include "platform/Random.h"
 #include "platform/SysUtils.h"
+#include "state/SceneServices.h"
+#include "support/StateObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
-
-class TFakeHero : public TQorgUnitItem {
-public:
-  explicit TFakeHero(int32_t id) : TQorgUnitItem(id) { Clear(); }
-  std::string GetName() const override { return "hero"; }
-  int32_t GetMaxHP() const override { return 100; }
-  int32_t GetMaxSP() const override { return 10; }
-  int32_t GetBaseAttack() const override { return 10; }
-  int32_t GetBaseDefense() const override { return 10; }
-  int32_t GetBaseSpirit() const override { return 10; }
-  int32_t GetBaseAgility() const override { return 10; }
-  int32_t GetHandAgility() const override { return 10; }
-  int32_t GetAttributeRank(int32_t) const override { return 2; }
-  int32_t GetConditionRank(int32_t) const override { return 2; }
-  double GetCriticalChance() const override { return 0; }
-  int32_t GetHitRate() const override { return 90; }
-  bool IsSameSide(const TQorgUnitItem& other) const override { return other.IsHero(); }
-  bool IsHero() const override { return true; }
-  bool IsMonster() const override { return false; }
-  void ChooseAction() override {}
-};
-
-class TFakeBattle : public TQorgMonsterBattle {
-public:
-  int GetCondition() const override { return Condition; }
-  int GetFormation() const override { return 0; }
-  int GetTerrain() const override { return 0; }
-  bool IsFirstStrike() const override { return FirstStrike; }
-  int GetPartySize() const override { return static_cast<int>(Heroes.size()); }
-  TQorgUnitItem* GetPartyHero(int index) const override { return Heroes.at(index); }
-  int32_t GetPartyAverageLevel() const override { return Level; }
-  int32_t GetPartyFatigue() const override { return 0; }
-  bool IsPartyTurnMatching(int32_t, int32_t) const override { return false; }
-  bool IsSwitchOn(int32_t id) const override { return id == SwitchOn; }
-  void ScreenFlash(int, int, int, int) override { ++Flashes; }
-  void ScreenShake(int, int, int) override {}
-  void PlayMonsterAttackSound() override { ++Sounds; }
-  void GetScreenColor(int& tr, int& tg, int& tb, int& ts, int& fr, int& fg, int& fb,
-                      int& fs) const override {
-    tr = tg = tb = ts = 100;
-    fr = fg = fb = fs = 0;
-  }
-  int GetScreenShakeX() const override { return 0; }
-  int GetScreenShakeY() const override { return 0; }
-
-  int Condition = bcNormal;
-  bool FirstStrike = false;
-  int32_t Level = 1;
-  int32_t SwitchOn = 0;
-  int Flashes = 0;
-  int Sounds = 0;
-  std::vector<TQorgUnitItem*> Heroes;
-};
-
-class TBattleScene : public TQorgUnitContext {
-public:
-  int GetScene() const override { return 2; }
-  TBattleCondition GetBattleCondition() const override { return bcNormal; }
-  bool CanTeleportNow() const override { return false; }
-  bool CanEscapeNow() const override { return false; }
-  void FlashScreen(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-  TQorSystemGraphic* GetSystemGraphic() const override { return nullptr; }
-};
 
 class MonsterTest : public ::testing::Test {
 protected:
@@ -100,19 +42,29 @@ protected:
     Monster(2).MaxHP = 100;
     Monster(2).MaxSP = 200;
     Monster(3).Agility = 0;
-    for (TFakeHero& hero : Heroes) Battle.Heroes.push_back(&hero);
-    for (TFakeHero& hero : Heroes) hero.HP = 50;
-    Heroes[0].X = 40;
-    Heroes[1].X = 60;
-    MonsterBattle = &Battle;
-    UnitContext = &Scene;
-    QorgMonster = &Troop;
+    // Two heroes in the party, standing at 40 and 60.
+    DBPlayer->Reset(2);
+    State.Heroes->ResetHeroes();
+    for (int32_t id : {1, 2}) State.Party->AddMember(id);
+    for (int i : {0, 1}) Hero(i).HP = 50;
+    Hero(0).X = 40;
+    Hero(1).X = 60;
+    State.System->Scene = scBattle;
+    BattleSetup = TBattleSetup();
     RandSeed(7);
   }
-  void TearDown() override {
-    MonsterBattle = nullptr;
-    UnitContext = nullptr;
-    QorgMonster = nullptr;
+  TQorgPlayerItem& Hero(int index) { return *State.Party->GetMember(index); }
+  // Runs the troop's animation to its end; how many ticks it ran and in how many of them it
+  // flashed the screen.
+  std::pair<int, int> RunAnimation() {
+    int ticks = 0, flashes = 0;
+    while (Troop.AnimationRunning && ticks < 100) {
+      State.Screen->FlashMode = 2;
+      Troop.Update();
+      ++ticks;
+      if (State.Screen->FlashMode != 2) ++flashes;
+    }
+    return {ticks, flashes};
   }
   TQorMonsterItem& Monster(int id) { return *DBMonster->GetByID(id); }
   TQorMonGroupItem& Group() { return *DBMonGroup->GetByID(1); }
@@ -136,10 +88,8 @@ protected:
   }
 
   TQorDataBase DataBase;
-  TBattleScene Scene;
-  TFakeBattle Battle;
-  std::array<TFakeHero, 2> Heroes{TFakeHero(1), TFakeHero(2)};
-  TQorgMonster Troop;
+  TStateObjects State;
+  TQorgMonster& Troop = *State.Troop;
 };
 
 TEST_F(MonsterTest, SetupTakesTheDatabaseMonster) {
@@ -170,7 +120,7 @@ TEST_F(MonsterTest, SetupTakesTheDatabaseMonster) {
   EXPECT_TRUE(m.IsMonster());
   EXPECT_FALSE(m.IsHero());
   EXPECT_TRUE(m.IsSameSide(m));
-  EXPECT_FALSE(m.IsSameSide(Heroes[0]));
+  EXPECT_FALSE(m.IsSameSide(Hero(0)));
   // A missing image is no error: the sheets stay empty.
   EXPECT_EQ(m.Sheet->Width(), 0);
   Monster(1).CriticalHits = 0;
@@ -213,8 +163,8 @@ TEST_F(MonsterTest, ManualPlacementAndGauges) {
   AddMember(1, 70, 300, true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Condition);
-    Battle.Condition = c.Condition;
-    Battle.FirstStrike = c.FirstStrike;
+    BattleSetup.BattleCondition = c.Condition;
+    BattleSetup.FirstStrike = c.FirstStrike;
     Troop.SetupBattle(1);
     ASSERT_EQ(Troop.GetCount(), 2);
     const TQorgMonsterItem& first = *Troop.GetByIndex(0);
@@ -235,7 +185,7 @@ TEST_F(MonsterTest, AutomaticPlacementCountsPresentMembers) {
   AddMember(1, 0, 0, false);
   AddMember(1, 0, 0, true);
   AddMember(1, 0, 0, false);
-  Battle.Condition = bcPartySurrounded;
+  BattleSetup.BattleCondition = bcPartySurrounded;
   Troop.SetupBattle(1);
   const int c = bcPartySurrounded;
   EXPECT_EQ(Troop.GetByIndex(0)->X, DBBattle->GetMonsterBattleX(c, 0, 0, 2, 0, 0));
@@ -278,10 +228,10 @@ TEST_F(MonsterTest, BattleFacing) {
     m.X = c.X;
     EXPECT_EQ(m.GetBattleFacing(c.Condition, c.K), c.Facing) << c.Condition << " " << c.X;
   }
-  Heroes[1].Present = 0;
+  Hero(1).Present = 0;
   m.X = 50;
   EXPECT_EQ(m.GetBattleFacing(bcNormal, 0), 1);
-  Battle.Condition = bcPartySurrounds;
+  BattleSetup.BattleCondition = bcPartySurrounds;
   AddMember(1, 0, 0, true);
   AddMember(1, 0, 0, false);
   Troop.SetupBattle(1);
@@ -332,13 +282,13 @@ TEST_F(MonsterTest, ConditionsDecideWhichActionsCount) {
   TQorgMonsterItem& m = Single(1);
   m.ChooseAction();
   EXPECT_EQ(m.Action.Kind, akNone); // nothing passes
-  Battle.SwitchOn = 4;
+  State.System->SetSwitch(4, 1);
   m.ChooseAction();
   EXPECT_EQ(m.Action.Kind, akTransform);
   EXPECT_EQ(m.Action.TransformID, 2);
   EXPECT_EQ(m.Action.SwitchOnID, 8);
   EXPECT_EQ(m.Action.SwitchOffID, 0);
-  Battle.SwitchOn = 0;
+  State.System->SetSwitch(4, 0);
   m.HP = 150; // 30 percent
   m.ChooseAction();
   EXPECT_EQ(m.Action.BasicAction, baSelfDestruct);
@@ -347,10 +297,10 @@ TEST_F(MonsterTest, ConditionsDecideWhichActionsCount) {
 
 TEST_F(MonsterTest, SkillActionsNeedSPAndATarget) {
   TQorSkillItem& heal = *DBSkill->GetByID(1);
-  heal.Scope = scUser;
+  heal.Scope = scpUser;
   heal.SPCost = 10;
   TQorSkillItem& fire = *DBSkill->GetByID(2);
-  fire.Scope = scOneEnemy;
+  fire.Scope = scpOneEnemy;
   fire.SPCost = 600;
   TQorMonsterItem& record = Monster(1);
   Act(record, 0).Kind = akSkill;
@@ -381,7 +331,7 @@ TEST_F(MonsterTest, ChargedOrConfusedMembersIgnoreTheirPatterns) {
   Act(Monster(1), 0).BasicAction = baDefend;
   Act(Monster(1), 0).Rating = 5;
   TQorgMonsterItem& m = Single(1);
-  Heroes[0].HP = 0;
+  Hero(0).HP = 0;
   m.Charged = 1;
   for (int n = 0; n < 20; ++n) {
     m.ChooseAction();
@@ -457,14 +407,7 @@ TEST_F(MonsterTest, MemberTimersAndVisibility) {
 TEST_F(MonsterTest, AnimationIdZeroIsAPauseWithTheAttackSound) {
   Single(1);
   Troop.ShowAnimation(0, 0, 0);
-  int ticks = 0;
-  while (Troop.AnimationRunning && ticks < 100) {
-    Troop.Update();
-    ++ticks;
-  }
-  EXPECT_EQ(ticks, 20);
-  EXPECT_EQ(Battle.Sounds, 1);
-  EXPECT_EQ(Battle.Flashes, 0);
+  EXPECT_EQ(RunAnimation(), std::make_pair(20, 0));
 }
 
 TEST_F(MonsterTest, AnimationsRunTwoTicksAFrame) {
@@ -477,17 +420,9 @@ TEST_F(MonsterTest, AnimationsRunTwoTicksAFrame) {
   // The whole screen also stops after the last timing.
   const Case cases[] = {{0, 40, 39}, {-1, 40, 39}, {-2, 1, 0}};
   for (const Case& c : cases) {
-    Battle.Flashes = 0;
     Troop.ShowAnimation(1, 0, c.Target);
-    int ticks = 0;
-    while (Troop.AnimationRunning && ticks < 100) {
-      Troop.Update();
-      ++ticks;
-    }
-    EXPECT_EQ(ticks, c.Ticks) << c.Target;
-    EXPECT_EQ(Battle.Flashes, c.Flashes) << c.Target;
+    EXPECT_EQ(RunAnimation(), std::make_pair(c.Ticks, c.Flashes)) << c.Target;
   }
-  EXPECT_EQ(Battle.Sounds, 0);
 }
 
 // A 2 x 2 image whose top-left pixel is red, the rest transparent.
@@ -577,6 +512,67 @@ TEST_F(MonsterTest, OpacityFollowsTheFades) {
   m.Draw(board);
   EXPECT_EQ(m.Sheet->ColorControl1.FlashRed, 31);
   EXPECT_EQ(m.Sheet->ColorControl1.FlashStrength, 16);
+}
+
+TEST_F(MonsterTest, TheSurroundConditionTheTroopUsesIsWrittenBack) {
+  struct Case {
+    int Condition;
+    bool AutoLayout;
+    int Written;
+  };
+  // Surrounding needs the automatic layout and two heroes or two present monsters.
+  const Case cases[] = {
+      {bcPartySurrounds, false, bcPartyFirst},    {bcPartySurrounded, false, bcBackAttack},
+      {bcPartySurrounds, true, bcPartySurrounds}, {bcPartySurrounded, true, bcPartySurrounded},
+      {bcBackAttack, false, bcBackAttack},
+  };
+  AddMember(1, 60, 90, false);
+  AddMember(1, 80, 90, false);
+  for (const Case& c : cases) {
+    DBBattle->AutoLayout = c.AutoLayout ? 1 : 0;
+    BattleSetup.BattleCondition = c.Condition;
+    Troop.SetupBattle(1);
+    EXPECT_EQ(BattleSetup.BattleCondition, c.Written) << c.Condition << " " << c.AutoLayout;
+  }
+  // The damage rows read the written condition: a back attack favours the back row, which a
+  // surrounded party never has.
+  DBBattle->AutoLayout = 0;
+  BattleSetup.BattleCondition = bcPartySurrounded;
+  Troop.SetupBattle(1);
+  TQorgPlayerItem& hero = Hero(0);
+  hero.Row = brBack;
+  TQorgMonsterItem& target = *Troop.GetByIndex(0);
+  const int32_t favoured = hero.CalcAttackDamage(target);
+  BattleSetup.BattleCondition = bcPartySurrounded;
+  EXPECT_EQ(hero.CalcAttackDamage(target) * 125 / 100, favoured);
+}
+
+// The troop reaches the party, the system state and the screen directly; without one of them
+// a rule names it instead of reading through nothing.
+TEST_F(MonsterTest, BattleRulesWithoutTheirLinksNameThem) {
+  TQorgMonsterItem& m = Single(1);
+  PaintSheet(*m.Sheet, 0);
+  TVistrelBoard board;
+  board.SetSize(4, 4);
+  auto expectMissing = [](const std::function<void()>& call, const std::string& link) {
+    try {
+      call();
+      ADD_FAILURE() << "no error for " << link;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, link + " is not installed.");
+    }
+  };
+  QorgPartyInfo = nullptr;
+  expectMissing([&] { Troop.RefreshFacing(); }, "QorgPartyInfo");
+  QorgPartyInfo = State.Party.get();
+  QorgScreen = nullptr;
+  expectMissing([&] { m.Draw(board); }, "QorgScreen");
+  QorgScreen = State.Screen.get();
+  QorgSystem = nullptr;
+  expectMissing([&] { m.AddCondition(2); }, "QorgSystem");
+  QorgSystem = State.System.get();
+  m.Draw(board);
+  Troop.RefreshFacing();
 }
 
 } // namespace

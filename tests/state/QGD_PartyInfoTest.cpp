@@ -1,8 +1,11 @@
 #include "state/QGD_PartyInfo.h"
 
 #include "data/DataBaseObj.h"
+#include "data/QD_Player.h"
+#include "data/QD_Status.h"
 #include "data/RuntimeData.h"
 #include "platform/SysUtils.h"
+#include "state/QGD_Player.h"
 #include "state/QGD_System.h"
 #include "state/QGD_Teleport.h"
 #include "support/HexBytes.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -29,37 +33,6 @@ std::string FaceImage() {
     for (int x = 0; x < 192; ++x) rows[y][x] = FacePixel(x, y);
   return imagetest::Bmp8(192, rows, 256, false);
 }
-
-class FakeHero : public TQorgPartyHero {
-public:
-  std::string GetFaceName() const override { return FaceName; }
-  int32_t GetFaceIndex() const override { return FaceIndex; }
-  int32_t GetEquipment(int slot) const override { return Equipment[static_cast<size_t>(slot)]; }
-  int32_t GetJobId() const override { return JobId; }
-  int32_t GetLevel() const override { return Level; }
-  int32_t GetAgility() const override { return Agility; }
-  int32_t GetHP() const override { return HP; }
-  int32_t GetMaxHP() const override { return MaxHP; }
-  int32_t GetSP() const override { return SP; }
-  int32_t GetMaxSP() const override { return MaxSP; }
-  bool CanAct() const override { return Acts; }
-
-  std::string FaceName = "faces";
-  int32_t FaceIndex = 0;
-  std::array<int32_t, 5> Equipment{};
-  int32_t JobId = 0, Level = 1, Agility = 10, HP = 10, MaxHP = 10, SP = 0, MaxSP = 0;
-  bool Acts = true;
-};
-
-class FakeHeroes : public TQorgPartyHeroes {
-public:
-  int32_t GetCount() const override { return static_cast<int32_t>(Heroes.size()); }
-  TQorgPartyHero* GetByID(int32_t id) const override {
-    if (id < 1 || id > GetCount()) throw Exception("no hero");
-    return const_cast<FakeHero*>(&Heroes[static_cast<size_t>(id - 1)]);
-  }
-  std::vector<FakeHero> Heroes = std::vector<FakeHero>(6);
-};
 
 class FakeField : public TQorgPartyField {
 public:
@@ -115,17 +88,32 @@ protected:
     DBSystem = &Db;
     DBItem = &Items;
     DBSkill = &Skills;
-    QorgPartyHeroes = &Heroes;
+    DBStatus = &Conditions;
+    Conditions.GetOrCreate(1)->Restriction = crCannotAct;
+    // Six heroes with the same face file.
+    DBPlayer = &HeroRecords;
+    HeroRecords.Reset(6);
+    for (int id = 1; id <= 6; ++id) {
+      TQorPlayerItem& record = *HeroRecords.GetByID(id);
+      record.FaceName = "faces";
+      for (int kind = 0; kind < StatKindCount; ++kind)
+        for (int level = 1; level <= 99; ++level) record.SetStatAtLevel(kind, level, 0);
+    }
     QorgPartyField = &Field;
     QorgSystem = new TQorgSystem();
+    Heroes = std::make_unique<TQorgPlayer>();
+    QorgPlayer = Heroes.get();
     QorgTeleport = &Teleport;
   }
   void TearDown() override {
     delete QorgSystem;
     QorgSystem = nullptr;
     QorgTeleport = nullptr;
-    QorgPartyHeroes = nullptr;
+    QorgPlayer = nullptr;
+    Heroes.reset();
     QorgPartyField = nullptr;
+    DBPlayer = nullptr;
+    DBStatus = nullptr;
     DBSystem = nullptr;
     DBItem = nullptr;
     DBSkill = nullptr;
@@ -144,6 +132,12 @@ protected:
             << "sheet " << sheet << " face " << faceIndex;
   }
 
+  // Hero i + 1 of the roster.
+  TQorgPlayerItem& Hero(int i) { return *Heroes->GetByID(i + 1); }
+  void SetFaceIndex(int i, int32_t faceIndex) { Hero(i).SetFace("faces", faceIndex); }
+  // A condition that keeps the hero from acting, or none.
+  void SetActs(int i, bool acts) { Hero(i).SetConditionTurns(1, acts ? 0 : 1); }
+
   TQorItemItem& Item(int id, uint8_t kind) {
     TQorItemItem* item = Items.GetOrCreate(id);
     item->Kind = kind;
@@ -160,14 +154,16 @@ protected:
   TQorSystem Db;
   TQorItem Items;
   TQorSkill Skills;
-  FakeHeroes Heroes;
+  TQorStatus Conditions;
+  TQorPlayer HeroRecords;
+  std::unique_ptr<TQorgPlayer> Heroes;
   FakeField Field;
   TQorgTeleport Teleport;
 };
 
 TEST_F(QGD_PartyInfoTest, NewGamePartyFromTheDatabase) {
-  Heroes.Heroes[1].FaceIndex = 5;
-  Heroes.Heroes[0].FaceIndex = 2;
+  SetFaceIndex(1, 5);
+  SetFaceIndex(0, 2);
   // Hero 9 is beyond the heroes, 0 is none, and 2 twice is one member.
   SetParty(Db, {2, 9, 0, 1, 2});
   TQorgPartyInfo party;
@@ -176,7 +172,7 @@ TEST_F(QGD_PartyInfoTest, NewGamePartyFromTheDatabase) {
   EXPECT_TRUE(party.GetFaceSheet(0).Transparent);
   ExpectFace(party, 0, 5);
   ExpectFace(party, 1, 2);
-  EXPECT_EQ(party.GetMember(1), &Heroes.Heroes[0]);
+  EXPECT_EQ(party.GetMember(1), &Hero(0));
   EXPECT_EQ(party.GetMember(2), nullptr);
   EXPECT_EQ(party.GetMember(-1), nullptr);
 
@@ -194,7 +190,7 @@ TEST_F(QGD_PartyInfoTest, NewGamePartyFromTheDatabase) {
 
 TEST_F(QGD_PartyInfoTest, MembersAtMostFourNoHeroTwice) {
   TQorgPartyInfo party;
-  for (int i = 0; i < 6; ++i) Heroes.Heroes[static_cast<size_t>(i)].FaceIndex = i;
+  for (int i = 0; i < 6; ++i) SetFaceIndex(i, i);
   for (int id : {1, 1, 2, 3, 4, 5}) party.AddMember(id);
   EXPECT_EQ(Members(party), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_TRUE(party.IsMember(4));
@@ -212,7 +208,7 @@ TEST_F(QGD_PartyInfoTest, MembersAtMostFourNoHeroTwice) {
 }
 
 TEST_F(QGD_PartyInfoTest, DrawFaceOnTheFrameBoard) {
-  Heroes.Heroes[0].FaceIndex = 1;
+  SetFaceIndex(0, 1);
   TQorgPartyInfo party;
   party.AddMember(1);
   party.DrawFace(0, 10, 20); // no display: nothing
@@ -235,13 +231,13 @@ TEST_F(QGD_PartyInfoTest, DrawFaceOnTheFrameBoard) {
 TEST_F(QGD_PartyInfoTest, MissingHeroOrFaceFileRaises) {
   TQorgPartyInfo party;
   EXPECT_THROW(party.AddMember(7), Exception);
-  Heroes.Heroes[0].FaceName = "nothing";
+  Hero(0).SetFace("nothing", 0);
   EXPECT_EQ(party.MemberCount, 0);
   // A face that cannot be loaded raises after the hero joined.
   EXPECT_THROW(party.AddMember(1), EFOpenError);
   EXPECT_EQ(Members(party), (std::vector<int>{1}));
   // A hero without a face has an empty sheet.
-  Heroes.Heroes[1].FaceName.clear();
+  HeroRecords.GetByID(2)->FaceName.clear();
   party.AddMember(2);
   EXPECT_EQ(party.GetFaceSheet(1).GetScanLine(0)[0], 0);
 }
@@ -305,9 +301,9 @@ TEST_F(QGD_PartyInfoTest, UsingItemsWithLimitedUses) {
 }
 
 TEST_F(QGD_PartyInfoTest, EquippedItemsCountAsHeld) {
-  Heroes.Heroes[0].Equipment = {7, 0, 9, 0, 0};
-  Heroes.Heroes[1].Equipment = {7, 0, 0, 0, 7};
-  Heroes.Heroes[2].Equipment = {8, 0, 0, 0, 0};
+  Hero(0).Equipment = {7, 0, 9, 0, 0};
+  Hero(1).Equipment = {7, 0, 0, 0, 7};
+  Hero(2).Equipment = {8, 0, 0, 0, 0};
   TQorgPartyInfo party;
   party.AddMember(1);
   party.AddMember(2);
@@ -323,19 +319,19 @@ TEST_F(QGD_PartyInfoTest, CanUseItemBySceneAndKind) {
   // Skills: 1 normal on allies changing HP, 2 normal on allies changing nothing, 3 normal on
   // allies setting a condition, 4 normal on an enemy, 5 teleport, 6 escape, 7 switch usable on
   // the map only, 8 switch usable in battle only, 9 subset skill on the user changing SP.
-  Skill(1, sknNormal, scOneAlly).Affects[0] = 1;
-  Skill(2, sknNormal, scAllAllies);
-  TQorSkillItem& condition = Skill(3, sknNormal, scUser);
+  Skill(1, sknNormal, scpOneAlly).Affects[0] = 1;
+  Skill(2, sknNormal, scpAllAllies);
+  TQorSkillItem& condition = Skill(3, sknNormal, scpUser);
   condition.SetConditionCount(3);
   condition.Conditions.Bytes[2] = 1;
-  Skill(4, sknNormal, scOneEnemy).Affects[0] = 1;
-  Skill(5, sknTeleport, scUser);
-  Skill(6, sknEscape, scUser);
-  Skill(7, sknSwitch, scUser).UsableOnMap = 1;
-  TQorSkillItem& battleSwitch = Skill(8, sknSwitch, scUser);
+  Skill(4, sknNormal, scpOneEnemy).Affects[0] = 1;
+  Skill(5, sknTeleport, scpUser);
+  Skill(6, sknEscape, scpUser);
+  Skill(7, sknSwitch, scpUser).UsableOnMap = 1;
+  TQorSkillItem& battleSwitch = Skill(8, sknSwitch, scpUser);
   battleSwitch.UsableOnMap = 0;
   battleSwitch.UsableInBattle = 1;
-  Skill(9, sknFirstSubset + 1, scUser).Affects[1] = 1;
+  Skill(9, sknFirstSubset + 1, scpUser).Affects[1] = 1;
 
   struct Case {
     uint8_t kind;
@@ -382,8 +378,8 @@ TEST_F(QGD_PartyInfoTest, CanUseItemBySceneAndKind) {
 }
 
 TEST_F(QGD_PartyInfoTest, CanUseTeleportAndEscapeInTheMenu) {
-  Skill(1, sknTeleport, scUser);
-  Skill(2, sknEscape, scUser);
+  Skill(1, sknTeleport, scpUser);
+  Skill(2, sknEscape, scpUser);
   Item(1, ikSkillItem).SkillID = 1;
   Item(2, ikSkillItem).SkillID = 2;
   TQorgPartyInfo party;
@@ -410,15 +406,15 @@ TEST_F(QGD_PartyInfoTest, CanUseTeleportAndEscapeInTheMenu) {
 }
 
 TEST_F(QGD_PartyInfoTest, CanUseNormalSkillItemNeedsAMemberWhoMayAndCanAct) {
-  Skill(1, sknNormal, scOneAlly).Affects[0] = 1;
+  Skill(1, sknNormal, scpOneAlly).Affects[0] = 1;
   TQorItemItem& item = Item(1, ikSkillItem);
   item.SkillID = 1;
   item.HeroUsable.SetCount(2, 1);
   item.HeroUsable.Bytes[0] = 0; // hero 1 may not
   item.JobUsable.SetCount(3, 0);
   item.JobUsable.Bytes[2] = 1; // class 2 may
-  Heroes.Heroes[0].JobId = 2;
-  Heroes.Heroes[1].JobId = 1;
+  Hero(0).JobOverride = 2;
+  Hero(1).JobOverride = 1;
   QorgSystem->Scene = scMenu;
   TQorgPartyInfo party;
   EXPECT_FALSE(party.CanUseItem(1)); // nobody
@@ -426,12 +422,12 @@ TEST_F(QGD_PartyInfoTest, CanUseNormalSkillItemNeedsAMemberWhoMayAndCanAct) {
   EXPECT_FALSE(party.CanUseItem(1));
   party.AddMember(2);
   EXPECT_TRUE(party.CanUseItem(1));
-  Heroes.Heroes[1].Acts = false;
+  SetActs(1, false);
   EXPECT_FALSE(party.CanUseItem(1));
   // By class, hero 1's class may.
   Db.UsabilityByClass = 1;
   EXPECT_TRUE(party.CanUseItem(1));
-  Heroes.Heroes[0].Acts = false;
+  SetActs(0, false);
   EXPECT_FALSE(party.CanUseItem(1));
 }
 
@@ -525,34 +521,35 @@ TEST_F(QGD_PartyInfoTest, AveragesAndFatigue) {
   EXPECT_EQ(party.GetAverageAgility(), 1);
   EXPECT_EQ(party.GetAverageLevel(), 1);
   EXPECT_EQ(party.GetFatigue(), 0);
-  FakeHero& one = Heroes.Heroes[0];
+  // Hero stats as their modifiers give them: the database curves are all 0.
+  TQorgPlayerItem& one = Hero(0);
   one.HP = 50;
-  one.MaxHP = 100;
+  one.MaxHPModifier = 100;
   party.AddMember(1);
   EXPECT_EQ(party.GetFatigue(), 67);
   one.HP = 100;
-  one.SP = one.MaxSP = 20;
+  one.SP = one.MaxSPModifier = 20;
   EXPECT_EQ(party.GetFatigue(), 0);
   one.HP = 0;
   one.SP = 0;
   EXPECT_EQ(party.GetFatigue(), 100);
 
-  one.Agility = 7;
+  one.AgilityModifier = 7;
   one.Level = 10;
-  Heroes.Heroes[1].Agility = 8;
-  Heroes.Heroes[1].Level = 3;
+  Hero(1).AgilityModifier = 8;
+  Hero(1).Level = 3;
   party.AddMember(2);
   EXPECT_EQ(party.GetAverageAgility(), 7);
   EXPECT_EQ(party.GetAverageLevel(), 6);
-  one.Agility = 0;
-  Heroes.Heroes[1].Agility = 1;
-  EXPECT_EQ(party.GetAverageAgility(), 1); // 0 reads 1
+  one.AgilityModifier = -7; // agility 0 reads 1
+  Hero(1).AgilityModifier = -8;
+  EXPECT_EQ(party.GetAverageAgility(), 1);
 }
 
 TEST_F(QGD_PartyInfoTest, SaveChunkBothWays) {
   TQorgPartyInfo party;
   EXPECT_EQ(Save(party), "01 01 00 02 00 0b 01 00 0c 00 0d 00 0e 00 00");
-  Heroes.Heroes[2].FaceIndex = 6;
+  SetFaceIndex(2, 6);
   party.AddMember(1);
   party.AddMember(3);
   party.AddItems(3, 5);

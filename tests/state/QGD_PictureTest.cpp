@@ -37,8 +37,12 @@ protected:
     GameFolder = Folder.Path();
     Folder.Write("Picture/box.png", WritePngImage(MakePicture(12, 9)));
     Board.SetSize(32, 32);
+    QorgScreen = &Screen;
   }
-  void TearDown() override { GameFolder.clear(); }
+  void TearDown() override {
+    QorgScreen = nullptr;
+    GameFolder.clear();
+  }
 
   void ShowBox(TQorgPictureItem& p, bool transparent = false, int effect = peNone,
                double power = 0) {
@@ -56,6 +60,8 @@ protected:
 
   TTempFolder Folder;
   TVistrelBoard Board;
+  // The pictures take the screen's flash and shake.
+  TQorgScreen Screen;
 };
 
 } // namespace

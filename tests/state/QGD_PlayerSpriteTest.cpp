@@ -3,6 +3,8 @@
 #include "data/QD_Skill.h"
 #include "data/QD_Status.h"
 #include "state/QGD_Player.h"
+#include "state/SceneServices.h"
+#include "support/StateObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +13,12 @@
 
 namespace {
 
-class TConditionContext : public TQorgUnitContext {
-public:
-  TBattleCondition Condition = bcNormal;
-  int GetScene() const override { return 0; }
-  TBattleCondition GetBattleCondition() const override { return Condition; }
-  bool CanTeleportNow() const override { return false; }
-  bool CanEscapeNow() const override { return false; }
-  void FlashScreen(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-  TQorSystemGraphic* GetSystemGraphic() const override { return nullptr; }
+// Heroes need the system state for their popup; the shots need the troop.
+class PlayerSpriteTest : public ::testing::Test {
+protected:
+  void SetUp() override { BattleSetup = TBattleSetup(); }
+  TQorDataBase DataBase;
+  TStateObjects State;
 };
 
 // A hero at home (100, 50) whose target is (200, 50).
@@ -31,7 +30,7 @@ void SetMoving(TQorgPlayerItem& hero, int32_t movementKind) {
   hero.MovementKind = movementKind;
 }
 
-TEST(PlayerSpriteTest, StepForwardReachesTheTargetAfterTwentySixFrames) {
+TEST_F(PlayerSpriteTest, StepForwardReachesTheTargetAfterTwentySixFrames) {
   TQorgPlayerItem hero(1);
   SetMoving(hero, 1);
   const struct { int32_t counter, x; } frames[] = {{0, 100}, {10, 140}, {24, 196}};
@@ -52,7 +51,7 @@ TEST(PlayerSpriteTest, StepForwardReachesTheTargetAfterTwentySixFrames) {
   EXPECT_EQ(hero.PoseAnimationCounter, 0);
 }
 
-TEST(PlayerSpriteTest, JumpRisesOnTheWayThereAndBack) {
+TEST_F(PlayerSpriteTest, JumpRisesOnTheWayThereAndBack) {
   TQorgPlayerItem hero(1);
   SetMoving(hero, 2);
   hero.PoseCounter = 10; // angle 51: sin 0.9495 * 16 = 15.19
@@ -64,7 +63,7 @@ TEST(PlayerSpriteTest, JumpRisesOnTheWayThereAndBack) {
   EXPECT_EQ(hero.Y, 50 - 9);
 }
 
-TEST(PlayerSpriteTest, StepBackStartsAtTwentyFiveAndArrivesHome) {
+TEST_F(PlayerSpriteTest, StepBackStartsAtTwentyFiveAndArrivesHome) {
   TQorgPlayerItem hero(1);
   SetMoving(hero, 3);
   hero.X = 200;
@@ -82,7 +81,7 @@ TEST(PlayerSpriteTest, StepBackStartsAtTwentyFiveAndArrivesHome) {
   EXPECT_EQ(hero.PoseCounter, 0);
 }
 
-TEST(PlayerSpriteTest, StripFramesFollowThePose) {
+TEST_F(PlayerSpriteTest, StripFramesFollowThePose) {
   const struct {
     uint8_t pose;
     int32_t period;
@@ -105,7 +104,7 @@ TEST(PlayerSpriteTest, StripFramesFollowThePose) {
   }
 }
 
-TEST(PlayerSpriteTest, ChangeRowStepsTwentyFourPixels) {
+TEST_F(PlayerSpriteTest, ChangeRowStepsTwentyFourPixels) {
   const struct {
     int32_t facing;
     TBattleCondition condition;
@@ -115,10 +114,8 @@ TEST(PlayerSpriteTest, ChangeRowStepsTwentyFourPixels) {
       {1, bcNormal, 1, -24},         {1, bcBackAttack, 0, -24},    {1, bcPartySurrounded, 0, -24},
       {0, bcPartySurrounded, 1, 24}, {1, bcPartySurrounds, 0, 24},
   };
-  TConditionContext context;
-  UnitContext = &context;
   for (const auto& c : cases) {
-    context.Condition = c.condition;
+    BattleSetup.BattleCondition = c.condition;
     TQorgPlayerItem hero(1);
     hero.Facing = c.facing;
     hero.X = hero.HomeX = 150;
@@ -131,10 +128,9 @@ TEST(PlayerSpriteTest, ChangeRowStepsTwentyFourPixels) {
     hero.ChangeRow(); // nothing more once in the row
     EXPECT_EQ(hero.X, 150 + c.dx);
   }
-  UnitContext = nullptr;
 }
 
-TEST(PlayerSpriteTest, StraightShotFliesToTheTarget) {
+TEST_F(PlayerSpriteTest, StraightShotFliesToTheTarget) {
   TQorgPlayerItem hero(1);
   hero.X = 100;
   hero.Y = 100;
@@ -152,7 +148,7 @@ TEST(PlayerSpriteTest, StraightShotFliesToTheTarget) {
   EXPECT_EQ(hero.ProjectileX[0], 0);
 }
 
-TEST(PlayerSpriteTest, ArcShotReachesTheTargetAtHalfTimeAndReturns) {
+TEST_F(PlayerSpriteTest, ArcShotReachesTheTargetAtHalfTimeAndReturns) {
   TQorgPlayerItem hero(1);
   hero.X = 100;
   hero.Y = 100;
@@ -174,7 +170,7 @@ TEST(PlayerSpriteTest, ArcShotReachesTheTargetAtHalfTimeAndReturns) {
   EXPECT_EQ(hero.ProjectileX[0], 179);
 }
 
-TEST(PlayerSpriteTest, AfterimagesNeedBothCoordinatesToChange) {
+TEST_F(PlayerSpriteTest, AfterimagesNeedBothCoordinatesToChange) {
   TQorgPlayerItem hero(1);
   for (int step = 0; step < 4; ++step) { // purely horizontal
     hero.X = step * 10;
@@ -193,25 +189,18 @@ TEST(PlayerSpriteTest, AfterimagesNeedBothCoordinatesToChange) {
   }
 }
 
-struct TMonster {
-  bool Present;
-  int32_t X, Y;
-};
-
-class TFakeTroop : public TQorgShotTargets {
-public:
-  std::vector<TMonster> Monsters;
-  int GetMonsterCount() const override { return static_cast<int>(Monsters.size()); }
-  bool IsMonsterPresent(int i) const override { return Monsters[i].Present; }
-  int32_t GetMonsterX(int i) const override { return Monsters[i].X; }
-  int32_t GetMonsterY(int i) const override { return Monsters[i].Y; }
-};
-
-TEST(PlayerSpriteTest, ShotsFlyTowardTheChosenTargets) {
-  TFakeTroop troop;
+TEST_F(PlayerSpriteTest, ShotsFlyTowardTheChosenTargets) {
   // The absent third monster counts in the troop size but not in the sums.
-  troop.Monsters = {{true, 20, 60}, {true, 40, 120}, {false, 500, 500}};
-  ShotTargets = &troop;
+  const struct {
+    bool Present;
+    int32_t X, Y;
+  } monsters[] = {{true, 20, 60}, {true, 40, 120}, {false, 500, 500}};
+  for (const auto& m : monsters) {
+    TQorgMonsterItem& member = *State.Troop->GetOrCreate(State.Troop->GetCount() + 1);
+    member.Present = m.Present ? 1 : 0;
+    member.X = m.X;
+    member.Y = m.Y;
+  }
   TQorgPlayerItem hero(1);
   hero.X = 200;
   hero.Y = 100;
@@ -242,10 +231,9 @@ TEST(PlayerSpriteTest, ShotsFlyTowardTheChosenTargets) {
   hero.PoseCounter = 40;
   EXPECT_TRUE(hero.FlyProjectiles());
   EXPECT_EQ(hero.StripFrame, 1);
-  ShotTargets = nullptr;
 }
 
-TEST(PlayerSpriteTest, ClearForgetsTheBattle) {
+TEST_F(PlayerSpriteTest, ClearForgetsTheBattle) {
   TQorgPlayerItem hero(1);
   hero.ProjectileFrames = 120;
   hero.ProjectileX[5] = 9;
@@ -273,6 +261,7 @@ protected:
     return *DBItem->GetByID(item)->HeroAnimations.GetByID(1);
   }
   TQorDataBase DataBase;
+  TStateObjects State;
 };
 
 TEST_F(PlayerSpriteHandTest, BareHandsStrikeOnceWithTheFirstHand) {

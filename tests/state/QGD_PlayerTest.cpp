@@ -3,9 +3,11 @@
 #include "graphics/GameWindows.h"
 #include "platform/SysUtils.h"
 #include "support/RecordBytes.h"
+#include "support/StateObjects.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -16,33 +18,17 @@ std::string VarInt(uint32_t v) {
   return s.Bytes();
 }
 
-class TFakeParty : public TQorgHeroParty {
-public:
-  std::map<int32_t, int32_t> Items;
-  void AddItems(int32_t item, int32_t count) override { Items[item] += count; }
-  void RemoveItems(int32_t item, int32_t count) override {
-    if ((Items[item] -= count) <= 0) Items.erase(item);
-  }
-  bool CanUseItem(int32_t) override { return true; }
-  int GetInventoryCount() const override { return static_cast<int>(Items.size()); }
-  int32_t GetInventoryItem(int index) const override {
-    return std::next(Items.begin(), index)->first;
-  }
-  int32_t GetInventoryItemCount(int index) const override {
-    return std::next(Items.begin(), index)->second;
-  }
-};
+// The party's inventory as item id -> count.
+std::map<int32_t, int32_t> Inventory() {
+  std::map<int32_t, int32_t> items;
+  for (int i = 0; i < QorgPartyInfo->InventoryCount; ++i)
+    items[QorgPartyInfo->GetItemId(i)] = QorgPartyInfo->GetItemCount(i);
+  return items;
+}
 
-class TFakeContext : public TQorgUnitContext {
-public:
-  int Flashes = 0;
-  int GetScene() const override { return 0; }
-  TBattleCondition GetBattleCondition() const override { return bcNormal; }
-  bool CanTeleportNow() const override { return false; }
-  bool CanEscapeNow() const override { return false; }
-  void FlashScreen(int32_t, int32_t, int32_t, int32_t, int32_t) override { ++Flashes; }
-  TQorSystemGraphic* GetSystemGraphic() const override { return nullptr; }
-};
+void AddItems(const std::map<int32_t, int32_t>& items) {
+  for (const auto& [id, count] : items) QorgPartyInfo->AddItems(id, count);
+}
 
 // Hero 1 "Ann": level 2 of 10, experience curve 300/300/0, max HP 100 + 10 per level.
 class PlayerTest : public ::testing::Test {
@@ -77,15 +63,9 @@ protected:
     Item(6, ikHelmet);
     DBSkill->GetByID(1)->Name = "Fire";
     DBSkill->GetByID(2)->Name = "Ice";
-    HeroParty = &Party;
-    UnitContext = &Context;
     QorMessagePool = &Pool;
   }
-  void TearDown() override {
-    HeroParty = nullptr;
-    UnitContext = nullptr;
-    QorMessagePool = nullptr;
-  }
+  void TearDown() override { QorMessagePool = nullptr; }
   static void AddLearning(TQorPlayerItem& hero, int32_t level, int32_t skill) {
     TQorPlayerLearningItem* entry = hero.Learning.Append();
     entry->Level = level;
@@ -98,8 +78,7 @@ protected:
   }
 
   TQorDataBase DataBase;
-  TFakeParty Party;
-  TFakeContext Context;
+  TStateObjects State;
   TQorMessagePool Pool;
 };
 
@@ -200,7 +179,7 @@ TEST_F(PlayerTest, AttributeRankRisesOnceFromArmour) {
 
 TEST_F(PlayerTest, EquipmentRules) {
   TQorgPlayerItem hero(1);
-  Party.Items = {{2, 1}, {3, 1}, {5, 1}};
+  AddItems({{2, 1}, {3, 1}, {5, 1}});
   EXPECT_FALSE(hero.CanEquip(1, 5));
   EXPECT_TRUE(hero.CanEquip(1, 3));
   EXPECT_FALSE(hero.CanEquip(0, 99));
@@ -212,12 +191,12 @@ TEST_F(PlayerTest, EquipmentRules) {
   EXPECT_EQ(hero.GetEquipment(1), 3);
   hero.Equip(0, 2);
   EXPECT_EQ(hero.Equipment, (std::array<int32_t, 5>{2, 0, 0, 0, 0}));
-  EXPECT_EQ(Party.Items, (std::map<int32_t, int32_t>{{3, 1}, {5, 1}}));
+  EXPECT_EQ(Inventory(), (std::map<int32_t, int32_t>{{3, 1}, {5, 1}}));
 
   DBItem->GetByID(2)->Cursed = 1;
   hero.Equip(1, 3);
   EXPECT_EQ(hero.Equipment, (std::array<int32_t, 5>{2, 0, 0, 0, 0}));
-  EXPECT_EQ(Party.Items.count(3), 1u);
+  EXPECT_EQ(Inventory().count(3), 1u);
 
   hero.TwoWeapons = 1;
   EXPECT_TRUE(hero.CanEquip(1, 5));
@@ -236,7 +215,7 @@ TEST_F(PlayerTest, ArmourBoundConditions) {
   armour.Conditions.Bytes[1] = 1;
   DBStatus->GetByID(2)->Persistence = 1;
   TQorgPlayerItem hero(1);
-  Party.Items = {{4, 1}};
+  AddItems({{4, 1}});
   hero.Equip(2, 4);
   EXPECT_EQ(hero.GetConditionTurns(2), 1);
   hero.RemoveCondition(2);
@@ -245,7 +224,7 @@ TEST_F(PlayerTest, ArmourBoundConditions) {
   EXPECT_EQ(hero.GetConditionTurns(2), 1);
   hero.Unequip(2);
   EXPECT_EQ(hero.GetConditionTurns(2), 0);
-  EXPECT_EQ(Party.Items[4], 1);
+  EXPECT_EQ(Inventory()[4], 1);
 }
 
 TEST_F(PlayerTest, SkillsStayAscending) {
@@ -374,7 +353,7 @@ TEST_F(PlayerTest, ClassChange) {
   EXPECT_EQ(hero.GetMaxHP(), 250);
   EXPECT_EQ(hero.Skills, (std::vector<int32_t>{4}));
   EXPECT_EQ(hero.Equipment[0], 0);
-  EXPECT_EQ(Party.Items[1], 1);
+  EXPECT_EQ(Inventory()[1], 1);
   ASSERT_GE(Pool.GetCount(), 2);
   EXPECT_EQ(Pool.Lines[0],
             "Ann  " + DBVocabulary->GetTerm(123) + "\0015\001" + DBVocabulary->GetTerm(36));
@@ -426,16 +405,64 @@ TEST_F(PlayerTest, StepEffects) {
   TQorgPlayerItem hero(1);
   hero.SP = 0;
   hero.SetConditionTurns(2, 1);
+  TQorgScreen& screen = *State.Screen;
   hero.ApplyStepEffects(1);
   EXPECT_EQ(hero.HP, 120);
-  EXPECT_EQ(Context.Flashes, 0);
-  for (int32_t step = 2; step <= 8; step += 2) hero.ApplyStepEffects(step);
+  EXPECT_EQ(screen.FlashFrames, 0);
+  // Each damaging step flashes the screen red once.
+  for (int32_t step = 2; step <= 8; step += 2) {
+    screen.StopFlash();
+    hero.ApplyStepEffects(step);
+    EXPECT_EQ(std::vector<int32_t>({screen.FlashRed, screen.FlashGreen, screen.FlashBlue,
+                                    screen.GetFlashLevel(), screen.FlashFrames, screen.FlashMode}),
+              std::vector<int32_t>({31, 10, 10, 20, 6, 0}))
+        << step;
+  }
   EXPECT_EQ(hero.HP, 1);
   EXPECT_EQ(hero.SP, 0);
-  EXPECT_EQ(Context.Flashes, 4);
   poison.SPStepInterval = 1;
   hero.ApplyStepEffects(3);
   EXPECT_EQ(hero.SP, 5);
 }
 
 } // namespace
+
+TEST_F(PlayerTest, ADeadHeroStaysDeadThroughAClassChange) {
+  TQorgPlayerItem hero(1);
+  hero.AddCondition(DeathCondition);
+  ASSERT_EQ(hero.HP, 0);
+  hero.ChangeJob(1, 0, 0, 0, false);
+  EXPECT_EQ(hero.HP, 0);
+  EXPECT_EQ(hero.GetConditionTurns(DeathCondition), 1);
+  // A living hero keeps at least 1 HP.
+  hero.RemoveCondition(DeathCondition);
+  hero.HP = 0;
+  hero.ChangeJob(0, 0, 0, 0, false);
+  EXPECT_EQ(hero.HP, 1);
+}
+
+// What used to give a quiet wrong answer when a link was missing now names the link.
+TEST_F(PlayerTest, AMissingLinkIsNamed) {
+  TQorgPlayerItem hero(1);
+  AddItems({{3, 1}});
+  auto expectMissing = [](const std::function<void()>& call, const std::string& link) {
+    try {
+      call();
+      ADD_FAILURE() << "no error for " << link;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, link + " is not installed.");
+    }
+  };
+  QorgPartyInfo = nullptr;
+  expectMissing([&] { hero.Equip(1, 3); }, "QorgPartyInfo");
+  EXPECT_EQ(hero.GetEquipment(1), 0);
+  QorgPartyInfo = State.Party.get();
+  hero.Equip(1, 3);
+  EXPECT_EQ(hero.GetEquipment(1), 3);
+
+  QorMessagePool = nullptr;
+  expectMissing([&] { hero.GainLevels(1, true); }, "QorMessagePool");
+  // Without messages no pool is needed.
+  hero.GainLevels(1, false);
+  EXPECT_EQ(hero.GetLevel(), 4);
+}

@@ -4,8 +4,8 @@
 #include "data/ErrorMessage.h"
 #include "data/QD_CmnEvent.h"
 #include "data/QD_System.h"
-#include "graphics/FakeWindowHost.h"
 #include "state/QGD_System.h"
+#include "support/FakeWindowHost.h"
 #include "support/HexBytes.h"
 #include "support/ScriptLines.h"
 

@@ -125,7 +125,7 @@ TEST_F(QGD_SystemTest, NewGameDefaults) {
             4);
   EXPECT_EQ(system.Music[msCurrent].FileName, "(OFF)");
   EXPECT_EQ(system.Music[msBattle].FileName, "");
-  EXPECT_EQ(&system.GetBattleMusic(), &Db.Musics[smBattle]);
+  EXPECT_EQ(&system.GetBattleMusic(), &Db.Musics[smuBattle]);
   EXPECT_EQ(&system.GetItemUseSound(), &Db.Sounds[ssItemUse]);
   EXPECT_EQ(system.FaceSheet.Width(), 48);
   EXPECT_TRUE(system.FaceSheet.Transparent);
@@ -274,13 +274,13 @@ TEST_F(QGD_SystemTest, SwitchAndVariableStore) {
 }
 
 TEST_F(QGD_SystemTest, MusicAndSoundOverridesFallBackToTheDatabase) {
-  Db.Musics[smBattle].Assign(MakeMusic("battle"));
+  Db.Musics[smuBattle].Assign(MakeMusic("battle"));
   Db.Sounds[ssEscape].Assign(MakeSound("escape"));
   TQorgSystem system;
   // Equal in every field: no override, so a later database change shows through.
   system.SetBattleMusic(MakeMusic("battle"));
   EXPECT_EQ(system.Music[msBattle].FileName, "");
-  Db.Musics[smBattle].Tempo = 80;
+  Db.Musics[smuBattle].Tempo = 80;
   EXPECT_EQ(system.GetBattleMusic().Tempo, 80);
   // Only the volume differs: the override is stored.
   system.SetBattleMusic(MakeMusic("battle", 60));
@@ -291,7 +291,7 @@ TEST_F(QGD_SystemTest, MusicAndSoundOverridesFallBackToTheDatabase) {
   MakeMusic same("battle");
   same.Tempo = 80;
   system.SetBattleMusic(same);
-  EXPECT_EQ(&system.GetBattleMusic(), &Db.Musics[smBattle]);
+  EXPECT_EQ(&system.GetBattleMusic(), &Db.Musics[smuBattle]);
 
   system.SetEscapeSound(MakeSound("Escape")); // names compare case-sensitively
   EXPECT_EQ(system.GetEscapeSound().FileName, "Escape");
@@ -302,11 +302,11 @@ TEST_F(QGD_SystemTest, MusicAndSoundOverridesFallBackToTheDatabase) {
   Load(system, "47 07 01 04 74 69 74 6c 00 00");
   EXPECT_EQ(system.GetTitleMusic().FileName, "titl");
   // Every slot's getter reads its own override and its own database record.
-  Db.Musics[smGameOver].Assign(MakeMusic("over"));
+  Db.Musics[smuGameOver].Assign(MakeMusic("over"));
   EXPECT_EQ(system.GetGameOverMusic().FileName, "over");
   system.SetAirshipMusic(MakeMusic("air"));
   EXPECT_EQ(system.Music[msAirship].FileName, "air");
-  EXPECT_EQ(&system.GetShipMusic(), &Db.Musics[smShip]);
+  EXPECT_EQ(&system.GetShipMusic(), &Db.Musics[smuShip]);
   system.SetItemUseSound(MakeSound("item"));
   EXPECT_EQ(system.Sounds[ssItemUse].FileName, "item");
 }

@@ -1,24 +1,12 @@
 #include "state/QGD_Unit.h"
 #include "data/DataBaseObj.h"
 #include "platform/Random.h"
+#include "state/SceneServices.h"
+#include "support/StateObjects.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class TFakeContext : public TQorgUnitContext {
-public:
-  int Scene = 0;
-  TBattleCondition Condition = bcNormal;
-  bool Teleport = false;
-  bool Escape = false;
-  int GetScene() const override { return Scene; }
-  TBattleCondition GetBattleCondition() const override { return Condition; }
-  bool CanTeleportNow() const override { return Teleport; }
-  bool CanEscapeNow() const override { return Escape; }
-  void FlashScreen(int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-  TQorSystemGraphic* GetSystemGraphic() const override { return nullptr; }
-};
 
 class TFakeUnit : public TQorgUnitItem {
 public:
@@ -57,17 +45,16 @@ protected:
     DBStatus->Reset(6);
     DBAttrib->Reset(3);
     DBSkill->Reset(2);
-    UnitContext = &Context;
+    BattleSetup = TBattleSetup();
     Unit.HP = 200;
     Unit.SP = 50;
   }
-  void TearDown() override { UnitContext = nullptr; }
   TQorStatusItem& Condition(int id) { return *DBStatus->GetByID(id); }
   TQorAttribItem& Attribute(int id) { return *DBAttrib->GetByID(id); }
   TQorSkillItem& Skill(int id) { return *DBSkill->GetByID(id); }
 
   TQorDataBase DataBase;
-  TFakeContext Context;
+  TStateObjects State;
   TFakeUnit Unit;
 };
 
@@ -142,7 +129,7 @@ TEST_F(UnitTest, TopConditionsByPriorityTiesToHigherId) {
 }
 
 TEST_F(UnitTest, AddConditionInBattleUpdatesActionAndPose) {
-  Context.Scene = 2;
+  State.System->Scene = scBattle;
   Condition(2).Restriction = crAttackOpponent;
   Condition(3).Restriction = crCannotAct;
   Unit.Action.Kind = akBasic;
@@ -296,13 +283,13 @@ TEST_F(UnitTest, AttackDamageRowsAndAttributes) {
       {bcPartySurrounded, 0, 1, 41},
   };
   for (const Case& c : cases) {
-    Context.Condition = c.condition;
+    BattleSetup.BattleCondition = c.condition;
     hero.Row = c.row;
     heroTarget.Row = c.targetRow;
     EXPECT_EQ(hero.CalcAttackDamage(heroTarget), c.damage) << int(c.condition);
   }
 
-  Context.Condition = bcPartySurrounded;
+  BattleSetup.BattleCondition = bcPartySurrounded;
   Attribute(1).Kind = 0;
   Attribute(1).Rate[2] = 200;
   Attribute(2).Kind = 1;
@@ -324,7 +311,7 @@ TEST_F(UnitTest, SkillEffect) {
   s.PhysicalRate = 4;
   s.MagicalRate = 8;
   s.Variance = 0;
-  s.Scope = scOneEnemy;
+  s.Scope = scpOneEnemy;
   TFakeUnit target;
   target.Defense = 50;
   target.Spirit = 25;
@@ -333,7 +320,7 @@ TEST_F(UnitTest, SkillEffect) {
   s.IgnoresDefense = 1;
   EXPECT_EQ(Unit.CalcSkillEffect(1, target), 58);
   s.IgnoresDefense = 0;
-  s.Scope = scOneAlly;
+  s.Scope = scpOneAlly;
   EXPECT_EQ(Unit.CalcSkillEffect(1, target), 58);
   s.BasePower = -500;
   EXPECT_EQ(Unit.CalcSkillEffect(1, target), 0);
@@ -350,7 +337,7 @@ TEST_F(UnitTest, SkillEffect) {
 }
 
 TEST_F(UnitTest, SkillCostAndSeals) {
-  Context.Scene = 2;
+  State.System->Scene = scBattle;
   TQorSkillItem& s = Skill(1);
   s.SPCost = 5;
   Unit.SP = 4;
@@ -390,37 +377,39 @@ TEST_F(UnitTest, SkillCostAndSeals) {
 }
 
 TEST_F(UnitTest, SkillUseInTheMenu) {
-  Context.Scene = 1;
+  State.System->Scene = scMenu;
   TQorSkillItem& s = Skill(1);
   s.Kind = sknTeleport;
   EXPECT_FALSE(Unit.CanUseSkill(1));
-  Context.Teleport = true;
+  State.System->TeleportAllowed = 1;
+  State.Teleport->SetDestination(4, 1, 1, false, 0);
   EXPECT_TRUE(Unit.CanUseSkill(1));
   s.Kind = sknEscape;
   EXPECT_FALSE(Unit.CanUseSkill(1));
-  Context.Escape = true;
+  State.System->EscapeAllowed = 1;
+  State.Teleport->GetEscapePoint()->DestMapId = 3;
   EXPECT_TRUE(Unit.CanUseSkill(1));
   s.Kind = sknSwitch;
   s.UsableOnMap = 0;
   EXPECT_FALSE(Unit.CanUseSkill(1));
   s.Kind = sknNormal;
-  s.Scope = scOneAlly;
+  s.Scope = scpOneAlly;
   s.Affects = {};
   EXPECT_FALSE(Unit.CanUseSkill(1));
   s.SetConditionCount(3);
   s.Conditions.Bytes[2] = 1;
   Condition(3).Persistence = 1;
   EXPECT_TRUE(Unit.CanUseSkill(1));
-  s.Scope = scAllEnemies;
+  s.Scope = scpAllEnemies;
   EXPECT_FALSE(Unit.CanUseSkill(1));
-  Context.Scene = 0;
-  s.Scope = scOneAlly;
+  State.System->Scene = scField;
+  s.Scope = scpOneAlly;
   EXPECT_FALSE(Unit.CanUseSkill(1));
 }
 
 TEST_F(UnitTest, SkillEffectiveness) {
   TQorSkillItem& s = Skill(1);
-  s.Scope = scOneAlly;
+  s.Scope = scpOneAlly;
   s.Affects = {};
   EXPECT_FALSE(Unit.IsSkillEffective(1));
   s.Affects[4] = 1;
@@ -435,7 +424,7 @@ TEST_F(UnitTest, SkillEffectiveness) {
   EXPECT_FALSE(Unit.IsSkillEffective(1));
   s.Conditions.Bytes[0] = 1;
   EXPECT_TRUE(Unit.IsSkillEffective(1));
-  s.Scope = scOneEnemy;
+  s.Scope = scpOneEnemy;
   EXPECT_FALSE(Unit.IsSkillEffective(1));
   s.Kind = sknSwitch;
   EXPECT_TRUE(Unit.IsSkillEffective(1));

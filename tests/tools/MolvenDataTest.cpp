@@ -17,7 +17,7 @@ std::string SampleDataBase() {
   DBVocabulary->Terms[vtVictory] = std::string("Won\\|");
   DBVocabulary->GetInn(1)->Terms[inStay] = std::string("Stay");
   DBSystem->PartyCount = 3; // the buffer holds one entry: written padded
-  DBSystem->Musics[smInn].Tempo = 80;
+  DBSystem->Musics[smuInn].Tempo = 80;
   DBSystem->Transitions[stMapShow] = 4;
   DBSystem->MirrorAnimations = 1;
   DBSystem->EditCounter = 9;
@@ -56,7 +56,7 @@ TEST(MolvenData, BuildKeepsClearValuesForFieldsNotGiven) {
   db.LoadFromFile(temp.Path() + "a.qdb");
   EXPECT_EQ(DBSystem->TitleName, "T");
   EXPECT_EQ(DBSystem->EditCounter, 3);
-  EXPECT_EQ(DBSystem->Musics[smTitle].FileName, "(OFF)");
+  EXPECT_EQ(DBSystem->Musics[smuTitle].FileName, "(OFF)");
   EXPECT_EQ(DBSwitch->GetCount(), 2);
   EXPECT_EQ(DBSwitch->GetByID(4)->Name, "\x83\x41");
   EXPECT_EQ(DBVariable->GetCount(), 1);

@@ -1,4 +1,4 @@
-#include "graphics/TestSystemImage.h"
+#include "support/TestSystemImage.h"
 
 #include "data/RuntimeData.h"
 #include "media/VistrelPng.h"

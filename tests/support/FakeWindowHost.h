@@ -2,7 +2,7 @@
 #pragma once
 
 #include "graphics/GameWindows.h"
-#include "graphics/TestSystemImage.h"
+#include "support/TestSystemImage.h"
 
 #include <map>
 #include <stdexcept>
@@ -17,7 +17,7 @@ public:
   ~TFakeWindowHost() override { WindowHost = nullptr; }
 
   TQorSystemGraphic& SystemGraphic() override { return Test.Graphic; }
-  int SceneNumber() override { return Scene; }
+  TSceneCode SceneNumber() override { return Scene; }
   bool SmallBattleWindows() override { return Small; }
   bool TranslucentWindows() override { return Translucent; }
   TInputButtons PressedButtons() override { return Pressed; }
@@ -50,7 +50,7 @@ public:
 
   TTestSystemGraphic Test;
   TVistrelSheet Face;
-  int Scene = SceneField;
+  TSceneCode Scene = scField;
   bool Small = false, Translucent = false, TestPlay = false, AutoPosition = false;
   bool FaceShown = false, FaceRight = false;
   int Transparent = 0, Position = 2, FeetY = 0;

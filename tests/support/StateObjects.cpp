@@ -1,0 +1,29 @@
+#include "support/StateObjects.h"
+
+namespace {
+
+template <class T> T* Install(TLink<T>& link, std::unique_ptr<T>& owner) {
+  owner = std::make_unique<T>();
+  link = owner.get();
+  return owner.get();
+}
+
+} // namespace
+
+TStateObjects::TStateObjects() {
+  Install(QorgSystem, System);
+  Install(QorgScreen, Screen);
+  Install(QorgPlayer, Heroes);
+  Install(QorgPartyInfo, Party);
+  Install(QorgTeleport, Teleport);
+  Install(QorgMonster, Troop);
+}
+
+TStateObjects::~TStateObjects() {
+  QorgMonster = nullptr;
+  QorgTeleport = nullptr;
+  QorgPartyInfo = nullptr;
+  QorgPlayer = nullptr;
+  QorgScreen = nullptr;
+  QorgSystem = nullptr;
+}

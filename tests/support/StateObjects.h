@@ -1,0 +1,28 @@
+// The run-time state objects of the party and of a battle, created on the test's database (which
+// must exist) and installed in their program-wide links for the life of the object.
+#pragma once
+
+#include "state/QGD_Monster.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Player.h"
+#include "state/QGD_Screen.h"
+#include "state/QGD_System.h"
+#include "state/QGD_Teleport.h"
+
+#include <memory>
+
+class TStateObjects {
+public:
+  // In the order of the save file: each may ask the ones before it.
+  TStateObjects();
+  ~TStateObjects();
+  TStateObjects(const TStateObjects&) = delete;
+  TStateObjects& operator=(const TStateObjects&) = delete;
+
+  std::unique_ptr<TQorgSystem> System;
+  std::unique_ptr<TQorgScreen> Screen;
+  std::unique_ptr<TQorgPlayer> Heroes;
+  std::unique_ptr<TQorgPartyInfo> Party;
+  std::unique_ptr<TQorgTeleport> Teleport;
+  std::unique_ptr<TQorgMonster> Troop;
+};
