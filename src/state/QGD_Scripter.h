@@ -141,8 +141,12 @@ extern TScripterHost* ScripterHost;
 // The program-wide state object a command works on; raises an Exception that names the
 // pointer when it is not installed.
 template <class T> T& Installed(T* object, const char* name) {
-  if (object == nullptr) throw Exception(std::string(name) + " is not installed.");
+  if (object == nullptr) RaiseMissingLink(name);
   return *object;
+}
+// A program-wide link raises by itself.
+template <class T> T& Installed(TLink<T>& link, const char*) {
+  return *link;
 }
 
 class TQorgBaseScripter;

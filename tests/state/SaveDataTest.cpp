@@ -119,13 +119,13 @@ TEST_F(SaveDataTest, ResetPutsEveryObjectBackToTheNewGame) {
   QorgSaveHeader->LeaderName = "Old";
   ASSERT_NE(SaveFile(), fresh);
   GameSaveData->Reset();
+  EXPECT_TRUE(QorgSaveHeader->LeaderName.empty());
   EXPECT_EQ(SaveFile(), fresh);
   EXPECT_EQ(QorgSystem->GetSwitch(1), 0);
   EXPECT_EQ(QorgPartyInfo->Gold, 0);
   EXPECT_EQ(QorgPicture->GetCount(), 50);
   EXPECT_EQ(QorgPlayer->GetByID(1)->Level, 1);
   EXPECT_EQ(QorgMonster->TroopID, 0);
-  EXPECT_TRUE(QorgSaveHeader->LeaderName.empty());
 }
 
 TEST_F(SaveDataTest, TheCommonEventsExistPerDatabaseIdWithIdleRunners) {
