@@ -20,13 +20,6 @@ using TCharacterAnimType = uint8_t;
 
 inline constexpr int32_t NoSourceTile = 2147483647;
 
-// The object behind a program-wide pointer; raises an Exception naming the link when it is not
-// installed.
-template <class T> T& Linked(T* link, const char* name) {
-  if (link == nullptr) throw Exception(std::string(name) + " is not installed.");
-  return *link;
-}
-
 // The pause of frequency f (1..8), then for speed s (1..6) the walking, standing and spinning
 // frames per pattern and the step units per frame walking and jumping, in blocks of six.
 extern const std::array<int32_t, 38> MoveSpeedTable;

@@ -138,17 +138,6 @@ public:
 
 extern TScripterHost* ScripterHost;
 
-// The program-wide state object a command works on; raises an Exception that names the
-// pointer when it is not installed.
-template <class T> T& Installed(T* object, const char* name) {
-  if (object == nullptr) RaiseMissingLink(name);
-  return *object;
-}
-// A program-wide link raises by itself.
-template <class T> T& Installed(TLink<T>& link, const char*) {
-  return *link;
-}
-
 class TQorgBaseScripter;
 class TQorgSystem;
 class TQorgCharacter;

@@ -76,9 +76,9 @@ void TQorgBaseScripter::CmdPlayMovie(TQorgScriptData&, const TQorEventScriptLine
   {
     TWaveOutputPause pause;
     const std::string file = FindResourceFile(line.Text, "Movie", MovieExtensions);
-    Installed(GameDisplay, "GameDisplay")
+    Linked(GameDisplay, "GameDisplay")
         .PlayMovie(file, at.first, at.second, line.GetParam(3), line.GetParam(4));
-    Installed(GameInput, "GameInput").Update();
+    Linked(GameInput, "GameInput").Update();
   }
   current.FadeIn = 0;
   system.PlayMusic(current, false);

@@ -18,7 +18,7 @@
 namespace {
 
 TQorgPlayerItem& Hero(int32_t heroId) {
-  return *Installed(QorgPlayer, "QorgPlayer").GetByID(heroId);
+  return *Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
 }
 
 // Amounts beyond what any stat, level or experience can hold change nothing more, so they are
@@ -78,7 +78,7 @@ void TQorgBaseScripter::CmdChangeEquipment(TQorgScriptData&, const TQorEventScri
     TQorgPlayerItem& hero = Hero(heroId);
     if (line.GetParam(2) == 0) {
       const int32_t itemId = Operand(line.GetParam(3), line.GetParam(4));
-      const TQorItemItem& item = *Installed(DBItem, "DBItem").GetByID(itemId);
+      const TQorItemItem& item = *Linked(DBItem, "DBItem").GetByID(itemId);
       int slot = item.GetEquipSlot();
       // A one-handed weapon goes into a two-weapon hero's free second hand.
       const int32_t first = hero.GetEquipment(esWeapon);
@@ -173,20 +173,20 @@ void TQorgBaseScripter::CmdSetHeroTitle(TQorgScriptData&, const TQorEventScriptL
 
 void TQorgBaseScripter::CmdSetHeroSprite(TQorgScriptData&, const TQorEventScriptLine& line) {
   Hero(line.GetParam(0)).SetSprite(line.Text, line.GetParam(1), line.GetParam(2) != 0);
-  Installed(QorgParty, "QorgParty").RefreshSprite();
+  Linked(QorgParty, "QorgParty").RefreshSprite();
 }
 
 void TQorgBaseScripter::CmdSetHeroFace(TQorgScriptData&, const TQorEventScriptLine& line) {
   const int32_t heroId = line.GetParam(0);
   Hero(heroId).SetFace(line.Text, line.GetParam(1));
-  TQorgPartyInfo& party = Installed(QorgPartyInfo, "QorgPartyInfo");
+  TQorgPartyInfo& party = Linked(QorgPartyInfo, "QorgPartyInfo");
   for (int i = 0; i < party.MemberCount; ++i)
     if (party.GetMemberId(i) == heroId) party.LoadFace(i);
 }
 
 void TQorgBaseScripter::CmdSetVehicleSprite(TQorgScriptData&, const TQorEventScriptLine& line) {
   if (line.GetParam(0) < 0 || line.GetParam(0) > 2) return;
-  TQorgShip& vehicle = Installed(VehicleOfKind(line.GetParam(0) + vhBoat), "the vehicle");
+  TQorgShip& vehicle = Linked(VehicleOfKind(line.GetParam(0) + vhBoat), "the vehicle");
   vehicle.SetSprite(line.Text, line.GetParam(1));
   vehicle.RefreshSprite();
 }

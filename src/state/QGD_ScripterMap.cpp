@@ -9,11 +9,11 @@
 namespace {
 
 TQorgMap& Map() {
-  return Installed(QorgMap, "QorgMap");
+  return Linked(QorgMap, "QorgMap");
 }
 
 TQorgTeleport& Teleport() {
-  return Installed(QorgTeleport, "QorgTeleport");
+  return Linked(QorgTeleport, "QorgTeleport");
 }
 
 uint8_t Flag(int32_t value) {

@@ -17,12 +17,12 @@ constexpr int FramesPerTenth = 6;
 constexpr int32_t RouteStart = 4;
 
 TQorgParty& Player() {
-  return Installed(QorgParty, "QorgParty");
+  return Linked(QorgParty, "QorgParty");
 }
 
 // Presses already latched (the one that started the event) do not count for what follows.
 void DropLatchedPresses() {
-  Installed(GameInput, "GameInput").Update();
+  Linked(GameInput, "GameInput").Update();
 }
 
 } // namespace
@@ -58,7 +58,7 @@ void TQorgBaseScripter::CmdWaitForMoves(TQorgScriptData&, const TQorEventScriptL
 }
 
 void TQorgBaseScripter::CmdHaltMoves(TQorgScriptData&, const TQorEventScriptLine&) {
-  TQorgMap& map = Installed(QorgMap, "QorgMap");
+  TQorgMap& map = Linked(QorgMap, "QorgMap");
   for (int i = 0; i < map.GetCharacterCount(); ++i)
     if (TQorgCharacter* character = map.GetCharacter(i)) character->EndForcedRoute();
 }

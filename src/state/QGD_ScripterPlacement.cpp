@@ -12,11 +12,11 @@
 namespace {
 
 TQorgParty& Player() {
-  return Installed(QorgParty, "QorgParty");
+  return Linked(QorgParty, "QorgParty");
 }
 
 TQorgMap& Map() {
-  return Installed(QorgMap, "QorgMap");
+  return Linked(QorgMap, "QorgMap");
 }
 
 struct TTile {
@@ -39,7 +39,7 @@ bool IsPlaceOnMap(int32_t mapId, const TTile& tile) {
 
 // 10005 the frame's own event, any other code the map event of that id.
 TQorgEventItem& EventOf(int32_t code, const TQorgScriptData& frame) {
-  return *Installed(Map().Events.get(), "the map's events")
+  return *Linked(Map().Events.get(), "the map's events")
               .GetByID(code == ccThisEvent ? frame.OwnerEventId : code);
 }
 

@@ -23,11 +23,11 @@ constexpr int32_t InnStay = 0, InnLeave = 1;
 constexpr int32_t GoodsStart = 4;
 
 TQorMessageWindow& Window() {
-  return Installed(QorMessageWindow, "QorMessageWindow");
+  return Linked(QorMessageWindow, "QorMessageWindow");
 }
 
 const TQorGroundItem& Terrain(int32_t id) {
-  return *Installed(DBGround, "DBGround").GetByID(id);
+  return *Linked(DBGround, "DBGround").GetByID(id);
 }
 
 // A scene that reports back writes its outcome later; the byte only marks a case entered.
@@ -75,7 +75,7 @@ void TQorgBaseScripter::CmdStartBattle(TQorgScriptData& frame, const TQorEventSc
       setup.BackdropName = System().BattleBackground;
       setup.TerrainId = 0;
     } else {
-      const TQorGroundItem& ground = Terrain(Installed(QorgParty, "QorgParty").GetTerrainID());
+      const TQorGroundItem& ground = Terrain(Linked(QorgParty, "QorgParty").GetTerrainID());
       setup.BackdropName = ground.BattleBackground;
       setup.TerrainId = ground.ID;
     }
@@ -144,7 +144,7 @@ void TQorgBaseScripter::CmdShowInn(TQorgScriptData& frame, const TQorEventScript
   const int32_t price = line.GetParam(1);
   uint8_t* byte = frame.BranchByte(line.Indent);
   const TBranchResultHandle result{Self, static_cast<uint32_t>(frame.ID), line.Indent};
-  TQorVocabularyInn* style = Installed(DBVocabulary, "DBVocabulary").GetInn(line.GetParam(0));
+  TQorVocabularyInn* style = Linked(DBVocabulary, "DBVocabulary").GetInn(line.GetParam(0));
   if (price == 0 || style == nullptr) {
     // Free: paid and rested before the next line, without a word. No such style: left.
     if (byte != nullptr) *byte = style == nullptr ? InnLeave : InnStay;
@@ -161,7 +161,7 @@ void TQorgBaseScripter::CmdShowInn(TQorgScriptData& frame, const TQorEventScript
   window.AddLine(std::string("\\$") + terms[inGreeting] + HalfSpace + std::to_string(price) +
                  DBVocabulary->GetTerm(vtCurrency) + terms[inPriceText]);
   if (!terms[inGreeting2].empty()) window.AddLine(terms[inGreeting2]);
-  const bool affordable = Installed(QorgPartyInfo, "QorgPartyInfo").Gold >= price;
+  const bool affordable = Linked(QorgPartyInfo, "QorgPartyInfo").Gold >= price;
   window.AddChoice((affordable ? "\\C[0]" : "\\C[3]") + terms[inStay]);
   window.AddChoice("\\C[0]" + terms[inLeave]);
   window.CancelChoice = 2;
@@ -207,5 +207,5 @@ void TQorgBaseScripter::CmdGameOver(TQorgScriptData&, const TQorEventScriptLine&
 void TQorgBaseScripter::CmdReturnToTitle(TQorgScriptData&, const TQorEventScriptLine&) {
   AudioStopMusic();
   AudioStopSounds();
-  Installed(GameDisplay, "GameDisplay").Reset();
+  Linked(GameDisplay, "GameDisplay").Reset();
 }

@@ -18,7 +18,7 @@ constexpr int FramesPerTenth = 6;
 constexpr int ContinuousShakeFrames = 65535;
 
 TQorgScreen& Screen() {
-  return Installed(QorgScreen, "QorgScreen");
+  return Linked(QorgScreen, "QorgScreen");
 }
 
 } // namespace
@@ -71,7 +71,7 @@ void TQorgBaseScripter::CmdShakeScreen(TQorgScriptData&, const TQorEventScriptLi
 }
 
 void TQorgBaseScripter::CmdPanScreen(TQorgScriptData&, const TQorEventScriptLine& line) {
-  TQorgParty& player = Installed(QorgParty, "QorgParty");
+  TQorgParty& player = Linked(QorgParty, "QorgParty");
   const int32_t action = line.GetParam(0);
   switch (action) {
   case 0:
@@ -100,7 +100,7 @@ void TQorgBaseScripter::CmdShowAnimation(TQorgScriptData& frame, const TQorEvent
   if (IsOwnerGone(target, frame)) return;
   if (target == ccThisEvent) target = GetCharacter(target, frame).ID;
   const TQorAnimationItem& animation =
-      *Installed(DBAnimation, "DBAnimation").GetByID(line.GetParam(0));
+      *Linked(DBAnimation, "DBAnimation").GetByID(line.GetParam(0));
   Screen().ShowAnimation(animation.ID, 0, target, line.GetParam(3) != 0);
   if (line.GetParam(2) != 0) WaitCount = 2 * animation.GetFrameCount();
 }

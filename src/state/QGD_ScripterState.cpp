@@ -22,7 +22,7 @@ namespace {
 constexpr int64_t VariableLimit = 9999999;
 
 TQorgPartyInfo& PartyInfo() {
-  return Installed(QorgPartyInfo, "QorgPartyInfo");
+  return Linked(QorgPartyInfo, "QorgPartyInfo");
 }
 
 // low + R(high - low + 1) over the whole int32 range, whose span needs 33 bits.
@@ -63,7 +63,7 @@ int32_t CharacterOperand(TQorgCharacter& character, int32_t field) {
 }
 
 int32_t HeroOperand(int32_t heroId, int32_t field) {
-  const TQorgPlayerItem& hero = *Installed(QorgPlayer, "QorgPlayer").GetByID(heroId);
+  const TQorgPlayerItem& hero = *Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
   switch (field) {
   case 0:
     return hero.GetLevel();
@@ -106,7 +106,7 @@ int32_t PartyOperand(int32_t field) {
   case 2:
     return party.MemberCount;
   case 3:
-    return Installed(QorgSystem, "QorgSystem").SaveCount;
+    return Linked(QorgSystem, "QorgSystem").SaveCount;
   case 4:
     return party.BattleCount;
   case 5:
@@ -125,7 +125,7 @@ int32_t PartyOperand(int32_t field) {
 }
 
 int32_t MonsterOperand(int32_t index, int32_t field) {
-  const TQorgMonsterItem& monster = *Installed(QorgMonster, "QorgMonster").GetByIndex(index);
+  const TQorgMonsterItem& monster = *Linked(QorgMonster, "QorgMonster").GetByIndex(index);
   switch (field) {
   case 0:
     return monster.HP;
@@ -170,22 +170,22 @@ int64_t Combine(int64_t value, int64_t operand, int32_t operation) {
 } // namespace
 
 TQorgSystem& TQorgBaseScripter::System() {
-  return Installed(QorgSystem, "QorgSystem");
+  return Linked(QorgSystem, "QorgSystem");
 }
 
 TQorgCharacter& TQorgBaseScripter::GetCharacter(int32_t code, const TQorgScriptData& frame) {
   switch (code) {
   case ccPlayer:
-    return Installed(QorgParty, "QorgParty");
+    return Linked(QorgParty, "QorgParty");
   case ccBoat:
   case ccShip:
   case ccAirship:
-    return Installed(VehicleOfKind(code - ccPlayer), "the vehicle");
+    return Linked(VehicleOfKind(code - ccPlayer), "the vehicle");
   default:
     break;
   }
-  const TQorgMap& map = Installed(QorgMap, "QorgMap");
-  return *Installed(map.Events.get(), "the map's events")
+  const TQorgMap& map = Linked(QorgMap, "QorgMap");
+  return *Linked(map.Events.get(), "the map's events")
               .GetByID(code == ccThisEvent ? frame.OwnerEventId : code);
 }
 
@@ -215,7 +215,7 @@ std::pair<int32_t, int32_t> TQorgBaseScripter::TargetRange(const TQorEventScript
 }
 
 void TQorgBaseScripter::RefreshEventPages() {
-  Installed(QorgMap, "QorgMap").Events->RefreshPages();
+  Linked(QorgMap, "QorgMap").Events->RefreshPages();
 }
 
 void TQorgBaseScripter::CmdSetSwitches(TQorgScriptData&, const TQorEventScriptLine& line) {
@@ -308,7 +308,7 @@ void TQorgBaseScripter::CmdChangeItems(TQorgScriptData&, const TQorEventScriptLi
   const int32_t item = Operand(line.GetParam(1), line.GetParam(2));
   const int32_t count = Operand(line.GetParam(3), line.GetParam(4));
   if (line.GetParam(0) == 0 || line.GetParam(0) == 1) {
-    Installed(DBItem, "DBItem").GetByID(item);
+    Linked(DBItem, "DBItem").GetByID(item);
     if (line.GetParam(0) == 0)
       party.AddItems(item, count);
     else
@@ -321,13 +321,13 @@ void TQorgBaseScripter::CmdChangeParty(TQorgScriptData&, const TQorEventScriptLi
   TQorgPartyInfo& party = PartyInfo();
   const int32_t heroId = Operand(line.GetParam(1), line.GetParam(2));
   if (line.GetParam(0) == 0 || line.GetParam(0) == 1) {
-    Installed(QorgPlayer, "QorgPlayer").GetByID(heroId);
+    Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
     if (line.GetParam(0) == 0)
       party.AddMember(heroId);
     else
       party.RemoveMember(heroId);
   }
-  Installed(QorgParty, "QorgParty").RefreshSprite();
+  Linked(QorgParty, "QorgParty").RefreshSprite();
   RefreshEventPages();
   if (System().Scene == scField) GetFieldServices().CheckGameOver();
 }

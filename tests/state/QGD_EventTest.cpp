@@ -1,12 +1,15 @@
 #include "state/QGD_Event.h"
 #include "state/QGD_CmnEvent.h"
 
+#include "data/DataBaseObj.h"
 #include "data/ErrorMessage.h"
 #include "data/QD_Map.h"
+#include "data/QD_Player.h"
 #include "platform/Random.h"
 #include "platform/SysUtils.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
+#include "state/QGD_Player.h"
 #include "state/QGD_System.h"
 #include "support/FakeCharacterWorld.h"
 #include "support/FakeWindowHost.h"
@@ -35,6 +38,10 @@ struct TEventState {
   void Reset() {
     File.Events.Clear();
     System.Clear();
+    // Two heroes who can join the party.
+    DBPlayer = &HeroRecords;
+    HeroRecords.Reset(2);
+    Heroes.ResetHeroes();
     PartyInfo.Clear();
     Scripter.Clear();
   }
@@ -46,6 +53,8 @@ struct TEventState {
 
   TQorMap File{7};
   TQorgSystem System;
+  TQorPlayer HeroRecords;
+  TQorgPlayer Heroes;
   TQorgPartyInfo PartyInfo;
   TQorgScripter Scripter;
   TQorgParty Party;
@@ -107,6 +116,7 @@ protected:
     RandSeed(1);
     CurrentMap = &Around.File;
     QorgSystem = &Around.System;
+    QorgPlayer = &Around.Heroes;
     QorgPartyInfo = &Around.PartyInfo;
     QorgScripter = &Around.Scripter;
     QorgParty = &Around.Party;
@@ -123,6 +133,8 @@ protected:
     CurrentMap = nullptr;
     QorgSystem = nullptr;
     QorgPartyInfo = nullptr;
+    QorgPlayer = nullptr;
+    DBPlayer = nullptr;
     QorgScripter = nullptr;
     QorgParty = nullptr;
     CharacterWorld = nullptr;

@@ -68,7 +68,8 @@ std::string File(const std::vector<std::pair<int, std::string>>& chunks,
 
 // Changes something in every saved object that exists.
 void PlaySomeGame() {
-  QorgParty->MapId = 1; // loading enters the player's map
+  QorgParty->MapId = 1;       // loading enters the player's map
+  QorgParty->RefreshSprite(); // the leader's, as after any transfer
   QorgSystem->SetSwitch(1, 1);
   QorgSystem->SetVariable(1, 42);
   QorgSystem->FrameCount = 1234;
