@@ -4,11 +4,11 @@
 #pragma once
 
 #include "data/RuntimeData.h"
-#include "graphics/FakeWindowHost.h"
 #include "graphics/GR_System.h"
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
 #include "state/QGD_System.h"
+#include "support/FakeWindowHost.h"
 #include "support/GameStateFixture.h"
 
 #include <algorithm>
@@ -17,7 +17,7 @@
 class TSceneWindowHost : public TFakeWindowHost {
 public:
   TQorSystemGraphic& SystemGraphic() override { return *QorgSystem->SystemGraphic; }
-  int SceneNumber() override { return QorgSystem->Scene; }
+  TSceneCode SceneNumber() override { return QorgSystem->Scene; }
   TInputButtons PressedButtons() override { return GameInput->Pressed(); }
   TInputButtons RepeatedButtons() override { return GameInput->Repeated(); }
   TInputButtons HeldButtons() override { return GameInput->Held(); }

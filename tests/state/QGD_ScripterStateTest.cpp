@@ -151,7 +151,6 @@ TEST_F(StateCommandTest, RandomOperandInEitherOrderOverTheWholeRange) {
 
 TEST_F(StateCommandTest, ItemHeroAndPartyOperands) {
   Party->AddItems(4, 7);
-  // Hero 1, the database's starting member, and heroes 2 and 3.
   Party->AddMember(2);
   Party->AddMember(3);
   Party->Gold = 1234;
@@ -175,7 +174,7 @@ TEST_F(StateCommandTest, ItemHeroAndPartyOperands) {
       {4, 4, 0, 7},  {4, 4, 1, 0},  {4, 4, 2, 0},    {5, 2, 0, 1},  {5, 2, 1, 0},
       {5, 2, 2, 77}, {5, 2, 3, 11}, {5, 2, 4, 110},  {5, 2, 5, 21}, {5, 2, 6, 31 + 5 + 2},
       {5, 2, 7, 34}, {5, 2, 8, 40}, {5, 2, 9, 50},   {5, 2, 10, 1}, {5, 2, 11, 3},
-      {5, 2, 14, 0}, {5, 2, 15, 0}, {7, 0, 0, 1234}, {7, 1, 0, 90}, {7, 2, 0, 3},
+      {5, 2, 14, 0}, {5, 2, 15, 0}, {7, 0, 0, 1234}, {7, 1, 0, 90}, {7, 2, 0, 2},
       {7, 3, 0, 3},  {7, 4, 0, 6},  {7, 5, 0, 5},    {7, 6, 0, 1},  {7, 7, 0, 2},
       {7, 9, 0, 5},  {7, 10, 0, 0},
   };

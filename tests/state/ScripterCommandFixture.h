@@ -4,7 +4,6 @@
 // run-time state, an empty party, and a message window whose host shows the system state.
 #pragma once
 
-#include "graphics/FakeWindowHost.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
@@ -13,6 +12,7 @@
 #include "state/QGD_System.h"
 #include "support/FakeFieldServices.h"
 #include "support/FakeScripterHost.h"
+#include "support/FakeWindowHost.h"
 #include "support/GameStateFixture.h"
 #include "support/ScriptLines.h"
 
