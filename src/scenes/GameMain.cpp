@@ -18,6 +18,7 @@
 #include "platform/VirtualKeys.h"
 #include "scenes/QS_Field.h"
 #include "scenes/QS_Menu.h"
+#include "state/GraphicsLinks.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
 #include "state/SaveData.h"
@@ -98,6 +99,7 @@ void TFormQorGameMain::FormShow() {
   DataBase->Load();
   GameSaveData = new TQorgSaveData();
   GameSaveData->Reset();
+  InstallGraphicsLinks();
   QorMessagePool = new TQorMessagePool();
   QorMessageWindow = new TQorMessageWindow();
   // A scene a test has put in place is kept.
@@ -130,6 +132,7 @@ void TFormQorGameMain::FormDestroy() {
   delete QorMenuScene;
   QorMenuScene = nullptr;
   // The game state before the map and the database it refers to.
+  RemoveGraphicsLinks();
   delete QorMessageWindow;
   QorMessageWindow = nullptr;
   delete QorMessagePool;

@@ -4,6 +4,7 @@
 #include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
 #include "graphics/GameWindows.h"
+#include "graphics/QS_Base.h"
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
 #include "scenes/GameMain.h"
@@ -94,6 +95,9 @@ std::vector<std::pair<const char*, const void*>> ProgramWideCells() {
       {"CharacterWorld", CharacterWorld},
       {"QorMessagePool", QorMessagePool},
       {"QorMessageWindow", QorMessageWindow},
+      {"WindowHost", WindowHost},
+      {"PartyView", PartyView},
+      {"TransitionState", TransitionState},
   };
 }
 
