@@ -99,7 +99,7 @@ TEST_F(MessageWindowTest, EmptyAndCodeOnlyLinesTakeAFrame) {
       {{"ab\\C[3]", "cd"}, 3},
   };
   for (const Case& c : cases) {
-    Host.Scene = SceneMenu;
+    Host.Scene = scMenu;
     Window.OpenMessage();
     for (const std::string& line : c.lines) Window.AddLine(line);
     EXPECT_EQ(TypeAll(), c.updates) << c.lines.front() << " / " << c.lines.back();
