@@ -27,7 +27,8 @@ std::string FormatNumber(const std::string& format, int32_t value) {
   char text[64];
   const int length = std::snprintf(text, sizeof text, checked.c_str(), static_cast<int>(value));
   return length < 0 ? std::string() : std::string(text, std::min<size_t>(length, sizeof text - 1));
+}
 
-  void RaiseMissingLink(const char* name) {
-    throw Exception(std::string(name) + " is not installed.");
-  }
+void RaiseMissingLink(const char* name) {
+  throw Exception(std::string(name) + " is not installed.");
+}
