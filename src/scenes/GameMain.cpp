@@ -17,7 +17,10 @@
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
 #include "scenes/QS_Field.h"
+#include "scenes/QS_GameOver.h"
 #include "scenes/QS_Menu.h"
+#include "scenes/QS_SaveFile.h"
+#include "scenes/QS_Title.h"
 #include "state/GraphicsLinks.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
@@ -102,9 +105,24 @@ void TFormQorGameMain::FormShow() {
   InstallGraphicsLinks();
   QorMessagePool = new TQorMessagePool();
   QorMessageWindow = new TQorMessageWindow();
+  // The windows and the system graphic's own pieces are drawn onto the display's board.
+  QorgSystem->SystemGraphic->Screen = GameDisplay->Board();
+  CreateScenes();
+}
+
+void TFormQorGameMain::CreateScenes() {
   // A scene a test has put in place is kept.
   if (Scenes[scField] == nullptr) Scenes[scField] = QorFieldScene = new TQorFieldScene();
   if (Scenes[scMenu] == nullptr) Scenes[scMenu] = QorMenuScene = new TQorMenuScene();
+  if (Scenes[scSaveFile] == nullptr)
+    Scenes[scSaveFile] = QorSaveFileScene = new TQorSaveFileScene();
+  if (Scenes[scTitle] == nullptr) Scenes[scTitle] = QorTitleScene = new TQorTitleScene();
+  if (Scenes[scGameOver] == nullptr)
+    Scenes[scGameOver] = QorGameOverScene = new TQorGameOverScene();
+  // A new game and a load hand over to the field.
+  if (QorSaveFileScene != nullptr) QorSaveFileScene->FieldScene = Scenes[scField];
+  if (QorTitleScene != nullptr) QorTitleScene->FieldScene = Scenes[scField];
+  if (QorMenuScene != nullptr) QorMenuScene->FieldScene = Scenes[scField];
 }
 
 bool TFormQorGameMain::FormCloseQuery() {
@@ -114,6 +132,8 @@ bool TFormQorGameMain::FormCloseQuery() {
       GameDisplay->Present();
     }
   }
+  // The display lets its board go once the close is accepted.
+  if (QorgSystem != nullptr) QorgSystem->SystemGraphic->Screen = nullptr;
   AudioDestroy();
   return true;
 }
@@ -137,6 +157,15 @@ void TFormQorGameMain::FormDestroy() {
   QorMessageWindow = nullptr;
   delete QorMessagePool;
   QorMessagePool = nullptr;
+  if (Scenes[scSaveFile] == QorSaveFileScene) Scenes[scSaveFile] = nullptr;
+  delete QorSaveFileScene;
+  QorSaveFileScene = nullptr;
+  if (Scenes[scTitle] == QorTitleScene) Scenes[scTitle] = nullptr;
+  delete QorTitleScene;
+  QorTitleScene = nullptr;
+  if (Scenes[scGameOver] == QorGameOverScene) Scenes[scGameOver] = nullptr;
+  delete QorGameOverScene;
+  QorGameOverScene = nullptr;
   delete GameSaveData;
   GameSaveData = nullptr;
   delete CurrentMap;

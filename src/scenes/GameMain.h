@@ -29,6 +29,7 @@ public:
   std::array<TQorScene*, 9> Scenes{};
 
 private:
+  void CreateScenes();
   void ResetGame();
   void SetupBattleTest();
   const std::string& Argument(size_t position) const;

@@ -37,8 +37,9 @@ protected:
 
 TEST_F(ReplaySaveTest, TheStateAfterEachFrameIsAWholeSaveFile) {
   const std::string first = Out.Path() + "first.qsd", second = Out.Path() + "second.qsd";
-  TProgramResult result =
-      Replay({Demo, "--fast", "--frames", "40", "--save", "30:" + first, "--save", "35:" + second});
+  // After the logo and the title's fade in, which the play time does not count.
+  TProgramResult result = Replay(
+      {Demo, "--fast", "--frames", "260", "--save", "240:" + first, "--save", "250:" + second});
   ASSERT_EQ(result.Status, 0) << result.Err;
   const auto chunks1 = ChunksOf(ReadWholeFile(first)), chunks2 = ChunksOf(ReadWholeFile(second));
   ASSERT_EQ(chunks1.size(), 15u);

@@ -1,0 +1,127 @@
+// The title, the load list and the way out of the title, played by the headless runner on the
+// demo game and on the fixture game.
+#include "state/QGD_Party.h"
+#include "state/QGD_System.h"
+#include "state/SaveData.h"
+#include "support/GameStateFixture.h"
+#include "support/Golden.h"
+#include "support/RunProgram.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string DemoFolder() {
+  return std::string(MOLVEN_BINARY_DIR) + "/demo/";
+}
+
+// The logo, the slow fade in and the window's opening are over by then.
+constexpr int TitleShownFrame = 200;
+
+class TitleReplayTest : public ::testing::Test {
+protected:
+  TProgramResult Replay(const std::vector<std::string>& args) {
+    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
+  }
+  // A title picture after frame TitleShownFrame.
+  TProgramResult ShootTitle(const std::string& game, const std::vector<std::string>& player) {
+    std::vector<std::string> args{game,       "--fast",
+                                  "--frames", std::to_string(TitleShownFrame),
+                                  "--shot",   std::to_string(TitleShownFrame) + ":" + Shot,
+                                  "--"};
+    args.insert(args.end(), player.begin(), player.end());
+    return Replay(args);
+  }
+  std::string Keys(const std::string& script) { return Work.Write("keys.txt", script); }
+  TTempFolder Work;
+  TTempFolder Config;
+  TTempFolder Game;
+  std::string Shot = Work.Path() + "shot.png";
+};
+
+} // namespace
+
+TEST_F(TitleReplayTest, TheTitleOfTheDemoAndOfTheFixtureGame) {
+  struct TCase {
+    std::string Game;
+    std::vector<std::string> Player;
+    const char* Golden;
+  } cases[] = {
+      {DemoFolder(), {"", "", "Window"}, "ReplayDemoTitle.png"},
+      {DemoFolder(), {"", "HideTitle", "Window"}, "ReplayDemoTitleHidden.png"},
+      {FixtureGameFolder("basic"), {"TestPlay", "", "Window"}, "ReplayBasicTitle.png"},
+      {FixtureGameFolder("basic"),
+       {"TestPlay", "HideTitle", "Window"},
+       "ReplayBasicTitleHidden.png"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Golden);
+    TProgramResult result = ShootTitle(c.Game, c.Player);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_TRUE(MatchesGoldenShot(c.Golden, Shot));
+  }
+}
+
+TEST_F(TitleReplayTest, TheReadmePictureIsTheDemoTitle) {
+  // docs/Title.png is made by this very run (see the README).
+  TProgramResult result = ShootTitle(DemoFolder(), {"", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_TRUE(ReadFile(Shot) == ReadFile(std::string(MOLVEN_SOURCE_DIR) + "/docs/Title.png"));
+}
+
+TEST_F(TitleReplayTest, QuitEndsTheProgram) {
+  // Down twice to Quit (a key must be held to move the cursor), then the decision key.
+  std::string keys = Keys("220 DOWN down\n222 DOWN up\n230 DOWN down\n232 DOWN up\n"
+                          "240 RETURN tap\n");
+  TProgramResult result = Replay({DemoFolder(), "--fast", "--frames", "2000", "--input", keys,
+                                  "--stats", "--", "", "", "Window"});
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  const size_t at = result.Out.find("frames ");
+  ASSERT_NE(at, std::string::npos) << result.Out;
+  const int frames = std::stoi(result.Out.substr(at + 7));
+  EXPECT_GT(frames, 240);
+  EXPECT_LT(frames, 300) << "closed after the fade out";
+}
+
+TEST_F(TitleReplayTest, NewGameNamesTheFieldItNeeds) {
+  std::string keys = Keys("220 RETURN tap\n");
+  TProgramResult result =
+      Replay({DemoFolder(), "--fast", "--frames", "2000", "--input", keys, "--", "", "", "Window"});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err,
+            "Molven Demo: The Lantern Road: The field scene's services are not installed.\n");
+}
+
+TEST_F(TitleReplayTest, ContinueOpensTheLoadListOnTheNewestSave) {
+  CopyGameFolder(FixtureGameFolder("basic"), Game);
+  {
+    // A game saved on the fixture's map, in slot 3.
+    TGameState state(Game.Path());
+    QorgParty->MapId = 1;
+    GameSaveData->SaveSlot(3);
+  }
+  // Down to Continue, into the list: its picture; cancel: the title again on Continue.
+  std::string keys = Keys("80 DOWN down\n82 DOWN up\n90 RETURN tap\n130 ESCAPE tap\n"
+                          "180 RETURN tap\n220 RETURN tap\n");
+  std::string list = Work.Path() + "list.png", again = Work.Path() + "again.png";
+  TProgramResult result =
+      Replay({Game.Path(), "--fast", "--frames", "400", "--input", keys, "--shot", "120:" + list,
+              "--shot", "170:" + again, "--", "TestPlay", "", "Window"});
+  EXPECT_TRUE(MatchesGoldenShot("ReplayBasicLoadList.png", list));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayBasicTitleAgain.png", again));
+  // Loading needs more of the game than the program has yet (at the least the field scene):
+  // it ends in one error box, titled with the game's title.
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err.rfind("Fixture: Basic: ", 0), 0u) << result.Err;
+  EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
+}
