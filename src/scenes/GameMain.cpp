@@ -24,6 +24,7 @@
 #include "state/GraphicsLinks.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
+#include "state/QGD_Scripter.h"
 #include "state/SaveData.h"
 #include "state/SceneServices.h"
 
@@ -103,6 +104,7 @@ void TFormQorGameMain::FormShow() {
   GameSaveData = new TQorgSaveData();
   GameSaveData->Reset();
   InstallGraphicsLinks();
+  InstallScripterHost();
   QorMessagePool = new TQorMessagePool();
   QorMessageWindow = new TQorMessageWindow();
   // The windows and the system graphic's own pieces are drawn onto the display's board.
@@ -153,6 +155,7 @@ void TFormQorGameMain::FormDestroy() {
   QorMenuScene = nullptr;
   // The game state before the map and the database it refers to.
   RemoveGraphicsLinks();
+  RemoveScripterHost();
   delete QorMessageWindow;
   QorMessageWindow = nullptr;
   delete QorMessagePool;

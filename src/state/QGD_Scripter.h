@@ -137,6 +137,9 @@ public:
 };
 
 extern TScripterHost* ScripterHost;
+// The running program's host, answering from the game state; the main form installs it.
+void InstallScripterHost();
+void RemoveScripterHost();
 
 class TQorgBaseScripter;
 class TQorgSystem;
@@ -159,6 +162,9 @@ const TQorgCommandEntry* FindCommand(int32_t code);
 
 class TQorgBaseScripter : public TCatalogBaseItem, public TBranchResultRunner {
 public:
+  // 10001 the player, 10002-10004 the vehicles, 10005 the frame's own event, else the map event
+  // of that id (the event lookup message when there is none).
+  static TQorgCharacter& GetCharacter(int32_t code, const TQorgScriptData& frame);
   TQorgBaseScripter() { TQorgBaseScripter::Clear(); }
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
   void Clear() override;
@@ -344,9 +350,6 @@ protected:
   static std::pair<int32_t, int32_t> TargetRange(const TQorEventScriptLine& line);
   int32_t VariableOperand(const TQorgScriptData& frame, const TQorEventScriptLine& line);
   static void RefreshEventPages();
-  // 10001 the player, 10002-10004 the vehicles, 10005 the frame's own event, else the map event
-  // of that id (the event lookup message when there is none).
-  static TQorgCharacter& GetCharacter(int32_t code, const TQorgScriptData& frame);
   // A script that names its own event after a map change has none: the command does nothing.
   static bool IsOwnerGone(int32_t code, const TQorgScriptData& frame);
   // A case of a scene's outcome: entered when the outcome is the expected one and no case of

@@ -93,13 +93,17 @@ TEST_F(TitleReplayTest, QuitEndsTheProgram) {
   EXPECT_LT(frames, 300) << "closed after the fade out";
 }
 
-TEST_F(TitleReplayTest, NewGameNamesTheFieldItNeeds) {
-  std::string keys = Keys("220 RETURN tap\n");
+TEST_F(TitleReplayTest, NewGameStartsOnTheMapAndTheDirectionKeysWalk) {
+  // New Game: Lantern Town at the start position; then two tiles down.
+  std::string keys = Keys("220 RETURN tap\n400 DOWN down\n440 DOWN up\n");
+  std::string start = Work.Path() + "start.png", walked = Work.Path() + "walked.png";
   TProgramResult result =
-      Replay({DemoFolder(), "--fast", "--frames", "2000", "--input", keys, "--", "", "", "Window"});
-  EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Err,
-            "Molven Demo: The Lantern Road: The field scene's services are not installed.\n");
+      Replay({DemoFolder(), "--fast", "--frames", "600", "--input", keys, "--shot", "380:" + start,
+              "--shot", "590:" + walked, "--", "", "", "Window"});
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ReplayDemoNewGame.png", start));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayDemoWalked.png", walked));
 }
 
 TEST_F(TitleReplayTest, ContinueOpensTheLoadListOnTheNewestSave) {
@@ -113,15 +117,15 @@ TEST_F(TitleReplayTest, ContinueOpensTheLoadListOnTheNewestSave) {
   // Down to Continue, into the list: its picture; cancel: the title again on Continue.
   std::string keys = Keys("80 DOWN down\n82 DOWN up\n90 RETURN tap\n130 ESCAPE tap\n"
                           "180 RETURN tap\n220 RETURN tap\n");
-  std::string list = Work.Path() + "list.png", again = Work.Path() + "again.png";
+  std::string list = Work.Path() + "list.png", again = Work.Path() + "again.png",
+              loaded = Work.Path() + "loaded.png";
   TProgramResult result =
       Replay({Game.Path(), "--fast", "--frames", "400", "--input", keys, "--shot", "120:" + list,
-              "--shot", "170:" + again, "--", "TestPlay", "", "Window"});
+              "--shot", "170:" + again, "--shot", "390:" + loaded, "--", "TestPlay", "", "Window"});
   EXPECT_TRUE(MatchesGoldenShot("ReplayBasicLoadList.png", list));
   EXPECT_TRUE(MatchesGoldenShot("ReplayBasicTitleAgain.png", again));
-  // Loading needs more of the game than the program has yet (at the least the field scene):
-  // it ends in one error box, titled with the game's title.
-  EXPECT_EQ(result.Status, 1);
-  EXPECT_EQ(result.Err.rfind("Fixture: Basic: ", 0), 0u) << result.Err;
-  EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
+  // The load puts the party back on the saved map.
+  EXPECT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ReplayBasicLoaded.png", loaded));
 }

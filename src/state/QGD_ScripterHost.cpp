@@ -1,0 +1,160 @@
+// The interpreter's host in the running program: every answer comes from the game state.
+#include "data/ErrorMessage.h"
+#include "data/QD_Map.h"
+#include "data/RuntimeData.h"
+#include "media/MultiInput.h"
+#include "media/Sonvex.h"
+#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
+#include "state/QGD_CmnEvent.h"
+#include "state/QGD_Event.h"
+#include "state/QGD_Map.h"
+#include "state/QGD_Party.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Player.h"
+#include "state/QGD_Scripter.h"
+#include "state/QGD_Ship.h"
+#include "state/SceneServices.h"
+
+namespace {
+
+TMultiInput& Input() {
+  if (GameInput == nullptr) throw Exception("GameInput is not installed.");
+  return *GameInput;
+}
+
+TQorgEvent& MapEvents() {
+  if (QorgMap == nullptr || QorgMap->Events == nullptr)
+    throw Exception("QorgMap is not installed.");
+  return *QorgMap->Events;
+}
+
+TQorgParty& Player() {
+  if (QorgParty == nullptr) throw Exception("QorgParty is not installed.");
+  return *QorgParty;
+}
+
+class TGameScripterHost : public TScripterHost {
+public:
+  bool IsSavedMapCurrent() override {
+    return CurrentMap != nullptr && Player().SavedMapCounter == CurrentMap->EditCounter;
+  }
+  TInputButtons HeldButtons() override { return Input().Held(); }
+  TInputButtons PressedButtons() override { return Input().Pressed(); }
+  TInputDirection InputDirection() override { return Input().Direction(); }
+  bool IsTestPlay() override { return ::IsTestPlay; }
+  bool IsEndScriptKeyDown() override { return Platform().IsKeyDown(VK_F10); }
+
+  int GetEventCount() override { return MapEvents().GetCount(); }
+  int32_t GetEventIdAt(int index) override {
+    TQorgEventItem* event = MapEvents().GetByIndex(index);
+    if (event == nullptr) RaiseResString(SEventNotFound);
+    return event->ID;
+  }
+  bool IsEventStarting(int32_t id) override { return MapEvents().GetByID(id)->Starting != 0; }
+  void ClearEventStarting(int32_t id) override { MapEvents().GetByID(id)->Starting = 0; }
+  bool IsEventActive(int32_t id) override { return MapEvents().GetByID(id)->Active != 0; }
+  bool IsEventStartedByKey(int32_t id) override {
+    return MapEvents().GetByID(id)->StartedByKey != 0;
+  }
+  const TQorEventScriptList& GetEventCurrentScript(int32_t id) override {
+    TQorgEventItem* event = MapEvents().GetByID(id);
+    if (event->Page == nullptr) RaiseResString(SEventPageNotFound);
+    return event->Page->Script;
+  }
+  const TQorEventScriptList& GetEventPageScript(int32_t id, int32_t pageId) override {
+    TQorgEventItem* event = MapEvents().GetByID(id);
+    TQorEventPageItem* page =
+        event->EventRecord != nullptr ? event->EventRecord->Pages.GetByID(pageId) : nullptr;
+    if (page == nullptr) RaiseResString(SEventPageNotFound);
+    return page->Script;
+  }
+  void DisableEvent(int32_t id) override { MapEvents().GetByID(id)->Active = 0; }
+  void FinishEventScript(int32_t id) override { MapEvents().GetByID(id)->FinishScript(); }
+  void RefreshEventPages() override { MapEvents().RefreshPages(); }
+  bool AnyForcedRouteRunning() override {
+    if (QorgMap == nullptr) throw Exception("QorgMap is not installed.");
+    for (int i = 0; i < QorgMap->GetCharacterCount(); ++i) {
+      const TQorgCharacter* character = QorgMap->GetCharacter(i);
+      if (character != nullptr && character->ForcedRouteActive && !character->ForcedRouteDone)
+        return true;
+    }
+    return false;
+  }
+  void EndPlayerForcedRoute() override { Player().EndForcedRoute(); }
+  bool IsVehicleTransitionRunning() override {
+    const TQorgParty& player = Player();
+    if (player.Boarding || player.Leaving) return true;
+    return QorgAirship != nullptr && (QorgAirship->RiseCounter > 0 || QorgAirship->LandCounter > 0);
+  }
+  int32_t GetCharacterDirection(int32_t code, int32_t ownerEventId) override {
+    TQorgScriptData frame(0);
+    frame.OwnerEventId = ownerEventId;
+    return TQorgBaseScripter::GetCharacter(code, frame).Direction;
+  }
+  int32_t PlayerVehicleKind() override { return Player().VehicleKind; }
+
+  int32_t FirstAutoStartCommonEvent() override {
+    if (QorgCommonEvent == nullptr) throw Exception("QorgCommonEvent is not installed.");
+    for (int i = 0; i < QorgCommonEvent->GetCount(); ++i) {
+      TQorgCommonEventItem* event = QorgCommonEvent->GetByIndex(i);
+      if (event != nullptr && event->IsAutoStartReady()) return event->ID;
+    }
+    return 0;
+  }
+
+  int32_t Timer1Seconds() override { return QorgPartyInfo->GetTimer1Seconds(); }
+  int32_t Timer2Seconds() override { return QorgPartyInfo->GetTimer2Seconds(); }
+  int32_t Gold() override { return QorgPartyInfo->Gold; }
+  void PayGold(int32_t amount) override { QorgPartyInfo->PayGold(amount); }
+  bool HasItem(int32_t itemId) override { return QorgPartyInfo->HasItem(itemId); }
+  bool TestHero(int32_t heroId, int32_t kind, int32_t operand, const std::string& text) override {
+    const TQorgPlayerItem* hero = QorgPlayer->GetByID(heroId);
+    switch (kind) {
+    case 0:
+      return QorgPartyInfo->IsMember(heroId);
+    case 1:
+      return hero->GetName() == text;
+    case 2:
+      return hero->GetLevel() >= operand;
+    case 3:
+      return hero->HP >= operand;
+    case 4:
+      return hero->HasSkill(operand);
+    case 5:
+      return hero->IsEquipped(operand);
+    case 6:
+      return hero->GetConditionTurns(operand) > 0;
+    default:
+      return false;
+    }
+  }
+  void CheckHero(int32_t heroId) override { QorgPlayer->GetByID(heroId); }
+  std::vector<int32_t> PartyMemberIds() override {
+    std::vector<int32_t> ids;
+    for (int i = 0; i < QorgPartyInfo->MemberCount; ++i)
+      ids.push_back(QorgPartyInfo->GetMemberId(i));
+    return ids;
+  }
+  void RestAtInn() override { GetFieldServices().RestAtInn(); }
+  void CheckGameOver() override { GetFieldServices().CheckGameOver(); }
+  bool HasMusicPlayedOnce() override { return AudioHasMusicPlayedOnce() != 0; }
+
+  // Only an event in battle clears it; on the map, where no battle scene runs, it is set.
+  bool MonstersMayAct() override {
+    return BattleServices == nullptr || BattleServices->MonstersMayAct();
+  }
+  int32_t BattleResultByte() override { return BattleSetup.Result; }
+};
+
+TGameScripterHost GameScripterHost;
+
+} // namespace
+
+void InstallScripterHost() {
+  ScripterHost = &GameScripterHost;
+}
+
+void RemoveScripterHost() {
+  if (ScripterHost == &GameScripterHost) ScripterHost = nullptr;
+}
