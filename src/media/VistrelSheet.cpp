@@ -465,9 +465,6 @@ struct TBlendColour {
 __attribute__((optimize("no-tree-vectorize")))
 #endif
 void LookUpColours(const uint16_t* lookup, uint16_t* to, const uint8_t* from, int64_t n) {
-#if defined(__clang__)
-#pragma clang loop vectorize(disable) interleave(disable)
-#endif
   int64_t i = 0;
   // Eight indices are read at once.
   if constexpr (std::endian::native == std::endian::little)
