@@ -171,7 +171,7 @@ int BuildSaveFile(const TJsonValue& json, const std::string& path) {
   for (const auto& [key, value] : json.Members) {
     if (key == "kind") continue;
     const bool known = std::any_of(objects.begin(), objects.end(),
-                                   [&](const TSaveChunk& c) { return key == c.Name; });
+                                   [&name = key](const TSaveChunk& c) { return name == c.Name; });
     if (known) continue;
     if (key.rfind("chunk", 0) != 0 || value.Kind != TJsonValue::jString)
       throw EJsonError("unknown object \"" + key + "\"");
