@@ -105,6 +105,7 @@ void TFormQorGameMain::FormShow() {
   GameSaveData->Reset();
   InstallGraphicsLinks();
   InstallScripterHost();
+  InstallPartyFieldLinks();
   QorMessagePool = new TQorMessagePool();
   QorMessageWindow = new TQorMessageWindow();
   // The windows and the system graphic's own pieces are drawn onto the display's board.
@@ -156,6 +157,7 @@ void TFormQorGameMain::FormDestroy() {
   // The game state before the map and the database it refers to.
   RemoveGraphicsLinks();
   RemoveScripterHost();
+  RemovePartyFieldLinks();
   delete QorMessageWindow;
   QorMessageWindow = nullptr;
   delete QorMessagePool;

@@ -28,6 +28,10 @@ public:
 
 // Set by whoever owns the field; nullptr: none yet.
 extern TQorgPartyField* QorgPartyField;
+// The running program's answers to the party's and the teleport list's questions of the field;
+// the main form installs them.
+void InstallPartyFieldLinks();
+void RemovePartyFieldLinks();
 
 class TQorgPartyInfo : public TCatalogBaseItem {
 public:

@@ -98,6 +98,10 @@ std::vector<std::pair<const char*, const void*>> ProgramWideCells() {
       {"WindowHost", WindowHost},
       {"PartyView", PartyView},
       {"TransitionState", TransitionState},
+      {"ScripterHost", ScripterHost},
+      {"QorgPartyField", QorgPartyField},
+      {"QorgTeleportField", QorgTeleportField},
+      {"FieldServices", FieldServices},
   };
 }
 
