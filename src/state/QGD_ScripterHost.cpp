@@ -5,6 +5,7 @@
 #include "media/MultiInput.h"
 #include "media/Sonvex.h"
 #include "platform/Platform.h"
+#include "platform/SysUtils.h"
 #include "platform/VirtualKeys.h"
 #include "state/QGD_CmnEvent.h"
 #include "state/QGD_Event.h"
@@ -19,19 +20,15 @@
 namespace {
 
 TMultiInput& Input() {
-  if (GameInput == nullptr) throw Exception("GameInput is not installed.");
-  return *GameInput;
+  return Linked(GameInput, "GameInput");
 }
 
 TQorgEvent& MapEvents() {
-  if (QorgMap == nullptr || QorgMap->Events == nullptr)
-    throw Exception("QorgMap is not installed.");
-  return *QorgMap->Events;
+  return Linked(Linked(QorgMap, "QorgMap").Events.get(), "QorgMap->Events");
 }
 
 TQorgParty& Player() {
-  if (QorgParty == nullptr) throw Exception("QorgParty is not installed.");
-  return *QorgParty;
+  return Linked(QorgParty, "QorgParty");
 }
 
 class TGameScripterHost : public TScripterHost {
@@ -73,9 +70,9 @@ public:
   void FinishEventScript(int32_t id) override { MapEvents().GetByID(id)->FinishScript(); }
   void RefreshEventPages() override { MapEvents().RefreshPages(); }
   bool AnyForcedRouteRunning() override {
-    if (QorgMap == nullptr) throw Exception("QorgMap is not installed.");
-    for (int i = 0; i < QorgMap->GetCharacterCount(); ++i) {
-      const TQorgCharacter* character = QorgMap->GetCharacter(i);
+    TQorgMap& map = Linked(QorgMap, "QorgMap");
+    for (int i = 0; i < map.GetCharacterCount(); ++i) {
+      const TQorgCharacter* character = map.GetCharacter(i);
       if (character != nullptr && character->ForcedRouteActive && !character->ForcedRouteDone)
         return true;
     }
@@ -95,9 +92,9 @@ public:
   int32_t PlayerVehicleKind() override { return Player().VehicleKind; }
 
   int32_t FirstAutoStartCommonEvent() override {
-    if (QorgCommonEvent == nullptr) throw Exception("QorgCommonEvent is not installed.");
-    for (int i = 0; i < QorgCommonEvent->GetCount(); ++i) {
-      TQorgCommonEventItem* event = QorgCommonEvent->GetByIndex(i);
+    TQorgCommonEvent& events = Linked(QorgCommonEvent, "QorgCommonEvent");
+    for (int i = 0; i < events.GetCount(); ++i) {
+      TQorgCommonEventItem* event = events.GetByIndex(i);
       if (event != nullptr && event->IsAutoStartReady()) return event->ID;
     }
     return 0;
