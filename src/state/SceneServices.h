@@ -70,14 +70,54 @@ extern TFieldServices* FieldServices;
 // The installed field services; raises an Exception naming the link when there is none.
 TFieldServices& GetFieldServices();
 
+class TQorgUnitItem;
+class TQorgPlayerItem;
+
 // What the interpreter, the battlers, the troop and the hero sprites ask of the battle scene
-// that no state object owns.
+// that no state object owns. The battle's set-up values (troop, backdrop, terrain, condition,
+// escape and defeat permissions, first strike) are read and changed in BattleSetup itself.
 class TBattleServices {
 public:
   virtual ~TBattleServices() = default;
+
   // Cleared only by an event that makes the party flee; set again when the battle resets, so on
   // the map it is always set.
   virtual bool MonstersMayAct() = 0;
+  virtual void SetMonstersMayAct(bool value) = 0;
+  virtual int32_t GetEscapeChance() = 0;
+  virtual void SetEscapeChance(int32_t percent) = 0;
+  // Cleared by the battle runner when a line must wait.
+  virtual void SetEventsMayRun(bool value) = 0;
+  virtual bool IsPartyAuto() = 0;
+  virtual int32_t GetEndPhase() = 0; // 0 running, 1 defeat shown, 2 victory shown, 3 ended
+  // The last committed hero action's target kind and index and the hero's id (-1 after a
+  // monster's action).
+  virtual uint8_t GetLastTargetKind() = 0;
+  virtual int32_t GetLastTargetIndex() = 0;
+  virtual int32_t GetLastActorId() = 0;
+
+  virtual void SetState(uint8_t state) = 0; // TBattleState
+  // Loads the background again after BattleSetup's backdrop or terrain changed.
+  virtual void LoadBackdrop() = 0;
+  // Ends the battle with result 3; never returns normally.
+  virtual void AbortBattle() = 0;
+  virtual void ExecuteEscape(TQorgUnitItem& unit) = 0;
+  // timing: 1 before an action, 2 after it, 3 battle start.
+  virtual void RunBattleEvents(TQorgUnitItem* unit, int32_t timing) = 0;
+  // One battle frame without drawing, for the modal loops of the battle.
+  virtual void UpdateFrame() = 0;
+  virtual void CommitHeroAction(int32_t partyIndex) = 0;
+  virtual void QueueMonsterAction(int32_t troopIndex) = 0;
+  // Fades the battle picture out (the game-over command in battle).
+  virtual void FadeOut(int32_t step) = 0;
+
+  // The hero sprite's call-backs at the frames where its motion strikes.
+  virtual void HeroAttackTarget(TQorgPlayerItem& hero, TQorgUnitItem& target) = 0;
+  virtual void PlaySkillAnimation(TQorgPlayerItem& hero) = 0;
+  virtual bool CheckSkillReflection(TQorgPlayerItem& hero) = 0;
+  virtual void ApplySkillToTargets(TQorgPlayerItem& hero) = 0;
+  // False when the single target is no longer alive and none other could be found.
+  virtual bool RetargetAction(TQorgUnitItem& unit) = 0;
 };
 
 // Installed by the battle scene when it is created; nullptr before.

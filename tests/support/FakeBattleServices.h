@@ -1,0 +1,78 @@
+// The battle scene's services for tests: settable answers and a log of what was asked.
+// Installs itself as BattleServices while it lives.
+#pragma once
+
+#include "state/QGD_Player.h"
+#include "state/QGD_Unit.h"
+#include "state/SceneServices.h"
+
+#include <string>
+#include <vector>
+
+class TFakeBattleServices : public TBattleServices {
+public:
+  TFakeBattleServices() { BattleServices = this; }
+  ~TFakeBattleServices() override { BattleServices = nullptr; }
+  TFakeBattleServices(const TFakeBattleServices&) = delete;
+  TFakeBattleServices& operator=(const TFakeBattleServices&) = delete;
+
+  bool MonstersMayAct() override { return MayAct; }
+  void SetMonstersMayAct(bool value) override { MayAct = value; }
+  int32_t GetEscapeChance() override { return EscapeChance; }
+  void SetEscapeChance(int32_t percent) override { EscapeChance = percent; }
+  void SetEventsMayRun(bool value) override { EventsMayRun = value; }
+  bool IsPartyAuto() override { return PartyAuto; }
+  int32_t GetEndPhase() override { return EndPhase; }
+  uint8_t GetLastTargetKind() override { return LastTargetKind; }
+  int32_t GetLastTargetIndex() override { return LastTargetIndex; }
+  int32_t GetLastActorId() override { return LastActorId; }
+
+  void SetState(uint8_t state) override { Log.push_back("state " + std::to_string(state)); }
+  void LoadBackdrop() override { Log.push_back("backdrop"); }
+  void AbortBattle() override { Log.push_back("abort"); }
+  void ExecuteEscape(TQorgUnitItem& unit) override {
+    Log.push_back("escape " + std::to_string(unit.ID));
+  }
+  void RunBattleEvents(TQorgUnitItem* unit, int32_t timing) override {
+    Log.push_back("events " + std::to_string(unit != nullptr ? unit->ID : 0) + " " +
+                  std::to_string(timing));
+  }
+  void UpdateFrame() override { Log.push_back("frame"); }
+  void CommitHeroAction(int32_t partyIndex) override {
+    Log.push_back("commit " + std::to_string(partyIndex));
+  }
+  void QueueMonsterAction(int32_t troopIndex) override {
+    Log.push_back("queue " + std::to_string(troopIndex));
+  }
+  void FadeOut(int32_t step) override { Log.push_back("fade out " + std::to_string(step)); }
+
+  void HeroAttackTarget(TQorgPlayerItem& hero, TQorgUnitItem& target) override {
+    Log.push_back("attack " + std::to_string(hero.ID) + " " + std::to_string(target.ID));
+  }
+  void PlaySkillAnimation(TQorgPlayerItem& hero) override {
+    Log.push_back("skill animation " + std::to_string(hero.ID));
+  }
+  bool CheckSkillReflection(TQorgPlayerItem& hero) override {
+    Log.push_back("reflection? " + std::to_string(hero.ID));
+    return Reflects;
+  }
+  void ApplySkillToTargets(TQorgPlayerItem& hero) override {
+    Log.push_back("skill " + std::to_string(hero.ID));
+  }
+  bool RetargetAction(TQorgUnitItem& unit) override {
+    Log.push_back("retarget " + std::to_string(unit.ID));
+    return TargetAlive;
+  }
+
+  bool MayAct = true;
+  int32_t EscapeChance = 0;
+  bool EventsMayRun = true;
+  bool PartyAuto = false;
+  int32_t EndPhase = 0;
+  uint8_t LastTargetKind = 0;
+  int32_t LastTargetIndex = -1;
+  int32_t LastActorId = 0;
+  bool Reflects = false;
+  bool TargetAlive = true;
+  std::vector<std::string> Log;
+};
