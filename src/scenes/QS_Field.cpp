@@ -167,6 +167,18 @@ void TQorFieldScene::RefreshEvents() {
   for (int i = 0; i < events.GetCount(); ++i) events.GetItem(i)->Update();
 }
 
+void TQorFieldScene::EraseFieldScreen(int32_t transition) {
+  if (!ScreenIsBlack()) EraseScreen(transition);
+}
+
+void TQorFieldScene::ShowFieldScreen(int32_t transition) {
+  ShowScreen(transition);
+}
+
+void TQorFieldScene::FadeOutField(int32_t step) {
+  FadeOut(step);
+}
+
 // ---- Battle, inn and game over
 
 void TQorFieldScene::StartBattle() {

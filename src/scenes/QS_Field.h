@@ -34,6 +34,9 @@ public:
   void RefreshEvents() override;
   void CheckGameOver() override;
   void RestAtInn() override;
+  void EraseFieldScreen(int32_t transition) override;
+  void ShowFieldScreen(int32_t transition) override;
+  void FadeOutField(int32_t step) override;
 
   // Passes of the transfer loop in one call; events that keep asking for a transfer on every
   // refresh leave the rest to the next frame.

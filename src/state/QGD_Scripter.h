@@ -269,6 +269,8 @@ public:
   // Screen effects and battle animations on the map (QGD_ScripterScreen.cpp)
   void CmdTintScreen(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdFlashScreen(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdEraseScreen(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdShowScreen(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdShakeScreen(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdPanScreen(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdSetWeather(TQorgScriptData& frame, const TQorEventScriptLine& line);

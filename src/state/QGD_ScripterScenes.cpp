@@ -201,6 +201,10 @@ void TQorgBaseScripter::CmdOpenMenu(TQorgScriptData&, const TQorEventScriptLine&
 void TQorgBaseScripter::CmdGameOver(TQorgScriptData&, const TQorEventScriptLine&) {
   TQorgSystem& system = System();
   system.PlayMusic(system.GetGameOverMusic(), false);
+  if (system.Scene == scBattle)
+    GetBattleServices().FadeOut(3);
+  else
+    GetFieldServices().FadeOutField(3);
   system.Scene = scGameOver;
 }
 

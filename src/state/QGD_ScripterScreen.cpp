@@ -4,10 +4,13 @@
 
 #include "data/DataBaseObj.h"
 #include "data/QD_Animation.h"
+#include "graphics/GameWindows.h"
 #include "state/QGD_Event.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_Screen.h"
+#include "state/QGD_System.h"
+#include "state/SceneServices.h"
 
 #include <algorithm>
 
@@ -49,6 +52,20 @@ void TQorgBaseScripter::CmdFlashScreen(TQorgScriptData&, const TQorEventScriptLi
     return;
   }
   if (mode == 0 && line.GetParam(5) != 0) WaitFrames(frames);
+}
+
+void TQorgBaseScripter::CmdEraseScreen(TQorgScriptData&, const TQorEventScriptLine& line) {
+  Linked(QorMessageWindow, "QorMessageWindow").Hide();
+  const int32_t transition = line.GetParam(0);
+  GetFieldServices().EraseFieldScreen(transition < 0 ? System().GetTransferEraseTransition()
+                                                     : transition);
+}
+
+void TQorgBaseScripter::CmdShowScreen(TQorgScriptData&, const TQorEventScriptLine& line) {
+  Linked(QorMessageWindow, "QorMessageWindow").Hide();
+  const int32_t transition = line.GetParam(0);
+  GetFieldServices().ShowFieldScreen(transition < 0 ? System().GetTransferShowTransition()
+                                                    : transition);
 }
 
 void TQorgBaseScripter::CmdShakeScreen(TQorgScriptData&, const TQorEventScriptLine& line) {

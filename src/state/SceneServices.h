@@ -62,6 +62,11 @@ public:
   virtual void RefreshEvents() = 0;
   virtual void CheckGameOver() = 0;
   virtual void RestAtInn() = 0;
+  // The field's own transitions, run inside the call. Erasing an already black screen does
+  // nothing.
+  virtual void EraseFieldScreen(int32_t transition) = 0;
+  virtual void ShowFieldScreen(int32_t transition) = 0;
+  virtual void FadeOutField(int32_t step) = 0;
 };
 
 // Installed by the field scene when it is created; nullptr before.

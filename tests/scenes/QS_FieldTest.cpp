@@ -137,6 +137,17 @@ TEST_F(FieldSceneTest, TransferTransitionsFollowTheScreenAndTheEraseType) {
   }
 }
 
+TEST_F(FieldSceneTest, TheScreenCommandsEraseOnceAndShowAgain) {
+  const int erase = FramesOf([&] { Field->EraseScreen(9); });
+  Field->ShowScreen(9);
+  ASSERT_EQ(Screen().Brightness, 100);
+  EXPECT_EQ(FramesOf([&] { Field->EraseFieldScreen(9); }), erase);
+  EXPECT_EQ(Screen().Brightness, 0);
+  EXPECT_EQ(FramesOf([&] { Field->EraseFieldScreen(9); }), 0) << "already black";
+  EXPECT_GT(FramesOf([&] { Field->ShowFieldScreen(9); }), 0);
+  EXPECT_EQ(Screen().Brightness, 100);
+}
+
 TEST_F(FieldSceneTest, NoTransferWhileThePlayerStepsOffAVehicle) {
   QorgParty->Leaving = 1;
   Field->RequestTransfer(1, 4, 4, 0);

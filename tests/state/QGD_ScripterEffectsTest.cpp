@@ -8,6 +8,7 @@
 #include "state/QGD_Ship.h"
 #include "state/QGD_Teleport.h"
 #include "state/SceneServices.h"
+#include "support/FakeBattleServices.h"
 
 #include <functional>
 #include <set>
@@ -28,6 +29,7 @@ struct TEffectCase {
 };
 
 TEST_F(CommandEffectTest, EachCommandChangesWhatItNames) {
+  TFakeBattleServices Battle;
   const TEffectCase cases[] = {
       {"tint", Script({{11030, 0, {10, 20, 30, 40, 5, 0}}}), nullptr,
        [&] {
@@ -281,6 +283,24 @@ TEST_F(CommandEffectTest, EachCommandChangesWhatItNames) {
        [&] {
          EXPECT_EQ(System->Scene, scGameOver);
          EXPECT_EQ(System->Music[msCurrent].FileName, "InnTune");
+         EXPECT_EQ(LastService(), "fade out 3");
+       }},
+      {"game over in battle", Script({{12420, 0, {}}}), [&] { System->Scene = scBattle; },
+       [&] {
+         EXPECT_EQ(System->Scene, scGameOver);
+         EXPECT_EQ(Battle.Log.back(), "fade out 3");
+       }},
+      {"erase screen", Script({{11010, 0, {5}}}), nullptr,
+       [&] { EXPECT_EQ(LastService(), "erase 5"); }},
+      {"erase screen with the transfer's transition", Script({{11010, 0, {-1}}}), nullptr,
+       [&] {
+         EXPECT_EQ(LastService(), "erase " + std::to_string(System->GetTransferEraseTransition()));
+       }},
+      {"show screen", Script({{11020, 0, {3}}}), nullptr,
+       [&] { EXPECT_EQ(LastService(), "show 3"); }},
+      {"show screen with the transfer's transition", Script({{11020, 0, {-1}}}), nullptr,
+       [&] {
+         EXPECT_EQ(LastService(), "show " + std::to_string(System->GetTransferShowTransition()));
        }},
   };
   std::set<int32_t> covered;

@@ -7,18 +7,15 @@
 
 namespace {
 
-// Every command the table carries but no handler carries out yet: the battle commands, and the
-// two screen transitions that need the field scene itself.
+// Every command the table carries but no handler carries out yet: the battle commands.
 TEST(CommandTableTest, CodesWithoutAHandler) {
   std::vector<int32_t> missing;
   for (int32_t code = 0; code <= 30000; ++code)
     if (const TQorgCommandEntry* entry = FindCommand(code); entry && entry->Handler == nullptr)
       missing.push_back(code);
-  const std::vector<int32_t> expected = {
-      // battle
-      1006, 1007, 13110, 13120, 13130, 13150, 13210, 13260, 13310, 13410, 23310,
-      // erasing and showing the screen, which run the field scene's transitions
-      11010, 11020};
+  const std::vector<int32_t> expected = {// battle
+                                         1006,  1007,  13110, 13120, 13130, 13150,
+                                         13210, 13260, 13310, 13410, 23310};
   std::vector<int32_t> sorted = expected;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(missing, sorted);

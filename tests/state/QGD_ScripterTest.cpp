@@ -5,6 +5,7 @@
 #include "data/QD_CmnEvent.h"
 #include "data/QD_System.h"
 #include "state/QGD_System.h"
+#include "support/FakeFieldServices.h"
 #include "support/FakeWindowHost.h"
 #include "support/HexBytes.h"
 #include "support/ScriptLines.h"
@@ -183,16 +184,19 @@ TEST_F(QGD_ScripterTest, UnknownAndNotYetBuiltCodesOnlyAdvance) {
   EXPECT_EQ(runner.WaitCount, 0);
 }
 
-TEST_F(QGD_ScripterTest, GatesHoldCodesWithoutAHandlerToo) {
-  // 11010 (erase the screen) has no handler yet; it still waits while the window is visible.
+TEST_F(QGD_ScripterTest, TheWindowGateHoldsTheScreenTransitions) {
+  // Erasing the screen waits while the message window is visible.
+  TFakeFieldServices field;
   TQorgScripter runner;
   runner.Start(0, Script({{11010, 0, {}}, {Marker, 0, {1}}}));
   ShowWindow();
   EXPECT_FALSE(runner.ExecuteLine());
   EXPECT_EQ(runner.GetTopFrame().LineIndex, 0);
+  EXPECT_TRUE(field.Log.empty());
   HideWindow();
   EXPECT_TRUE(runner.ExecuteLine());
   EXPECT_EQ(runner.GetTopFrame().LineIndex, 1);
+  EXPECT_EQ(field.Log, std::vector<std::string>{"erase 0"});
 }
 
 TEST_F(QGD_ScripterTest, ConditionalBranchTakesBodyOrElse) {

@@ -23,6 +23,13 @@ public:
   void RefreshEvents() override { Log.push_back("refresh"); }
   void CheckGameOver() override { Log.push_back("game over?"); }
   void RestAtInn() override { Log.push_back("inn"); }
+  void EraseFieldScreen(int32_t transition) override {
+    Log.push_back("erase " + std::to_string(transition));
+  }
+  void ShowFieldScreen(int32_t transition) override {
+    Log.push_back("show " + std::to_string(transition));
+  }
+  void FadeOutField(int32_t step) override { Log.push_back("fade out " + std::to_string(step)); }
 
   std::vector<std::string> Log;
 };
