@@ -12,12 +12,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 game="$work/game"
 mkdir "$game"
+# A whole game, so that whatever the keys start at the title, no error box holds the window.
+cp -R "$(dirname "$player")/fixtures/basic/." "$game"
 printf '[MOLVEN]\nFullPackageFlag=1\nGameTitle=Window Probe\n' > "$game/MOLVEN.ini"
-tool="$(dirname "$player")/tools/molven-data"
-echo '{"kind": "database"}' > "$work/db.json"
-echo '{"kind": "maptree"}' > "$work/tree.json"
-"$tool" build "$work/db.json" "$game/MOLVEN.qdb"
-"$tool" build "$work/tree.json" "$game/MOLVEN.qmt"
 export MOLVEN_GAME_DIR="$game" PLAYER="$player" PROBE="$probe" WORK="$work"
 exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
   export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
