@@ -20,6 +20,7 @@
 #include "scenes/QS_GameOver.h"
 #include "scenes/QS_Menu.h"
 #include "scenes/QS_SaveFile.h"
+#include "scenes/QS_Shop.h"
 #include "scenes/QS_Title.h"
 #include "state/GraphicsLinks.h"
 #include "state/QGD_PartyInfo.h"
@@ -117,6 +118,7 @@ void TFormQorGameMain::CreateScenes() {
   // A scene a test has put in place is kept.
   if (Scenes[scField] == nullptr) Scenes[scField] = QorFieldScene = new TQorFieldScene();
   if (Scenes[scMenu] == nullptr) Scenes[scMenu] = QorMenuScene = new TQorMenuScene();
+  if (Scenes[scShop] == nullptr) Scenes[scShop] = QorShopScene = new TQorShopScene();
   if (Scenes[scSaveFile] == nullptr)
     Scenes[scSaveFile] = QorSaveFileScene = new TQorSaveFileScene();
   if (Scenes[scTitle] == nullptr) Scenes[scTitle] = QorTitleScene = new TQorTitleScene();
@@ -154,6 +156,9 @@ void TFormQorGameMain::FormDestroy() {
   if (Scenes[scMenu] == QorMenuScene) Scenes[scMenu] = nullptr;
   delete QorMenuScene;
   QorMenuScene = nullptr;
+  if (Scenes[scShop] == QorShopScene) Scenes[scShop] = nullptr;
+  delete QorShopScene;
+  QorShopScene = nullptr;
   // The game state before the map and the database it refers to.
   RemoveGraphicsLinks();
   RemoveScripterHost();

@@ -1,0 +1,87 @@
+// The shop played by the headless runner on the shop fixture: New Game, a word with the merchant
+// below the start, and what the shop leaves in the game state.
+#include "molven-data/Json.h"
+#include "platform/PlatformFiles.h"
+#include "support/DataTool.h"
+#include "support/GameStateFixture.h"
+#include "support/Golden.h"
+#include "support/RunProgram.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// New Game at frame 90; the merchant's first words fill the purse with 250 gold and give three
+// potions (price 15) and an old coin, then open the shop at frame 200.
+constexpr const char* OpenShopKeys = "90 RETURN tap\n200 RETURN tap\n";
+
+class ShopReplayTest : public ::testing::Test {
+protected:
+  TProgramResult Replay(const std::string& keys, const std::vector<std::string>& options) {
+    std::vector<std::string> args{FixtureGameFolder("shop"), "--fast", "--input",
+                                  Work.Write("keys.txt", std::string(OpenShopKeys) + keys)};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"--", "TestPlay", "", "Window"});
+    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
+  }
+  std::string Shot(const std::string& name) { return Work.Path() + name + ".png"; }
+  std::string ShotAt(int frame, const std::string& name) {
+    return std::to_string(frame) + ":" + Shot(name);
+  }
+  // The party record and the switches of a save the replay wrote, as the data tool shows them.
+  std::string SavedPartyAndSwitches(const std::string& save) {
+    const std::string command = "dump '" + save + "'";
+    setenv("MOLVEN_GAME_DIR", FixtureGameFolder("shop").c_str(), 1);
+    const int status = RunDataTool(Work, command);
+    unsetenv("MOLVEN_GAME_DIR");
+    EXPECT_EQ(status, 0) << ReadWholeFile(Work.Path() + "err");
+    const TJsonValue dump = ParseJson(ReadWholeFile(Work.Path() + "out"));
+    TJsonValue picked = TJsonValue::Object();
+    picked.Add("QorgPartyInfo", *dump.Find("QorgPartyInfo"));
+    picked.Add("Switches", *dump.Find("QorgSystem")->Find("Switches"));
+    return WriteJson(picked);
+  }
+  TTempFolder Work;
+  TTempFolder Config;
+};
+
+} // namespace
+
+TEST_F(ShopReplayTest, BuyingTwoSwordsAndSellingThreePotions) {
+  // Buy; the sword (100) with up, which asks for ten more but stops at the two that 250 gold
+  // pay for; bought at 280. Then back to the main choice, sell, the potions, right twice for
+  // all three, sold at 400; back twice and out of the shop.
+  const std::string keys = "230 RETURN tap\n250 RETURN tap\n260 UP down\n262 UP up\n"
+                           "280 RETURN tap\n320 ESCAPE tap\n340 DOWN down\n342 DOWN up\n"
+                           "350 RETURN tap\n370 RETURN tap\n380 RIGHT down\n382 RIGHT up\n"
+                           "384 RIGHT down\n386 RIGHT up\n400 RETURN tap\n450 ESCAPE tap\n"
+                           "480 ESCAPE tap\n";
+  const std::string save = Work.Path() + "traded.qsd";
+  TProgramResult result = Replay(
+      keys, {"--frames", "560", "--shot", ShotAt(240, "buy"), "--shot", ShotAt(279, "picker"),
+             "--shot", ShotAt(309, "bought"), "--shot", ShotAt(310, "after"), "--shot",
+             ShotAt(330, "main"), "--shot", ShotAt(360, "sell"), "--shot",
+             ShotAt(390, "sellpicker"), "--save", "550:" + save});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayBuyList.png", Shot("buy")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayPicker.png", Shot("picker")));
+  // The bought message from frame 280 to 309, the list again at 310.
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayBought.png", Shot("bought")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayBuyListAfter.png", Shot("after")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayMainChoiceAgain.png", Shot("main")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplaySellList.png", Shot("sell")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplaySellPicker.png", Shot("sellpicker")));
+  // 250 - 200 + 3 x 7 gold, two swords and the coin; the traded branch turned switch 2 on.
+  EXPECT_TRUE(MatchesGoldenText("ShopReplayTraded.json", SavedPartyAndSwitches(save)));
+}
+
+TEST_F(ShopReplayTest, LeavingWithoutATradeTakesTheOtherBranch) {
+  const std::string save = Work.Path() + "left.qsd";
+  TProgramResult result = Replay("230 ESCAPE tap\n", {"--frames", "300", "--save", "290:" + save});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  // The purse untouched; switch 3, not switch 2.
+  EXPECT_TRUE(MatchesGoldenText("ShopReplayNotTraded.json", SavedPartyAndSwitches(save)));
+}
