@@ -2,20 +2,27 @@
 
 #include "data/DataBaseObj.h"
 #include "data/ErrorMessage.h"
+#include "data/QD_Animation.h"
 #include "data/QD_Item.h"
 #include "data/QD_Job.h"
+#include "data/QD_MapTree.h"
+#include "data/QD_Skill.h"
+#include "data/QD_Status.h"
 #include "data/QD_System.h"
 #include "data/QD_Vocabulary.h"
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
 #include "scenes/SceneSupport.h"
+#include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_System.h"
+#include "state/QGD_Teleport.h"
 #include "state/SceneServices.h"
 
 #include <algorithm>
+#include <climits>
 
 TQorMenuScene* QorMenuScene = nullptr;
 
@@ -25,6 +32,12 @@ constexpr int PartyRowHeight = 58;
 
 const std::string& Term(int chunkId) {
   return DBVocabulary->GetTerm(chunkId);
+}
+
+// The lines of the database's command list; quit follows them. A count read from a file is kept
+// where the quit line's index still fits.
+int CommandLines() {
+  return std::clamp(DBSystem->MenuCommandCount, 0, INT32_MAX - 1);
 }
 
 int MemberCount() {
@@ -75,8 +88,7 @@ void DrawEquipmentSlots(TQorWindow& window, const TQorgPlayerItem& hero) {
 // TQorMenuCommandWindow
 
 void TQorMenuCommandWindow::DrawItem(int x, int y, int index) {
-  const int n = DBSystem->MenuCommandCount;
-  if (index == n) {
+  if (index == CommandLines()) {
     DrawText(x, y, Term(vtMenuQuit), 0, false);
     return;
   }
@@ -155,6 +167,247 @@ void TQorMenuStatusWindow1::Draw() {
     const int x = X + (Member(i).Row == brBack ? 12 : 4);
     QorgPartyInfo->DrawFace(i, x, Y + PartyRowHeight * i + 8);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQorMenuStatusWindow2
+
+void TQorMenuStatusWindow2::OpenList() {
+  NamePane.Open(0, 0, 136, 32, false);
+  CountPane.Open(0, 32, 136, 32, false);
+  Open(136, 0, 184, 240, false);
+  InsetX = 64;
+  ItemWidth = 112;
+  ItemHeight = 48;
+  RowHeight = PartyRowHeight;
+  VisibleRows = ItemCount = MemberCount();
+}
+
+void TQorMenuStatusWindow2::Refresh() {
+  TQorWindow::Refresh();
+  for (int i = 0; i < MemberCount(); ++i) {
+    const TQorgPlayerItem& hero = Member(i);
+    const int y = PartyRowHeight * i;
+    DrawText(64, y + 8, hero.GetName(), 0, true);
+    DrawText(64, y + 24, Term(vtLevelShort), 1, true);
+    DrawText(110, y + 24, Term(vtHPShort), 1, true);
+    DrawText(110, y + 40, Term(vtSPShort), 1, true);
+    DrawText(76, y + 24, FormatNumber("%2d", hero.GetLevel()), 0, true);
+    DrawText(64, y + 40, hero.GetConditionName(), hero.GetConditionColor(), true);
+    DrawText(122, y + 24, FormatNumber("%4d", hero.HP), hero.GetHPColor(), true);
+    DrawText(128, y + 40, FormatNumber("%3d", hero.SP), hero.GetSPColor(), true);
+    DrawText(146, y + 24, FormatNumber("/%4d", hero.GetMaxHP()), 0, true);
+    DrawText(146, y + 40, FormatNumber("/%4d", hero.GetMaxSP()), 0, true);
+  }
+}
+
+void TQorMenuStatusWindow2::Hide() {
+  NamePane.Hide();
+  CountPane.Hide();
+  TQorWindow::Hide();
+}
+
+void TQorMenuStatusWindow2::Draw() {
+  NamePane.Draw();
+  CountPane.Draw();
+  TQorWindow::Draw();
+  if (!IsVisible()) return;
+  for (int i = 0; i < MemberCount(); ++i)
+    QorgPartyInfo->DrawFace(i, X + 8, Y + PartyRowHeight * i + 8);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQorTeleportWindow
+
+void TQorTeleportWindow::OpenList() {
+  Columns = 2;
+  Open(0, 160, 320, 80, false);
+  ItemCount = QorgTeleport->GetCount() - 1;
+  SetCursorActive(true);
+  Refresh();
+}
+
+void TQorTeleportWindow::DrawItem(int x, int y, int index) {
+  const int32_t mapId = QorgTeleport->GetByIndex(index + 1)->DestMapId;
+  DrawText(x, y, MapTree->GetByID(mapId)->Name, 0, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQorEquipWindow
+
+namespace {
+
+TTextColor CompareStatColor(int32_t value, int32_t old) {
+  return value < old ? 3 : value > old ? 2 : 0;
+}
+
+std::array<int32_t, 4> EffectiveStats(const TQorgPlayerItem& hero) {
+  return {hero.GetAttack(), hero.GetDefense(), hero.GetSpirit(), hero.GetAgility()};
+}
+
+} // namespace
+
+void TQorEquipSubWindow1::Refresh() {
+  TQorWindow::Refresh();
+  const TQorgPlayerItem& hero = Owner.Hero();
+  OldStats = EffectiveStats(hero);
+  DrawText(8, 8, hero.GetName(), 0, true);
+  for (int k = 0; k < 4; ++k) {
+    const int y = 16 * k + 24;
+    DrawText(8, y, Term(vtAttack + k), 1, true);
+    DrawText(56, y, FormatNumber("%4d", OldStats[k]), 0, true);
+    DrawText(80, y, "->", 1, true);
+  }
+  DrawPreview();
+}
+
+void TQorEquipSubWindow1::DrawPreview() {
+  const TPlatformRect column{98, 24, 98 + 18, 24 + 64};
+  SkinSheet.Transparent = false;
+  WindowSheet.Draw(column.Left, column.Top, SkinSheet, column);
+  ContentsSheet.FillRect(column, 0);
+  if (!Owner.CursorActive) return;
+  const std::array<int32_t, 4> stats = EffectiveStats(Owner.Hero());
+  for (int k = 0; k < 4; ++k)
+    DrawText(92, 16 * k + 24, FormatNumber("%4d", stats[k]),
+             CompareStatColor(stats[k], OldStats[k]), true);
+}
+
+void TQorEquipSubWindow2::Refresh() {
+  TQorWindow::Refresh();
+  DrawEquipmentSlots(*this, Owner.Hero());
+}
+
+TQorgPlayerItem& TQorEquipWindow::Hero() const {
+  return *QorgPlayer->GetByID(HeroId);
+}
+
+void TQorEquipWindow::OpenEquipment(int32_t heroId) {
+  HeroId = heroId;
+  Columns = 2;
+  Slot = 0;
+  PreviewIndex = -1;
+  HelpWindow.Open(0, 0, 320, 32, false);
+  StatPane.Open(0, 32, 124, 96, false);
+  SlotPane.Open(124, 32, 196, 96, false);
+  SlotPane.SetCursorActive(true);
+  Open(0, 128, 320, 112, false);
+  RefreshAll();
+}
+
+void TQorEquipWindow::RefreshAll() {
+  StatPane.Refresh();
+  SlotPane.Refresh();
+  Refresh();
+}
+
+void TQorEquipWindow::Refresh() {
+  CursorIndex = 0;
+  TopRow = 0;
+  const TQorgPlayerItem& hero = Hero();
+  ItemCount = hero.EquipmentFixed != 0 ? 0 : hero.CountEquippable(Slot);
+  TQorWindow::Refresh();
+  UpdateHelp();
+}
+
+void TQorEquipWindow::DrawItem(int x, int y, int index) {
+  const int32_t item = Hero().GetEquippable(Slot, index);
+  if (item == 0) return; // the empty choice
+  DrawText(x, y, DBItem->GetByID(item)->Name, 0, false);
+  DrawText(x + 120, y, FormatNumber(": %2d", QorgPartyInfo->GetOwnedCount(item)), 0, false);
+}
+
+void TQorEquipWindow::UpdateHelp() {
+  int32_t item = 0;
+  if (!ChoosingCandidate())
+    item = Hero().GetEquipment(Slot);
+  else if (CursorIndex < ItemCount)
+    item = Hero().GetEquippable(Slot, CursorIndex);
+  HelpWindow.SetText(item > 0 ? DBItem->GetByID(item)->Description : std::string());
+}
+
+void TQorEquipWindow::RestoreEquipment() {
+  Hero().Equipment = SavedEquipment;
+}
+
+void TQorEquipWindow::BackToSlots() {
+  SetCursorVisible(false);
+  SlotPane.SetCursorActive(true);
+  RestoreEquipment();
+}
+
+void TQorEquipWindow::Update() {
+  TQorWindow::Update();
+  UpdateHelp();
+  SlotPane.Update();
+  TQorgPlayerItem& hero = Hero();
+
+  if (ChoosingCandidate() && CursorIndex != PreviewIndex) {
+    PreviewIndex = CursorIndex;
+    RestoreEquipment();
+    hero.SetEquipment(Slot, hero.GetEquippable(Slot, CursorIndex));
+    StatPane.DrawPreview();
+  }
+
+  if (!ChoosingCandidate()) {
+    if (SlotPane.CursorIndex != Slot) {
+      Slot = SlotPane.CursorIndex;
+      Refresh();
+    }
+    if (Pressed(ibDecision)) {
+      const int32_t worn = hero.GetEquipment(Slot);
+      if (hero.EquipmentFixed != 0 || (worn > 0 && DBItem->GetByID(worn)->Cursed != 0) ||
+          hero.IsEquipmentLocked()) {
+        PlaySceneSound(sskBuzzer);
+        return;
+      }
+      PlaySceneSound(sskDecision);
+      SavedEquipment = hero.Equipment;
+      SlotPane.SetCursorActive(false);
+      SetCursorActive(true);
+      PreviewIndex = -1;
+    } else if (Pressed(ibCancel)) {
+      PlaySceneSound(sskCancel);
+      Hide();
+    } else if (const int32_t next = NeighbourMember(HeroId); next != 0) {
+      PlaySceneSound(sskCursor);
+      MenuScene.FadeOut(20);
+      HeroId = next;
+      RefreshAll();
+      MenuScene.FadeIn(20);
+    }
+    return;
+  }
+
+  if (Pressed(ibDecision)) {
+    PlaySceneSound(sskDecision);
+    const int32_t candidate = hero.GetEquippable(Slot, CursorIndex);
+    BackToSlots();
+    hero.Equip(Slot, candidate);
+    RefreshAll();
+  } else if (Pressed(ibCancel)) {
+    PlaySceneSound(sskCancel);
+    BackToSlots();
+    Refresh();
+    StatPane.DrawPreview();
+  }
+}
+
+// The candidate list is left only by its decision and its cancel, which put the equipment back
+// themselves; hiding touches no hero, as a reset to the title hides the screen after the game
+// state has been cleared.
+void TQorEquipWindow::Hide() {
+  HelpWindow.Hide();
+  StatPane.Hide();
+  SlotPane.Hide();
+  TQorWindow::Hide();
+}
+
+void TQorEquipWindow::Draw() {
+  TQorWindow::Draw();
+  HelpWindow.Draw();
+  StatPane.Draw();
+  SlotPane.Draw();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -380,6 +633,11 @@ void TQorMenuScene::Reset() {
   CommandWindow.Hide();
   MenuGoldWindow.Hide();
   PartyWindow.Hide();
+  TargetWindow.Hide();
+  MenuItemWindow.Hide();
+  MenuSkillWindow.Hide();
+  TeleportWindow.Hide();
+  EquipWindow.Hide();
   EndWindow.Hide();
   StatusWindow.Hide();
   SortWindow.Hide();
@@ -394,9 +652,9 @@ void TQorMenuScene::Start() {
   BlackOutScreen();
   MenuState = msCommands;
   Started = true;
-  const int n = DBSystem->MenuCommandCount;
-  // A list longer than the screen scrolls.
-  CommandWindow.Open(0, 0, 88, std::min(16 * n + 32, 240), false);
+  // As high as the commands and quit need; a list longer than the screen scrolls.
+  const int64_t height = 16 * int64_t(CommandLines()) + 32;
+  CommandWindow.Open(0, 0, 88, static_cast<int>(std::min<int64_t>(height, 240)), false);
   MenuGoldWindow.OpenAndRefresh(0, 208, 88, 32, false);
   PartyWindow.OpenList();
   BuildCommandList();
@@ -406,7 +664,7 @@ void TQorMenuScene::Start() {
 }
 
 void TQorMenuScene::BuildCommandList() {
-  CommandWindow.ItemCount = DBSystem->MenuCommandCount + 1;
+  CommandWindow.ItemCount = CommandLines() + 1;
   CommandWindow.Refresh();
 }
 
@@ -469,6 +727,24 @@ void TQorMenuScene::Update() {
   case msCommands:
     UpdateCommands();
     break;
+  case msItems:
+    UpdateItems();
+    break;
+  case msItemTargets:
+    UpdateItemTargets();
+    break;
+  case msSkills:
+    UpdateSkills();
+    break;
+  case msSkillTargets:
+    UpdateSkillTargets();
+    break;
+  case msTeleports:
+    UpdateTeleports();
+    break;
+  case msEquipment:
+    UpdateEquipment();
+    break;
   case msQuitConfirm:
     UpdateQuitConfirm();
     break;
@@ -491,7 +767,7 @@ void TQorMenuScene::UpdateCommands() {
       PlaySceneSound(sskCancel);
       Finish();
     } else if (Pressed(ibDecision)) {
-      if (CommandWindow.CursorIndex == DBSystem->MenuCommandCount) {
+      if (CommandWindow.CursorIndex == CommandLines()) {
         PlaySceneSound(sskDecision);
         ShowQuitConfirm();
       } else {
@@ -545,6 +821,16 @@ void TQorMenuScene::ChooseCommand(int32_t command) {
     BuildCommandList();
     CommandWindow.SetCursorActive(true);
     return;
+  case mcItem:
+    if (members == 0) {
+      PlaySceneSound(sskBuzzer);
+      return;
+    }
+    PlaySceneSound(sskDecision);
+    ShowItems();
+    return;
+  case mcSkill:
+  case mcEquipment:
   case mcStatus:
   case mcRow:
     if (members == 0) {
@@ -556,12 +842,6 @@ void TQorMenuScene::ChooseCommand(int32_t command) {
     PartyWindow.SetCursorIndex(0);
     PartyWindow.SetCursorActive(true);
     return;
-  case mcItem:
-  case mcSkill:
-  case mcEquipment:
-    // Not offered yet: refused like a command without members.
-    PlaySceneSound(sskBuzzer);
-    return;
   default:
     return;
   }
@@ -569,6 +849,12 @@ void TQorMenuScene::ChooseCommand(int32_t command) {
 
 void TQorMenuScene::ChooseHero(int32_t command) {
   switch (command) {
+  case mcSkill:
+    ShowSkills();
+    break;
+  case mcEquipment:
+    ShowEquipment();
+    break;
   case mcStatus:
     ShowStatus();
     break;
@@ -588,6 +874,457 @@ void TQorMenuScene::ChangeRow(TQorgPlayerItem& hero) {
   const int32_t row = front < 2 ? brFront : (hero.Row == brFront ? brBack : brFront);
   hero.Row = row;
   hero.RequestedRow = row;
+}
+
+TQorgPlayerItem& TQorMenuScene::ChosenHero() const {
+  return Member(PartyWindow.CursorIndex);
+}
+
+TQorgPlayerItem& TQorMenuScene::TargetMember() const {
+  return Member(TargetWindow.CursorIndex);
+}
+
+void TQorMenuScene::ShowItems() {
+  BeginStateChange(true);
+  MenuState = msItems;
+  MenuItemWindow.OpenList(0);
+  FadeIn(20);
+}
+
+void TQorMenuScene::ShowItemTargets() {
+  BeginStateChange(true);
+  MenuState = msItemTargets;
+  ItemListTop = MenuItemWindow.TopRow;
+  ItemListCursor = MenuItemWindow.CursorIndex;
+  MenuItemWindow.Hide();
+  const TQorItemItem& item = *DBItem->GetByID(UsedItemId);
+  const bool allMedicine = item.Kind == ikMedicine && item.MedicineScope == 1;
+  const int scope = item.Kind == ikSkillItem ? DBSkill->GetByID(item.SkillID)->Scope : -1;
+  OpenTargetList(scope, allMedicine);
+  RefreshItemTargetInfo();
+  FadeIn(20);
+}
+
+void TQorMenuScene::ReturnToItems() {
+  BeginStateChange(false);
+  MenuState = msItems;
+  TargetWindow.Hide();
+  MenuItemWindow.OpenList(0);
+  if (MenuItemWindow.ItemCount > 0) {
+    MenuItemWindow.SetTopRow(ItemListTop);
+    MenuItemWindow.SetCursorIndex(ItemListCursor);
+    MenuItemWindow.SetCursorActive(true);
+    MenuItemWindow.UpdateHelp();
+  }
+  FadeIn(20);
+}
+
+void TQorMenuScene::ShowSkills() {
+  BeginStateChange(true);
+  MenuState = msSkills;
+  MenuSkillWindow.OpenList(ChosenHero().ID, 0);
+  FadeIn(20);
+}
+
+void TQorMenuScene::ShowSkillTargets() {
+  BeginStateChange(true);
+  MenuState = msSkillTargets;
+  SkillListTop = MenuSkillWindow.TopRow;
+  SkillListCursor = MenuSkillWindow.CursorIndex;
+  MenuSkillWindow.Hide();
+  OpenTargetList(DBSkill->GetByID(UsedSkillId)->Scope, false);
+  RefreshSkillTargetInfo();
+  FadeIn(20);
+}
+
+void TQorMenuScene::ReturnToSkills() {
+  BeginStateChange(true);
+  MenuState = msSkills;
+  TargetWindow.Hide();
+  MenuSkillWindow.OpenList(ChosenHero().ID, 0);
+  MenuSkillWindow.SetTopRow(SkillListTop);
+  MenuSkillWindow.SetCursorIndex(SkillListCursor);
+  MenuSkillWindow.SetCursorActive(true);
+  MenuSkillWindow.UpdateHelp();
+  FadeIn(20);
+}
+
+void TQorMenuScene::ShowTeleports() {
+  BeginStateChange(true);
+  MenuState = msTeleports;
+  if (MenuItemWindow.IsVisible()) {
+    ItemListTop = MenuItemWindow.TopRow;
+    ItemListCursor = MenuItemWindow.CursorIndex;
+  }
+  if (MenuSkillWindow.IsVisible()) {
+    SkillListTop = MenuSkillWindow.TopRow;
+    SkillListCursor = MenuSkillWindow.CursorIndex;
+  }
+  MenuItemWindow.Hide();
+  MenuSkillWindow.Hide();
+  TeleportWindow.OpenList();
+  FadeIn(20);
+}
+
+void TQorMenuScene::ShowEquipment() {
+  BeginStateChange(true);
+  MenuState = msEquipment;
+  EquipWindow.OpenEquipment(ChosenHero().ID);
+  FadeIn(20);
+}
+
+// scope: the skill's, -1 for an item that is no skill.
+void TQorMenuScene::OpenTargetList(int scope, bool allMembers) {
+  TargetWindow.OpenList();
+  const int members = MemberCount();
+  if (allMembers || scope == scpAllAllies) {
+    TargetWindow.ItemCount = 1;
+    TargetWindow.ItemHeight = PartyRowHeight * members - 10;
+  } else if (scope == scpUser) {
+    TargetWindow.ItemCount = 1;
+    TargetWindow.InsetY = PartyRowHeight * PartyWindow.CursorIndex + 8;
+  }
+}
+
+void TQorMenuScene::RefreshItemTargetInfo() {
+  TargetWindow.Refresh();
+  TargetWindow.NamePane.Refresh();
+  TargetWindow.NamePane.DrawText(8, 8, DBItem->GetByID(UsedItemId)->Name, 0, true);
+  TargetWindow.CountPane.Refresh();
+  TargetWindow.CountPane.DrawText(8, 8, Term(vtNumberHeld), 1, true);
+  TargetWindow.CountPane.DrawText(
+      116, 8, FormatNumber("%2d", QorgPartyInfo->GetOwnedCount(UsedItemId)), 0, true);
+  TargetWindow.SetCursorActive(true);
+}
+
+void TQorMenuScene::RefreshSkillTargetInfo() {
+  const TQorSkillItem& skill = *DBSkill->GetByID(UsedSkillId);
+  TargetWindow.Refresh();
+  TargetWindow.NamePane.Refresh();
+  TargetWindow.NamePane.DrawText(8, 8, skill.Name, 0, true);
+  TQorWindow& pane = TargetWindow.CountPane;
+  pane.Refresh();
+  pane.DrawText(8, 8, Term(vtSPCost), 1, true);
+  const int32_t cost = SkillCost();
+  if (skill.CostIsPercent == 0)
+    pane.DrawText(110, 8, FormatNumber("%3d", cost), 0, true);
+  else if (skill.CostPercent > 99)
+    pane.DrawText(104, 8, FormatNumber("%3d%", cost), 0, true);
+  else
+    pane.DrawText(110, 8, FormatNumber("%2d%", cost), 0, true);
+  TargetWindow.SetCursorActive(true);
+}
+
+// ---- Items
+
+namespace {
+
+// By class when the database says so, else by hero.
+bool MayUseItem(const TQorItemItem& item, const TQorgPlayerItem& member) {
+  if (DBSystem->UsabilityByClass != 0) return item.IsUsableByJob(member.GetJobID() + 1) != 0;
+  return item.IsUsableByHero(member.ID) != 0;
+}
+
+bool ActsAsSkill(const TQorItemItem& item) {
+  return item.UsableWhenEquipped != 0 || item.Kind == ikSkillItem;
+}
+
+} // namespace
+
+void TQorMenuScene::UpdateItems() {
+  MenuItemWindow.Update();
+  if (Pressed(ibCancel)) {
+    PlaySceneSound(sskCancel);
+    MenuItemWindow.Hide();
+    ShowCommands();
+    return;
+  }
+  if (!Pressed(ibDecision)) return;
+  const int32_t itemId = MenuItemWindow.GetItemId();
+  if (!QorgPartyInfo->CanUseItem(itemId)) {
+    PlaySceneSound(sskBuzzer);
+    return;
+  }
+  UsedItemId = itemId;
+  PlaySceneSound(sskDecision);
+  const TQorItemItem& item = *DBItem->GetByID(itemId);
+  if (ActsAsSkill(item)) {
+    UsedSkillId = item.SkillID;
+    if (DBSkill->GetByID(UsedSkillId)->IsNormalSkill())
+      ShowItemTargets();
+    else
+      UseSkillByKind();
+  } else if (item.Kind == ikMedicine || item.Kind == ikBook || item.Kind == ikSeed) {
+    ShowItemTargets();
+  } else if (item.Kind == ikSwitchItem) {
+    QorgPartyInfo->UseItem(itemId);
+    QorgSystem->SetSwitch(item.SwitchID, true);
+    QorgMap->RefreshEvents();
+    Finish();
+  }
+}
+
+void TQorMenuScene::UpdateItemTargets() {
+  TargetWindow.Update();
+  if (Pressed(ibDecision)) {
+    UseItemOnTargets();
+  } else if (Pressed(ibCancel)) {
+    PlaySceneSound(sskCancel);
+    ReturnToItems();
+  }
+}
+
+void TQorMenuScene::UseItemOnTargets() {
+  if (QorgPartyInfo->GetOwnedCount(UsedItemId) <= 0) {
+    PlaySceneSound(sskBuzzer);
+    return;
+  }
+  const TQorItemItem& item = *DBItem->GetByID(UsedItemId);
+  if (ActsAsSkill(item)) {
+    UseSkillOnTargets();
+    return;
+  }
+  bool success = false;
+  switch (item.Kind) {
+  case ikMedicine:
+    if (item.MedicineScope == 0) {
+      success = ApplyMedicine(TargetMember());
+    } else if (item.MedicineScope == 1) {
+      for (int i = 0; i < MemberCount(); ++i) success = ApplyMedicine(Member(i)) || success;
+    }
+    break;
+  case ikBook:
+    success = ApplyBook(TargetMember());
+    break;
+  case ikSeed:
+    success = ApplySeed(TargetMember());
+    break;
+  default:
+    break;
+  }
+  if (!success) {
+    PlaySceneSound(sskBuzzer);
+    return;
+  }
+  QorgSystem->PlaySound(QorgSystem->GetItemUseSound());
+  QorgPartyInfo->UseItem(UsedItemId);
+  RefreshItemTargetInfo();
+}
+
+bool TQorMenuScene::ApplyMedicine(TQorgPlayerItem& member) {
+  const TQorItemItem& item = *DBItem->GetByID(UsedItemId);
+  if (!MayUseItem(item, member) || (item.DeadOnly != 0 && member.HP != 0)) return false;
+  const int32_t h0 = member.HP;
+  bool changed = false;
+  const int32_t healing = member.GetMaxHP() * item.HPPercent / 100 + item.HPAmount;
+  if (item.HPPercent > 0 || item.HPAmount > 0) changed = member.GainHP(healing) > 0 || changed;
+  if (item.SPPercent > 0 || item.SPAmount > 0)
+    changed =
+        member.GainSP(member.GetMaxSP() * item.SPPercent / 100 + item.SPAmount) > 0 || changed;
+  for (int32_t condition = 1; condition <= DBStatus->GetCount(); ++condition) {
+    if (item.GetConditionFlag(condition) == 0 || member.GetConditionTurns(condition) <= 0) continue;
+    member.RemoveCondition(condition);
+    changed = true;
+  }
+  // A revived hero ends at the healing amount, at least 1.
+  if (h0 == 0 && member.HP > 0) member.GainHP(std::max(0, healing - 1));
+  return changed;
+}
+
+bool TQorMenuScene::ApplyBook(TQorgPlayerItem& member) {
+  const TQorItemItem& item = *DBItem->GetByID(UsedItemId);
+  if (!MayUseItem(item, member) || member.HP <= 0 || member.HasSkill(item.SkillID)) return false;
+  member.LearnSkill(item.SkillID);
+  return true;
+}
+
+bool TQorMenuScene::ApplySeed(TQorgPlayerItem& member) {
+  const TQorItemItem& item = *DBItem->GetByID(UsedItemId);
+  if (!MayUseItem(item, member) || member.HP <= 0) return false;
+  for (int kind = 0; kind < static_cast<int>(item.StatGain.size()); ++kind)
+    member.ChangeStatModifier(kind, item.StatGain[kind]);
+  return true;
+}
+
+// ---- Skills
+
+void TQorMenuScene::UpdateSkills() {
+  MenuSkillWindow.Update();
+  if (Pressed(ibCancel)) {
+    PlaySceneSound(sskCancel);
+    MenuSkillWindow.Hide();
+    ShowCommands();
+    return;
+  }
+  if (!Pressed(ibDecision)) return;
+  const int32_t skill = MenuSkillWindow.GetSkillId();
+  if (!ChosenHero().CanUseSkill(skill)) {
+    PlaySceneSound(sskBuzzer);
+    return;
+  }
+  UsedItemId = 0;
+  UsedSkillId = skill;
+  PlaySceneSound(sskDecision);
+  UseSkillByKind();
+}
+
+void TQorMenuScene::UpdateSkillTargets() {
+  TargetWindow.Update();
+  if (Pressed(ibDecision)) {
+    UseSkillOnTargets();
+  } else if (Pressed(ibCancel)) {
+    PlaySceneSound(sskCancel);
+    ReturnToSkills();
+  }
+}
+
+void TQorMenuScene::UseSkillByKind() {
+  const TQorSkillItem& skill = *DBSkill->GetByID(UsedSkillId);
+  switch (skill.Kind) {
+  case sknTeleport:
+    ShowTeleports();
+    break;
+  case sknEscape:
+    QorgSystem->PlaySound(skill.Sound);
+    PaySkillCost();
+    TravelTo(-1);
+    break;
+  case sknSwitch:
+    QorgSystem->PlaySound(skill.Sound);
+    PaySkillCost();
+    QorgSystem->SetSwitch(skill.SwitchID, true);
+    QorgMap->RefreshEvents();
+    Finish();
+    break;
+  default:
+    ShowSkillTargets();
+    break;
+  }
+}
+
+int32_t TQorMenuScene::SkillCost() {
+  const TQorSkillItem& skill = *DBSkill->GetByID(UsedSkillId);
+  const TQorgPlayerItem& hero = ChosenHero();
+  if (skill.CostIsPercent != 0) {
+    const int32_t cost = hero.GetMaxSP() * skill.CostPercent / 100;
+    return hero.HalvesSPCost() ? cost / 2 : cost;
+  }
+  return hero.HalvesSPCost() ? (skill.SPCost + 1) / 2 : skill.SPCost;
+}
+
+void TQorMenuScene::PaySkillCost() {
+  if (UsedItemId != 0)
+    QorgPartyInfo->UseItem(UsedItemId);
+  else
+    ChosenHero().LoseSP(SkillCost());
+}
+
+void TQorMenuScene::UseSkillOnTargets() {
+  TQorgPlayerItem* user = nullptr;
+  if (UsedItemId != 0) {
+    const TQorItemItem& item = *DBItem->GetByID(UsedItemId);
+    for (int i = 0; i < MemberCount(); ++i) {
+      TQorgPlayerItem& member = Member(i);
+      if (!MayUseItem(item, member) || !member.CanAct()) continue;
+      if (user == nullptr || member.GetLevel() > user->GetLevel()) user = &member;
+    }
+  } else if (ChosenHero().CanUseSkill(UsedSkillId)) {
+    user = &ChosenHero();
+  }
+  if (user == nullptr) {
+    PlaySceneSound(sskBuzzer);
+    return;
+  }
+  const TQorSkillItem& skill = *DBSkill->GetByID(UsedSkillId);
+  bool success = false;
+  switch (skill.Scope) {
+  case scpUser:
+    success = ApplySkillEffect(*user, *user);
+    break;
+  case scpOneAlly:
+    success = ApplySkillEffect(*user, TargetMember());
+    break;
+  case scpAllAllies:
+    for (int i = 0; i < MemberCount(); ++i) success = ApplySkillEffect(*user, Member(i)) || success;
+    break;
+  default:
+    break;
+  }
+  if (!success) {
+    PlaySceneSound(sskBuzzer);
+    return;
+  }
+  const TQorAnimationItem& animation = *DBAnimation->GetByID(skill.BattleAnimation);
+  for (int i = 0; i < animation.Timings.GetCount(); ++i) {
+    const TQorSound& sound = animation.Timings.GetItem(i)->Sound;
+    if (sound.FileName == "(OFF)") continue;
+    QorgSystem->PlaySound(sound);
+    break;
+  }
+  if (UsedItemId != 0) {
+    QorgPartyInfo->UseItem(UsedItemId);
+    RefreshItemTargetInfo();
+  } else {
+    user->LoseSP(SkillCost());
+    RefreshSkillTargetInfo();
+  }
+}
+
+bool TQorMenuScene::ApplySkillEffect(TQorgPlayerItem& user, TQorgPlayerItem& target) {
+  const TQorSkillItem& skill = *DBSkill->GetByID(UsedSkillId);
+  const int32_t amount = user.CalcSkillEffect(UsedSkillId, target);
+  const int32_t h0 = target.HP;
+  const bool affectsHP = skill.Affects[0] != 0;
+  bool changed = false;
+  if (affectsHP) changed = target.GainHP(amount) > 0 || changed;
+  if (skill.Affects[1] != 0) changed = target.GainSP(amount) > 0 || changed;
+  for (int32_t condition = 1; condition <= DBStatus->GetCount(); ++condition) {
+    if (skill.GetConditionFlag(condition) == 0) continue;
+    const bool held = target.GetConditionTurns(condition) > 0;
+    if (skill.ConditionEffect == 0 && held) {
+      target.RemoveCondition(condition);
+      if (h0 == 0 && target.HP > 0)
+        target.GainHP(affectsHP ? amount - 1 : amount * target.GetMaxHP() / 100 - 1);
+      changed = true;
+    } else if (skill.ConditionEffect == 1 && !held) {
+      target.AddCondition(condition);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// ---- Teleports and equipment
+
+void TQorMenuScene::UpdateTeleports() {
+  TeleportWindow.Update();
+  if (Pressed(ibDecision)) {
+    QorgSystem->PlaySound(DBSkill->GetByID(UsedSkillId)->Sound);
+    PaySkillCost();
+    TravelTo(TeleportWindow.CursorIndex + 1);
+  } else if (Pressed(ibCancel)) {
+    PlaySceneSound(sskCancel);
+    TeleportWindow.Hide();
+    if (UsedItemId != 0)
+      ReturnToItems();
+    else
+      ReturnToSkills();
+  }
+}
+
+// teleportIndex: the entry of the teleport list, -1 for the escape point.
+void TQorMenuScene::TravelTo(int teleportIndex) {
+  FinishFast();
+  TQorgTeleportItem* target =
+      teleportIndex < 0 ? QorgTeleport->GetEscapePoint() : QorgTeleport->GetByIndex(teleportIndex);
+  target->Execute();
+  GetFieldServices().RefreshEvents();
+  RequireFieldScene(FieldScene).FadeIn(2);
+}
+
+void TQorMenuScene::UpdateEquipment() {
+  EquipWindow.Update();
+  if (!EquipWindow.IsVisible()) ShowCommands();
 }
 
 void TQorMenuScene::UpdateQuitConfirm() {
@@ -629,6 +1366,22 @@ void TQorMenuScene::Draw() {
   if (!Started) return;
   SceneScreen().FillRect({0, 0, 320, 240}, SceneGraphic().GetBackColor());
   switch (MenuState) {
+  case msItems:
+    MenuItemWindow.Draw();
+    break;
+  case msItemTargets:
+  case msSkillTargets:
+    TargetWindow.Draw();
+    break;
+  case msSkills:
+    MenuSkillWindow.Draw();
+    break;
+  case msTeleports:
+    TeleportWindow.Draw();
+    break;
+  case msEquipment:
+    EquipWindow.Draw();
+    break;
   case msQuitConfirm:
     EndWindow.Draw();
     break;

@@ -50,6 +50,79 @@ public:
   void Draw() override;
 };
 
+// The target list of an item or a skill, with the name pane and the count or cost pane.
+class TQorMenuStatusWindow2 : public TQorWindow {
+public:
+  void OpenList();
+  void Refresh() override;
+  void Hide() override;
+  void Draw() override;
+
+  TQorWindow NamePane;
+  TQorWindow CountPane;
+};
+
+// The teleport destinations, by map name; the escape point is not listed.
+class TQorTeleportWindow : public TQorWindow {
+public:
+  void OpenList();
+  void DrawItem(int x, int y, int index) override;
+};
+
+class TQorEquipWindow;
+
+// The equipment screen's stats: the hero's attack, defense, spirit and agility, and what they
+// become with the candidate under the cursor.
+class TQorEquipSubWindow1 : public TQorWindow {
+public:
+  explicit TQorEquipSubWindow1(TQorEquipWindow& owner) : Owner(owner) {}
+  void Refresh() override;
+  void DrawPreview();
+
+  TQorEquipWindow& Owner;
+  std::array<int32_t, 4> OldStats{};
+};
+
+// The equipment screen's five slots.
+class TQorEquipSubWindow2 : public TQorWindow {
+public:
+  explicit TQorEquipSubWindow2(TQorEquipWindow& owner) : Owner(owner) {}
+  void Refresh() override;
+
+  TQorEquipWindow& Owner;
+};
+
+// The equipment screen: a slot is chosen in the slot pane, then a candidate in the screen's own
+// list, whose stats are previewed live; left and right step through the party.
+class TQorEquipWindow : public TQorWindow {
+public:
+  explicit TQorEquipWindow(TQorScene& menuScene) : MenuScene(menuScene) {}
+  void OpenEquipment(int32_t heroId);
+  void DrawItem(int x, int y, int index) override;
+  void Refresh() override;
+  void Hide() override;
+  void Update() override;
+  void Draw() override;
+  void UpdateHelp();
+  TQorgPlayerItem& Hero() const;
+
+  int32_t HeroId = 0;
+  TQorHelpWindow HelpWindow;
+  TQorEquipSubWindow1 StatPane{*this};
+  TQorEquipSubWindow2 SlotPane{*this};
+  int32_t Slot = 0;
+  std::array<int32_t, 5> SavedEquipment{};
+  int32_t PreviewIndex = -1;
+
+private:
+  bool ChoosingCandidate() const { return CursorActive; }
+  // Puts the slots back as they were before the preview, without checks.
+  void RestoreEquipment();
+  void BackToSlots();
+  void RefreshAll();
+  TQorScene& MenuScene;
+};
+
 // The status screen's panes.
 class TQorStatusViewHpWindow : public TQorWindow {};
 class TQorStatusViewAbirityWindow : public TQorWindow {};
@@ -122,7 +195,17 @@ public:
   TQorMenuCommandWindow CommandWindow;
   TQorGoldWindow MenuGoldWindow;
   TQorMenuStatusWindow1 PartyWindow;
+  TQorMenuStatusWindow2 TargetWindow;
+  TQorItemWindow MenuItemWindow;
+  TQorSkillWindow MenuSkillWindow;
+  TQorTeleportWindow TeleportWindow;
+  TQorEquipWindow EquipWindow{*this};
   TQorEndWindow EndWindow;
+  int32_t ItemListTop = 0, ItemListCursor = 0;
+  int32_t SkillListTop = 0, SkillListCursor = 0;
+  // 0 when the skill in use comes from a hero's skill list.
+  int32_t UsedItemId = 0;
+  int32_t UsedSkillId = 0;
   TQorStatusViewWindow StatusWindow{*this};
   TQorSortWindow SortWindow;
   // Shown after an escape or a teleport; the main form sets it.
@@ -137,6 +220,17 @@ private:
   // The fade out that begins every change of state; the screen is cleared unless kept.
   void BeginStateChange(bool clear);
   void ShowCommands();
+  void ShowItems();
+  void ShowItemTargets();
+  void ReturnToItems();
+  void ShowSkills();
+  void ShowSkillTargets();
+  void ReturnToSkills();
+  void ShowTeleports();
+  void ShowEquipment();
+  void OpenTargetList(int scope, bool allMembers);
+  void RefreshItemTargetInfo();
+  void RefreshSkillTargetInfo();
   void ShowQuitConfirm();
   void ShowStatus();
   void ShowOrder();
@@ -144,10 +238,29 @@ private:
   void ChooseCommand(int32_t command);
   void ChooseHero(int32_t command);
   void ChangeRow(TQorgPlayerItem& hero);
+  void UpdateItems();
+  void UpdateItemTargets();
+  void UseItemOnTargets();
+  bool ApplyMedicine(TQorgPlayerItem& member);
+  bool ApplyBook(TQorgPlayerItem& member);
+  bool ApplySeed(TQorgPlayerItem& member);
+  void UpdateSkills();
+  void UpdateSkillTargets();
+  void UseSkillByKind();
+  void UseSkillOnTargets();
+  bool ApplySkillEffect(TQorgPlayerItem& user, TQorgPlayerItem& target);
+  void PaySkillCost();
+  int32_t SkillCost();
+  void UpdateTeleports();
+  void TravelTo(int teleportIndex);
+  void UpdateEquipment();
   void UpdateQuitConfirm();
   void UpdateStatus();
   void UpdateOrder();
   int32_t CommandUnderCursor() const;
+  TQorgPlayerItem& ChosenHero() const;
+  // The member under the target list's cursor.
+  TQorgPlayerItem& TargetMember() const;
 };
 
 extern TQorMenuScene* QorMenuScene;

@@ -348,24 +348,39 @@ void TQorgPartyInfo::UseItem(int32_t itemId) {
   if (uses >= item->Uses) RemoveItems(itemId, 1);
 }
 
-bool TQorgPartyInfo::MayUseInMenu(int32_t itemId) const {
-  const TQorItemItem* item = DBItem->GetByID(itemId);
-  if (item->UsableWhenEquipped != 0) {
-    const uint8_t scope = DBSkill->GetByID(item->SkillID)->Scope;
-    if (scope >= scpUser && scope <= scpAllAllies) return true;
-  }
-  if (item->Kind == ikMedicine || item->Kind == ikBook || item->Kind == ikSeed) return true;
-  if (item->Kind == ikSwitchItem) return item->SwitchOnMap != 0;
-  if (item->Kind != ikSkillItem) return false;
-  const TQorSkillItem* skill = DBSkill->GetByID(item->SkillID);
-  switch (skill->Kind) {
+namespace {
+
+// A teleport, an escape or a switch skill outside battle; false for any other kind.
+bool MaySpecialSkillBeUsedNow(const TQorSkillItem& skill) {
+  switch (skill.Kind) {
   case sknTeleport:
     return QorgTeleport->CanTeleportNow();
   case sknEscape:
     return QorgTeleport->CanEscapeNow();
   case sknSwitch:
-    return skill->UsableOnMap != 0;
+    return skill.UsableOnMap != 0;
+  default:
+    return false;
   }
+}
+
+} // namespace
+
+bool TQorgPartyInfo::MayUseInMenu(int32_t itemId) const {
+  const TQorItemItem* item = DBItem->GetByID(itemId);
+  if (item->UsableWhenEquipped != 0) {
+    // Equipment that casts a teleport, an escape or a switch needs what the skill item needs:
+    // the menu would otherwise open an empty destination list or jump to no escape point.
+    const TQorSkillItem* skill = DBSkill->GetByID(item->SkillID);
+    if (skill->Scope >= scpUser && skill->Scope <= scpAllAllies &&
+        (skill->IsNormalSkill() || MaySpecialSkillBeUsedNow(*skill)))
+      return true;
+  }
+  if (item->Kind == ikMedicine || item->Kind == ikBook || item->Kind == ikSeed) return true;
+  if (item->Kind == ikSwitchItem) return item->SwitchOnMap != 0;
+  if (item->Kind != ikSkillItem) return false;
+  const TQorSkillItem* skill = DBSkill->GetByID(item->SkillID);
+  if (!skill->IsNormalSkill()) return MaySpecialSkillBeUsedNow(*skill);
   if (skill->Scope < scpUser || !AffectsOutsideBattle(*skill)) return false;
   const bool byClass = DBSystem->UsabilityByClass != 0;
   for (int i = 0; i < MemberCount; ++i) {

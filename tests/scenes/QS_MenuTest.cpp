@@ -1,12 +1,18 @@
 #include "scenes/QS_Menu.h"
 
 #include "data/DataBaseObj.h"
+#include "data/QD_Item.h"
+#include "data/QD_Skill.h"
 #include "data/QD_System.h"
 #include "platform/VirtualKeys.h"
 #include "scenes/SceneTestSupport.h"
+#include "state/GraphicsLinks.h"
+#include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
+#include "state/QGD_Teleport.h"
 #include "state/SceneServices.h"
+#include "support/FakeFieldServices.h"
 #include "support/Golden.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +26,31 @@ namespace {
 // unknown code 9, then quit.
 enum TEntry { eItem, eSkill, eEquipment, eSave, eStatus, eRow, eOrder, eWait, eUnknown, eQuit };
 
+// The fixture's items and skills.
+enum TFixtureItem {
+  iPotion = 1,
+  iSword = 2,
+  iMapTonic = 3,
+  iHelm = 4,
+  iElixir = 5,
+  iMist = 6,
+  iTome = 7,
+  iSeed = 8,
+  iLever = 9,
+  iWing = 10,
+  iRope = 11,
+  iBlade = 12,
+  iCap = 13,
+};
+enum TFixtureSkill { sHeal = 1, sWarp = 2, sFlee = 3, sChime = 4, sAura = 5, sFocus = 6 };
+
+// Where the escape and the teleport hand the picture back.
+class TFieldStandIn : public TQorScene {
+public:
+  void Update() override {}
+  void Draw() override {}
+};
+
 class MenuSceneTest : public TSceneTest {
 protected:
   void SetUp() override {
@@ -29,6 +60,14 @@ protected:
     QorgSystem->SystemGraphic->Screen = GameDisplay->Board();
     SetParty({1, 2, 3});
     QorgSystem->Scene = scMenu;
+    PartyView = &View;
+    InstallPartyFieldLinks();
+    Menu.FieldScene = &FieldStandIn;
+  }
+  void TearDown() override {
+    RemovePartyFieldLinks();
+    PartyView = nullptr;
+    TSceneTest::TearDown();
   }
   void SetParty(std::initializer_list<int32_t> heroes) {
     while (QorgPartyInfo->MemberCount > 0)
@@ -52,10 +91,16 @@ protected:
     PressKey(Menu, virtualKey);
     Frame(Menu);
   }
-  // Steps the cursor of a window down or up until it stands on the entry.
+  // Steps the cursor of a window with the direction keys until it stands on the entry: the
+  // column first, then the row, so that no step leads past the last entry.
   void MoveTo(TQorWindow& window, int entry) {
-    for (int i = 0; i < 40 && window.CursorIndex != entry; ++i) {
-      Press(window.CursorIndex < entry ? VK_DOWN : VK_UP);
+    const int columns = std::max(window.Columns, 1);
+    for (int i = 0; i < 80 && window.CursorIndex != entry; ++i) {
+      const int column = window.CursorIndex % columns, target = entry % columns;
+      Press(column < target              ? VK_RIGHT
+            : column > target            ? VK_LEFT
+            : window.CursorIndex < entry ? VK_DOWN
+                                         : VK_UP);
       while (window.ScrollOffset != 0) Frame(Menu);
     }
     ASSERT_EQ(window.CursorIndex, entry);
@@ -71,7 +116,40 @@ protected:
     ASSERT_TRUE(Menu.PartyWindow.CursorActive);
     Choose(Menu.PartyWindow, member);
   }
+  // The place of the item in the party's inventory, which the item list shows in order.
+  int InventoryIndex(int32_t item) {
+    for (int i = 0; i < QorgPartyInfo->InventoryCount; ++i)
+      if (QorgPartyInfo->GetItemId(i) == item) return i;
+    ADD_FAILURE() << "item " << item << " is not owned";
+    return 0;
+  }
+  int SkillIndex(int32_t hero, int32_t skill) {
+    const std::vector<int32_t>& skills = Hero(hero).Skills;
+    const auto at = std::find(skills.begin(), skills.end(), skill);
+    EXPECT_NE(at, skills.end()) << "hero " << hero << " lacks skill " << skill;
+    return static_cast<int>(at - skills.begin());
+  }
+  // From the command list to the target list of an item.
+  void ChooseItem(int32_t item) {
+    Choose(Menu.CommandWindow, eItem);
+    ASSERT_EQ(Menu.MenuState, msItems);
+    Choose(Menu.MenuItemWindow, InventoryIndex(item));
+  }
+  // From the command list to what the hero's skill opens.
+  void ChooseSkill(int member, int32_t skill) {
+    ChooseForHero(eSkill, member);
+    ASSERT_EQ(Menu.MenuState, msSkills);
+    Choose(Menu.MenuSkillWindow, SkillIndex(QorgPartyInfo->GetMemberId(member), skill));
+  }
+  void Kill(int32_t hero) {
+    Hero(hero).DeductHP(Hero(hero).HP, true);
+    ASSERT_EQ(Hero(hero).HP, 0);
+    ASSERT_GT(Hero(hero).GetConditionTurns(DeathCondition), 0);
+  }
   TQorMenuScene Menu;
+  TGamePartyView View;
+  TFieldStandIn FieldStandIn;
+  TFakeFieldServices Field;
 };
 
 } // namespace
@@ -341,4 +419,422 @@ TEST_F(MenuSceneTest, ALongCommandListIsBoundedByTheScreenAndScrolls) {
   EXPECT_GT(commands.TopRow, 0);
   Choose(commands, 30);
   EXPECT_EQ(Menu.MenuState, msQuitConfirm);
+}
+
+TEST_F(MenuSceneTest, ACommandCountOutsideItsRangeStillLeavesQuit) {
+  // A count read from a file: below zero only quit is listed, and it works; a huge one keeps
+  // the height to the screen and the quit line's index in range.
+  DBSystem->MenuCommandCount = -5;
+  Open();
+  EXPECT_EQ(Menu.CommandWindow.ItemCount, 1);
+  EXPECT_EQ(Menu.CommandWindow.Height, 32);
+  Choose(Menu.CommandWindow, 0);
+  EXPECT_EQ(Menu.MenuState, msQuitConfirm);
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  ASSERT_EQ(QorgSystem->Scene, scField);
+
+  DBSystem->MenuCommandCount = INT32_MAX;
+  QorgSystem->Scene = scMenu;
+  Open();
+  EXPECT_EQ(Menu.CommandWindow.Height, 240);
+  EXPECT_EQ(Menu.CommandWindow.ItemCount, INT32_MAX);
+}
+
+// ---- Items
+
+TEST_F(MenuSceneTest, APotionHealsAHurtHeroAndIsUsedUp) {
+  QorgPartyInfo->AddItems(iPotion, 2);
+  QorgPartyInfo->AddItems(iSword, 1);
+  Hero(2).DeductHP(35, false); // 40 -> 5
+  Open();
+  Choose(Menu.CommandWindow, eItem);
+  ASSERT_EQ(Menu.MenuState, msItems);
+  Frames(Menu, 2);
+  EXPECT_TRUE(MatchesGoldenBoard("MenuItems.png", Screen()));
+
+  Choose(Menu.MenuItemWindow, InventoryIndex(iPotion));
+  ASSERT_EQ(Menu.MenuState, msItemTargets);
+  EXPECT_EQ(Menu.UsedItemId, iPotion);
+  EXPECT_EQ(Menu.TargetWindow.ItemCount, 3);
+
+  // Tess is at full HP: nothing to heal, nothing used.
+  Choose(Menu.TargetWindow, 0);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer});
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iPotion), 2);
+
+  Choose(Menu.TargetWindow, 1);
+  EXPECT_TRUE(Host->Sounds.empty()) << "the item-use sound is no system sound of the windows";
+  EXPECT_EQ(Hero(2).HP, 40) << "5 + 50, up to the maximum";
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iPotion), 1);
+  Hero(2).DeductHP(30, false);
+  Frames(Menu, 2);
+  EXPECT_TRUE(MatchesGoldenBoard("MenuItemTargets.png", Screen())) << "held count 1";
+
+  // The last one: the list stays with 0 held and buzzes until cancel.
+  Press(VK_RETURN);
+  EXPECT_EQ(Hero(2).HP, 40);
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iPotion), 0);
+  EXPECT_EQ(Menu.MenuState, msItemTargets);
+  Hero(2).DeductHP(30, false);
+  Host->Sounds.clear();
+  Press(VK_RETURN);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer});
+  EXPECT_EQ(Hero(2).HP, 10);
+  Host->Sounds.clear();
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskCancel});
+  EXPECT_EQ(Menu.MenuState, msItems);
+  EXPECT_EQ(Menu.MenuItemWindow.ItemCount, 1) << "only the sword is left";
+  EXPECT_EQ(Menu.MenuItemWindow.CursorIndex, 0);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Menu.MenuState, msCommands);
+}
+
+TEST_F(MenuSceneTest, MedicineForTheFallenAndForEveryone) {
+  QorgPartyInfo->AddItems(iElixir, 2);
+  QorgPartyInfo->AddItems(iMist, 2);
+  Kill(1);
+  Open();
+  ChooseItem(iElixir);
+  Choose(Menu.TargetWindow, 1); // Rook lives: the elixir is for the fallen only
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer});
+  Choose(Menu.TargetWindow, 0);
+  EXPECT_EQ(Hero(1).GetConditionTurns(DeathCondition), 0);
+  EXPECT_EQ(Hero(1).HP, 50 * 30 / 100) << "revived at the healing amount";
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iElixir), 1);
+  Press(VK_ESCAPE);
+
+  // One cursor over every row; a use succeeds when anyone gains.
+  Hero(3).DeductHP(25, false);
+  Choose(Menu.MenuItemWindow, InventoryIndex(iMist));
+  ASSERT_EQ(Menu.MenuState, msItemTargets);
+  EXPECT_EQ(Menu.TargetWindow.ItemCount, 1);
+  EXPECT_EQ(Menu.TargetWindow.ItemHeight, 58 * 3 - 10);
+  Frames(Menu, 2);
+  EXPECT_TRUE(MatchesGoldenBoard("MenuItemTargetsAll.png", Screen()));
+  Host->Sounds.clear();
+  Press(VK_RETURN);
+  EXPECT_TRUE(Host->Sounds.empty());
+  EXPECT_EQ(Hero(1).HP, 15 + 20);
+  EXPECT_EQ(Hero(3).HP, 25);
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iMist), 1);
+  Hero(1).GainHP(100);
+  Hero(3).GainHP(100);
+  Press(VK_RETURN);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer}) << "everyone is well";
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iMist), 1);
+}
+
+TEST_F(MenuSceneTest, ABookTeachesItsSkillOnceAndASeedRaisesStats) {
+  QorgPartyInfo->AddItems(iTome, 3);
+  QorgPartyInfo->AddItems(iSeed, 1);
+  ASSERT_TRUE(Hero(1).HasSkill(sHeal));
+  ASSERT_FALSE(Hero(2).HasSkill(sHeal));
+  Kill(3);
+  Open();
+  ChooseItem(iTome);
+  struct TCase {
+    int Member;
+    bool Learns;
+  } cases[] = {{0, false}, {2, false}, {1, true}, {1, false}}; // knows it, fallen, learns, knows
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Member);
+    const int32_t held = QorgPartyInfo->GetOwnedCount(iTome);
+    Choose(Menu.TargetWindow, c.Member);
+    EXPECT_EQ(Host->Sounds.empty(), c.Learns);
+    EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iTome), held - (c.Learns ? 1 : 0));
+  }
+  EXPECT_TRUE(Hero(2).HasSkill(sHeal));
+  EXPECT_EQ(std::count(Hero(2).Skills.begin(), Hero(2).Skills.end(), sHeal), 1);
+
+  Press(VK_ESCAPE);
+  const int32_t maxHP = Hero(2).GetMaxHP(), attack = Hero(2).GetAttack();
+  Choose(Menu.MenuItemWindow, InventoryIndex(iSeed));
+  Choose(Menu.TargetWindow, 1);
+  EXPECT_EQ(Hero(2).GetMaxHP(), maxHP + 10);
+  EXPECT_EQ(Hero(2).GetAttack(), attack + 3);
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iSeed), 0);
+}
+
+TEST_F(MenuSceneTest, ASwitchItemTurnsItsSwitchOnAndClosesTheMenu) {
+  QorgPartyInfo->AddItems(iLever, 2);
+  QorgSystem->SetSwitch(2, false);
+  Open();
+  ChooseItem(iLever);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskDecision});
+  EXPECT_TRUE(QorgSystem->GetSwitch(2));
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iLever), 1);
+  EXPECT_EQ(QorgSystem->Scene, scField);
+  EXPECT_FALSE(Menu.Started);
+}
+
+TEST_F(MenuSceneTest, WhatTheRulesForbidOnTheMapBuzzesAndChangesNothing) {
+  // A weapon, a switch item without its map use, a teleport with no destination and an escape
+  // with no escape point.
+  DBItem->GetByID(iLever)->SwitchOnMap = 0;
+  for (int32_t item : {iSword, iLever, iWing, iRope}) QorgPartyInfo->AddItems(item, 1);
+  Hero(1).SP = Hero(1).GetMaxSP();
+  Open();
+  Choose(Menu.CommandWindow, eItem);
+  for (int32_t item : {iSword, iLever, iWing, iRope}) {
+    SCOPED_TRACE(item);
+    Choose(Menu.MenuItemWindow, InventoryIndex(item));
+    EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer});
+    EXPECT_EQ(Menu.MenuState, msItems);
+    EXPECT_EQ(QorgPartyInfo->GetOwnedCount(item), 1);
+  }
+  EXPECT_FALSE(QorgSystem->GetSwitch(2));
+  Press(VK_ESCAPE);
+
+  // The same skills from Tess's list, and a skill that costs more SP than she has.
+  for (int32_t skill : {sWarp, sFlee}) {
+    SCOPED_TRACE(skill);
+    ChooseSkill(0, skill);
+    EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer});
+    EXPECT_EQ(Menu.MenuState, msSkills);
+    Press(VK_ESCAPE);
+  }
+  Hero(1).SP = 4;
+  ChooseSkill(0, sHeal);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer});
+  EXPECT_EQ(Hero(1).SP, 4);
+  Press(VK_ESCAPE);
+  // A fallen hero opens no skill list.
+  Kill(1);
+  ChooseForHero(eSkill, 0);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer});
+  EXPECT_EQ(Menu.MenuState, msCommands);
+  EXPECT_TRUE(Menu.PartyWindow.CursorActive) << "still choosing a hero";
+}
+
+// ---- Skills
+
+TEST_F(MenuSceneTest, AHealingSkillCostsItsUserSP) {
+  Hero(2).DeductHP(30, false); // 10 of 40
+  Open();
+  ChooseForHero(eSkill, 0);
+  ASSERT_EQ(Menu.MenuState, msSkills);
+  Frames(Menu, 2);
+  EXPECT_TRUE(MatchesGoldenBoard("MenuSkills.png", Screen()));
+  Choose(Menu.MenuSkillWindow, SkillIndex(1, sHeal));
+  ASSERT_EQ(Menu.MenuState, msSkillTargets);
+  EXPECT_EQ(Menu.UsedItemId, 0);
+  EXPECT_EQ(Menu.UsedSkillId, sHeal);
+  Frames(Menu, 2);
+  EXPECT_TRUE(MatchesGoldenBoard("MenuSkillTargets.png", Screen())) << "the cost 5";
+  Choose(Menu.TargetWindow, 1);
+  EXPECT_TRUE(Host->Sounds.empty());
+  EXPECT_EQ(Hero(2).HP, 30);
+  EXPECT_EQ(Hero(1).SP, 10 - 5);
+  Choose(Menu.TargetWindow, 0);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer}) << "Tess is well";
+  EXPECT_EQ(Hero(1).SP, 5);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Menu.MenuState, msSkills);
+  EXPECT_EQ(Menu.MenuSkillWindow.CursorIndex, SkillIndex(1, sHeal));
+}
+
+TEST_F(MenuSceneTest, SkillsOnAllAlliesAndOnTheUser) {
+  // Mira's aura costs all her SP (a percentage, shown as the number alone) and heals everyone;
+  // her focus stands on her own row.
+  Hero(1).DeductHP(20, false);
+  Hero(2).DeductHP(20, false);
+  Open();
+  ChooseSkill(2, sAura);
+  ASSERT_EQ(Menu.MenuState, msSkillTargets);
+  EXPECT_EQ(Menu.TargetWindow.ItemCount, 1);
+  EXPECT_EQ(Menu.TargetWindow.ItemHeight, 58 * 3 - 10);
+  Frames(Menu, 2);
+  EXPECT_TRUE(MatchesGoldenBoard("MenuSkillTargetsAll.png", Screen()));
+  Press(VK_RETURN);
+  EXPECT_EQ(Hero(1).HP, 40);
+  EXPECT_EQ(Hero(2).HP, 30);
+  EXPECT_EQ(Hero(3).SP, 0);
+  Host->Sounds.clear();
+  Press(VK_RETURN);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer}) << "no SP left";
+  Press(VK_ESCAPE);
+
+  Choose(Menu.MenuSkillWindow, SkillIndex(3, sFocus));
+  ASSERT_EQ(Menu.MenuState, msSkillTargets);
+  EXPECT_EQ(Menu.TargetWindow.ItemCount, 1);
+  EXPECT_EQ(Menu.TargetWindow.InsetY, 58 * 2 + 8);
+  Press(VK_RETURN);
+  EXPECT_EQ(Hero(3).SP, 5);
+}
+
+TEST_F(MenuSceneTest, TheTeleportListAndAJourneyByWing) {
+  QorgTeleport->SetDestination(5, 16, 4, false, 0);
+  QorgTeleport->SetDestination(2, 3, 3, false, 0);
+  QorgTeleport->SetDestination(1, 4, 10, true, 3);
+  QorgPartyInfo->AddItems(iWing, 2);
+  Open();
+  ChooseItem(iWing);
+  ASSERT_EQ(Menu.MenuState, msTeleports);
+  EXPECT_EQ(Menu.TeleportWindow.ItemCount, 3) << "the escape point is not listed";
+  Frames(Menu, 2);
+  EXPECT_TRUE(MatchesGoldenBoard("MenuTeleports.png", Screen())) << "Room, Cellar, Tower";
+  Host->Sounds.clear();
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskCancel});
+  EXPECT_EQ(Menu.MenuState, msItems);
+  EXPECT_EQ(Menu.MenuItemWindow.CursorIndex, InventoryIndex(iWing));
+
+  Press(VK_RETURN);
+  ASSERT_EQ(Menu.MenuState, msTeleports);
+  QorgParty->Direction = 0;
+  Choose(Menu.TeleportWindow, 0);
+  EXPECT_EQ(QorgSystem->Scene, scField);
+  EXPECT_EQ(QorgParty->MapId, 1);
+  EXPECT_EQ(QorgParty->X, 4);
+  EXPECT_EQ(QorgParty->Y, 10);
+  EXPECT_EQ(QorgParty->Direction, 2);
+  EXPECT_TRUE(QorgSystem->GetSwitch(3)) << "the arrival switch";
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iWing), 1);
+  EXPECT_EQ(Field.Log, std::vector<std::string>{"refresh"});
+  EXPECT_EQ(Screen().Brightness, 100) << "the field faded in";
+}
+
+TEST_F(MenuSceneTest, EscapeTeleportAndSwitchSkillsPayTheirSP) {
+  QorgTeleport->SetDestination(1, 4, 10, false, 0);
+  TQorgTeleportItem& escape = *QorgTeleport->GetEscapePoint();
+  escape.DestMapId = 1;
+  escape.DestX = 16;
+  escape.DestY = 12;
+  struct TCase {
+    int32_t Skill;
+    int32_t Cost;
+    int32_t X, Y;
+  } cases[] = {{sFlee, 2, 16, 12}, {sWarp, 3, 4, 10}, {sChime, 1, 10, 8}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Skill);
+    QorgParty->SetPosition(1, 10, 8);
+    Hero(1).SP = 10;
+    QorgSystem->Scene = scMenu;
+    Open();
+    ChooseSkill(0, c.Skill);
+    if (c.Skill == sWarp) Choose(Menu.TeleportWindow, 0);
+    EXPECT_EQ(QorgSystem->Scene, scField);
+    EXPECT_EQ(Hero(1).SP, 10 - c.Cost);
+    EXPECT_EQ(QorgParty->X, c.X);
+    EXPECT_EQ(QorgParty->Y, c.Y);
+  }
+  EXPECT_TRUE(QorgSystem->GetSwitch(3));
+}
+
+// ---- Equipment
+
+TEST_F(MenuSceneTest, TheEquipmentScreenPreviewsAndRestoresExactly) {
+  QorgPartyInfo->AddItems(iBlade, 1);
+  QorgPartyInfo->AddItems(iSword, 2);
+  QorgPartyInfo->AddItems(iCap, 1);
+  Hero(1).Equipment = {iSword, 0, 0, iHelm, 0};
+  const std::array<int32_t, 5> worn = Hero(1).Equipment;
+  const int32_t attack = Hero(1).GetAttack();
+  Open();
+  ChooseForHero(eEquipment, 0);
+  ASSERT_EQ(Menu.MenuState, msEquipment);
+  TQorEquipWindow& equip = Menu.EquipWindow;
+  EXPECT_EQ(equip.HeroId, 1);
+  EXPECT_TRUE(equip.SlotPane.CursorActive);
+  EXPECT_EQ(equip.HelpWindow.Text, "A\x01plain\x01"
+                                   "blade.")
+      << "half spaces";
+  EXPECT_EQ(equip.ItemCount, 3) << "sword, blade and the empty choice";
+  Frames(Menu, 2);
+  EXPECT_TRUE(MatchesGoldenBoard("MenuEquipment.png", Screen()));
+
+  // Into the weapon's candidates: the preview follows the cursor without touching the
+  // inventory; a cancel puts everything back.
+  Choose(equip.SlotPane, 0);
+  ASSERT_TRUE(equip.CursorActive);
+  Frame(Menu);
+  const int blade = Hero(1).GetEquippable(0, 0) == iBlade ? 0 : 1;
+  MoveTo(equip, blade);
+  EXPECT_EQ(Hero(1).GetEquipment(0), iBlade);
+  EXPECT_EQ(Hero(1).GetAttack(), attack - 5 + 9);
+  EXPECT_EQ(equip.HelpWindow.Text, "A\x01keen\x01"
+                                   "edge.");
+  Frames(Menu, 2);
+  EXPECT_TRUE(MatchesGoldenBoard("MenuEquipPreview.png", Screen()));
+  MoveTo(equip, 2);
+  EXPECT_EQ(Hero(1).GetEquipment(0), 0) << "the empty choice previews no weapon";
+  EXPECT_EQ(Hero(1).GetAttack(), attack - 5);
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iBlade), 1);
+  Host->Sounds.clear();
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskCancel});
+  EXPECT_EQ(Hero(1).Equipment, worn);
+  EXPECT_TRUE(equip.SlotPane.CursorActive);
+  EXPECT_FALSE(equip.CursorActive);
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iSword), 2);
+  EXPECT_EQ(Menu.MenuState, msEquipment);
+}
+
+TEST_F(MenuSceneTest, EquippingExchangesWithTheInventoryAndTheEmptyChoiceTakesOff) {
+  QorgPartyInfo->AddItems(iBlade, 1);
+  Hero(1).Equipment = {iSword, 0, 0, iHelm, 0};
+  Open();
+  ChooseForHero(eEquipment, 0);
+  TQorEquipWindow& equip = Menu.EquipWindow;
+  Choose(equip.SlotPane, 0);
+  Frame(Menu);
+  ASSERT_EQ(Hero(1).GetEquippable(0, 0), iBlade);
+  Choose(equip, 0);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskDecision});
+  EXPECT_EQ(Hero(1).Equipment, (std::array<int32_t, 5>{iBlade, 0, 0, iHelm, 0}));
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iBlade), 0);
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iSword), 1);
+  EXPECT_TRUE(equip.SlotPane.CursorActive);
+
+  // The helmet off through the empty choice, the last entry.
+  Choose(equip.SlotPane, 3);
+  Frame(Menu);
+  ASSERT_EQ(equip.ItemCount, 1);
+  Choose(equip, 0);
+  EXPECT_EQ(Hero(1).Equipment, (std::array<int32_t, 5>{iBlade, 0, 0, 0, 0}));
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iHelm), 1);
+
+  // Right and left step through the party; a cursed item stays on; a hero whose equipment is
+  // fixed has no candidates and buzzes.
+  Host->Sounds.clear();
+  Press(VK_RIGHT);
+  EXPECT_EQ(equip.HeroId, 2);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskCursor});
+  Press(VK_LEFT);
+  Press(VK_LEFT);
+  EXPECT_EQ(equip.HeroId, 3);
+  DBItem->GetByID(iBlade)->Cursed = 1;
+  Hero(3).EquipmentFixed = 1;
+  Press(VK_RIGHT);
+  ASSERT_EQ(equip.HeroId, 1);
+  Choose(equip.SlotPane, 0);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer}) << "cursed";
+  EXPECT_TRUE(equip.SlotPane.CursorActive);
+  Press(VK_LEFT);
+  ASSERT_EQ(equip.HeroId, 3);
+  EXPECT_EQ(equip.ItemCount, 0);
+  Choose(equip.SlotPane, 2);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer}) << "fixed";
+
+  Host->Sounds.clear();
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskCancel});
+  EXPECT_EQ(Menu.MenuState, msCommands);
+  EXPECT_FALSE(equip.IsVisible());
+}
+
+TEST_F(MenuSceneTest, AResetDuringThePreviewLeavesTheFreshHeroAlone) {
+  // A reset to the title clears the game state before it resets the scenes.
+  QorgPartyInfo->AddItems(iBlade, 1);
+  Open();
+  ChooseForHero(eEquipment, 0);
+  Choose(Menu.EquipWindow.SlotPane, 0);
+  Frame(Menu);
+  ASSERT_EQ(Hero(1).GetEquipment(0), Hero(1).GetEquippable(0, 0));
+  QorgPlayer->ResetHeroes();
+  const std::array<int32_t, 5> fresh = Hero(1).Equipment;
+  Menu.Reset();
+  EXPECT_EQ(Hero(1).Equipment, fresh);
 }

@@ -378,31 +378,53 @@ TEST_F(QGD_PartyInfoTest, CanUseItemBySceneAndKind) {
 }
 
 TEST_F(QGD_PartyInfoTest, CanUseTeleportAndEscapeInTheMenu) {
+  // Items 1 and 2 are skill items, 3 and 4 equipment used as items, with the same two skills.
   Skill(1, sknTeleport, scpUser);
   Skill(2, sknEscape, scpUser);
   Item(1, ikSkillItem).SkillID = 1;
   Item(2, ikSkillItem).SkillID = 2;
+  for (int id : {3, 4}) {
+    TQorItemItem& equipment = Item(id, ikAccessory);
+    equipment.UsableWhenEquipped = 1;
+    equipment.SkillID = id - 2;
+  }
+  auto usable = [](TQorgPartyInfo& party, bool expected) {
+    for (int id = 1; id <= 4; ++id) EXPECT_EQ(party.CanUseItem(id), expected) << "item " << id;
+  };
   TQorgPartyInfo party;
   QorgSystem->Scene = scMenu;
   Teleport.SetDestination(4, 1, 1, false, 0);
   Teleport.GetEscapePoint()->DestMapId = 3;
-  EXPECT_TRUE(party.CanUseItem(1));
-  EXPECT_TRUE(party.CanUseItem(2));
+  usable(party, true);
   Field.Flying = true;
-  EXPECT_FALSE(party.CanUseItem(1));
-  EXPECT_FALSE(party.CanUseItem(2));
+  usable(party, false);
   Field.Flying = false;
   QorgSystem->TeleportAllowed = 0;
   QorgSystem->EscapeAllowed = 0;
-  EXPECT_FALSE(party.CanUseItem(1));
-  EXPECT_FALSE(party.CanUseItem(2));
+  usable(party, false);
   QorgSystem->TeleportAllowed = 1;
   QorgSystem->EscapeAllowed = 1;
   // Only the escape point, and an escape point not set, offer nothing.
   Teleport.DeleteDestination(4);
   Teleport.GetEscapePoint()->DestMapId = 0;
+  usable(party, false);
+}
+
+TEST_F(QGD_PartyInfoTest, EquipmentThatCastsASwitchNeedsItOnTheMap) {
+  TQorSkillItem& lever = Skill(1, sknSwitch, scpUser);
+  Skill(2, sknSwitch, scpOneEnemy).UsableOnMap = 1;
+  for (int id : {1, 2}) {
+    TQorItemItem& ring = Item(id, ikAccessory);
+    ring.UsableWhenEquipped = 1;
+    ring.SkillID = id;
+  }
+  TQorgPartyInfo party;
+  QorgSystem->Scene = scMenu;
+  lever.UsableOnMap = 0;
   EXPECT_FALSE(party.CanUseItem(1));
-  EXPECT_FALSE(party.CanUseItem(2));
+  lever.UsableOnMap = 1;
+  EXPECT_TRUE(party.CanUseItem(1));
+  EXPECT_FALSE(party.CanUseItem(2)) << "a scope outside the allies";
 }
 
 TEST_F(QGD_PartyInfoTest, CanUseNormalSkillItemNeedsAMemberWhoMayAndCanAct) {
