@@ -1,7 +1,8 @@
 // molven-maps map SOURCE.txt OUT.json | molven-maps database IN.json OUT.json
 //
 // map: turns a readable map source into the map JSON that molven-data builds. A source holds
-// "chipset ID"; "legend" with indented lines "LETTER TILE-ID"; "lower" and "upper", each with
+// "chipset ID"; "scroll fixed|loop-vertical|loop-horizontal|loop-both"; "panorama FILE"; "legend"
+// with indented lines "LETTER TILE-ID"; "lower" and "upper", each with
 // indented rows of one legend letter per cell; and "event ID X Y NAME" blocks of "page" blocks.
 // A page takes "sprite FILE INDEX", "facing up|right|down|left", "trigger key|touch|
 // event-touch|auto|parallel", "move fixed|random", "layer below|same|above", "animation KIND",
@@ -91,6 +92,12 @@ public:
       const std::string where = Where(line);
       if (w[0] == "chipset" && w.size() == 2) {
         map.ChipSetId = Number(w[1], where);
+      } else if (w[0] == "scroll" && w.size() == 2) {
+        map.ScrollType = static_cast<uint8_t>(
+            Choice(w[1], {"fixed", "loop-vertical", "loop-horizontal", "loop-both"}, where));
+      } else if (w[0] == "panorama" && w.size() == 2) {
+        map.UsePanorama = 1;
+        map.PanoramaFile = w[1];
       } else if (w[0] == "legend" && w.size() == 1) {
         ReadLegend();
       } else if ((w[0] == "lower" || w[0] == "upper") && w.size() == 1) {

@@ -1,0 +1,135 @@
+// The field played by the headless runner on the field fixture: a touch event's teleport with its
+// transition from a map that stops at its edges to one that loops, a save from an event that a
+// later Continue gives back whole, and a game over that fades in and returns to the title.
+#include "data/StreamUtils.h"
+#include "platform/PlatformFiles.h"
+#include "state/QGD_Party.h"
+#include "state/QGD_System.h"
+#include "state/SaveData.h"
+#include "support/GameStateFixture.h"
+#include "support/Golden.h"
+#include "support/RunProgram.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Chunk id to its bytes.
+std::map<int32_t, std::string> ChunksOf(const std::string& file) {
+  TMemoryStream s(file);
+  std::string signature;
+  ReadSizedString(s, signature);
+  EXPECT_EQ(signature, "QorSaveData");
+  std::map<int32_t, std::string> chunks;
+  ReadChunkSequence(s, [&](int32_t id, int32_t size) {
+    chunks[id] = file.substr(static_cast<size_t>(s.GetPosition()), static_cast<size_t>(size));
+  });
+  return chunks;
+}
+
+// Where the party stands in a save file's party record: map, x, y, direction.
+std::vector<int32_t> PartyPlace(const std::string& partyRecord) {
+  TMemoryStream in(partyRecord);
+  QorgParty->LoadFromStream(in);
+  return {QorgParty->MapId, QorgParty->X, QorgParty->Y, static_cast<int32_t>(QorgParty->Direction)};
+}
+
+// New Game is chosen once the title is shown; the party starts at (2, 2) of the yard.
+constexpr const char* NewGameKey = "220 RETURN tap\n";
+
+class FieldReplayTest : public ::testing::Test {
+protected:
+  void SetUp() override { CopyGameFolder(FixtureGameFolder("field"), Game); }
+  TProgramResult Replay(const std::string& keys, int frames,
+                        const std::vector<std::string>& extra) {
+    std::vector<std::string> args{Game.Path(), "--fast",
+                                  "--frames",  std::to_string(frames),
+                                  "--input",   Work.Write("keys.txt", keys)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    for (const char* player : {"--", "TestPlay", "", "Window"}) args.push_back(player);
+    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
+  }
+  std::string Shot(int frame, const std::string& name) {
+    Shots.emplace_back(Work.Path() + name + ".png");
+    return std::to_string(frame) + ":" + Shots.back();
+  }
+  TTempFolder Work, Config, Game;
+  std::vector<std::string> Shots;
+};
+
+} // namespace
+
+TEST_F(FieldReplayTest, ATouchEventTeleportsWithATransitionOntoALoopingMap) {
+  // Three tiles down to the gate, which sends the party to (1, 1) of the looping ring.
+  const std::string dump = Work.Path() + "ring.qsd";
+  TProgramResult result =
+      Replay(std::string(NewGameKey) + "400 DOWN down\n452 DOWN up\n", 560,
+             {"--shot", Shot(380, "yard"), "--shot", Shot(450, "leaving"), "--shot",
+              Shot(470, "arriving"), "--shot", Shot(540, "ring"), "--save", "540:" + dump});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  // The yard stops at its corner; the ring's view near its corner shows its far edges.
+  const char* goldens[] = {"FieldReplayYard.png", "FieldReplayGateFadesOut.png",
+                           "FieldReplayRingFadesIn.png", "FieldReplayRing.png"};
+  for (size_t i = 0; i < Shots.size(); ++i) EXPECT_TRUE(MatchesGoldenShot(goldens[i], Shots[i]));
+
+  TGameState state(Game.Path());
+  EXPECT_EQ(PartyPlace(ChunksOf(ReadWholeFile(dump)).at(104)), (std::vector<int32_t>{2, 1, 1, 2}));
+}
+
+TEST_F(FieldReplayTest, ASaveFromAnEventComesBackWholeAfterContinue) {
+  // Right into the scribe, who opens the save screen; down twice to slot 3 and save.
+  const std::string saved = Work.Path() + "saved.qsd", loaded = Work.Path() + "loaded.qsd";
+  TProgramResult first =
+      Replay(std::string(NewGameKey) + "400 RIGHT down\n430 RIGHT up\n480 DOWN down\n482 DOWN up\n"
+                                       "490 DOWN down\n492 DOWN up\n500 RETURN tap\n",
+             620, {"--shot", Shot(498, "slots"), "--save", "610:" + saved});
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  EXPECT_TRUE(MatchesGoldenShot("FieldReplaySaveSlots.png", Shots[0]));
+  ASSERT_TRUE(FileExists(Game.Path() + "Save03.qsd"));
+
+  // A new run: Continue, the list opens on slot 3, load it.
+  TProgramResult second = Replay("220 DOWN down\n222 DOWN up\n230 RETURN tap\n300 RETURN tap\n",
+                                 480, {"--shot", Shot(460, "loaded"), "--save", "470:" + loaded});
+  ASSERT_EQ(second.Status, 0) << second.Err;
+  EXPECT_TRUE(MatchesGoldenShot("FieldReplayLoaded.png", Shots[1]));
+
+  // Every record is the same but for what time alone moves on in each run: the header's date,
+  // the system's play time, and the waiting counters of the party and the map's events.
+  auto before = ChunksOf(ReadWholeFile(saved)), after = ChunksOf(ReadWholeFile(loaded));
+  ASSERT_EQ(before.size(), after.size());
+  for (const auto& [id, bytes] : before) {
+    if (id == 100 || id == 101 || id == 104 || id == 111) continue;
+    EXPECT_TRUE(after.at(id) == bytes) << "chunk " << id;
+  }
+  TGameState state(Game.Path());
+  EXPECT_EQ(PartyPlace(before.at(104)), PartyPlace(after.at(104)));
+  EXPECT_EQ(PartyPlace(after.at(104)), (std::vector<int32_t>{1, 4, 2, 1})) << "facing the scribe";
+  auto systemOf = [](const std::string& bytes) {
+    TMemoryStream in(bytes);
+    QorgSystem->LoadFromStream(in);
+    QorgSystem->FrameCount = 0;
+    TMemoryStream out;
+    QorgSystem->SaveToStream(out);
+    return out.Bytes();
+  };
+  EXPECT_TRUE(systemOf(before.at(101)) == systemOf(after.at(101)));
+  EXPECT_EQ(QorgSystem->SaveCount, 1);
+}
+
+TEST_F(FieldReplayTest, GameOverFadesInAndReturnsToTheTitle) {
+  // Two tiles left into the pit; the decision key leaves the game-over picture.
+  TProgramResult result = Replay(
+      std::string(NewGameKey) + "400 LEFT down\n420 LEFT up\n"
+                                "700 RETURN tap\n",
+      1000,
+      {"--shot", Shot(500, "fading"), "--shot", Shot(690, "shown"), "--shot", Shot(990, "title")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("FieldReplayGameOverFadesIn.png", Shots[0]));
+  EXPECT_TRUE(MatchesGoldenShot("GameOverScene.png", Shots[1]));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayBasicTitle.png", Shots[2]));
+}
