@@ -382,13 +382,9 @@ bool TQorgPartyInfo::MayUseInMenu(int32_t itemId) const {
   const TQorSkillItem* skill = DBSkill->GetByID(item->SkillID);
   if (!skill->IsNormalSkill()) return MaySpecialSkillBeUsedNow(*skill);
   if (skill->Scope < scpUser || !AffectsOutsideBattle(*skill)) return false;
-  const bool byClass = DBSystem->UsabilityByClass != 0;
   for (int i = 0; i < MemberCount; ++i) {
     const TQorgPlayerItem* hero = GetMember(i);
-    if (!hero->CanAct()) continue;
-    if ((byClass ? item->IsUsableByJob(hero->GetJobID() + 1)
-                 : item->IsUsableByHero(GetMemberId(i))) != 0)
-      return true;
+    if (hero->CanAct() && hero->MayUse(*item)) return true;
   }
   return false;
 }

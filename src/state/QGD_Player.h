@@ -98,6 +98,9 @@ public:
   void ApplyArmourConditions();
 
   // Usable items
+  // The item's usability set allows the hero: the class's set when the database decides by
+  // class, else the hero's.
+  bool MayUse(const TQorItemItem& item) const;
   void BuildItemList();
   int GetListedItemCount() const { return static_cast<int>(ItemListIDs.size()); }
   int32_t GetListedItem(int i) const;
@@ -185,7 +188,6 @@ private:
   // The class when one is set, else nullptr: the hero's own record holds the curves.
   const TQorJobItem* CurveJob() const;
   const TQorItemItem* EquippedItem(int slot) const;
-  bool MayUse(const TQorItemItem& item) const;
   bool FitsSlot(int slot, const TQorItemItem& item) const;
   int32_t BaseStat(int kind, int32_t modifier, int32_t TQorItemItem::*bonus, int32_t high) const;
   int32_t HandStat(int kind, int32_t battleBonus, int32_t modifier,
