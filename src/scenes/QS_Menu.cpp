@@ -1019,12 +1019,6 @@ void TQorMenuScene::RefreshSkillTargetInfo() {
 
 namespace {
 
-// By class when the database says so, else by hero.
-bool MayUseItem(const TQorItemItem& item, const TQorgPlayerItem& member) {
-  if (DBSystem->UsabilityByClass != 0) return item.IsUsableByJob(member.GetJobID() + 1) != 0;
-  return item.IsUsableByHero(member.ID) != 0;
-}
-
 bool ActsAsSkill(const TQorItemItem& item) {
   return item.UsableWhenEquipped != 0 || item.Kind == ikSkillItem;
 }
@@ -1113,7 +1107,7 @@ void TQorMenuScene::UseItemOnTargets() {
 
 bool TQorMenuScene::ApplyMedicine(TQorgPlayerItem& member) {
   const TQorItemItem& item = *DBItem->GetByID(UsedItemId);
-  if (!MayUseItem(item, member) || (item.DeadOnly != 0 && member.HP != 0)) return false;
+  if (!member.MayUse(item) || (item.DeadOnly != 0 && member.HP != 0)) return false;
   const int32_t h0 = member.HP;
   bool changed = false;
   const int32_t healing = member.GetMaxHP() * item.HPPercent / 100 + item.HPAmount;
@@ -1133,14 +1127,14 @@ bool TQorMenuScene::ApplyMedicine(TQorgPlayerItem& member) {
 
 bool TQorMenuScene::ApplyBook(TQorgPlayerItem& member) {
   const TQorItemItem& item = *DBItem->GetByID(UsedItemId);
-  if (!MayUseItem(item, member) || member.HP <= 0 || member.HasSkill(item.SkillID)) return false;
+  if (!member.MayUse(item) || member.HP <= 0 || member.HasSkill(item.SkillID)) return false;
   member.LearnSkill(item.SkillID);
   return true;
 }
 
 bool TQorMenuScene::ApplySeed(TQorgPlayerItem& member) {
   const TQorItemItem& item = *DBItem->GetByID(UsedItemId);
-  if (!MayUseItem(item, member) || member.HP <= 0) return false;
+  if (!member.MayUse(item) || member.HP <= 0) return false;
   for (int kind = 0; kind < static_cast<int>(item.StatGain.size()); ++kind)
     member.ChangeStatModifier(kind, item.StatGain[kind]);
   return true;
@@ -1225,7 +1219,7 @@ void TQorMenuScene::UseSkillOnTargets() {
     const TQorItemItem& item = *DBItem->GetByID(UsedItemId);
     for (int i = 0; i < MemberCount(); ++i) {
       TQorgPlayerItem& member = Member(i);
-      if (!MayUseItem(item, member) || !member.CanAct()) continue;
+      if (!member.MayUse(item) || !member.CanAct()) continue;
       if (user == nullptr || member.GetLevel() > user->GetLevel()) user = &member;
     }
   } else if (ChosenHero().CanUseSkill(UsedSkillId)) {

@@ -175,9 +175,7 @@ std::string TQorShopScene::CutWord(const std::string& text, int width) {
 
 bool TQorShopScene::CanHeroUse(const TQorgPlayerItem& hero, const TQorItemItem& item) {
   if (item.Kind == ikShield && hero.TwoWeapons != 0) return false;
-  if (Linked(DBSystem, "DBSystem").UsabilityByClass != 0)
-    return item.IsUsableByJob(hero.GetJobID() + 1) != 0;
-  return item.IsUsableByHero(hero.ID) != 0;
+  return hero.MayUse(item);
 }
 
 TEquipMark TQorShopScene::GetEquipMark(TQorgPlayerItem& hero, const TQorItemItem& item) {
