@@ -238,6 +238,8 @@ void TQorgPlayerItem::Clear() {
   MovementKind = AfterimageKind = StrikeCount = 0;
   Ranged = 0;
   ProjectileArc = ProjectileTarget = ProjectileSpeed = 0;
+  LastCommandID = ComboCommandID = 0;
+  ComboCount = 1;
   PoseAnimationCounter = 0;
   const TQorPlayerItem* hero = DBPlayer != nullptr ? DBPlayer->FindItem(ID) : nullptr;
   if (hero == nullptr) return;
@@ -705,6 +707,17 @@ TQorgPlayerItem* TQorgPlayer::GetByIndex(int index) const {
 
 TQorgPlayerItem* TQorgPlayer::GetByID(int32_t id) const {
   return GetByIDOrRaise(id, SHeroNotFound);
+}
+
+void TQorgPlayer::ShowAnimation(int32_t animationId, int mirror, int target) {
+  AnimationID = animationId;
+  AnimationTarget = target;
+  AnimationCounter = 0;
+  if (animationId == 0)
+    AnimationGraphic->Clear();
+  else
+    AnimationGraphic->SetAnimation(DBAnimation->GetByID(animationId), mirror, target == -2);
+  AnimationRunning = true;
 }
 
 // Progression

@@ -4,11 +4,13 @@
 
 #include "data/Catalog.h"
 #include "data/QD_Player.h"
+#include "graphics/GR_Animation.h"
 #include "platform/SysUtils.h"
 #include "state/QGD_Unit.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,12 @@ public:
   int32_t ProjectileArc = 0, ProjectileTarget = 0, ProjectileSpeed = 0;
   int32_t PoseAnimationCounter = 0;
 
+  // The battle command chosen this turn (-1 for an automatic action), and the combo an event
+  // set: the command that repeats and how often.
+  int32_t LastCommandID = 0;
+  int32_t ComboCommandID = 0;
+  int32_t ComboCount = 1;
+
 protected:
   bool IsConditionHeldByEquipment(int32_t condition) const override;
   void AfterRecoverAll() override;
@@ -215,6 +223,16 @@ public:
   void LoadFromStream(TMemoryStream& stream) override;
   TQorgPlayerItem* GetByIndex(int index) const;
   TQorgPlayerItem* GetByID(int32_t id) const;
+
+  // The battle animation on the heroes: target a party index, -1 every hero, -2 the whole
+  // screen; id 0 shows none.
+  void ShowAnimation(int32_t animationId, int mirror, int target);
+
+  std::unique_ptr<TQorAnimationGraphic> AnimationGraphic = std::make_unique<TQorAnimationGraphic>();
+  int32_t AnimationID = 0;
+  int AnimationTarget = 0;
+  int32_t AnimationCounter = 0; // half-frames
+  bool AnimationRunning = false;
 };
 
 extern TLink<TQorgPlayer> QorgPlayer;
