@@ -639,7 +639,8 @@ bool TQorgUnitItem::IsSkillEffective(int32_t skill) const {
 
 bool TQorgUnitItem::IsTurnMatching(int32_t a, int32_t b) const {
   if (a == 0) return TurnCount == b;
-  return TurnCount >= b && TurnCount % a == b % a;
+  // In 64 bits: the smallest start divided by -1 has no 32-bit remainder.
+  return TurnCount >= b && int64_t(TurnCount) % a == int64_t(b) % a;
 }
 
 // Presentation
