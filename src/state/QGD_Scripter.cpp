@@ -51,12 +51,12 @@ constexpr int32_t CurrentEventCode = 10005;
 constexpr uint8_t BranchEntered = 255;
 
 using B = TQorgBaseScripter;
-// Sorted by code. Entries without a handler belong to commands whose effects come later.
+// Sorted by code.
 constexpr std::array<TQorgCommandEntry, 115> CommandTable = {{
     {0, cgNone, &B::CmdEndScript},
     {1005, cgNone, &B::CmdCallCommonEvent},
-    {1006, cgNone, nullptr},
-    {1007, cgNone, nullptr},
+    {1006, cgNone, &B::CmdForceEscape},
+    {1007, cgNone, &B::CmdSetHeroCombo},
     {1008, cgNone, &B::CmdChangeJob},
     {1009, cgNone, &B::CmdChangeBattleCommand},
     {10110, cgMessage, &B::CmdShowMessage},
@@ -149,14 +149,14 @@ constexpr std::array<TQorgCommandEntry, 115> CommandTable = {{
     {12410, cgNone, &B::CmdComment},
     {12420, cgWindow, &B::CmdGameOver},
     {12510, cgWindow, &B::CmdReturnToTitle},
-    {13110, cgNone, nullptr},
-    {13120, cgNone, nullptr},
-    {13130, cgNone, nullptr},
-    {13150, cgNone, nullptr},
-    {13210, cgNone, nullptr},
-    {13260, cgNone, nullptr},
-    {13310, cgNone, nullptr},
-    {13410, cgNone, nullptr},
+    {13110, cgNone, &B::CmdChangeMonsterHP},
+    {13120, cgNone, &B::CmdChangeMonsterSP},
+    {13130, cgNone, &B::CmdChangeMonsterCondition},
+    {13150, cgNone, &B::CmdShowHiddenMonster},
+    {13210, cgNone, &B::CmdChangeBackdrop},
+    {13260, cgNone, &B::CmdShowBattleAnimation},
+    {13310, cgNone, &B::CmdBattleBranch},
+    {13410, cgNone, &B::CmdEndBattle},
     {20140, cgNone, &B::CmdChoiceCase},
     {20710, cgNone, &B::CmdVictoryCase},
     {20711, cgNone, &B::CmdEscapeCase},
@@ -167,7 +167,7 @@ constexpr std::array<TQorgCommandEntry, 115> CommandTable = {{
     {20731, cgNone, &B::CmdInnLeaveCase},
     {22010, cgNone, &B::CmdElse},
     {22210, cgNone, &B::CmdEndLoop},
-    {23310, cgNone, nullptr},
+    {23310, cgNone, &B::CmdBattleElse},
 }};
 
 TQorMessageWindow& MessageWindow() {
@@ -592,7 +592,11 @@ bool TQorgBaseScripter::EvaluateCondition(const TQorgScriptData& frame,
 
 void TQorgBaseScripter::CmdConditionalBranch(TQorgScriptData& frame,
                                              const TQorEventScriptLine& line) {
-  const bool outcome = EvaluateCondition(frame, line);
+  EnterBranch(frame, line, EvaluateCondition(frame, line));
+}
+
+void TQorgBaseScripter::EnterBranch(TQorgScriptData& frame, const TQorEventScriptLine& line,
+                                    bool outcome) {
   uint8_t* byte = frame.BranchByte(line.Indent);
   if (byte != nullptr) *byte = outcome ? 0 : 1;
   if (!outcome) {
@@ -701,21 +705,6 @@ bool TQorgScripter::ShowPoolMessage() {
     window.Close();
   return true;
 }
-
-namespace {
-
-class TExecutingGuard {
-public:
-  explicit TExecutingGuard(bool& flag) : Flag(flag) { Flag = true; }
-  ~TExecutingGuard() { Flag = false; }
-  TExecutingGuard(const TExecutingGuard&) = delete;
-  TExecutingGuard& operator=(const TExecutingGuard&) = delete;
-
-private:
-  bool& Flag;
-};
-
-} // namespace
 
 void TQorgScripter::StartEvents() {
   TScripterHost& host = Host();

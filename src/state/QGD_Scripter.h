@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -338,11 +339,41 @@ public:
   void CmdRecallLocation(TQorgScriptData& frame, const TQorEventScriptLine& line);
   void CmdGetEventId(TQorgScriptData& frame, const TQorEventScriptLine& line);
 
+  // The troop, the heroes and the battle scene; outside the battle scene they do nothing
+  // (QGD_ScripterBattle.cpp)
+  void CmdForceEscape(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdSetHeroCombo(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeMonsterHP(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeMonsterSP(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeMonsterCondition(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdShowHiddenMonster(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdChangeBackdrop(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdShowBattleAnimation(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdBattleBranch(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdBattleElse(TQorgScriptData& frame, const TQorEventScriptLine& line);
+  void CmdEndBattle(TQorgScriptData& frame, const TQorEventScriptLine& line);
+
 protected:
+  // Holds Executing set while a runner's update carries out lines.
+  class TExecutingGuard {
+  public:
+    explicit TExecutingGuard(bool& flag) : Flag(flag) { Flag = true; }
+    ~TExecutingGuard() { Flag = false; }
+    TExecutingGuard(const TExecutingGuard&) = delete;
+    TExecutingGuard& operator=(const TExecutingGuard&) = delete;
+
+  private:
+    bool& Flag;
+  };
+
   // A call with more than MaxCallDepth frames raises the overflow message.
   void CheckCallDepth() const;
   void PushFrame(const TQorEventScriptList& script, int32_t ownerEventId, bool startedByKey);
   bool EvaluateCondition(const TQorgScriptData& frame, const TQorEventScriptLine& line);
+  // The branch byte of the line's indent: 0 and the body when the outcome holds (the byte then
+  // 255, entered), else 1 and on to the next line of the same indent.
+  void EnterBranch(TQorgScriptData& frame, const TQorEventScriptLine& line, bool outcome);
+  bool EvaluateBattleCondition(const TQorgScriptData& frame, const TQorEventScriptLine& line);
   static void ClearFace();
   // The installed system state that the commands work on.
   static TQorgSystem& System();
@@ -397,3 +428,38 @@ public:
 
 // The foreground interpreter of the run; the save data creates it.
 extern TLink<TQorgScripter> QorgScripter;
+
+class TQorgUnitItem;
+
+// The moments of a battle at which the troop's pages are looked for.
+enum TBattleEventTiming : int32_t {
+  betBeforeAction = 1,
+  betAfterAction = 2,
+  betBattleStart = 3,
+};
+
+// The battle interpreter: runs the pages of the troop being fought, each at most once between
+// two queued actions. Not saved.
+class TQorgBattleScripter : public TQorgBaseScripter {
+public:
+  TQorgBattleScripter() { TQorgBattleScripter::Clear(); }
+  // Also clears the page flags.
+  void Clear() override;
+  // Also flushes the input, so that the key that closed the page's last message does not reach
+  // the battle windows.
+  void EndScript() override;
+  void ClearPageFlags() { PageRunFlags.clear(); }
+  // Pushes the first page, in id order, that has not run and whose tests hold at the timing;
+  // unit is the acting battler, nullptr at battle start. At most one page starts.
+  void StartNextPage(int32_t troopId, int32_t timing, TQorgUnitItem* unit);
+  // Once per battle frame while the battle scene lets events run.
+  void Update();
+  bool HasPageRun(int32_t pageId) const { return PageRunFlags.count(pageId) != 0; }
+
+private:
+  // The ids of the pages started since the flags were last cleared.
+  std::set<int32_t> PageRunFlags;
+};
+
+// The battle interpreter of the run; the save data creates it.
+extern TLink<TQorgBattleScripter> QorgBattleScripter;

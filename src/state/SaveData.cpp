@@ -163,7 +163,7 @@ TQorgSaveData::TQorgSaveData() {
   QorgScripter = new TQorgScripter();
   QorgCommonEvent = new TQorgCommonEvent();
   QorgMonster = new TQorgMonster();
-  // The battle interpreter, the last object, comes with the battle scene.
+  QorgBattleScripter = new TQorgBattleScripter();
 }
 
 TQorgSaveData::~TQorgSaveData() {
@@ -171,6 +171,7 @@ TQorgSaveData::~TQorgSaveData() {
     delete object;
     object = nullptr;
   };
+  destroy(QorgBattleScripter);
   destroy(QorgMonster);
   destroy(QorgCommonEvent);
   destroy(QorgScripter);
@@ -208,6 +209,7 @@ void TQorgSaveData::Reset() {
   QorgScripter->Clear();
   QorgCommonEvent->Reset();
   QorgMonster->Clear();
+  QorgBattleScripter->Clear();
 }
 
 void TQorgSaveData::NewGame() {

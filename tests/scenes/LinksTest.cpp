@@ -92,6 +92,7 @@ std::vector<std::pair<const char*, const void*>> ProgramWideCells() {
       {"QorgScripter", QorgScripter},
       {"QorgCommonEvent", QorgCommonEvent},
       {"QorgMonster", QorgMonster},
+      {"QorgBattleScripter", QorgBattleScripter},
       {"CharacterWorld", CharacterWorld},
       {"QorMessagePool", QorMessagePool},
       {"QorMessageWindow", QorMessageWindow},

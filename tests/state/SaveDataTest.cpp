@@ -98,6 +98,7 @@ TEST_F(SaveDataTest, CreatesEveryStateObjectAndFreesThemAll) {
   EXPECT_NE(QorgScripter, nullptr);
   EXPECT_NE(QorgCommonEvent, nullptr);
   EXPECT_NE(QorgMonster, nullptr);
+  EXPECT_NE(QorgBattleScripter, nullptr);
   State.reset();
   EXPECT_EQ(QorgSaveHeader, nullptr);
   EXPECT_EQ(QorgSystem, nullptr);
@@ -111,6 +112,7 @@ TEST_F(SaveDataTest, CreatesEveryStateObjectAndFreesThemAll) {
   EXPECT_EQ(QorgScripter, nullptr);
   EXPECT_EQ(QorgCommonEvent, nullptr);
   EXPECT_EQ(QorgMonster, nullptr);
+  EXPECT_EQ(QorgBattleScripter, nullptr);
 }
 
 TEST_F(SaveDataTest, ResetPutsEveryObjectBackToTheNewGame) {
