@@ -463,17 +463,19 @@ TEST_F(MenuSceneTest, APotionHealsAHurtHeroAndIsUsedUp) {
   EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer});
   EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iPotion), 2);
 
+  // A tenth of the maximum and 20.
   Choose(Menu.TargetWindow, 1);
   EXPECT_TRUE(Host->Sounds.empty()) << "the item-use sound is no system sound of the windows";
-  EXPECT_EQ(Hero(2).HP, 40) << "5 + 50, up to the maximum";
+  EXPECT_EQ(Hero(2).HP, 5 + 40 / 10 + 20);
   EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iPotion), 1);
-  Hero(2).DeductHP(30, false);
   Frames(Menu, 2);
   EXPECT_TRUE(MatchesGoldenBoard("MenuItemTargets.png", Screen())) << "held count 1";
-
-  // The last one: the list stays with 0 held and buzzes until cancel.
+  Hero(2).GainHP(100);
+  Hero(2).DeductHP(2, false);
   Press(VK_RETURN);
-  EXPECT_EQ(Hero(2).HP, 40);
+  EXPECT_EQ(Hero(2).HP, 40) << "up to the maximum";
+
+  // That was the last one: the list stays with 0 held and buzzes until cancel.
   EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iPotion), 0);
   EXPECT_EQ(Menu.MenuState, msItemTargets);
   Hero(2).DeductHP(30, false);
