@@ -239,19 +239,7 @@ void TQorgPartyInfo::RemoveMember(int32_t heroId) {
 void TQorgPartyInfo::LoadFace(int index) {
   if (index < 0 || index >= MemberCount) return;
   const TQorgPlayerItem* hero = GetMember(index);
-  TVistrelSheet& sheet = GetFaceSheet(index);
-  const std::string name = hero->GetFaceName();
-  if (name.empty()) {
-    sheet.Clear();
-    return;
-  }
-  const std::string fileName = FindResourceFile(name, "FaceSet", ImageExtensions);
-  if (fileName.empty()) throw EFOpenError(CannotOpenFileText(name));
-  // A cell far outside any file copies nothing.
-  const int32_t face = hero->GetFaceIndex();
-  const int64_t left = int64_t(face % 4) * FaceSize, top = int64_t(face / 4) * FaceSize;
-  sheet.LoadFromFileAt(fileName, static_cast<int>(std::clamp<int64_t>(left, -1, INT_MAX)),
-                       static_cast<int>(std::clamp<int64_t>(top, -1, INT_MAX)), true);
+  LoadFaceCell(GetFaceSheet(index), hero->GetFaceName(), hero->GetFaceIndex());
 }
 
 void TQorgPartyInfo::DrawFace(int index, int x, int y) {

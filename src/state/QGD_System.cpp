@@ -384,16 +384,20 @@ void TQorgSystem::SetTransition(TSystemTransition slot, uint8_t value) {
 
 // ---- Face
 
-void TQorgSystem::LoadFace() {
-  if (FaceName.empty()) {
-    FaceSheet.Clear();
+void LoadFaceCell(TVistrelSheet& sheet, const std::string& faceName, int32_t faceIndex) {
+  if (faceName.empty()) {
+    sheet.Clear();
     return;
   }
-  const std::string fileName = FindResourceFile(FaceName, "FaceSet", ImageExtensions);
-  if (fileName.empty()) throw EFOpenError(CannotOpenFileText(FaceName));
+  const std::string fileName = FindResourceFile(faceName, "FaceSet", ImageExtensions);
+  if (fileName.empty()) throw EFOpenError(CannotOpenFileText(faceName));
   // A cell far outside any file copies nothing.
-  const int64_t left = int64_t(FaceIndex % 4) * FaceSize, top = int64_t(FaceIndex / 4) * FaceSize;
-  FaceSheet.LoadFromFileAt(fileName, static_cast<int>(std::clamp<int64_t>(left, -1, INT_MAX)),
-                           static_cast<int>(std::clamp<int64_t>(top, -1, INT_MAX)), true);
-  if (FaceMirror != 0) FaceSheet.Mirror();
+  const int64_t left = int64_t(faceIndex % 4) * FaceSize, top = int64_t(faceIndex / 4) * FaceSize;
+  sheet.LoadFromFileAt(fileName, static_cast<int>(std::clamp<int64_t>(left, -1, INT_MAX)),
+                       static_cast<int>(std::clamp<int64_t>(top, -1, INT_MAX)), true);
+}
+
+void TQorgSystem::LoadFace() {
+  LoadFaceCell(FaceSheet, FaceName, FaceIndex);
+  if (!FaceName.empty() && FaceMirror != 0) FaceSheet.Mirror();
 }

@@ -16,6 +16,10 @@
 
 class TQorSystemGraphic;
 
+// Loads the 48x48 cell (column index mod 4, row index div 4) of a face file into the sheet, or
+// clears the sheet when the name is empty; a missing or unreadable file raises.
+void LoadFaceCell(TVistrelSheet& sheet, const std::string& faceName, int32_t faceIndex);
+
 // The twelve music slots, in the order of their save chunks 71 to 82.
 enum TMusicSlot : int {
   msTitle,
