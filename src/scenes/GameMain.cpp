@@ -16,9 +16,11 @@
 #include "platform/PlatformIni.h"
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
+#include "scenes/QS_Debug.h"
 #include "scenes/QS_Field.h"
 #include "scenes/QS_GameOver.h"
 #include "scenes/QS_Menu.h"
+#include "scenes/QS_Name.h"
 #include "scenes/QS_SaveFile.h"
 #include "scenes/QS_Shop.h"
 #include "scenes/QS_Title.h"
@@ -119,11 +121,13 @@ void TFormQorGameMain::CreateScenes() {
   if (Scenes[scField] == nullptr) Scenes[scField] = QorFieldScene = new TQorFieldScene();
   if (Scenes[scMenu] == nullptr) Scenes[scMenu] = QorMenuScene = new TQorMenuScene();
   if (Scenes[scShop] == nullptr) Scenes[scShop] = QorShopScene = new TQorShopScene();
+  if (Scenes[scName] == nullptr) Scenes[scName] = QorNameScene = new TQorNameScene();
   if (Scenes[scSaveFile] == nullptr)
     Scenes[scSaveFile] = QorSaveFileScene = new TQorSaveFileScene();
   if (Scenes[scTitle] == nullptr) Scenes[scTitle] = QorTitleScene = new TQorTitleScene();
   if (Scenes[scGameOver] == nullptr)
     Scenes[scGameOver] = QorGameOverScene = new TQorGameOverScene();
+  if (Scenes[scDebug] == nullptr) Scenes[scDebug] = QorDebugScene = new TQorDebugScene();
   // A new game and a load hand over to the field.
   if (QorSaveFileScene != nullptr) QorSaveFileScene->FieldScene = Scenes[scField];
   if (QorTitleScene != nullptr) QorTitleScene->FieldScene = Scenes[scField];
@@ -167,6 +171,9 @@ void TFormQorGameMain::FormDestroy() {
   QorMessageWindow = nullptr;
   delete QorMessagePool;
   QorMessagePool = nullptr;
+  if (Scenes[scName] == QorNameScene) Scenes[scName] = nullptr;
+  delete QorNameScene;
+  QorNameScene = nullptr;
   if (Scenes[scSaveFile] == QorSaveFileScene) Scenes[scSaveFile] = nullptr;
   delete QorSaveFileScene;
   QorSaveFileScene = nullptr;
@@ -176,6 +183,9 @@ void TFormQorGameMain::FormDestroy() {
   if (Scenes[scGameOver] == QorGameOverScene) Scenes[scGameOver] = nullptr;
   delete QorGameOverScene;
   QorGameOverScene = nullptr;
+  if (Scenes[scDebug] == QorDebugScene) Scenes[scDebug] = nullptr;
+  delete QorDebugScene;
+  QorDebugScene = nullptr;
   delete GameSaveData;
   GameSaveData = nullptr;
   delete CurrentMap;

@@ -1,0 +1,96 @@
+// The debugger played by the headless runner on the debug fixture: F9 on the field in test play
+// opens it, a switch and a variable set there are in the saved state and the switch turns the
+// person's second page on; without test play F9 does nothing.
+#include "molven-data/MolvenData.h"
+#include "platform/PlatformFiles.h"
+#include "support/DataTool.h"
+#include "support/GameStateFixture.h"
+#include "support/Golden.h"
+#include "support/ReplayKeys.h"
+#include "support/RunProgram.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class DebugReplayTest : public ::testing::Test {
+protected:
+  void TearDown() override { unsetenv("MOLVEN_GAME_DIR"); }
+  TProgramResult Replay(const std::vector<std::string>& args) {
+    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Work.Path()});
+  }
+  TJsonValue DumpSave(const std::string& save) {
+    setenv("MOLVEN_GAME_DIR", Game.c_str(), 1);
+    EXPECT_EQ(RunDataTool(Work, "dump '" + save + "'"), 0) << ReadWholeFile(Work.Path() + "err");
+    return ParseJson(ReadWholeFile(Work.Path() + "out"));
+  }
+  std::string Shot(const std::string& name) { return Work.Path() + name + ".png"; }
+  TTempFolder Work;
+  std::string Game = FixtureGameFolder("debug");
+};
+
+const TJsonValue& Event(const TJsonValue& dump, int id) {
+  for (const TJsonValue& event : dump.Find("QorgMap")->Find("Events")->Items)
+    if (event.Find("ID")->Num == id) return event;
+  throw std::runtime_error("no event " + std::to_string(id));
+}
+
+} // namespace
+
+TEST_F(DebugReplayTest, F9InTestPlayOpensTheDebuggerWhoseSwitchAndVariableReachTheGame) {
+  // On the field by frame 200. The switch list: switch 1 on. Left from the switches' first page
+  // to the variables; variable 2 to 21 in the editor; back to the field.
+  const int debuggerFrame = 220;
+  const std::vector<std::string> switches = {"RETURN", "RETURN", "ESCAPE", "LEFT"};
+  const std::vector<std::string> variables = {"RETURN", "DOWN", "RETURN", "UP", "LEFT", "UP", "UP"};
+  const std::vector<std::string> leave = {"RETURN", "ESCAPE", "ESCAPE"};
+  const int variablesFrame = AfterKeyPresses(debuggerFrame, switches) + 20;
+  const int editorShotFrame = AfterKeyPresses(variablesFrame, variables) + 20;
+  const int leaveFrame = editorShotFrame + 1;
+  const int endFrame = AfterKeyPresses(leaveFrame, leave) + 20;
+  const std::string keys = Work.Write(
+      "keys.txt", "80 RETURN tap\n200 F9 down\n204 F9 up\n" + KeyPresses(debuggerFrame, switches) +
+                      KeyPresses(variablesFrame, variables) + KeyPresses(leaveFrame, leave));
+  const std::string save = Work.Path() + "debugged.qsd";
+  TProgramResult result =
+      Replay({Game,       "--fast",
+              "--frames", std::to_string(endFrame + 1),
+              "--input",  keys,
+              "--shot",   std::to_string(debuggerFrame - 1) + ":" + Shot("switches"),
+              "--shot",   std::to_string(variablesFrame - 1) + ":" + Shot("variables"),
+              "--shot",   std::to_string(editorShotFrame) + ":" + Shot("editor"),
+              "--shot",   std::to_string(endFrame) + ":" + Shot("field"),
+              "--save",   std::to_string(endFrame) + ":" + save,
+              "--",       "TestPlay",
+              "",         "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ReplayDebugSwitches.png", Shot("switches")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayDebugVariables.png", Shot("variables")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayDebugEditor.png", Shot("editor")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayDebugField.png", Shot("field")));
+
+  const TJsonValue dump = DumpSave(save);
+  const TJsonValue& system = *dump.Find("QorgSystem");
+  EXPECT_EQ(system.Find("Scene")->Text, "00");
+  EXPECT_EQ(system.Find("Switches")->Text, "01");
+  EXPECT_EQ(system.Find("Variables")->Text, "0000000015000000") << "variable 2 is 21";
+  EXPECT_EQ(Event(dump, 1).Find("SpriteIndex")->Num, 3) << "the page that needs switch 1";
+}
+
+TEST_F(DebugReplayTest, F9WithoutTestPlayDoesNothing) {
+  // The logo comes first without test play; the field is there by frame 360.
+  const std::string keys = Work.Write("keys.txt", "220 RETURN tap\n360 F9 down\n380 F9 up\n");
+  const std::string save = Work.Path() + "played.qsd";
+  TProgramResult result = Replay({Game, "--fast", "--frames", "390", "--input", keys, "--save",
+                                  "370:" + save, "--", "", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const TJsonValue dump = DumpSave(save);
+  const TJsonValue& system = *dump.Find("QorgSystem");
+  EXPECT_EQ(system.Find("Scene")->Text, "00");
+  EXPECT_EQ(system.Find("Switches")->Text, "");
+  EXPECT_EQ(Event(dump, 1).Find("SpriteIndex")->Num, 1);
+}

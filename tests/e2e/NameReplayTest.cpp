@@ -1,0 +1,82 @@
+// Name entry played by the headless runner on the name fixture: New Game starts it for hero 1
+// with an empty name on the letters page; the typed name is the hero's in the saved state.
+#include "molven-data/MolvenData.h"
+#include "platform/PlatformFiles.h"
+#include "support/DataTool.h"
+#include "support/GameStateFixture.h"
+#include "support/Golden.h"
+#include "support/ReplayKeys.h"
+#include "support/RunProgram.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// New Game on the title, and the name entry is on the screen by this frame.
+constexpr int NameShownFrame = 240;
+
+class NameReplayTest : public ::testing::Test {
+protected:
+  void TearDown() override { unsetenv("MOLVEN_GAME_DIR"); }
+  TProgramResult Replay(const std::vector<std::string>& args) {
+    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Work.Path()});
+  }
+  TJsonValue DumpSave(const std::string& save) {
+    setenv("MOLVEN_GAME_DIR", Game.c_str(), 1);
+    EXPECT_EQ(RunDataTool(Work, "dump '" + save + "'"), 0) << ReadWholeFile(Work.Path() + "err");
+    return ParseJson(ReadWholeFile(Work.Path() + "out"));
+  }
+  std::string Shot(const std::string& name) { return Work.Path() + name + ".png"; }
+  TTempFolder Work;
+  std::string Game = FixtureGameFolder("name");
+};
+
+const TJsonValue& Hero(const TJsonValue& dump, int id) {
+  for (const TJsonValue& hero : dump.Find("QorgPlayer")->Items)
+    if (hero.Find("ID")->Num == id) return hero;
+  throw std::runtime_error("no hero " + std::to_string(id));
+}
+
+} // namespace
+
+TEST_F(NameReplayTest, ATypedNameIsTheHerosNameInTheSave) {
+  // "A", "c" and "e" from the first row; to the page cell (up lands on Done, left skips the
+  // empty cell) and the symbols; one symbol glyph below it; up to the letters cell and right
+  // to Done.
+  const std::vector<std::string> letters = {"RETURN", "RIGHT", "RIGHT", "RIGHT",
+                                            "RIGHT",  "RIGHT", "RIGHT", "RIGHT",
+                                            "RETURN", "RIGHT", "RIGHT", "RETURN"};
+  const std::vector<std::string> symbols = {"UP", "LEFT", "RETURN", "DOWN", "RETURN"};
+  const std::vector<std::string> done = {"UP", "RIGHT", "RETURN"};
+  const int symbolsFrame = AfterKeyPresses(NameShownFrame, letters) + 20;
+  const int doneFrame = AfterKeyPresses(symbolsFrame, symbols) + 20;
+  const int endFrame = AfterKeyPresses(doneFrame, done) + 40;
+  const std::string keys =
+      Work.Write("keys.txt", "80 RETURN tap\n" + KeyPresses(NameShownFrame, letters) +
+                                 KeyPresses(symbolsFrame, symbols) + KeyPresses(doneFrame, done));
+  const std::string save = Work.Path() + "named.qsd";
+  TProgramResult result =
+      Replay({Game,       "--fast",
+              "--frames", std::to_string(endFrame + 1),
+              "--input",  keys,
+              "--shot",   std::to_string(NameShownFrame - 1) + ":" + Shot("start"),
+              "--shot",   std::to_string(symbolsFrame - 1) + ":" + Shot("letters"),
+              "--shot",   std::to_string(doneFrame - 1) + ":" + Shot("symbols"),
+              "--shot",   std::to_string(endFrame) + ":" + Shot("field"),
+              "--save",   std::to_string(endFrame) + ":" + save,
+              "--",       "TestPlay",
+              "",         "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ReplayNameStart.png", Shot("start")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayNameLetters.png", Shot("letters")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayNameSymbols.png", Shot("symbols")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayNameBackOnTheField.png", Shot("field")));
+
+  const TJsonValue dump = DumpSave(save);
+  EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "00");
+  EXPECT_EQ(Hero(dump, 1).Find("Name")->Text, "Ace$G");
+}
