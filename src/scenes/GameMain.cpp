@@ -108,7 +108,6 @@ void TFormQorGameMain::FormShow() {
   GameSaveData->Reset();
   InstallGraphicsLinks();
   InstallScripterHost();
-  InstallPartyFieldLinks();
   QorMessagePool = new TQorMessagePool();
   QorMessageWindow = new TQorMessageWindow();
   // The windows and the system graphic's own pieces are drawn onto the display's board.
@@ -166,7 +165,6 @@ void TFormQorGameMain::FormDestroy() {
   // The game state before the map and the database it refers to.
   RemoveGraphicsLinks();
   RemoveScripterHost();
-  RemovePartyFieldLinks();
   delete QorMessageWindow;
   QorMessageWindow = nullptr;
   delete QorMessagePool;

@@ -4,6 +4,8 @@
 #include "data/RuntimeData.h"
 #include "media/VistrelDraw.h"
 #include "platform/SysUtils.h"
+#include "state/QGD_Map.h"
+#include "state/QGD_Party.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_System.h"
 #include "state/QGD_Teleport.h"
@@ -12,7 +14,6 @@
 #include <climits>
 
 TLink<TQorgPartyInfo> QorgPartyInfo("QorgPartyInfo");
-TQorgPartyField* QorgPartyField = nullptr;
 
 namespace {
 
@@ -156,7 +157,7 @@ void TQorgPartyInfo::LoadFromStream(TMemoryStream& stream) {
   }
   FitRead();
   for (int i = 0; i < MaxPartyMembers; ++i) LoadFace(i);
-  if (QorgPartyField != nullptr) QorgPartyField->RefreshPlayerSprite();
+  Linked(QorgParty, "QorgParty").RefreshSprite();
 }
 
 void TQorgPartyInfo::FitRead() {
@@ -433,7 +434,7 @@ void TQorgPartyInfo::UpdateTimers() {
     if ((timer == 0 ? Timer1Running : Timer2Running) == 0 || frames <= 0) continue;
     --frames;
     // A timer is set to seconds x 60 + 59, so this is each change of the shown second.
-    if (frames % 60 == 59 && QorgPartyField != nullptr) QorgPartyField->RefreshEventPages();
+    if (frames % 60 == 59) Linked(QorgMap, "QorgMap").RefreshEvents();
     if (frames / 60 == 0) StopTimer(timer);
   }
 }

@@ -17,22 +17,6 @@ inline constexpr int MaxItemCount = 99;
 inline constexpr int32_t MaxGold = 999999;
 inline constexpr int32_t MaxTimerFrames = 359999;
 
-// What the party asks of the field: the player character and the map's events.
-class TQorgPartyField {
-public:
-  virtual ~TQorgPartyField() = default;
-  virtual bool IsPlayerFlying() const = 0;
-  virtual void RefreshPlayerSprite() = 0;
-  virtual void RefreshEventPages() = 0;
-};
-
-// Set by whoever owns the field; nullptr: none yet.
-extern TQorgPartyField* QorgPartyField;
-// The running program's answers to the party's and the teleport list's questions of the field;
-// the main form installs them.
-void InstallPartyFieldLinks();
-void RemovePartyFieldLinks();
-
 class TQorgPartyInfo : public TCatalogBaseItem {
 public:
   TQorgPartyInfo();

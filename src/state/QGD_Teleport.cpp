@@ -1,18 +1,19 @@
 #include "state/QGD_Teleport.h"
 
 #include "data/QD_MapTree.h"
+#include "state/QGD_Map.h"
+#include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_System.h"
 
 TLink<TQorgTeleport> QorgTeleport("QorgTeleport");
-TQorgTeleportField* QorgTeleportField = nullptr;
 
 namespace {
 
 constexpr int32_t FacingDown = 2;
 
 bool IsPlayerFlying() {
-  return QorgPartyField != nullptr && QorgPartyField->IsPlayerFlying();
+  return Linked(QorgParty, "QorgParty").Flying != 0;
 }
 
 // The callers never ask for an entry that is not there; if one does, the program ends through
@@ -52,18 +53,18 @@ void TQorgTeleportItem::Clear() {
 }
 
 void TQorgTeleportItem::Execute() {
-  if (QorgTeleportField != nullptr) QorgTeleportField->LeaveVehicle();
+  TQorgParty& player = Linked(QorgParty, "QorgParty");
+  player.LeaveVehicle();
   int32_t mapId = DestMapId;
   if (MapTree != nullptr) {
     if (const TQorMapTreeItem* node = MapTree->FindItem(DestMapId); node && node->IsArea())
       mapId = node->Parent;
   }
-  if (QorgTeleportField != nullptr) {
-    QorgTeleportField->SetPlayerPosition(mapId, DestX, DestY);
-    QorgTeleportField->SetPlayerDirection(FacingDown);
-  }
+  player.SetPosition(mapId, DestX, DestY);
+  player.Direction = FacingDown;
+  player.Facing = FacingDown;
   if (SwitchOnArrival != 0 && QorgSystem != nullptr) QorgSystem->SetSwitch(ArrivalSwitchId, 1);
-  if (QorgTeleportField != nullptr) QorgTeleportField->RefreshEventPages();
+  Linked(QorgMap, "QorgMap").RefreshEvents();
 }
 
 void TQorgTeleport::Reset() {

@@ -7,21 +7,6 @@
 
 #include <cstdint>
 
-// What a teleport asks of the field: the player character and the map's events.
-class TQorgTeleportField {
-public:
-  virtual ~TQorgTeleportField() = default;
-  virtual void LeaveVehicle() = 0;
-  // Loads another map when the map changes.
-  virtual void SetPlayerPosition(int32_t mapId, int32_t x, int32_t y) = 0;
-  // Direction and facing both.
-  virtual void SetPlayerDirection(int32_t direction) = 0;
-  virtual void RefreshEventPages() = 0;
-};
-
-// Set by the field; nullptr: none yet.
-extern TQorgTeleportField* QorgTeleportField;
-
 class TQorgTeleportItem : public TCatalogItem {
 public:
   explicit TQorgTeleportItem(int32_t id) : TCatalogItem(id) { TQorgTeleportItem::Clear(); }

@@ -100,8 +100,6 @@ std::vector<std::pair<const char*, const void*>> ProgramWideCells() {
       {"PartyView", PartyView},
       {"TransitionState", TransitionState},
       {"ScripterHost", ScripterHost},
-      {"QorgPartyField", QorgPartyField},
-      {"QorgTeleportField", QorgTeleportField},
       {"FieldServices", FieldServices},
   };
 }

@@ -61,11 +61,9 @@ protected:
     SetParty({1, 2, 3});
     QorgSystem->Scene = scMenu;
     PartyView = &View;
-    InstallPartyFieldLinks();
     Menu.FieldScene = &FieldStandIn;
   }
   void TearDown() override {
-    RemovePartyFieldLinks();
     PartyView = nullptr;
     TSceneTest::TearDown();
   }

@@ -5,9 +5,13 @@
 #include "data/QD_Status.h"
 #include "data/RuntimeData.h"
 #include "platform/SysUtils.h"
+#include "state/QGD_Event.h"
+#include "state/QGD_Map.h"
+#include "state/QGD_Party.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_System.h"
 #include "state/QGD_Teleport.h"
+#include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
 #include "support/TempFolder.h"
 
@@ -33,15 +37,6 @@ std::string FaceImage() {
     for (int x = 0; x < 192; ++x) rows[y][x] = FacePixel(x, y);
   return imagetest::Bmp8(192, rows, 256, false);
 }
-
-class FakeField : public TQorgPartyField {
-public:
-  bool IsPlayerFlying() const override { return Flying; }
-  void RefreshPlayerSprite() override { ++SpriteRefreshes; }
-  void RefreshEventPages() override { ++PageRefreshes; }
-  bool Flying = false;
-  int SpriteRefreshes = 0, PageRefreshes = 0;
-};
 
 void SetParty(TQorSystem& db, const std::vector<int>& ids) {
   db.PartyCount = static_cast<int32_t>(ids.size());
@@ -99,7 +94,10 @@ protected:
       for (int kind = 0; kind < StatKindCount; ++kind)
         for (int level = 1; level <= 99; ++level) record.SetStatAtLevel(kind, level, 0);
     }
-    QorgPartyField = &Field;
+    QorgParty = &Player;
+    QorgMap = &Map;
+    CharacterWorld = &Map;
+    QorgPartyInfo = &Shared;
     QorgSystem = new TQorgSystem();
     Heroes = std::make_unique<TQorgPlayer>();
     QorgPlayer = Heroes.get();
@@ -111,7 +109,10 @@ protected:
     QorgTeleport = nullptr;
     QorgPlayer = nullptr;
     Heroes.reset();
-    QorgPartyField = nullptr;
+    QorgPartyInfo = nullptr;
+    CharacterWorld = nullptr;
+    QorgMap = nullptr;
+    QorgParty = nullptr;
     DBPlayer = nullptr;
     DBStatus = nullptr;
     DBSystem = nullptr;
@@ -157,7 +158,9 @@ protected:
   TQorStatus Conditions;
   TQorPlayer HeroRecords;
   std::unique_ptr<TQorgPlayer> Heroes;
-  FakeField Field;
+  TQorgParty Player;
+  TQorgMap Map;
+  TQorgPartyInfo Shared; // the party the player character asks for its leader
   TQorgTeleport Teleport;
 };
 
@@ -396,9 +399,9 @@ TEST_F(QGD_PartyInfoTest, CanUseTeleportAndEscapeInTheMenu) {
   Teleport.SetDestination(4, 1, 1, false, 0);
   Teleport.GetEscapePoint()->DestMapId = 3;
   usable(party, true);
-  Field.Flying = true;
+  Player.Flying = 1;
   usable(party, false);
-  Field.Flying = false;
+  Player.Flying = 0;
   QorgSystem->TeleportAllowed = 0;
   QorgSystem->EscapeAllowed = 0;
   usable(party, false);
@@ -477,17 +480,11 @@ TEST_F(QGD_PartyInfoTest, TimerCountsDownFrameByFrame) {
   EXPECT_EQ(party.Timer1Frames, 659);
   party.StartTimer(0, true, false);
   EXPECT_EQ(party.Timer1Running + party.Timer1Visible + party.Timer1InBattle, 2);
-  std::vector<int> refreshedAt;
   int frames = 0;
   while (party.Timer1Running != 0 && frames < 1000) {
-    const int before = Field.PageRefreshes;
     party.UpdateTimers();
     ++frames;
-    if (Field.PageRefreshes != before) refreshedAt.push_back(party.Timer1Frames);
   }
-  std::vector<int> expected;
-  for (int left = 599; left >= 59; left -= 60) expected.push_back(left);
-  EXPECT_EQ(refreshedAt, expected);
   EXPECT_EQ(frames, 600);
   EXPECT_EQ(party.Timer1Frames, 59);
   EXPECT_EQ(party.GetTimer1Seconds(), 0);
@@ -602,14 +599,16 @@ TEST_F(QGD_PartyInfoTest, SaveChunkBothWays) {
 
   SetParty(Db, {2});
   TQorgPartyInfo loaded;
-  Field.SpriteRefreshes = 0;
+  HeroRecords.GetByID(1)->SpriteName = "Leader";
+  Player.SpriteName = "stale";
+  QorgPartyInfo = &loaded;
   Load(loaded, hex);
   EXPECT_EQ(Save(loaded), hex);
   EXPECT_EQ(Members(loaded), (std::vector<int>{1, 3}));
   EXPECT_EQ(Inventory(loaded), (std::vector<int>{3, 5, 300, 1}));
   EXPECT_EQ(loaded.GetItemUses(0), 1);
   ExpectFace(loaded, 1, 6);
-  EXPECT_EQ(Field.SpriteRefreshes, 1);
+  EXPECT_EQ(Player.SpriteName, "Leader");
 }
 
 TEST_F(QGD_PartyInfoTest, ReadKeepsThePartyWithinItsLimits) {
@@ -639,3 +638,32 @@ TEST_F(QGD_PartyInfoTest, ReadKeepsThePartyWithinItsLimits) {
 }
 
 } // namespace
+
+// On the commands game: its room's sign shows its second page while switch 1 is on.
+class PartyInfoOnTheMapTest : public TGameStateTest {
+protected:
+  void SetUp() override {
+    TGameStateTest::SetUp();
+    Reopen(FixtureGameFolder("commands"));
+  }
+};
+
+TEST_F(PartyInfoOnTheMapTest, ARunningTimerLooksAtTheMapsPagesAgainEachSecond) {
+  QorgParty->SetPosition(1, 2, 2);
+  QorgMap->Events->RefreshPages();
+  auto signPage = [] { return QorgMap->Events->GetByID(3)->GetPageId(); };
+  ASSERT_EQ(signPage(), 1);
+  TQorgPartyInfo& party = *QorgPartyInfo;
+  party.SetTimer(0, 3);
+  party.StartTimer(0, true, false);
+  QorgSystem->SetSwitch(1, 1);
+  std::vector<int32_t> changedAt;
+  for (int frame = 0; party.Timer1Running != 0 && frame < 1000; ++frame) {
+    const int32_t before = signPage();
+    party.UpdateTimers();
+    if (signPage() == before) continue;
+    changedAt.push_back(party.Timer1Frames);
+    QorgSystem->SetSwitch(1, 0); // and back at the next second
+  }
+  EXPECT_EQ(changedAt, (std::vector<int32_t>{179, 119}));
+}

@@ -2,7 +2,11 @@
 
 #include "data/DataBaseObj.h"
 #include "data/QD_MapTree.h"
+#include "state/QGD_Event.h"
+#include "state/QGD_Map.h"
+#include "state/QGD_Party.h"
 #include "state/QGD_System.h"
+#include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
 
 #include <gtest/gtest.h>
@@ -28,25 +32,6 @@ std::vector<int> Keys(const TQorgTeleport& list) {
   for (int i = 0; i < list.GetCount(); ++i) keys.push_back(list.GetItem(i)->ID);
   return keys;
 }
-
-// Records the field calls in order.
-class FakeField : public TQorgTeleportField {
-public:
-  void LeaveVehicle() override { Calls += "leave;"; }
-  void SetPlayerPosition(int32_t mapId, int32_t x, int32_t y) override {
-    Calls +=
-        "at " + std::to_string(mapId) + " " + std::to_string(x) + " " + std::to_string(y) + ";";
-  }
-  void SetPlayerDirection(int32_t direction) override {
-    Calls += "face " + std::to_string(direction) + ";";
-  }
-  void RefreshEventPages() override {
-    Calls += "pages";
-    if (QorgSystem != nullptr && QorgSystem->GetSwitch(5) != 0) Calls += " with switch 5";
-    Calls += ";";
-  }
-  std::string Calls;
-};
 
 TEST(QGD_TeleportTest, EscapePointAlwaysFirst) {
   TQorgTeleport list;
@@ -106,49 +91,57 @@ TEST(QGD_TeleportTest, AMissingEntryRaisesTheAssertionError) {
   EXPECT_THROW(list.GetByIndex(1), Exception);
 }
 
-class QGD_TeleportExecuteTest : public ::testing::Test {
+// On the commands game: its room's sign shows its second page while switch 1 is on.
+class QGD_TeleportExecuteTest : public TGameStateTest {
 protected:
   void SetUp() override {
-    DBSystem = &Db;
-    QorgSystem = new TQorgSystem();
-    QorgTeleportField = &Field;
-    MapTree = &Tree;
-    Tree.GetOrCreate(3);
-    TQorMapTreeItem* area = Tree.GetOrCreate(8);
+    TGameStateTest::SetUp();
+    Reopen(FixtureGameFolder("commands"));
+    // Map 8 is an area of the room.
+    TQorMapTreeItem* area = MapTree->GetOrCreate(8);
     area->NodeKind = TQorMapTreeItem::KindArea;
-    area->Parent = 3;
+    area->Parent = 1;
   }
-  void TearDown() override {
-    delete QorgSystem;
-    QorgSystem = nullptr;
-    QorgTeleportField = nullptr;
-    MapTree = nullptr;
-    DBSystem = nullptr;
-  }
-  TQorSystem Db;
-  TQorMapTree Tree;
-  FakeField Field;
+  int32_t SignPage() { return QorgMap->Events->GetByID(3)->GetPageId(); }
 };
 
-TEST_F(QGD_TeleportExecuteTest, TakesThePartyThereFacingDown) {
+TEST_F(QGD_TeleportExecuteTest, TakesThePartyThereFacingDownWithThePagesRefreshed) {
   struct Case {
     int map;
     bool withSwitch;
-    const char* calls;
+    int32_t signPage;
   };
   const Case cases[] = {
-      {3, false, "leave;at 3 7 9;face 2;pages;"},
-      {8, false, "leave;at 3 7 9;face 2;pages;"}, // an area: its parent map
-      {11, true, "leave;at 11 7 9;face 2;pages with switch 5;"},
+      {1, false, 1},
+      {8, false, 1}, // an area: its parent map
+      {1, true, 2},  // the switch is on before the pages are looked at again
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.map);
+    QorgSystem->SetSwitch(1, 0);
+    QorgParty->SetPosition(1, 2, 2);
+    QorgParty->Direction = QorgParty->Facing = 0;
+    QorgMap->Events->RefreshPages();
+    ASSERT_EQ(SignPage(), 1);
     TQorgTeleport list;
-    list.SetDestination(c.map, 7, 9, c.withSwitch, 5);
-    Field.Calls.clear();
-    QorgSystem->Clear();
+    list.SetDestination(c.map, 7, 9, c.withSwitch, 1);
     list.GetByID(c.map)->Execute();
-    EXPECT_EQ(Field.Calls, c.calls) << c.map;
+    EXPECT_EQ(QorgParty->MapId, 1);
+    EXPECT_EQ(QorgParty->X, 7);
+    EXPECT_EQ(QorgParty->Y, 9);
+    EXPECT_EQ(QorgParty->Direction, 2);
+    EXPECT_EQ(QorgParty->Facing, 2);
+    EXPECT_EQ(SignPage(), c.signPage);
   }
+}
+
+TEST_F(QGD_TeleportExecuteTest, ThePartyLeavesItsVehicleFirst) {
+  QorgParty->SetPosition(1, 2, 2);
+  QorgParty->Aboard = 1;
+  TQorgTeleport list;
+  list.SetDestination(1, 7, 9, false, 0);
+  list.GetByID(1)->Execute();
+  EXPECT_EQ(QorgParty->Aboard, 0);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
-// The run-time state objects of the party and of a battle, created on the test's database (which
-// must exist) and installed in their program-wide links for the life of the object.
+// The run-time state objects of the party, its player character and of a battle, created on the
+// test's database (which must exist) and installed in their program-wide links for the life of the
+// object.
 #pragma once
 
 #include "state/QGD_Monster.h"
+#include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_Screen.h"
@@ -21,6 +23,7 @@ public:
 
   std::unique_ptr<TQorgSystem> System;
   std::unique_ptr<TQorgScreen> Screen;
+  std::unique_ptr<TQorgParty> Player; // the player character
   std::unique_ptr<TQorgPlayer> Heroes;
   std::unique_ptr<TQorgPartyInfo> Party;
   std::unique_ptr<TQorgTeleport> Teleport;
