@@ -466,6 +466,9 @@ namespace {
 // At the title the party stands on no map; a file that fails to load gives that state back.
 TEST_F(SaveDataTest, AtTheTitleADamagedFileLeavesTheGameAsItWas) {
   QorgSystem->SetVariable(1, 8);
+  // A load always shows the party's leader on the player character, which the title has not
+  // drawn yet.
+  QorgParty->RefreshSprite();
   const std::string title = SaveFile();
   ASSERT_EQ(QorgParty->MapId, 0);
   EXPECT_THROW(LoadFile(File({{101, ChunksOf(title).at(101)}, {109, Bytes("02 04 01")}})),

@@ -32,8 +32,11 @@ protected:
 TEST_F(SaveDataToolTest, TheReplaysStateOfTheDemoDumpsAndBuildsBackToTheSameBytes) {
   const std::string demo = std::string(MOLVEN_BINARY_DIR) + "/demo/";
   const std::string save = Temp.Path() + "s.qsd";
+  // A game just begun: New Game once the title is shown.
   TProgramResult replay =
-      RunProgram("tools/molven-replay", {demo, "--frames", "2", "--save", "1:" + save, "--fast"},
+      RunProgram("tools/molven-replay",
+                 {demo, "--frames", "400", "--input", Temp.Write("keys.txt", "220 RETURN tap\n"),
+                  "--save", "399:" + save, "--fast"},
                  {"XDG_CONFIG_HOME=" + Temp.Path()});
   ASSERT_EQ(replay.Status, 0) << replay.Err;
   setenv("MOLVEN_GAME_DIR", demo.c_str(), 1);
