@@ -538,7 +538,9 @@ void TQorShopScene::DrawPartyPane(int32_t itemId) {
   const TQorItemItem* item = itemId > 0 ? &Item(itemId) : nullptr;
   for (int i = 0; i < Party().MemberCount && i < MaxPartyMembers; ++i) {
     TQorgPlayerItem& hero = *Party().GetMember(i);
-    const int sheetIndex = cache.Acquire(hero.GetSpriteName());
+    const std::string name = hero.GetSpriteName();
+    if (name.empty()) continue;
+    const int sheetIndex = cache.Acquire(name);
     if (TVistrelSheet* sheet = cache.GetSheet(sheetIndex)) sheet->ColorControl1.Reset(true);
     const bool usable = item == nullptr || CanHeroUse(hero, *item);
     cache.Grey = !usable;

@@ -3,6 +3,7 @@
 #include "data/DataBaseObj.h"
 #include "data/ErrorMessage.h"
 #include "data/QD_Item.h"
+#include "data/QD_Player.h"
 #include "data/QD_System.h"
 #include "graphics/GR_CharSet.h"
 #include "platform/VirtualKeys.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <initializer_list>
 #include <vector>
 
@@ -262,6 +264,18 @@ TEST_F(ShopSceneTest, SellingBringsHalfThePriceAndNeedsAPriceAboveNothing) {
   EXPECT_EQ(Host->Sounds, Sounds({sskBuzzer}));
 }
 
+TEST_F(ShopSceneTest, AHugeSaleFillsThePurseToItsLimit) {
+  DBItem->GetByID(iPotion)->Price = 2000000000;
+  Party().AddItems(iPotion, 99);
+  Open(skSellOnly);
+  Choose(Shop.SellWindow, 0);
+  for (int i = 0; i < 10; ++i) Press(VK_UP);
+  ASSERT_EQ(Shop.NumberWindow.Quantity, 99);
+  EXPECT_EQ(Shop.NumberWindow.Total(), INT32_MAX);
+  Tap(VK_RETURN);
+  EXPECT_EQ(Party().Gold, MaxGold);
+}
+
 TEST_F(ShopSceneTest, ANegativePriceIsBoughtForNothing) {
   DBItem->GetByID(iDagger)->Price = -30;
   Party().Gold = 10;
@@ -429,6 +443,13 @@ TEST_F(ShopSceneTest, ADoubleByteWordIsCutBeforeItsLastWholeCharacter) {
   Open(skSellOnly);
   Frames(Shop, 2);
   EXPECT_TRUE(MatchesGoldenBoard("ShopSellDoubleByte.png", Screen()));
+}
+
+TEST_F(ShopSceneTest, AHeroWithoutASpriteIsLeftOutOfThePartyPane) {
+  DBPlayer->GetByID(hRook)->SpriteName.clear();
+  Open(skBuyOnly);
+  Frames(Shop, 2);
+  EXPECT_EQ(CharSets().Count(), 1) << "the others' sheet";
 }
 
 TEST_F(ShopSceneTest, AGoodsEntryThatIsNoItemRaisesTheLookupError) {
