@@ -85,3 +85,19 @@ TEST_F(ShopReplayTest, LeavingWithoutATradeTakesTheOtherBranch) {
   // The purse untouched; switch 3, not switch 2.
   EXPECT_TRUE(MatchesGoldenText("ShopReplayNotTraded.json", SavedPartyAndSwitches(save)));
 }
+
+TEST_F(ShopReplayTest, TheHerbalistOnlySellsAndTheCollectorOnlyBuys) {
+  // Left to the herbalist, whose face stands beside words of the second set; out with cancel.
+  // Right to the collector, third set; out with cancel again.
+  const std::string keys = "200 LEFT down\n202 LEFT up\n220 RETURN tap\n280 ESCAPE tap\n"
+                           "320 RIGHT down\n322 RIGHT up\n340 RETURN tap\n400 ESCAPE tap\n";
+  const std::string save = Work.Path() + "neither.qsd";
+  TProgramResult result = Replay(keys, {"--frames", "470", "--shot", ShotAt(260, "herbs"), "--shot",
+                                        ShotAt(380, "old"), "--save", "460:" + save});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayHerbalist.png", Shot("herbs")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayCollector.png", Shot("old")));
+  // Neither traded: switches 5 and 7; the merchant's purse was never filled.
+  EXPECT_TRUE(MatchesGoldenText("ShopReplayNeitherTraded.json", SavedPartyAndSwitches(save)));
+}
