@@ -3,6 +3,10 @@
 #include "data/DataBaseObj.h"
 #include "data/QD_Animation.h"
 #include "platform/Random.h"
+#include "state/QGD_Event.h"
+#include "state/QGD_Map.h"
+#include "state/QGD_Party.h"
+#include "state/QGD_Ship.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,7 +247,15 @@ void TQorgScreen::StopShake() {
 }
 
 void TQorgScreen::FindTarget() {
-  Target = TargetFinder ? TargetFinder(AnimationTarget) : nullptr;
+  constexpr int32_t partyCode = 10001;
+  if (AnimationTarget == partyCode) {
+    Target = &Linked(QorgParty, "QorgParty");
+  } else if (AnimationTarget > partyCode && AnimationTarget <= partyCode + 3) {
+    Target = &Linked(VehicleOfKind(AnimationTarget - partyCode), "the vehicle");
+  } else {
+    const TQorgMap& map = Linked(QorgMap, "QorgMap");
+    Target = Linked(map.Events.get(), "the map's events").GetByID(AnimationTarget);
+  }
 }
 
 void TQorgScreen::ShowAnimation(int id, int mirror, int target, bool wholeMap) {

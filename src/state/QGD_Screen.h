@@ -10,22 +10,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
+
+class TQorgCharacter;
 
 enum TWeather : int32_t { wtNone = 0, wtRain = 1, wtSnow = 2, wtFog = 3, wtSandstorm = 4 };
-
-// The character a map animation follows, as the screen sees it.
-class TScreenAnimationTarget {
-public:
-  virtual ~TScreenAnimationTarget() = default;
-  // Centre x and foot y on the screen.
-  virtual int GetScreenX() const = 0;
-  virtual int GetScreenY() const = 0;
-  virtual void StartFlash(int red, int green, int blue, int strength, int frames) = 0;
-};
-
-// 10001 the party, 10002..10004 vehicles 1..3, else a map event id (raising for an unknown one).
-using TAnimationTargetFinder = std::function<TScreenAnimationTarget*(int32_t code)>;
 
 struct TWeatherParticle {
   int32_t Life = 0;
@@ -93,8 +81,9 @@ public:
 
   // Not stored.
   TQorAnimationGraphic AnimationGraphic;
-  TScreenAnimationTarget* Target = nullptr;
-  TAnimationTargetFinder TargetFinder;
+  // The character the animation follows: 10001 the party, 10002..10004 the vehicles, else the
+  // map event of that id.
+  TQorgCharacter* Target = nullptr;
   int32_t RepeatFlashStrength = 0;
   int32_t RepeatFlashFrames = 0;
   TVistrelSheet WeatherSheet;

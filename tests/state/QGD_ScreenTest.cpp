@@ -2,10 +2,13 @@
 
 #include "data/DataBaseObj.h"
 #include "data/QD_Animation.h"
+#include "data/QD_Map.h"
 #include "data/RuntimeData.h"
 #include "media/VistrelPng.h"
 #include "platform/Random.h"
 #include "platform/SysUtils.h"
+#include "state/QGD_Map.h"
+#include "state/QGD_Party.h"
 #include "support/RecordBytes.h"
 #include "support/TempFolder.h"
 
@@ -272,17 +275,6 @@ TEST(QorgScreen, SaveChunkBytesBothWays) {
 
 namespace {
 
-class FakeTarget : public TScreenAnimationTarget {
-public:
-  int GetScreenX() const override { return 100; }
-  int GetScreenY() const override { return 80; }
-  void StartFlash(int, int, int, int strength, int frames) override {
-    Strengths.push_back(strength);
-    EXPECT_EQ(frames, 0);
-  }
-  std::vector<int> Strengths;
-};
-
 class MapAnimationTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -296,17 +288,28 @@ protected:
       t.FlashRed = 31;
       t.FlashStrength = 20;
     }
-    Screen.TargetFinder = [this](int32_t code) -> TScreenAnimationTarget* {
-      if (code != 10001) throw Exception("Event script referenced an event that does not exist.");
-      return &Target;
-    };
+    // The party stands on an empty map, seen from its corner.
+    QorgParty = &Target;
+    CurrentMap = &File;
+    QorgMap = &Map;
+    CharacterWorld = &Map;
+    Target.X = 6;
+    Target.Y = 5;
   }
-  void TearDown() override { DBAnimation = Saved; }
+  void TearDown() override {
+    CharacterWorld = nullptr;
+    QorgMap = nullptr;
+    CurrentMap = nullptr;
+    QorgParty = nullptr;
+    DBAnimation = Saved;
+  }
 
   TQorAnimation* Saved = nullptr;
   TQorAnimation Animations;
   TQorgScreen Screen;
-  FakeTarget Target;
+  TQorMap File{1};
+  TQorgMap Map;
+  TQorgParty Target;
 };
 
 } // namespace
@@ -317,16 +320,18 @@ TEST_F(MapAnimationTest, PlaysTwoTicksAFrameWithItsFlashes) {
   EXPECT_EQ(Screen.AnimationGraphic.Animation, Animations.FindItem(1));
   const TQorAnimationGraphic& graphic = Screen.AnimationGraphic;
   int flashed = 0;
+  double targetFlashed = 0;
   for (int tick = 1; tick <= 39; ++tick) {
     Screen.Update();
-    // Each frame's screen flash is seen for its two ticks only, at the table's strength.
+    // Each frame's screen flash is seen for its two ticks only, at the table's strength; the
+    // target's own flash is set again on every tick.
     EXPECT_EQ(Screen.GetFlashLevel(), graphic.GetScreenFlash(tick / 2)[3]) << tick;
-    EXPECT_EQ(Target.Strengths.back(), graphic.GetTargetFlash(tick / 2)[3]) << tick;
+    EXPECT_EQ(Target.FlashStrength, graphic.GetTargetFlash(tick / 2)[3]) << tick;
+    EXPECT_EQ(Target.FlashFrames, 0);
     flashed += Screen.GetFlashLevel() > 0;
+    targetFlashed = std::max(targetFlashed, Target.FlashStrength);
   }
-  EXPECT_EQ(Target.Strengths.size(), 39u);
-  EXPECT_GT(*std::max_element(Target.Strengths.begin(), Target.Strengths.end()), 0);
-  EXPECT_EQ(Target.Strengths[0], 0);
+  EXPECT_GT(targetFlashed, 0) << "the target's flash of frame 2";
   EXPECT_GT(flashed, 0);
   EXPECT_TRUE(Screen.AnimationPlaying);
   Screen.Update();
@@ -368,15 +373,16 @@ TEST_F(MapAnimationTest, DrawnOnTheScreenOnItsTargetOrOverTheWholeMap) {
   TQorAnimationCellItem& cell = *a.Frames.GetItem(0)->Cells.Append();
   cell.Zoom = 5; // a spot of about 5 pixels around the anchor
 
+  const int tx = Target.GetScreenX(), ty = Target.GetScreenY();
   struct Case {
     int scope, position;
     bool wholeMap;
     std::vector<std::pair<int, int>> spots;
   } cases[] = {
       {1, 2, false, {{160 + 2, 120}}},
-      {0, 0, false, {{100 + 2, 80 - 24}}},
-      {0, 1, false, {{100 + 2, 80 - 12}}},
-      {0, 2, false, {{100 + 2, 80}}},
+      {0, 0, false, {{tx + 2, ty - 24}}},
+      {0, 1, false, {{tx + 2, ty - 12}}},
+      {0, 2, false, {{tx + 2, ty}}},
       {0, 2, true, {{10 + 2, 20}, {10 + 2, 180}}},
   };
   for (const Case& c : cases) {
