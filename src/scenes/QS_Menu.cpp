@@ -695,6 +695,7 @@ void TQorMenuScene::BeginStateChange(bool clear) {
 void TQorMenuScene::ShowCommands() {
   BeginStateChange(false);
   MenuState = msCommands;
+  TargetWindow.Hide();
   PartyWindow.OpenList();
   FadeIn(20);
 }

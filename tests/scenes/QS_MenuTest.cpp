@@ -4,6 +4,8 @@
 #include "data/QD_Item.h"
 #include "data/QD_Skill.h"
 #include "data/QD_System.h"
+#include "media/AudioSonvex.h"
+#include "media/Sonvex.h"
 #include "platform/VirtualKeys.h"
 #include "scenes/SceneTestSupport.h"
 #include "state/GraphicsLinks.h"
@@ -721,6 +723,39 @@ TEST_F(MenuSceneTest, EscapeTeleportAndSwitchSkillsPayTheirSP) {
     EXPECT_EQ(QorgParty->Y, c.Y);
   }
   EXPECT_TRUE(QorgSystem->GetSwitch(3));
+}
+
+TEST_F(MenuSceneTest, TheSoundsOfItemsSkillsAndTheirAnimations) {
+  // The item-use sound after a potion, the first sound of the skill's animation after a heal
+  // (its first timing is silent), the skill's own sound for an escape.
+  ASSERT_EQ(AudioCreate(), -1);
+  ASSERT_EQ(AudioEnableWave(), -1);
+  auto loaded = [](const char* name) {
+    return SonvexAudio->FindSoundSlot(TQorgSystem::FindSoundFile(name)) >= 0;
+  };
+  QorgPartyInfo->AddItems(iPotion, 1);
+  TQorgTeleportItem& escape = *QorgTeleport->GetEscapePoint();
+  escape.DestMapId = 1;
+  escape.DestX = 16;
+  escape.DestY = 12;
+  Hero(1).DeductHP(30, false);
+  Hero(2).DeductHP(30, false);
+  Open();
+  ChooseItem(iPotion);
+  Choose(Menu.TargetWindow, 0);
+  EXPECT_TRUE(loaded("Heal"));
+  EXPECT_FALSE(loaded("Attack"));
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  ChooseSkill(0, sHeal);
+  Choose(Menu.TargetWindow, 1);
+  EXPECT_TRUE(loaded("Attack"));
+  EXPECT_FALSE(loaded("Step"));
+  Press(VK_ESCAPE);
+  Choose(Menu.MenuSkillWindow, SkillIndex(1, sFlee));
+  EXPECT_TRUE(loaded("Step"));
+  EXPECT_EQ(QorgSystem->Scene, scField);
+  AudioDestroy();
 }
 
 // ---- Equipment
