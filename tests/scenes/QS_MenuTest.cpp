@@ -43,8 +43,18 @@ enum TFixtureItem {
   iRope = 11,
   iBlade = 12,
   iCap = 13,
+  iAntidote = 14,
 };
-enum TFixtureSkill { sHeal = 1, sWarp = 2, sFlee = 3, sChime = 4, sAura = 5, sFocus = 6 };
+enum TFixtureSkill {
+  sHeal = 1,
+  sWarp = 2,
+  sFlee = 3,
+  sChime = 4,
+  sAura = 5,
+  sFocus = 6,
+  sRaise = 7
+};
+constexpr int32_t PoisonCondition = 2;
 
 // Where the escape and the teleport hand the picture back.
 class TFieldStandIn : public TQorScene {
@@ -526,6 +536,37 @@ TEST_F(MenuSceneTest, MedicineForTheFallenAndForEveryone) {
   Press(VK_RETURN);
   EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer}) << "everyone is well";
   EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iMist), 1);
+}
+
+TEST_F(MenuSceneTest, AnAntidoteCuresOnlyWhoIsPoisoned) {
+  QorgPartyInfo->AddItems(iAntidote, 2);
+  Hero(2).AddCondition(PoisonCondition);
+  Open();
+  ChooseItem(iAntidote);
+  Choose(Menu.TargetWindow, 0);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer});
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iAntidote), 2);
+  Choose(Menu.TargetWindow, 1);
+  EXPECT_TRUE(Host->Sounds.empty());
+  EXPECT_EQ(Hero(2).GetConditionTurns(PoisonCondition), 0);
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iAntidote), 1);
+}
+
+TEST_F(MenuSceneTest, ARevivingSkillBringsBackHalfTheMaximum) {
+  // Raise cures death and touches no HP itself: the revived hero gets its power as a
+  // percentage of the maximum.
+  Kill(2);
+  Open();
+  ChooseSkill(2, sRaise);
+  ASSERT_EQ(Menu.MenuState, msSkillTargets);
+  Choose(Menu.TargetWindow, 0);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer}) << "Tess is alive";
+  EXPECT_EQ(Hero(3).SP, 30);
+  Choose(Menu.TargetWindow, 1);
+  EXPECT_TRUE(Host->Sounds.empty());
+  EXPECT_EQ(Hero(2).GetConditionTurns(DeathCondition), 0);
+  EXPECT_EQ(Hero(2).HP, 40 * 50 / 100);
+  EXPECT_EQ(Hero(3).SP, 30 - 4);
 }
 
 TEST_F(MenuSceneTest, ABookTeachesItsSkillOnceAndASeedRaisesStats) {
