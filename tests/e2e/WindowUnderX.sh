@@ -33,8 +33,26 @@ exec xvfb-run -a -s "-screen 0 1024x768x24" sh -eu -c '
     echo "no window captioned $1"
     return 1
   }
-  size() { sleep 0.5; xdotool getwindowgeometry "$window" | sed -n "s/.*Geometry: //p"; }
-  press() { xdotool key --window "$window" "$1"; size; }
+  geometry() { xdotool getwindowgeometry "$window" | sed -n "s/.*Geometry: //p"; }
+  size() { sleep 0.5; geometry; }
+  # A key that changes the mode: wait (up to 10 s on a busy machine) until the window has taken
+  # another size, then until it holds it.
+  press() {
+    before=$(geometry)
+    xdotool key --window "$window" "$1"
+    for i in $(seq 100); do
+      [ "$(geometry)" != "$before" ] && break
+      sleep 0.1
+    done
+    settled=$(geometry)
+    for i in $(seq 20); do
+      sleep 0.25
+      now=$(geometry)
+      [ "$now" = "$settled" ] && break
+      settled=$now
+    done
+    echo "$settled"
+  }
 
   "$PLAYER" "" "" Window &
   pid=$!
