@@ -44,6 +44,8 @@ enum TFixtureItem {
   iBlade = 12,
   iCap = 13,
   iAntidote = 14,
+  iGreatsword = 15,
+  iBuckler = 16,
 };
 enum TFixtureSkill {
   sHeal = 1,
@@ -899,6 +901,47 @@ TEST_F(MenuSceneTest, EquippingExchangesWithTheInventoryAndTheEmptyChoiceTakesOf
   EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskCancel});
   EXPECT_EQ(Menu.MenuState, msCommands);
   EXPECT_FALSE(equip.IsVisible());
+}
+
+TEST_F(MenuSceneTest, ATwoHandedPreviewGivesTheShieldBackOnEveryWayOut) {
+  // Previewing the greatsword empties the shield hand; a cancel, a change of hero and a
+  // confirmed change of another slot each leave the five slots exactly as they were.
+  QorgPartyInfo->AddItems(iGreatsword, 1);
+  QorgPartyInfo->AddItems(iCap, 1);
+  Hero(1).Equipment = {iSword, iBuckler, 0, 0, 0};
+  const std::array<int32_t, 5> worn = Hero(1).Equipment;
+  const std::array<int32_t, 5> rook = Hero(2).Equipment;
+  Open();
+  ChooseForHero(eEquipment, 0);
+  TQorEquipWindow& equip = Menu.EquipWindow;
+  auto preview = [&] {
+    Choose(equip.SlotPane, 0);
+    Frame(Menu);
+    ASSERT_EQ(Hero(1).GetEquippable(0, 0), iGreatsword);
+    EXPECT_EQ(Hero(1).GetEquipment(esWeapon), iGreatsword);
+    EXPECT_EQ(Hero(1).GetEquipment(esShield), 0);
+  };
+  preview();
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Hero(1).Equipment, worn) << "cancel";
+  Press(VK_RIGHT);
+  Press(VK_LEFT);
+  ASSERT_EQ(equip.HeroId, 1);
+  EXPECT_EQ(Hero(1).Equipment, worn) << "a change of hero";
+  EXPECT_EQ(Hero(2).Equipment, rook);
+  preview();
+  Press(VK_ESCAPE);
+  Choose(equip.SlotPane, 3);
+  Frame(Menu);
+  Choose(equip, 0);
+  EXPECT_EQ(Hero(1).Equipment, (std::array<int32_t, 5>{iSword, iBuckler, 0, iCap, 0}))
+      << "the cap confirmed";
+  // The greatsword for real: the checks of the change take the buckler off as well.
+  preview();
+  Press(VK_RETURN);
+  EXPECT_EQ(Hero(1).Equipment, (std::array<int32_t, 5>{iGreatsword, 0, 0, iCap, 0}));
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iSword), 1);
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iBuckler), 1);
 }
 
 TEST_F(MenuSceneTest, AResetDuringThePreviewLeavesTheFreshHeroAlone) {
