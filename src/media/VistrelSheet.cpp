@@ -703,6 +703,42 @@ void TVistrelBoard::ZoomDraw(int centreX, int centreY, TVistrelSheet& sheet,
   StretchDraw(dest, sheet, sourceRect);
 }
 
+namespace {
+
+// A rotated row's 16.16 sample positions p + dp * k for k < count stay within 31 bits, where the
+// cell number (p >> 16) & 0xFFFF of a negative position is 32768 or more.
+constexpr int64_t MaxUnwrappedCell = 32768;
+bool RowStaysUnwrapped(int64_t p, int64_t dp, int64_t count) {
+  constexpr int64_t limit = int64_t(1) << 31;
+  const int64_t end = p + dp * count;
+  return p > -limit && p < limit && end > -limit && end < limit;
+}
+
+// Narrows [first, last) to the k with low <= p + dp * k < high.
+void KeepWithin(int64_t p, int64_t dp, int64_t low, int64_t high, int64_t& first, int64_t& last) {
+  auto floorDiv = [](int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+  };
+  auto ceilDiv = [&](int64_t a, int64_t b) { return -floorDiv(-a, b); };
+  if (dp == 0) {
+    if (p < low || p >= high) last = first;
+    return;
+  }
+  int64_t from, to; // from <= k < to
+  if (dp > 0) {
+    from = ceilDiv(low - p, dp);
+    to = ceilDiv(high - p, dp);
+  } else {
+    from = floorDiv(high - p, dp) + 1;
+    to = floorDiv(low - p, dp) + 1;
+  }
+  first = std::max(first, from);
+  last = std::min(last, to);
+  if (last < first) last = first;
+}
+
+} // namespace
+
 void TVistrelBoard::RotateDraw(int centreX, int centreY, TVistrelSheet& sheet,
                                const TPlatformRect& sourceRect, int halfWidth, int halfHeight,
                                int angle, double zoom) {
@@ -732,6 +768,7 @@ void TVistrelBoard::RotateDraw(int centreX, int centreY, TVistrelSheet& sheet,
   const int64_t dv =
       std::clamp<int64_t>(TruncClamped(-s * 65536 / z), -(int64_t(1) << 40), int64_t(1) << 40);
   HandOverBrightness(sheet);
+  const int64_t count = right - left;
   WithPlot(sheet, [&](auto plot) {
     for (int64_t y = top; y < bottom; ++y) {
       int64_t u =
@@ -739,6 +776,19 @@ void TVistrelBoard::RotateDraw(int centreX, int centreY, TVistrelSheet& sheet,
       int64_t v =
           TruncClamped((((y - cy) * c - (left - cx) * s) / z + hh + sourceRect.Top) * 65536.0);
       uint16_t* to = GetScanLine(static_cast<int>(y));
+      if (RowStaysUnwrapped(u, du, count) && RowStaysUnwrapped(v, dv, count) &&
+          inRight <= MaxUnwrappedCell && inBottom <= MaxUnwrappedCell) {
+        // The samples inside the source rectangle form one run of the row: only it is visited.
+        int64_t first = 0, last = count;
+        KeepWithin(u, du, inLeft << 16, inRight << 16, first, last);
+        KeepWithin(v, dv, inTop << 16, inBottom << 16, first, last);
+        const uint8_t* pixels = sheet.Pixels();
+        const int64_t stride = sheet.Width();
+        int64_t uk = u + du * first, vk = v + dv * first;
+        for (int64_t k = first; k < last; ++k, uk += du, vk += dv)
+          plot(to[left + k], pixels[(vk >> 16) * stride + (uk >> 16)]);
+        continue;
+      }
       for (int64_t x = left; x < right; ++x, u += du, v += dv) {
         const int64_t col = (u >> 16) & 0xFFFF, row = (v >> 16) & 0xFFFF;
         if (col >= inLeft && col < inRight && row >= inTop && row < inBottom)
