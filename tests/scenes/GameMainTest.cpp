@@ -152,6 +152,23 @@ TEST_F(GameMainTest, EveryReturnToTheTitleResetsTheGameStateAndTheMessages) {
   EXPECT_EQ(QorgSystem, nullptr);
 }
 
+TEST_F(GameMainTest, AReturnToTheTitleFromTheDebuggerResetsTheDebuggerToo) {
+  TProbeScene title, debugger;
+  title.OnUpdate = [&] { QorgSystem->Scene = scDebug; };
+  CloseAfter(90, [&](int frame) {
+    if (frame == 40) Headless->QueueKey(VK_F12, true);
+    if (frame == 41) Headless->QueueKey(VK_F12, false);
+  });
+  int status = Run({"TestPlay", "", "Window"}, [&](TFormQorGameMain& form) {
+    form.Scenes[scTitle] = &title;
+    form.Scenes[scDebug] = &debugger;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(title.Resets, 2);
+  EXPECT_GT(debugger.Updates, 0);
+  EXPECT_EQ(debugger.Resets, 2) << "at the start and at the return";
+}
+
 TEST_F(GameMainTest, AnExceptionFromASceneShowsOneBoxAndEndsWithStatusOne) {
   TProbeScene title;
   title.OnUpdate = [&] {
