@@ -80,3 +80,30 @@ TEST_F(NameReplayTest, ATypedNameIsTheHerosNameInTheSave) {
   EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "00");
   EXPECT_EQ(Hero(dump, 1).Find("Name")->Text, "Ace$G");
 }
+
+TEST_F(NameReplayTest, ACurrentDoubleByteNameLosesWholeCharactersOnly) {
+  // Hero 1 keeps the name Done brings back; then the person below the party asks for hero 2's
+  // name on the symbols page, starting from the current one. "!" is added, and cancel takes
+  // it alone, then the last double-byte character: never one byte of it.
+  const std::vector<std::string> keepName = {"UP", "LEFT", "RETURN", "RETURN"};
+  const int talkFrame = AfterKeyPresses(NameShownFrame, keepName) + 40;
+  const int secondShownFrame = talkFrame + 36;
+  const std::vector<std::string> shorten = {"RETURN", "ESCAPE", "ESCAPE", "UP", "LEFT", "RETURN"};
+  const int endFrame = AfterKeyPresses(secondShownFrame, shorten) + 40;
+  const std::string keys = Work.Write(
+      "keys.txt", "80 RETURN tap\n" + KeyPresses(NameShownFrame, keepName) +
+                      KeyPresses(talkFrame, {"RETURN"}) + KeyPresses(secondShownFrame, shorten));
+  const std::string save = Work.Path() + "renamed.qsd";
+  TProgramResult result =
+      Replay({Game, "--fast", "--frames", std::to_string(endFrame + 1), "--input", keys, "--shot",
+              std::to_string(secondShownFrame - 1) + ":" + Shot("current"), "--save",
+              std::to_string(endFrame) + ":" + save, "--", "TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ReplayNameCurrentName.png", Shot("current")));
+
+  const TJsonValue dump = DumpSave(save);
+  EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "00");
+  EXPECT_EQ(Hero(dump, 1).Find("Name")->Text, "\x01") << "the database's name";
+  EXPECT_EQ(Hero(dump, 2).Find("Name")->Text, "\xE3\x83\x9F") << "the first character alone";
+}
