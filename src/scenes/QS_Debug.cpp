@@ -4,7 +4,6 @@
 #include "data/HelperUtils.h"
 #include "data/QD_Switch.h"
 #include "data/QD_Variable.h"
-#include "media/MultiInput.h"
 #include "scenes/SceneSupport.h"
 #include "state/QGD_Event.h"
 #include "state/QGD_Map.h"
@@ -59,14 +58,6 @@ std::string IdName(uint8_t kind, int32_t id) {
 int32_t ClampValue(int64_t value) {
   const int64_t max = TQorDebugValueWindow::MaxValue;
   return static_cast<int32_t>(value < -max ? -max : value > max ? max : value);
-}
-
-bool Pressed(TInputButton button) {
-  return GameInput->Pressed().Contains(button);
-}
-
-bool Repeated(TInputButton button) {
-  return GameInput->Repeated().Contains(button);
 }
 
 } // namespace
@@ -239,7 +230,7 @@ void TQorDebugScene::UpdateGroups() {
     ItemWindow.Refresh();
   }
   const uint8_t other = DebugPageKind == dkSwitches ? dkVariables : dkSwitches;
-  if (Repeated(ibRight)) {
+  if (SceneRepeated(ibRight)) {
     PlaySceneSound(sskCursor);
     if (group / 10 < LastPage(DebugPageKind)) {
       group += 10;
@@ -248,7 +239,7 @@ void TQorDebugScene::UpdateGroups() {
       DebugPageKind = other;
     }
     ShowGroups();
-  } else if (Repeated(ibLeft)) {
+  } else if (SceneRepeated(ibLeft)) {
     PlaySceneSound(sskCursor);
     if (group / 10 > 0) {
       group -= 10;
@@ -258,18 +249,18 @@ void TQorDebugScene::UpdateGroups() {
     }
     ShowGroups();
   }
-  if (Pressed(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     PlaySceneSound(sskDecision);
     GroupWindow.SetCursorActive(false);
     ItemWindow.SetCursorActive(true);
-  } else if (Pressed(ibCancel)) {
+  } else if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     Finish();
   }
 }
 
 void TQorDebugScene::UpdateItems() {
-  if (Pressed(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     const int32_t id = CurrentGroup() * 10 + ItemWindow.CursorIndex + 1;
     if (id > IdCount(DebugPageKind)) return;
     PlaySceneSound(sskDecision);
@@ -284,7 +275,7 @@ void TQorDebugScene::UpdateItems() {
       ValueWindow.Value = system.GetVariable(id);
       ValueWindow.OpenEditor();
     }
-  } else if (Pressed(ibCancel)) {
+  } else if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     GroupWindow.SetCursorActive(true);
     ItemWindow.SetCursorVisible(false);
@@ -292,14 +283,14 @@ void TQorDebugScene::UpdateItems() {
 }
 
 void TQorDebugScene::UpdateEditor() {
-  if (Pressed(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     PlaySceneSound(sskDecision);
     ValueWindow.Hide();
     System().SetVariable(DebugVariableGroup * 10 + ItemWindow.CursorIndex + 1,
                          ClampValue(ValueWindow.Value));
     ItemWindow.Refresh();
     ItemWindow.SetCursorActive(true);
-  } else if (Pressed(ibCancel)) {
+  } else if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     ValueWindow.Hide();
     ItemWindow.SetCursorActive(true);

@@ -1,7 +1,6 @@
 #include "scenes/QS_Name.h"
 
 #include "data/HelperUtils.h"
-#include "media/MultiInput.h"
 #include "platform/PlatformText.h"
 #include "scenes/SceneSupport.h"
 #include "state/QGD_Player.h"
@@ -61,10 +60,6 @@ std::vector<size_t> CharacterStarts(const std::string& text) {
 
 int GridCellX(int32_t column) {
   return 24 * column + (column < 5 ? 8 : 14);
-}
-
-bool Pressed(TInputButton button) {
-  return GameInput->Pressed().Contains(button);
 }
 
 TQorgPlayerItem& NamedHero() {
@@ -215,11 +210,11 @@ void TQorNameScene::Update() {
   FaceFrameWindow.Update();
   NameView.Update();
   NameGrid.Update();
-  if (Pressed(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     ChooseCell();
     if (!Started) return;
   }
-  if (Pressed(ibCancel)) {
+  if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     RemoveLast();
   }

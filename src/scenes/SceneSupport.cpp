@@ -1,6 +1,7 @@
 #include "scenes/SceneSupport.h"
 
 #include "data/RuntimeData.h"
+#include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
 
 namespace {
@@ -29,6 +30,14 @@ TQorSystemGraphic& SceneGraphic() {
 
 void PlaySceneSound(TSystemSoundKind kind) {
   Host().PlaySystemSound(kind);
+}
+
+bool ScenePressed(TInputButton button) {
+  return GameInput->Pressed().Contains(button);
+}
+
+bool SceneRepeated(TInputButton button) {
+  return GameInput->Repeated().Contains(button);
 }
 
 void LoadScreenPicture(TVistrelSheet& sheet, const std::string& name, const std::string& folder) {

@@ -13,6 +13,9 @@ TVistrelBoard& SceneScreen();
 void BlackOutScreen();
 TQorSystemGraphic& SceneGraphic();
 void PlaySceneSound(TSystemSoundKind kind);
+// The input poller's button newly pressed, or repeating, in this frame.
+bool ScenePressed(TInputButton button);
+bool SceneRepeated(TInputButton button);
 // A 320x240 picture from a resource folder; an empty name leaves it cleared, a missing or
 // unreadable file raises.
 void LoadScreenPicture(TVistrelSheet& sheet, const std::string& name, const std::string& folder);
