@@ -106,6 +106,7 @@ TEST_F(GeneratedAssets, EveryImageLoadsIndexedAtItsSize) {
       {"CharSet/People.png", 288, 256, "\x89PNG"},
       {"CharSet/Villagers.bmp", 288, 256, "BM"},
       {"CharSet/Objects.png", 288, 256, "\x89PNG"},
+      {"CharSet/Vehicles.png", 288, 256, "\x89PNG"},
       {"FaceSet/Faces.png", 192, 192, "\x89PNG"},
       {"Title/Title.png", 320, 240, "\x89PNG"},
       {"GameOver/GameOver.png", 320, 240, "\x89PNG"},
@@ -280,6 +281,12 @@ TEST_F(GeneratedAssets, CharSetsHoldEightCharactersWithFacingsAndSteps) {
   Load(objects, "CharSet/Objects.png");
   // The chest opens downward through its four rows.
   EXPECT_FALSE(objects.IsSameArea(Rect(0, 0, 24, 32), Rect(0, 64, 24, 32)));
+  TVistrelSheet vehicles;
+  Load(vehicles, "CharSet/Vehicles.png");
+  // The boat lies along its heading and bobs as it animates.
+  EXPECT_FALSE(vehicles.IsAreaTransparent(Rect(0, 0, 24, 32)));
+  EXPECT_FALSE(vehicles.IsSameArea(Rect(0, 0, 24, 32), Rect(0, 32, 24, 32)));
+  EXPECT_FALSE(vehicles.IsSameArea(Rect(0, 32, 24, 32), Rect(24, 32, 24, 32)));
 }
 
 TEST_F(GeneratedAssets, FacesAndBattleSheetsFillTheirCells) {

@@ -23,3 +23,40 @@ inline std::string KeyPresses(int firstFrame, const std::vector<std::string>& ke
 inline int AfterKeyPresses(int firstFrame, const std::vector<std::string>& keys, int spacing = 6) {
   return firstFrame + spacing * static_cast<int>(keys.size());
 }
+
+// A key script for playing a game through, built step by step: walking by whole tiles (a step
+// takes 8 frames at the party's speed), keys for windows, and the frames of shots and saves.
+class TPlayScript {
+public:
+  explicit TPlayScript(int frame) : Frame(frame) {}
+  // The direction held until the n-th step has begun, then a few frames to settle.
+  void Walk(const char* key, int tiles) {
+    Lines += std::to_string(Frame) + " " + key + " down\n";
+    Lines += std::to_string(Frame + 8 * tiles - 4) + " " + key + " up\n";
+    Frame += 8 * tiles + 12;
+  }
+  void Tap(const char* key, int wait = 30) {
+    Lines += std::to_string(Frame) + " " + key + " tap\n";
+    Frame += wait;
+  }
+  // Held for two frames, which moves a cursor by one entry.
+  void Move(const char* key, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      Lines += std::to_string(Frame) + " " + key + " down\n";
+      Lines += std::to_string(Frame + 2) + " " + key + " up\n";
+      Frame += 8;
+    }
+    Frame += 4;
+  }
+  void Wait(int frames) { Frame += frames; }
+  // The frame of a shot once the picture has settled.
+  int Shot() {
+    Frame += 10;
+    const int at = Frame;
+    Frame += 2;
+    return at;
+  }
+
+  int Frame;
+  std::string Lines;
+};

@@ -10,7 +10,8 @@
 TCanvas DrawSystem();
 TCanvas DrawSystem2();
 TCanvas DrawChipSet(int variant); // 0 the outdoor and town set, 1 the dungeon set
-TCanvas DrawCharSet(int variant); // 0 the people, 1 more people, 2 objects (chests, doors)
+TCanvas DrawCharSet(int variant); // 0 the people, 1 more people, 2 objects (chests, doors),
+                                  // 3 vehicles (a boat)
 TCanvas DrawFaceSet();
 TCanvas DrawBattleCharSet(int hero);
 TCanvas DrawBattleWeapon();

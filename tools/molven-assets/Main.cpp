@@ -30,6 +30,7 @@ const TImageFile ImageFiles[] = {
     {"CharSet/People.png", [] { return DrawCharSet(0); }},
     {"CharSet/Villagers.bmp", [] { return DrawCharSet(1); }},
     {"CharSet/Objects.png", [] { return DrawCharSet(2); }},
+    {"CharSet/Vehicles.png", [] { return DrawCharSet(3); }},
     {"FaceSet/Faces.png", DrawFaceSet},
     {"Title/Title.png", DrawTitle},
     {"GameOver/GameOver.png", DrawGameOver},

@@ -192,6 +192,38 @@ void ObjectColumn(TCanvas& c, int bx, int by, int kind) {
     }
 }
 
+// A rowing boat seen from above, its bow toward the direction of the row; the three patterns
+// bob it on the water by a pixel.
+void BoatColumn(TCanvas& c, int bx, int by) {
+  for (int p = 0; p < 3; ++p)
+    for (int d = 0; d < 4; ++d) {
+      TCanvas cell(24, 32);
+      const int bob = p == 1 ? 1 : 0;
+      const bool across = d == 1 || d == 3;
+      // Hull, rim and thwarts in the cell's long axis; the bow is the narrow end.
+      if (across) {
+        cell.Fill(2, 15 + bob, 20, 12, Shade(Wood, 2));
+        cell.Fill(3, 16 + bob, 18, 10, Shade(Wood, 4));
+        cell.Fill(5, 18 + bob, 14, 6, Shade(Wood, 3));
+        for (int x = 8; x < 18; x += 5) cell.Fill(x, 17 + bob, 2, 8, Shade(Wood, 5));
+        const int bow = d == 1 ? 21 : 1;
+        cell.Fill(bow, 18 + bob, 2, 6, Shade(Wood, 2));
+        cell.Fill(d == 1 ? 2 : 20, 16 + bob, 2, 10, Shade(Wood, 1));
+        cell.Fill(0, 27 + bob, 24, 1, Shade(Water, 6));
+      } else {
+        cell.Fill(5, 6 + bob, 14, 24, Shade(Wood, 2));
+        cell.Fill(6, 7 + bob, 12, 22, Shade(Wood, 4));
+        cell.Fill(8, 9 + bob, 8, 18, Shade(Wood, 3));
+        for (int y = 12; y < 26; y += 6) cell.Fill(7, y + bob, 10, 2, Shade(Wood, 5));
+        const int bow = d == 0 ? 5 : 28;
+        cell.Fill(9, bow + bob, 6, 2, Shade(Wood, 1));
+        cell.Fill(3, 29 + bob, 18, 1, Shade(Water, 6));
+      }
+      cell.OutlineArea(0, 0, 24, 32);
+      c.Blit(cell, 0, 0, 24, 32, bx + 24 * p, by + 32 * d);
+    }
+}
+
 // One 48x48 face; mood 0 calm, 1 smiling.
 void Face(TCanvas& c, int x0, int y0, const TPerson& who, int mood) {
   TCanvas f(48, 48);
@@ -344,6 +376,10 @@ void BattleCell(TCanvas& c, int x0, int y0, const TPerson& who, const TPose& pos
 
 TCanvas DrawCharSet(int variant) {
   TCanvas c(288, 256);
+  if (variant == 3) {
+    BoatColumn(c, 0, 0);
+    return c;
+  }
   for (int k = 0; k < 8; ++k) {
     int bx = (k % 4) * 72, by = (k / 4) * 128;
     if (variant == 2) {

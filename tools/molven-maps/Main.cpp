@@ -1,7 +1,8 @@
 // molven-maps map SOURCE.txt OUT.json | molven-maps database IN.json OUT.json
 //
 // map: turns a readable map source into the map JSON that molven-data builds. A source holds
-// "chipset ID"; "scroll fixed|loop-vertical|loop-horizontal|loop-both"; "panorama FILE"; "legend"
+// "chipset ID"; "scroll fixed|loop-vertical|loop-horizontal|loop-both"; "panorama FILE";
+// "dungeon corridors|rooms|maze|open TILE x 18" (the layers are generated on entry); "legend"
 // with indented lines "LETTER TILE-ID"; "lower" and "upper", each with
 // indented rows of one legend letter per cell; and "event ID X Y NAME" blocks of "page" blocks.
 // A page takes "sprite FILE INDEX", "facing up|right|down|left", "trigger key|touch|
@@ -12,9 +13,9 @@
 // TEXT". Lines starting with '#' are comments.
 //
 // database: expands the shorthands of a database source (stat curves as end points, tileset
-// tables as tile id ranges, battle commands and initial equipment as lists, common event
-// scripts as lists of script lines) into the hex fields of the database JSON; everything else
-// is copied unchanged.
+// tables as tile id ranges, battle commands and initial equipment as lists, the scripts of
+// common events and troop pages as lists of script lines) into the hex fields of the database JSON;
+// everything else is copied unchanged.
 #include "molven-data/MolvenData.h"
 
 #include "data/QD_ChipSet.h"
@@ -98,6 +99,11 @@ public:
       } else if (w[0] == "panorama" && w.size() == 2) {
         map.UsePanorama = 1;
         map.PanoramaFile = w[1];
+      } else if (w[0] == "dungeon" && w.size() == 2 + map.GeneratorTiles.size()) {
+        map.Generated = 1;
+        map.GeneratorMode = Choice(w[1], {"corridors", "rooms", "maze", "open"}, where);
+        for (size_t i = 0; i < map.GeneratorTiles.size(); ++i)
+          map.GeneratorTiles[i] = static_cast<TTileId>(Number(w[2 + i], where));
       } else if (w[0] == "legend" && w.size() == 1) {
         ReadLegend();
       } else if ((w[0] == "lower" || w[0] == "upper") && w.size() == 1) {
@@ -458,9 +464,9 @@ void ExpandMember(TJsonValue& record, const char* name, TJsonValue::TKind kind,
   if (field != nullptr && field->Kind == kind) expand(*field);
 }
 
-// "Script": ["LINE", ...]: a common event's script in the words of the map sources' scripts,
-// nesting by two spaces; the end line is added and ScriptLength set.
-void ExpandCommonEventScript(TJsonValue& record, const std::string& where) {
+// "Script": ["LINE", ...]: a common event's or a troop page's script in the words of the map
+// sources' scripts, nesting by two spaces; the end line is added and ScriptLength set.
+void ExpandScript(TJsonValue& record, const std::string& where) {
   TJsonValue* field = FindMember(record, "Script");
   if (field == nullptr || field->Kind != TJsonValue::jArray) return;
   TQorEventScriptList script;
@@ -495,8 +501,11 @@ int ExpandDataBase(const std::string& source, const std::string& out) {
       }
   }
   if (TJsonValue* list = FindMember(json, "DBCommonEvent"))
-    for (TJsonValue& record : list->Items)
-      ExpandCommonEventScript(record, source + ": DBCommonEvent");
+    for (TJsonValue& record : list->Items) ExpandScript(record, source + ": DBCommonEvent");
+  if (TJsonValue* list = FindMember(json, "DBMonGroup"))
+    for (TJsonValue& troop : list->Items)
+      if (TJsonValue* pages = FindMember(troop, "Pages"))
+        for (TJsonValue& page : pages->Items) ExpandScript(page, source + ": DBMonGroup");
   const std::string where = source + ": DBChipSet";
   if (TJsonValue* list = FindMember(json, "DBChipSet"))
     for (TJsonValue& record : list->Items)
