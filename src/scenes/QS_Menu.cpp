@@ -1006,7 +1006,7 @@ void TQorMenuScene::RefreshSkillTargetInfo() {
   TQorWindow& pane = TargetWindow.CountPane;
   pane.Refresh();
   pane.DrawText(8, 8, Term(vtSPCost), 1, true);
-  const int32_t cost = SkillCost();
+  const int32_t cost = ChosenHero().GetSkillCost(UsedSkillId);
   if (skill.CostIsPercent == 0)
     pane.DrawText(110, 8, FormatNumber("%3d", cost), 0, true);
   else if (skill.CostPercent > 99)
@@ -1197,21 +1197,11 @@ void TQorMenuScene::UseSkillByKind() {
   }
 }
 
-int32_t TQorMenuScene::SkillCost() {
-  const TQorSkillItem& skill = *DBSkill->GetByID(UsedSkillId);
-  const TQorgPlayerItem& hero = ChosenHero();
-  if (skill.CostIsPercent != 0) {
-    const int32_t cost = hero.GetMaxSP() * skill.CostPercent / 100;
-    return hero.HalvesSPCost() ? cost / 2 : cost;
-  }
-  return hero.HalvesSPCost() ? (skill.SPCost + 1) / 2 : skill.SPCost;
-}
-
 void TQorMenuScene::PaySkillCost() {
   if (UsedItemId != 0)
     QorgPartyInfo->UseItem(UsedItemId);
   else
-    ChosenHero().LoseSP(SkillCost());
+    ChosenHero().LoseSP(ChosenHero().GetSkillCost(UsedSkillId));
 }
 
 void TQorMenuScene::UseSkillOnTargets() {
@@ -1260,7 +1250,7 @@ void TQorMenuScene::UseSkillOnTargets() {
     QorgPartyInfo->UseItem(UsedItemId);
     RefreshItemTargetInfo();
   } else {
-    user->LoseSP(SkillCost());
+    user->LoseSP(user->GetSkillCost(UsedSkillId));
     RefreshSkillTargetInfo();
   }
 }

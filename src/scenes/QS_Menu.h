@@ -250,7 +250,6 @@ private:
   void UseSkillOnTargets();
   bool ApplySkillEffect(TQorgPlayerItem& user, TQorgPlayerItem& target);
   void PaySkillCost();
-  int32_t SkillCost();
   void UpdateTeleports();
   void TravelTo(int teleportIndex);
   void UpdateEquipment();

@@ -566,18 +566,17 @@ int32_t TQorgUnitItem::CalcSkillEffect(int32_t skill, TQorgUnitItem& target) {
   return p;
 }
 
+int32_t TQorgUnitItem::GetSkillCost(int32_t skill) const {
+  const TQorSkillItem& s = *DBSkill->GetByID(skill);
+  if (s.CostIsPercent == 0) return HalvesSPCost() ? (s.SPCost + 1) / 2 : s.SPCost;
+  const int32_t cost = GetMaxSP() * s.CostPercent / 100;
+  return HalvesSPCost() ? cost / 2 : cost;
+}
+
 bool TQorgUnitItem::CanUseSkill(int32_t skill) {
   if (skill == 0) return false;
   const TQorSkillItem& s = *DBSkill->GetByID(skill);
-  int32_t cost;
-  if (s.CostIsPercent == 0) {
-    cost = s.SPCost;
-    if (HalvesSPCost()) cost = (cost + 1) / 2;
-  } else {
-    cost = GetMaxSP() * s.CostPercent / 100;
-    if (HalvesSPCost()) cost /= 2;
-  }
-  if (cost > SP) return false;
+  if (GetSkillCost(skill) > SP) return false;
 
   int32_t physicalLimit = 11;
   int32_t magicalLimit = 11;

@@ -113,6 +113,9 @@ public:
   virtual bool IsMonster() const = 0;
   virtual bool CanUseItem(int32_t item);
   virtual bool CanUseSkill(int32_t skill);
+  // The SP the skill costs this battler: a share of its maximum or the fixed cost, halved when
+  // it halves SP costs.
+  int32_t GetSkillCost(int32_t skill) const;
   virtual void ChooseAction() = 0;
 
   // HP and SP.

@@ -336,6 +336,22 @@ TEST_F(UnitTest, SkillEffect) {
   }
 }
 
+TEST_F(UnitTest, TheSkillCostAFixedOneHalvedUpwardAShareHalvedDown) {
+  struct TCase {
+    int32_t CostIsPercent, Cost;
+    bool Halves;
+    int32_t Expected;
+  } cases[] = {{0, 5, false, 5}, {0, 5, true, 3},      {1, 15, false, 15},
+               {1, 15, true, 7}, {1, 150, false, 150}, {0, 0, true, 0}};
+  TQorSkillItem& s = Skill(1);
+  for (const TCase& c : cases) {
+    s.CostIsPercent = c.CostIsPercent;
+    (c.CostIsPercent != 0 ? s.CostPercent : s.SPCost) = c.Cost;
+    Unit.HalfCost = c.Halves;
+    EXPECT_EQ(Unit.GetSkillCost(1), c.Expected) << c.Cost << (c.Halves ? " halved" : "");
+  }
+}
+
 TEST_F(UnitTest, SkillCostAndSeals) {
   State.System->Scene = scBattle;
   TQorSkillItem& s = Skill(1);
