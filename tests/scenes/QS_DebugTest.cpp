@@ -212,6 +212,17 @@ TEST_F(DebugSceneTest, TheEditorShowsItsValueAndCancelKeepsTheVariable) {
   EXPECT_TRUE(MatchesGoldenBoard("DebugVariableStored.png", Screen()));
 }
 
+TEST_F(DebugSceneTest, TheEditorRedrawsEveryCharacterThatChanged) {
+  // -1 down to 0 changes the sign while the cursor stands on the last digit.
+  QorgSystem->SetVariable(1, -1);
+  EditVariable(0);
+  Frames(Debugger, 2);
+  Press(VK_DOWN);
+  EXPECT_EQ(Debugger.ValueWindow.ValueText(), "+0000000");
+  Frames(Debugger, 2);
+  EXPECT_TRUE(MatchesGoldenBoard("DebugEditorSignRedrawn.png", Screen()));
+}
+
 TEST_F(DebugSceneTest, ValuesBeyondSevenDigitsAreClampedWhenTheEditorOpensAndWrites) {
   struct TCase {
     int32_t Variable;
