@@ -184,6 +184,47 @@ TEST_F(MenuReplayTest, APotionABookTheEquipmentTheOrderASwitchASaveAndQuit) {
   EXPECT_TRUE(MatchesGoldenText("MenuReplaySaved.json", WriteJson(picked)));
 }
 
+TEST_F(MenuReplayTest, TessWarpsToTheRoomsCornerAndFleesToTheEscapePoint) {
+  CopyGameFolder(FixtureGameFolder("menu"), Game);
+  // Warp (3 SP) to the first destination, the room at 4,10; a step right; then Flee (2 SP) to
+  // the escape point at 16,12, facing down. Each leaves the menu at once and fades the field in.
+  TKeyScript keys(200);
+  keys.Lines = "80 RETURN tap\n";
+  // Skills, Tess, and the skill that the key leads to from the first.
+  auto useSkill = [&keys](const char* key) {
+    keys.Tap("ESCAPE", 40);
+    keys.Move("DOWN");
+    keys.Tap("RETURN");
+    keys.Tap("RETURN");
+    keys.Move(key);
+    keys.Tap("RETURN", 40);
+  };
+  useSkill("RIGHT");
+  keys.Shot("destinations");
+  keys.Tap("RETURN", 80);
+  keys.Shot("warped");
+  // A step to the right, so the escape's facing shows.
+  keys.Move("RIGHT");
+  keys.Frame += 30;
+  useSkill("DOWN");
+  keys.Frame += 40;
+  keys.Shot("escaped");
+  const std::string state = Work.Path() + "state.qsd";
+  TProgramResult result =
+      Replay(Game.Path(), keys, {"--save", std::to_string(keys.Mark()) + ":" + state});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayDestinations.png", Shot("destinations")));
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayWarped.png", Shot("warped")));
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayEscaped.png", Shot("escaped")));
+  const TJsonValue dump = Dump(state);
+  const TJsonValue& party = *dump.Find("QorgParty");
+  EXPECT_EQ(party.Find("X")->Num, 16);
+  EXPECT_EQ(party.Find("Y")->Num, 12);
+  EXPECT_EQ(party.Find("Direction")->Text, "02") << "facing down";
+  EXPECT_EQ(dump.Find("QorgPlayer")->Items.at(0).Find("SP")->Num, 10 - 3 - 2);
+}
+
 TEST_F(MenuReplayTest, TheDemoMenuListsItsCommands) {
   // New Game at 220, the town by 380; every command has its word.
   TKeyScript keys(400);
