@@ -46,6 +46,8 @@ enum TFixtureItem {
   iAntidote = 14,
   iGreatsword = 15,
   iBuckler = 16,
+  iScroll = 17,
+  iWand = 18,
 };
 enum TFixtureSkill {
   sHeal = 1,
@@ -651,6 +653,42 @@ TEST_F(MenuSceneTest, WhatTheRulesForbidOnTheMapBuzzesAndChangesNothing) {
   EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer});
   EXPECT_EQ(Menu.MenuState, msCommands);
   EXPECT_TRUE(Menu.PartyWindow.CursorActive) << "still choosing a hero";
+}
+
+TEST_F(MenuSceneTest, ItemsThatCastASkillCostNoSPAndEquipmentIsNeverUsedUp) {
+  // The scroll is read by a member who may use it and can act; nobody pays SP. The wand,
+  // equipment used as an item, stays.
+  QorgPartyInfo->AddItems(iScroll, 1);
+  QorgPartyInfo->AddItems(iWand, 1);
+  Hero(1).DeductHP(40, false);
+  Hero(3).DeductHP(25, false);
+  const int32_t sp[] = {Hero(1).SP, Hero(2).SP, Hero(3).SP};
+  Open();
+  ChooseItem(iScroll);
+  ASSERT_EQ(Menu.MenuState, msItemTargets);
+  EXPECT_EQ(Menu.UsedItemId, iScroll);
+  EXPECT_EQ(Menu.UsedSkillId, sHeal);
+  Choose(Menu.TargetWindow, 0);
+  EXPECT_TRUE(Host->Sounds.empty());
+  EXPECT_EQ(Hero(1).HP, 10 + 20);
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iScroll), 0);
+  Press(VK_RETURN);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer}) << "none left";
+  Press(VK_ESCAPE);
+
+  Choose(Menu.MenuItemWindow, InventoryIndex(iWand));
+  for (int round = 0; round < 2; ++round) Choose(Menu.TargetWindow, 2);
+  EXPECT_EQ(Hero(3).HP, 30);
+  EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iWand), 1);
+  // Only Rook may wave the wand: once he cannot act, nobody can.
+  Kill(2);
+  Hero(3).DeductHP(20, false);
+  Host->Sounds.clear();
+  Press(VK_RETURN);
+  EXPECT_EQ(Host->Sounds, std::vector<TSystemSoundKind>{sskBuzzer});
+  EXPECT_EQ(Hero(3).HP, 10) << "unchanged";
+  const int32_t after[] = {Hero(1).SP, Hero(2).SP, Hero(3).SP};
+  EXPECT_TRUE(std::equal(std::begin(sp), std::end(sp), std::begin(after)));
 }
 
 // ---- Skills
