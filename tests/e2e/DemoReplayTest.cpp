@@ -1,6 +1,9 @@
 // The demo game played through by the headless runner, as a newcomer would play it: the town's
 // people with their faces, choices and number input, the shop, the inn and the chest; the
-// pictures at still moments against goldens and the state at the end against its dump.
+// scribe's house with the name entry and the diary that saves; the menu, quitting, and going on
+// from the save; the meadows, the Old Cave with its boat and its generated depths, and a fall
+// into its chasm to game over and the title; the pictures at still moments against goldens and
+// the states against dumps.
 #include "molven-data/Json.h"
 #include "platform/PlatformFiles.h"
 #include "support/DataTool.h"
@@ -28,14 +31,16 @@ protected:
 
   // A shot after this frame of the script, compared with the golden of that name at the end.
   void Shoot(TPlayScript& keys, const std::string& golden) { Shots[golden] = keys.Shot(); }
-  TProgramResult Replay(const TPlayScript& keys, const std::vector<std::string>& options = {}) {
+  TProgramResult Replay(const TPlayScript& keys, const std::vector<std::string>& options = {},
+                        const std::vector<std::string>& player = {"", "", "Window"}) {
     std::vector<std::string> args{Game.Path(), "--fast",
                                   "--frames",  std::to_string(keys.Frame + 10),
                                   "--input",   Work.Write("keys.txt", keys.Lines)};
     for (const auto& [golden, frame] : Shots)
       args.insert(args.end(), {"--shot", std::to_string(frame) + ":" + ShotPath(golden)});
     args.insert(args.end(), options.begin(), options.end());
-    for (const char* player : {"--", "", "", "Window"}) args.push_back(player);
+    args.push_back("--");
+    args.insert(args.end(), player.begin(), player.end());
     return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
   }
   void ExpectGoldenShots() {
@@ -137,4 +142,175 @@ TEST_F(DemoReplayTest, TheTownsPeopleTheShopTheInnAndTheChest) {
   // 100 G from the elder, 50 from the chest, less a Potion and a night: the seer's Ether, the
   // Potions, the elder met and the chest opened, the number 7, every hero rested.
   EXPECT_TRUE(MatchesGoldenText("DemoTownProgress.json", Progress(Dump(state))));
+}
+
+TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
+  TPlayScript keys(NewGameFrame);
+  keys.Tap("RETURN", 170);
+  // The chest by the pond, then up the lane into the wall with the house's door.
+  keys.Walk("LEFT", 9);
+  keys.Walk("DOWN", 1);
+  keys.Walk("LEFT", 2);
+  keys.Tap("RETURN", 60);
+  keys.Tap("RETURN");
+  keys.Walk("RIGHT", 1);
+  keys.Walk("UP", 6);
+  keys.Wait(60);
+  Shoot(keys, "DemoHouse.png");
+  // The scribe writes a name: "Kai" from an empty one, then Done.
+  keys.Walk("LEFT", 2);
+  keys.Walk("UP", 4);
+  keys.Tap("RETURN", 60);
+  keys.Tap("RETURN", 100);
+  keys.Move("DOWN", 2);
+  keys.Tap("RETURN", 10);
+  keys.Move("UP", 2);
+  keys.Move("RIGHT", 5);
+  keys.Tap("RETURN", 10);
+  keys.Move("DOWN");
+  keys.Move("RIGHT", 3);
+  keys.Tap("RETURN", 10);
+  keys.Move("UP", 2);
+  Shoot(keys, "DemoNameTyped.png");
+  keys.Tap("RETURN", 80);
+  Shoot(keys, "DemoNameWritten.png");
+  keys.Tap("RETURN");
+  // The diary on the table: written into slot 1.
+  keys.Walk("DOWN", 1);
+  keys.Walk("RIGHT", 5);
+  keys.Walk("UP", 1);
+  keys.Tap("RETURN", 60);
+  keys.Tap("RETURN", 80);
+  Shoot(keys, "DemoDiarySlots.png");
+  keys.Tap("RETURN", 80);
+  const int savedAt = keys.Frame;
+  // The menu: the party's order Mira, Kai, Sol; then Quit, and yes.
+  keys.Tap("ESCAPE", 40);
+  keys.Move("DOWN", 6);
+  keys.Tap("RETURN");
+  keys.Move("DOWN");
+  keys.Tap("RETURN", 20);
+  keys.Move("UP");
+  keys.Tap("RETURN", 20);
+  keys.Move("DOWN", 2);
+  keys.Tap("RETURN", 20);
+  keys.Tap("RETURN");
+  Shoot(keys, "DemoMenuOrdered.png");
+  keys.Move("DOWN", 2);
+  keys.Tap("RETURN");
+  keys.Tap("RETURN", 120);
+  // Continue: the list opens on the diary's slot, which puts the party back in the house.
+  keys.Move("DOWN");
+  keys.Tap("RETURN", 60);
+  Shoot(keys, "DemoLoadList.png");
+  keys.Tap("RETURN", 120);
+  const int loadedAt = keys.Frame;
+  // Out of the house and through the gate to the meadows.
+  keys.Walk("LEFT", 3);
+  keys.Walk("DOWN", 3);
+  keys.Wait(60);
+  Shoot(keys, "DemoBackInTown.png");
+  keys.Walk("DOWN", 4);
+  keys.Walk("RIGHT", 20);
+  keys.Wait(60);
+  Shoot(keys, "DemoMeadows.png");
+  const std::string saved = Work.Path() + "saved.qsd", loaded = Work.Path() + "loaded.qsd";
+  TProgramResult result = Replay(keys, {"--save", std::to_string(savedAt) + ":" + saved, "--save",
+                                        std::to_string(loadedAt) + ":" + loaded});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  ExpectGoldenShots();
+  // The slot holds Kai, the chest's Potions and gold and its switch; what the load gives back is
+  // the same, without the order changed after the save.
+  ASSERT_TRUE(FileExists(Game.Path() + "Save01.qsd"));
+  const std::string slot = Progress(Dump(Game.Path() + "Save01.qsd"));
+  EXPECT_TRUE(MatchesGoldenText("DemoDiaryProgress.json", slot));
+  EXPECT_EQ(Progress(Dump(saved)), slot);
+  EXPECT_EQ(Progress(Dump(loaded)), slot);
+}
+
+TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
+  // In test play Ctrl keeps encounters away (and walks through whatever is in the way), so the
+  // walk to the cave meets no battle; it is let go for the steps that must be blocked.
+  TPlayScript keys(80);
+  auto control = [&](const char* upOrDown) {
+    keys.Lines += std::to_string(keys.Frame) + " CONTROL " + upOrDown + "\n";
+    keys.Frame += 2;
+  };
+  keys.Tap("RETURN", 170);
+  control("down");
+  keys.Walk("RIGHT", 11);
+  keys.Wait(60);
+  // The fisher by the lake sings the inn's tune and gives the meadows' music back.
+  keys.Walk("RIGHT", 8);
+  keys.Walk("UP", 3);
+  control("up");
+  keys.Walk("UP", 1);
+  keys.Tap("RETURN", 60);
+  keys.Tap("RETURN", 60);
+  Shoot(keys, "DemoFisherSings.png");
+  keys.Tap("RETURN", 200);
+  keys.Tap("RETURN");
+  // Along the road and up to the cave's mouth; through the cave to the water's edge.
+  control("down");
+  keys.Walk("DOWN", 3);
+  keys.Walk("RIGHT", 18);
+  keys.Walk("UP", 8);
+  keys.Wait(60);
+  Shoot(keys, "DemoCave.png");
+  keys.Walk("UP", 6);
+  keys.Walk("LEFT", 1);
+  control("up");
+  // Facing the boat: aboard, one tile over the water, and off onto the north bank.
+  keys.Walk("UP", 1);
+  keys.Tap("RETURN");
+  keys.Walk("UP", 1);
+  const int sailingAt = keys.Frame;
+  Shoot(keys, "DemoBoat.png");
+  keys.Tap("RETURN");
+  // Down the stairs into the depths the generator lays out, and back up through its door.
+  control("down");
+  keys.Walk("UP", 1);
+  keys.Walk("LEFT", 1);
+  keys.Walk("UP", 1);
+  keys.Wait(60);
+  Shoot(keys, "DemoDepths.png");
+  control("up");
+  keys.Walk("UP", 2);
+  keys.Tap("RETURN", 40);
+  keys.Tap("RETURN", 80);
+  // To the chasm beside the chest, and in.
+  control("down");
+  keys.Walk("RIGHT", 1);
+  keys.Walk("UP", 1);
+  keys.Walk("RIGHT", 8);
+  keys.Walk("DOWN", 1);
+  control("up");
+  keys.Walk("DOWN", 1);
+  keys.Walk("LEFT", 1);
+  keys.Tap("RETURN", 60);
+  Shoot(keys, "DemoChasm.png");
+  keys.Tap("RETURN", 150);
+  Shoot(keys, "DemoFall.png");
+  keys.Tap("RETURN", 200);
+  Shoot(keys, "DemoGameOver.png");
+  keys.Tap("RETURN", 150);
+  Shoot(keys, "DemoTitleAgain.png");
+  const std::string sailing = Work.Path() + "sailing.qsd";
+  TProgramResult result = Replay(keys, {"--save", std::to_string(sailingAt) + ":" + sailing},
+                                 {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  ExpectGoldenShots();
+  // On the water the party is in the boat (vehicle kind 1), and the boat is where the party is.
+  const TJsonValue dump = Dump(sailing);
+  const TJsonValue& party = *dump.Find("QorgParty");
+  const TJsonValue& boat = *dump.Find("QorgBoat");
+  EXPECT_EQ(party.Find("VehicleKind")->Num, 1);
+  for (const char* field : {"MapId", "X", "Y"}) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(boat.Find(field)->Num, party.Find(field)->Num);
+  }
+  EXPECT_EQ(party.Find("MapId")->Num, 3);
+  EXPECT_EQ(party.Find("Y")->Num, 5) << "one tile over the water";
 }
