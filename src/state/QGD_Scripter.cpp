@@ -3,8 +3,13 @@
 #include "data/DataBaseObj.h"
 #include "data/ErrorMessage.h"
 #include "data/QD_CmnEvent.h"
+#include "data/QD_Map.h"
 #include "platform/SysUtils.h"
+#include "state/QGD_Party.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Player.h"
 #include "state/QGD_System.h"
+#include "state/SceneServices.h"
 
 #include <algorithm>
 #include <array>
@@ -17,6 +22,33 @@ namespace {
 TScripterHost& Host() {
   if (ScripterHost == nullptr) throw EInvalidOperation("QGD_Scripter: no scripter host");
   return *ScripterHost;
+}
+
+TQorgPartyInfo& PartyInfo() {
+  return Linked(QorgPartyInfo, "QorgPartyInfo");
+}
+
+// Hero test kinds 0..6 of the conditional branch; the hero lookup message for a missing hero.
+bool TestHero(int32_t heroId, int32_t kind, int32_t operand, const std::string& text) {
+  const TQorgPlayerItem& hero = *Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
+  switch (kind) {
+  case 0:
+    return PartyInfo().IsMember(heroId);
+  case 1:
+    return hero.GetName() == text;
+  case 2:
+    return hero.GetLevel() >= operand;
+  case 3:
+    return hero.HP >= operand;
+  case 4:
+    return hero.HasSkill(operand);
+  case 5:
+    return hero.IsEquipped(operand);
+  case 6:
+    return hero.GetConditionTurns(operand) > 0;
+  default:
+    return false;
+  }
 }
 
 [[noreturn]] void RaiseInternalError() {
@@ -353,7 +385,9 @@ void TQorgBaseScripter::LoadFromStream(TMemoryStream& stream) {
 
 void TQorgScripter::LoadFromStream(TMemoryStream& stream) {
   TQorgBaseScripter::LoadFromStream(stream);
-  if (!Host().IsSavedMapCurrent()) Clear();
+  // The stale-map rule: the record holds only for the map it was saved on.
+  const TQorgParty& player = Linked(QorgParty, "QorgParty");
+  if (CurrentMap == nullptr || player.SavedMapCounter != CurrentMap->EditCounter) Clear();
 }
 
 TQorgScriptData& TQorgBaseScripter::GetTopFrame() const {
@@ -457,7 +491,7 @@ bool TQorgBaseScripter::ExecuteLine() {
   TQorMessageWindow& window = MessageWindow();
   if (EndOnEscape) {
     EndOnEscape = 0;
-    if (host.BattleResultByte() == 1) {
+    if (BattleSetup.Result == 1) {
       EndScript();
       return false;
     }
@@ -470,8 +504,8 @@ bool TQorgBaseScripter::ExecuteLine() {
           std::dynamic_pointer_cast<TQorgBaseScripter>(window.ChoiceResult->Runner.lock());
       if (runner &&
           runner->ReadBranchResult(window.ChoiceResult->Frame, window.ChoiceResult->Indent) == 0) {
-        host.PayGold(window.Price);
-        host.RestAtInn();
+        PartyInfo().PayGold(window.Price);
+        GetFieldServices().RestAtInn();
       }
     }
   }
@@ -522,10 +556,12 @@ bool TQorgBaseScripter::IsGateOpen(TCommandGate gate) {
 
 void TQorgBaseScripter::ExecuteHeroCommand(const TQorEventScriptLine& line,
                                            const std::function<void(int32_t heroId)>& each) {
-  TScripterHost& host = Host();
   switch (line.GetParam(0)) {
   case 0: {
-    const std::vector<int32_t> party = host.PartyMemberIds();
+    // The members as they are now: a command may change the party.
+    const TQorgPartyInfo& members = PartyInfo();
+    std::vector<int32_t> party;
+    for (int i = 0; i < members.MemberCount; ++i) party.push_back(members.GetMemberId(i));
     if (party.empty()) return;
     for (int32_t heroId : party) each(heroId);
     break;
@@ -534,14 +570,14 @@ void TQorgBaseScripter::ExecuteHeroCommand(const TQorEventScriptLine& line,
   case 2: {
     const int32_t heroId =
         line.GetParam(0) == 1 ? line.GetParam(1) : QorgSystem->GetVariable(line.GetParam(1));
-    host.CheckHero(heroId);
+    Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
     each(heroId);
     break;
   }
   default:
     return;
   }
-  if (QorgSystem->Scene == scField) host.CheckGameOver();
+  if (QorgSystem->Scene == scField) GetFieldServices().CheckGameOver();
 }
 
 // ---- flow control
@@ -566,25 +602,25 @@ bool TQorgBaseScripter::EvaluateCondition(const TQorgScriptData& frame,
     return Compare(QorgSystem->GetVariable(p1), operand, line.GetParam(4));
   }
   case 2:
-    return CompareBound(host.Timer1Seconds(), p1, p2);
+    return CompareBound(PartyInfo().GetTimer1Seconds(), p1, p2);
   case 3:
-    return CompareBound(host.Gold(), p1, p2);
+    return CompareBound(PartyInfo().Gold, p1, p2);
   case 4:
-    return host.HasItem(p1) == (p2 == 0);
+    return PartyInfo().HasItem(p1) == (p2 == 0);
   case 5:
-    return p2 >= 0 && p2 <= 6 && host.TestHero(p1, p2, p3, line.Text);
+    return p2 >= 0 && p2 <= 6 && TestHero(p1, p2, p3, line.Text);
   case 6: {
     const int32_t direction = host.GetCharacterDirection(p1, frame.OwnerEventId);
     return p2 >= 0 && p2 <= 3 && direction == p2;
   }
   case 7:
-    return p1 + 1 == host.PlayerVehicleKind();
+    return p1 + 1 == Linked(QorgParty, "QorgParty").VehicleKind;
   case 8:
     return frame.StartedByKey != 0;
   case 9:
-    return host.HasMusicPlayedOnce();
+    return Host().HasMusicPlayedOnce();
   case 10:
-    return CompareBound(host.Timer2Seconds(), p1, p2);
+    return CompareBound(PartyInfo().GetTimer2Seconds(), p1, p2);
   default:
     return false;
   }
@@ -726,7 +762,8 @@ void TQorgScripter::StartEvents() {
 void TQorgScripter::UpdateForeground() {
   if (Executing) return;
   TScripterHost& host = Host();
-  if (!host.MonstersMayAct()) return;
+  // Only an event in battle clears it; on the map, where no battle scene runs, it is set.
+  if (BattleServices != nullptr && !BattleServices->MonstersMayAct()) return;
   const TExecutingGuard guard(Executing);
   for (int n = 0; n < LinesPerFrame; ++n) {
     if (WaitCount > 0) {

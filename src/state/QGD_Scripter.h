@@ -79,9 +79,6 @@ class TScripterHost {
 public:
   virtual ~TScripterHost() = default;
 
-  // The map edit counter saved with the player character equals the loaded map's.
-  virtual bool IsSavedMapCurrent() = 0;
-
   virtual TInputButtons HeldButtons() = 0;
   virtual TInputButtons PressedButtons() = 0;
   virtual TInputDirection InputDirection() = 0;
@@ -110,31 +107,11 @@ public:
   virtual bool IsVehicleTransitionRunning() = 0;
   // The direction of a character named by a character code (10005: the owner event).
   virtual int32_t GetCharacterDirection(int32_t code, int32_t ownerEventId) = 0;
-  // 0 on foot, 1 boat, 2 ship, 3 airship.
-  virtual int32_t PlayerVehicleKind() = 0;
 
   // The first run-time common event ready to auto-start, 0 when none.
   virtual int32_t FirstAutoStartCommonEvent() = 0;
 
-  virtual int32_t Timer1Seconds() = 0;
-  virtual int32_t Timer2Seconds() = 0;
-  virtual int32_t Gold() = 0;
-  virtual void PayGold(int32_t amount) = 0;
-  // Owned or equipped by a party member.
-  virtual bool HasItem(int32_t itemId) = 0;
-  // Hero test kinds 0..6 of the conditional branch; raises the hero lookup message.
-  virtual bool TestHero(int32_t heroId, int32_t kind, int32_t operand, const std::string& text) = 0;
-  // Raises the hero lookup message when the roster lacks the hero.
-  virtual void CheckHero(int32_t heroId) = 0;
-  virtual std::vector<int32_t> PartyMemberIds() = 0;
-  virtual void RestAtInn() = 0;
-  virtual void CheckGameOver() = 0;
   virtual bool HasMusicPlayedOnce() = 0;
-
-  // The battle scene lets the monsters act (cleared only when an event made the party flee).
-  virtual bool MonstersMayAct() = 0;
-  // The branch-result byte the battle command handed to the battle scene; -1 when none.
-  virtual int32_t BattleResultByte() = 0;
 };
 
 extern TScripterHost* ScripterHost;

@@ -33,9 +33,6 @@ TQorgParty& Player() {
 
 class TGameScripterHost : public TScripterHost {
 public:
-  bool IsSavedMapCurrent() override {
-    return CurrentMap != nullptr && Player().SavedMapCounter == CurrentMap->EditCounter;
-  }
   TInputButtons HeldButtons() override { return Input().Held(); }
   TInputButtons PressedButtons() override { return Input().Pressed(); }
   TInputDirection InputDirection() override { return Input().Direction(); }
@@ -89,7 +86,6 @@ public:
     frame.OwnerEventId = ownerEventId;
     return TQorgBaseScripter::GetCharacter(code, frame).Direction;
   }
-  int32_t PlayerVehicleKind() override { return Player().VehicleKind; }
 
   int32_t FirstAutoStartCommonEvent() override {
     TQorgCommonEvent& events = Linked(QorgCommonEvent, "QorgCommonEvent");
@@ -100,48 +96,7 @@ public:
     return 0;
   }
 
-  int32_t Timer1Seconds() override { return QorgPartyInfo->GetTimer1Seconds(); }
-  int32_t Timer2Seconds() override { return QorgPartyInfo->GetTimer2Seconds(); }
-  int32_t Gold() override { return QorgPartyInfo->Gold; }
-  void PayGold(int32_t amount) override { QorgPartyInfo->PayGold(amount); }
-  bool HasItem(int32_t itemId) override { return QorgPartyInfo->HasItem(itemId); }
-  bool TestHero(int32_t heroId, int32_t kind, int32_t operand, const std::string& text) override {
-    const TQorgPlayerItem* hero = QorgPlayer->GetByID(heroId);
-    switch (kind) {
-    case 0:
-      return QorgPartyInfo->IsMember(heroId);
-    case 1:
-      return hero->GetName() == text;
-    case 2:
-      return hero->GetLevel() >= operand;
-    case 3:
-      return hero->HP >= operand;
-    case 4:
-      return hero->HasSkill(operand);
-    case 5:
-      return hero->IsEquipped(operand);
-    case 6:
-      return hero->GetConditionTurns(operand) > 0;
-    default:
-      return false;
-    }
-  }
-  void CheckHero(int32_t heroId) override { QorgPlayer->GetByID(heroId); }
-  std::vector<int32_t> PartyMemberIds() override {
-    std::vector<int32_t> ids;
-    for (int i = 0; i < QorgPartyInfo->MemberCount; ++i)
-      ids.push_back(QorgPartyInfo->GetMemberId(i));
-    return ids;
-  }
-  void RestAtInn() override { GetFieldServices().RestAtInn(); }
-  void CheckGameOver() override { GetFieldServices().CheckGameOver(); }
   bool HasMusicPlayedOnce() override { return AudioHasMusicPlayedOnce() != 0; }
-
-  // Only an event in battle clears it; on the map, where no battle scene runs, it is set.
-  bool MonstersMayAct() override {
-    return BattleServices == nullptr || BattleServices->MonstersMayAct();
-  }
-  int32_t BattleResultByte() override { return BattleSetup.Result; }
 };
 
 TGameScripterHost GameScripterHost;

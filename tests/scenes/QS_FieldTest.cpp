@@ -20,19 +20,6 @@
 
 namespace {
 
-// The interpreter's host as the game answers the party questions: the real party, and the
-// game-over check handed to the field.
-class TFieldScripterHost : public TFakeScripterHost {
-public:
-  std::vector<int32_t> PartyMemberIds() override {
-    std::vector<int32_t> ids;
-    for (int i = 0; i < QorgPartyInfo->MemberCount; ++i)
-      ids.push_back(QorgPartyInfo->GetMemberId(i));
-    return ids;
-  }
-  void CheckGameOver() override { GetFieldServices().CheckGameOver(); }
-};
-
 class FieldSceneTest : public TSceneTest {
 protected:
   void SetUp() override {
@@ -59,7 +46,6 @@ protected:
       QorgPlayer->GetByID(QorgPartyInfo->GetMemberId(i))->DeductHP(9999, true);
   }
 
-  TFieldScripterHost FieldHost;
   std::unique_ptr<TQorFieldScene> Field;
 };
 

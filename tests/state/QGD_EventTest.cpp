@@ -69,7 +69,6 @@ public:
 // Only what the runners ask in these tests answers something.
 class TFakeHost : public TScripterHost {
 public:
-  bool IsSavedMapCurrent() override { return true; }
   TInputButtons HeldButtons() override { return {}; }
   TInputButtons PressedButtons() override { return {}; }
   TInputDirection InputDirection() override { return idNone; }
@@ -90,21 +89,8 @@ public:
   void EndPlayerForcedRoute() override {}
   bool IsVehicleTransitionRunning() override { return false; }
   int32_t GetCharacterDirection(int32_t, int32_t) override { return 2; }
-  int32_t PlayerVehicleKind() override { return 0; }
   int32_t FirstAutoStartCommonEvent() override { return 0; }
-  int32_t Timer1Seconds() override { return 0; }
-  int32_t Timer2Seconds() override { return 0; }
-  int32_t Gold() override { return 0; }
-  void PayGold(int32_t) override {}
-  bool HasItem(int32_t) override { return false; }
-  bool TestHero(int32_t, int32_t, int32_t, const std::string&) override { return false; }
-  void CheckHero(int32_t) override {}
-  std::vector<int32_t> PartyMemberIds() override { return {}; }
-  void RestAtInn() override {}
-  void CheckGameOver() override {}
   bool HasMusicPlayedOnce() override { return false; }
-  bool MonstersMayAct() override { return true; }
-  int32_t BattleResultByte() override { return -1; }
 
   TQorEventScriptList Empty;
   std::vector<int32_t> Erased;

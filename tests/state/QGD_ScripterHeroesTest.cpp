@@ -33,12 +33,12 @@ TEST_F(HeroCommandTest, TargetsThePartyOneHeroOrTheHeroInAVariable) {
   };
   for (const Case& c : cases) {
     Heroes->ResetHeroes();
-    Host.GameOverChecks = 0;
+    Services.Log.clear();
     Run(Script({{10420, 0, c.Params}}));
     std::vector<int32_t> levels;
     for (int id = 1; id <= 5; ++id) levels.push_back(Hero(id).GetLevel());
     EXPECT_EQ(levels, c.Levels) << c.Params[0];
-    EXPECT_EQ(Host.GameOverChecks, c.Params[0] <= 2 ? 1 : 0);
+    EXPECT_EQ(GameOverChecks(), c.Params[0] <= 2 ? 1 : 0);
   }
   EXPECT_THROW(Run(Script({{10420, 0, {1, 6, 0, 0, 2}}})), Exception);
 }

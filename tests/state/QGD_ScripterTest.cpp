@@ -3,8 +3,15 @@
 #include "data/DataBaseObj.h"
 #include "data/ErrorMessage.h"
 #include "data/QD_CmnEvent.h"
+#include "data/QD_Map.h"
+#include "data/QD_Player.h"
 #include "data/QD_System.h"
+#include "state/QGD_Party.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Player.h"
 #include "state/QGD_System.h"
+#include "state/SceneServices.h"
+#include "support/FakeBattleServices.h"
 #include "support/FakeFieldServices.h"
 #include "support/FakeWindowHost.h"
 #include "support/HexBytes.h"
@@ -29,7 +36,6 @@ struct TFakeEvent {
 
 class TFakeScripterHost : public TScripterHost {
 public:
-  bool IsSavedMapCurrent() override { return MapCurrent; }
   TInputButtons HeldButtons() override { return Held; }
   TInputButtons PressedButtons() override { return Pressed; }
   TInputDirection InputDirection() override { return Direction; }
@@ -58,27 +64,8 @@ public:
   int32_t GetCharacterDirection(int32_t code, int32_t owner) override {
     return Event(code == 10005 ? owner : code).Direction;
   }
-  int32_t PlayerVehicleKind() override { return Vehicle; }
   int32_t FirstAutoStartCommonEvent() override { return AutoStart; }
-  int32_t Timer1Seconds() override { return Timer1; }
-  int32_t Timer2Seconds() override { return Timer2; }
-  int32_t Gold() override { return GoldHeld; }
-  void PayGold(int32_t amount) override { GoldHeld -= amount; }
-  bool HasItem(int32_t itemId) override { return Items.count(itemId) != 0; }
-  bool TestHero(int32_t heroId, int32_t kind, int32_t operand, const std::string& text) override {
-    HeroTests.push_back({heroId, kind, operand});
-    LastHeroText = text;
-    return HeroAnswer;
-  }
-  void CheckHero(int32_t heroId) override {
-    if (heroId < 1 || heroId > 5) RaiseResString(SHeroNotFound);
-  }
-  std::vector<int32_t> PartyMemberIds() override { return Party; }
-  void RestAtInn() override { ++InnRests; }
-  void CheckGameOver() override { ++GameOverChecks; }
   bool HasMusicPlayedOnce() override { return MusicOnce; }
-  bool MonstersMayAct() override { return MayAct; }
-  int32_t BattleResultByte() override { return BattleResult; }
 
   TFakeEvent& Event(int32_t id) {
     auto found = Events.find(id);
@@ -87,16 +74,12 @@ public:
   }
 
   std::map<int32_t, TFakeEvent> Events;
-  bool MapCurrent = true, TestPlay = false, F10 = false, ForcedRoute = false, Boarding = false;
-  bool MusicOnce = false, MayAct = true, HeroAnswer = false;
+  bool TestPlay = false, F10 = false, ForcedRoute = false, Boarding = false;
+  bool MusicOnce = false;
   TInputButtons Held, Pressed;
   TInputDirection Direction = idNone;
-  int32_t Vehicle = 0, AutoStart = 0, Timer1 = 0, Timer2 = 0, GoldHeld = 0, BattleResult = -1;
-  std::set<int32_t> Items;
-  std::vector<int32_t> Party;
-  std::vector<std::vector<int32_t>> HeroTests;
-  std::string LastHeroText;
-  int Refreshes = 0, RoutesEnded = 0, InnRests = 0, GameOverChecks = 0;
+  int32_t AutoStart = 0;
+  int Refreshes = 0, RoutesEnded = 0;
 };
 
 class QGD_ScripterTest : public ::testing::Test {
@@ -109,8 +92,25 @@ protected:
     QorMessagePool = &Pool;
     ScripterHost = &Host;
     System.Clear();
+    // Five heroes, none in the party; the player character on the loaded map.
+    DbSystem.PartyCount = 0;
+    DBPlayer = &HeroRecords;
+    HeroRecords.Reset(5);
+    Heroes.ResetHeroes();
+    QorgPlayer = &Heroes;
+    PartyInfo.Clear();
+    QorgPartyInfo = &PartyInfo;
+    Player.SavedMapCounter = MapFile.EditCounter;
+    QorgParty = &Player;
+    CurrentMap = &MapFile;
+    BattleSetup = TBattleSetup();
   }
   void TearDown() override {
+    CurrentMap = nullptr;
+    QorgParty = nullptr;
+    QorgPartyInfo = nullptr;
+    QorgPlayer = nullptr;
+    DBPlayer = nullptr;
     ScripterHost = nullptr;
     QorMessagePool = nullptr;
     QorMessageWindow = nullptr;
@@ -145,9 +145,15 @@ protected:
   TQorSystem DbSystem;
   TQorCommonEvent DbCommon;
   TQorgSystem System;
+  TQorPlayer HeroRecords;
+  TQorgPlayer Heroes;
+  TQorgPartyInfo PartyInfo;
+  TQorgParty Player;
+  TQorMap MapFile{1};
   TQorMessageWindow Window;
   TQorMessagePool Pool;
   TFakeScripterHost Host;
+  TFakeFieldServices Field;
 };
 
 TEST_F(QGD_ScripterTest, CommandTableHoldsTheCodesInOrder) {
@@ -219,23 +225,34 @@ TEST_F(QGD_ScripterTest, ConditionalBranchTakesBodyOrElse) {
        true},
       {"variable < const", {1, 2, 0, 7, 4}, [&] { System.SetVariable(2, 7); }, false},
       {"variable bad op", {1, 2, 0, 7, 6}, [&] { System.SetVariable(2, 7); }, false},
-      {"timer1 at least", {2, 30, 0}, [&] { Host.Timer1 = 30; }, true},
-      {"timer1 at most", {2, 29, 1}, [&] { Host.Timer1 = 30; }, false},
-      {"gold at most", {3, 100, 1}, [&] { Host.GoldHeld = 100; }, true},
-      {"has item", {4, 5, 0}, [&] { Host.Items = {5}; }, true},
-      {"has no item", {4, 5, 1}, [&] { Host.Items = {5}; }, false},
-      {"hero kind out of range", {5, 1, 7, 0}, [&] { Host.HeroAnswer = true; }, false},
+      {"timer1 at least", {2, 30, 0}, [&] { PartyInfo.Timer1Frames = 30 * 60 + 59; }, true},
+      {"timer1 at most", {2, 29, 1}, [&] { PartyInfo.Timer1Frames = 30 * 60; }, false},
+      {"gold at most", {3, 100, 1}, [&] { PartyInfo.Gold = 100; }, true},
+      {"has item", {4, 5, 0}, [&] { PartyInfo.AddItems(5, 1); }, true},
+      {"has no item", {4, 5, 1}, [&] { PartyInfo.AddItems(5, 1); }, false},
+      {"has an equipped item",
+       {4, 5, 0},
+       [&] {
+         PartyInfo.AddMember(2);
+         Heroes.GetByID(2)->Equipment[1] = 5;
+       },
+       true},
+      {"hero kind out of range", {5, 1, 7, 0}, [&] { PartyInfo.AddMember(1); }, false},
       {"character direction", {6, 4, 3}, [&] { Host.Events[4].Direction = 3; }, true},
       {"direction outside 0..3", {6, 4, 4}, [&] { Host.Events[4].Direction = 4; }, false},
-      {"vehicle ship", {7, 1}, [&] { Host.Vehicle = 2; }, true},
+      {"vehicle ship", {7, 1}, [&] { Player.VehicleKind = 2; }, true},
+      {"vehicle airship", {7, 1}, [&] { Player.VehicleKind = 3; }, false},
       {"music played once", {9}, [&] { Host.MusicOnce = true; }, true},
-      {"timer2 at least", {10, 5, 0}, [&] { Host.Timer2 = 4; }, false},
+      {"timer2 at least", {10, 5, 0}, [&] { PartyInfo.Timer2Frames = 5 * 60 - 1; }, false},
       {"unknown kind", {11}, [] {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     System.Clear();
     Host = TFakeScripterHost();
+    PartyInfo.Clear();
+    Heroes.ResetHeroes();
+    Player.VehicleKind = 0;
     c.Arrange();
     TQorgScripter runner;
     runner.Start(0, Script({{12010, 0, c.Params},
@@ -247,13 +264,46 @@ TEST_F(QGD_ScripterTest, ConditionalBranchTakesBodyOrElse) {
   }
 }
 
-TEST_F(QGD_ScripterTest, HeroConditionPassesKindOperandAndText) {
-  Host.HeroAnswer = true;
+TEST_F(QGD_ScripterTest, HeroConditionKinds) {
+  struct Case {
+    const char* Name;
+    std::vector<int32_t> Params; // kind, operand
+    std::string Text;
+    bool Outcome;
+  };
+  // Hero 3, "Alm", level 4 with 20 HP, knows skill 7, wears item 9 and is in the party.
+  const std::vector<Case> cases = {
+      {"in the party", {0, 0}, "", true},         {"named", {1, 0}, "Alm", true},
+      {"named otherwise", {1, 0}, "Alma", false}, {"level at least", {2, 4}, "", true},
+      {"level above", {2, 5}, "", false},         {"HP at least", {3, 20}, "", true},
+      {"HP above", {3, 21}, "", false},           {"knows the skill", {4, 7}, "", true},
+      {"lacks the skill", {4, 8}, "", false},     {"wears the item", {5, 9}, "", true},
+      {"lacks the item", {5, 8}, "", false},
+  };
+  HeroRecords.GetByID(3)->Name = "Alm";
+  TQorgPlayerItem& hero = *Heroes.GetByID(3);
+  hero.Level = 4;
+  hero.HP = 20;
+  hero.LearnSkill(7);
+  hero.Equipment[2] = 9;
+  PartyInfo.AddMember(3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQorgScripter runner;
+    runner.Start(0, Script({{12010, 2, {5, 3, c.Params[0], c.Params[1]}, c.Text},
+                            {Marker, 3, {1}},
+                            {22010, 2, {}},
+                            {Marker, 3, {2}},
+                            {22011, 2, {}}}));
+    EXPECT_EQ(Trace(runner), std::vector<int32_t>({c.Outcome ? 1 : 2}));
+  }
+  PartyInfo.RemoveMember(3);
   TQorgScripter runner;
-  runner.Start(0, Script({{12010, 2, {5, 3, 1, 0}, "Alm"}, {Marker, 3, {1}}}));
-  EXPECT_EQ(Trace(runner), std::vector<int32_t>({1}));
-  EXPECT_EQ(Host.HeroTests, std::vector<std::vector<int32_t>>({{3, 1, 0}}));
-  EXPECT_EQ(Host.LastHeroText, "Alm");
+  runner.Start(0, Script({{12010, 0, {5, 3, 0}}, {Marker, 1, {1}}, {22010, 0, {}}}));
+  EXPECT_EQ(Trace(runner), std::vector<int32_t>());
+  // A hero the roster lacks raises its lookup message.
+  runner.Start(0, Script({{12010, 0, {5, 6, 0}}}));
+  EXPECT_THROW(runner.ExecuteLine(), Exception);
 }
 
 TEST_F(QGD_ScripterTest, BranchesKeepOneByteAtEachIndent) {
@@ -445,13 +495,13 @@ TEST_F(QGD_ScripterTest, EndOnEscapeEndsTheScriptAfterAnEscape) {
   TQorgScripter runner;
   runner.Start(0, Script({{Marker, 0, {1}}}));
   runner.EndOnEscape = 1;
-  Host.BattleResult = 1;
+  BattleSetup.Result = 1;
   EXPECT_FALSE(runner.ExecuteLine());
   EXPECT_FALSE(runner.IsRunning());
 
   runner.Start(0, Script({{Marker, 0, {1}}}));
   runner.EndOnEscape = 1;
-  Host.BattleResult = 0;
+  BattleSetup.Result = 0;
   EXPECT_TRUE(runner.ExecuteLine());
   EXPECT_EQ(runner.EndOnEscape, 0);
   EXPECT_EQ(runner.GetTopFrame().LineIndex, 1);
@@ -464,14 +514,14 @@ TEST_F(QGD_ScripterTest, InnPaymentAfterTheWindowHasGone) {
   Window.PriceCheck = true;
   Window.Price = 30;
   Window.ChoiceResult = TBranchResultHandle{runner, 1, 0};
-  Host.GoldHeld = 100;
+  PartyInfo.Gold = 100;
   ShowWindow();
   EXPECT_FALSE(runner->ExecuteLine());
   HideWindow();
   EXPECT_TRUE(runner->ExecuteLine());
   EXPECT_FALSE(Window.PriceCheck);
-  EXPECT_EQ(Host.GoldHeld, 70);
-  EXPECT_EQ(Host.InnRests, 1);
+  EXPECT_EQ(PartyInfo.Gold, 70);
+  EXPECT_EQ(Field.Log, std::vector<std::string>({"inn"}));
 }
 
 TEST_F(QGD_ScripterTest, WaitsForMovesAndKeys) {
@@ -619,10 +669,12 @@ TEST_F(QGD_ScripterTest, ForegroundStartsCommonEventThenMapEventAbove) {
 TEST_F(QGD_ScripterTest, ForegroundStopsWhenMonstersMayNotActOrTheWindowShows) {
   AddEvent(1, Script({{Marker, 0, {1}}})).Starting = true;
   TQorgScripter runner;
-  Host.MayAct = false;
-  runner.UpdateForeground();
-  EXPECT_FALSE(runner.IsRunning());
-  Host.MayAct = true;
+  {
+    TFakeBattleServices fleeing;
+    fleeing.MayAct = false;
+    runner.UpdateForeground();
+    EXPECT_FALSE(runner.IsRunning());
+  }
   ShowWindow();
   runner.UpdateForeground();
   ASSERT_TRUE(runner.IsRunning());
@@ -734,28 +786,30 @@ TEST_F(QGD_ScripterTest, HeroCommandTargets) {
   auto each = [&](int32_t id) { heroes.push_back(id); };
   auto line = Script({{10410, 0, {0}}, {10410, 0, {1, 4}}, {10410, 0, {2, 9}}});
   runner.ExecuteHeroCommand(*line.GetLine(0), each); // empty party: nothing
-  Host.Party = {2, 3};
+  PartyInfo.AddMember(2);
+  PartyInfo.AddMember(3);
   runner.ExecuteHeroCommand(*line.GetLine(0), each);
-  Host.Party = {};
+  PartyInfo.Clear();
   runner.ExecuteHeroCommand(*line.GetLine(1), each); // a single hero even with no party
   System.SetVariable(9, 5);
   runner.ExecuteHeroCommand(*line.GetLine(2), each);
   EXPECT_EQ(heroes, std::vector<int32_t>({2, 3, 4, 5}));
-  EXPECT_EQ(Host.GameOverChecks, 3);
+  EXPECT_EQ(Field.Log, std::vector<std::string>(3, "game over?"));
   System.SetVariable(9, 6);
   EXPECT_THROW(runner.ExecuteHeroCommand(*line.GetLine(2), each), Exception);
 }
 
 TEST_F(QGD_ScripterTest, HeroCommandWithAnUnknownTargetKindDoesNothing) {
   TQorgScripter runner;
-  Host.Party = {2, 3};
+  PartyInfo.AddMember(2);
+  PartyInfo.AddMember(3);
   int calls = 0;
   for (int32_t kind : {3, -1}) {
     auto line = Script({{10410, 0, {kind, 2}}});
     runner.ExecuteHeroCommand(*line.GetLine(0), [&](int32_t) { ++calls; });
   }
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(Host.GameOverChecks, 0);
+  EXPECT_TRUE(Field.Log.empty());
 }
 
 TEST_F(QGD_ScripterTest, SaveChunksRoundTripAndKeyVariableKeepsItsLowByte) {
@@ -794,7 +848,7 @@ TEST_F(QGD_ScripterTest, SaveChunksRoundTripAndKeyVariableKeepsItsLowByte) {
   EXPECT_EQ(System.GetVariable(300), 0);
 
   // A stale map leaves the interpreter empty.
-  Host.MapCurrent = false;
+  Player.SavedMapCounter = MapFile.EditCounter + 1;
   stream.SetPosition(0);
   loaded.LoadFromStream(stream);
   EXPECT_FALSE(loaded.IsRunning());

@@ -487,9 +487,10 @@ TEST_F(SaveDataTest, AFailedLoadPutsBackTheRunningInterpreter) {
   QorgScripter->Start(0, DBCommonEvent->GetByID(1)->Script);
   const std::string playing = SaveFile();
   const auto chunks = ChunksOf(playing);
-  ScripterHost = nullptr;
-  EXPECT_THROW(LoadFile(File({{104, chunks.at(104)}, {113, chunks.at(113)}})), Exception);
-  ScripterHost = &ScripterHostDouble;
+  // The interpreter's record cut short: its reader fails after the player was read.
+  std::string broken = chunks.at(113);
+  broken.resize(broken.size() / 2);
+  EXPECT_THROW(LoadFile(File({{104, chunks.at(104)}, {113, broken}})), Exception);
   EXPECT_TRUE(QorgScripter->IsRunning());
   EXPECT_EQ(Hex(SaveFile()), Hex(playing));
 }

@@ -22,25 +22,6 @@
 #include <map>
 #include <memory>
 
-// The shared host, answering the party's questions from the game state.
-class TCommandScripterHost : public TFakeScripterHost {
-public:
-  int32_t Timer1Seconds() override { return QorgPartyInfo->GetTimer1Seconds(); }
-  int32_t Timer2Seconds() override { return QorgPartyInfo->GetTimer2Seconds(); }
-  int32_t Gold() override { return QorgPartyInfo->Gold; }
-  void PayGold(int32_t amount) override { QorgPartyInfo->PayGold(amount); }
-  bool HasItem(int32_t itemId) override { return QorgPartyInfo->HasItem(itemId); }
-  void CheckHero(int32_t heroId) override { QorgPlayer->GetByID(heroId); }
-  std::vector<int32_t> PartyMemberIds() override {
-    std::vector<int32_t> ids;
-    for (int i = 0; i < QorgPartyInfo->MemberCount; ++i)
-      ids.push_back(QorgPartyInfo->GetMemberId(i));
-    return ids;
-  }
-  void CheckGameOver() override { ++GameOverChecks; }
-  int GameOverChecks = 0;
-};
-
 // The window's view of the system state: the face, the message position and the variables that
 // the commands set.
 class TStateWindowHost : public TFakeWindowHost {
@@ -98,7 +79,7 @@ protected:
   std::unique_ptr<TGameState> State;
   TQorMessageWindow Window;
   TQorMessagePool Pool;
-  TCommandScripterHost Host;
+  TFakeScripterHost Host;
   TFakeFieldServices Services;
   TQorgSystem* System = nullptr;
   TQorgPartyInfo* Party = nullptr;
