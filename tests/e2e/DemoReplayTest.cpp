@@ -144,6 +144,41 @@ TEST_F(DemoReplayTest, TheTownsPeopleTheShopTheInnAndTheChest) {
   EXPECT_TRUE(MatchesGoldenText("DemoTownProgress.json", Progress(Dump(state))));
 }
 
+TEST_F(DemoReplayTest, TheWellsMapAndTheGuardWhoJoins) {
+  TPlayScript keys(NewGameFrame);
+  keys.Tap("RETURN", 170);
+  // The well below the road: the screen darkens and shakes, and a picture of the map shows.
+  keys.Walk("LEFT", 1);
+  keys.Walk("DOWN", 1);
+  keys.Tap("RETURN", 60);
+  keys.Tap("RETURN", 200);
+  Shoot(keys, "DemoWellMap.png");
+  keys.Tap("RETURN", 150);
+  Shoot(keys, "DemoWellLeft.png");
+  // The guard by the gate joins, steps aside and is gone; the menu shows four members.
+  keys.Walk("RIGHT", 11);
+  keys.Walk("UP", 1);
+  keys.Tap("RETURN", 60);
+  Shoot(keys, "DemoGuardFace.png");
+  keys.Tap("RETURN", 60);
+  keys.Tap("RETURN", 120);
+  keys.Tap("ESCAPE", 40);
+  Shoot(keys, "DemoMenuFourMembers.png");
+  const std::string state = Work.Path() + "state.qsd";
+  TProgramResult result = Replay(keys, {"--save", std::to_string(keys.Frame) + ":" + state});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  ExpectGoldenShots();
+  // Bram in the party, the well looked into once, the guard's switch on; the well's map adds
+  // the Old Cave to the places to go.
+  const TJsonValue dump = Dump(state);
+  EXPECT_TRUE(MatchesGoldenText("DemoGuardProgress.json", Progress(dump)));
+  const TJsonValue* teleports = dump.Find("QorgTeleport");
+  ASSERT_NE(teleports, nullptr);
+  EXPECT_NE(WriteJson(*teleports).find("\"DestMapId\": 3"), std::string::npos)
+      << WriteJson(*teleports);
+}
+
 TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
   TPlayScript keys(NewGameFrame);
   keys.Tap("RETURN", 170);
