@@ -126,13 +126,14 @@ TEST_F(DemoReplayTest, TheTownsPeopleTheShopTheInnAndTheChest) {
   keys.Tap("RETURN", 720);
   Shoot(keys, "DemoInnRested.png");
   keys.Tap("RETURN");
-  // The chest by the pond: two Potions and 50 G.
+  // The chest by the pond: two Potions and 50 G, and a needle.
   keys.Walk("DOWN", 1);
   keys.Walk("LEFT", 12);
   keys.Walk("UP", 3);
   keys.Walk("LEFT", 2);
   keys.Tap("RETURN", 60);
   Shoot(keys, "DemoChestOpened.png");
+  keys.Tap("RETURN", 60);
   keys.Tap("RETURN", 40);
   const std::string state = Work.Path() + "state.qsd";
   TProgramResult result = Replay(keys, {"--save", std::to_string(keys.Frame) + ":" + state});
@@ -140,7 +141,8 @@ TEST_F(DemoReplayTest, TheTownsPeopleTheShopTheInnAndTheChest) {
   EXPECT_EQ(result.Err, "");
   ExpectGoldenShots();
   // 100 G from the elder, 50 from the chest, less a Potion and a night: the seer's Ether, the
-  // Potions, the elder met and the chest opened, the number 7, every hero rested.
+  // Potions, the elder met and the chest opened, the number 7, every hero rested but Ari, whom
+  // the chest's needle pricked after the night.
   EXPECT_TRUE(MatchesGoldenText("DemoTownProgress.json", Progress(Dump(state))));
 }
 
@@ -179,6 +181,58 @@ TEST_F(DemoReplayTest, TheWellsMapAndTheGuardWhoJoins) {
       << WriteJson(*teleports);
 }
 
+TEST_F(DemoReplayTest, TheMenusItemsSkillsEquipmentSaveAndStatus) {
+  TPlayScript keys(NewGameFrame);
+  keys.Tap("RETURN", 170);
+  // The chest by the pond: Potions, and a needle in its lock that costs Ari 15 HP.
+  keys.Walk("LEFT", 9);
+  keys.Walk("DOWN", 1);
+  keys.Walk("LEFT", 2);
+  keys.Tap("RETURN", 60);
+  keys.Tap("RETURN", 60);
+  Shoot(keys, "DemoChestNeedle.png");
+  keys.Tap("RETURN");
+  // Items: a Potion on Ari, 45 to 60 HP.
+  keys.Tap("ESCAPE", 40);
+  keys.Tap("RETURN");
+  keys.Tap("RETURN");
+  keys.Tap("RETURN");
+  Shoot(keys, "DemoMenuPotion.png");
+  keys.Tap("ESCAPE");
+  keys.Tap("ESCAPE");
+  // Skills: Mira's Heal; equipment: Ari's; saved into slot 2.
+  keys.Move("DOWN");
+  keys.Tap("RETURN");
+  keys.Move("DOWN");
+  keys.Tap("RETURN");
+  Shoot(keys, "DemoMenuSkills.png");
+  keys.Tap("ESCAPE");
+  keys.Move("DOWN");
+  keys.Tap("RETURN");
+  keys.Tap("RETURN");
+  Shoot(keys, "DemoMenuEquipment.png");
+  keys.Tap("ESCAPE");
+  keys.Move("DOWN");
+  keys.Tap("RETURN");
+  keys.Move("DOWN");
+  keys.Tap("RETURN", 60);
+  // The menu opens again on its first command: down to Status, Ari's.
+  keys.Move("DOWN", 4);
+  keys.Tap("RETURN");
+  keys.Tap("RETURN");
+  Shoot(keys, "DemoMenuStatus.png");
+  keys.Tap("ESCAPE");
+  keys.Tap("ESCAPE", 40);
+  TProgramResult result = Replay(keys);
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  ExpectGoldenShots();
+  // Slot 2: Ari whole again and one Potion left.
+  ASSERT_TRUE(FileExists(Game.Path() + "Save02.qsd"));
+  EXPECT_TRUE(
+      MatchesGoldenText("DemoMenuProgress.json", Progress(Dump(Game.Path() + "Save02.qsd"))));
+}
+
 TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
   TPlayScript keys(NewGameFrame);
   keys.Tap("RETURN", 170);
@@ -186,6 +240,7 @@ TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
   keys.Walk("LEFT", 9);
   keys.Walk("DOWN", 1);
   keys.Walk("LEFT", 2);
+  keys.Tap("RETURN", 60);
   keys.Tap("RETURN", 60);
   keys.Tap("RETURN");
   keys.Walk("RIGHT", 1);
