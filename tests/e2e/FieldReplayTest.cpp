@@ -9,6 +9,7 @@
 #include "support/GameStateFixture.h"
 #include "support/Golden.h"
 #include "support/RunProgram.h"
+#include "support/SaveChunks.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,6 @@
 #include <map>
 
 namespace {
-
-// Chunk id to its bytes.
-std::map<int32_t, std::string> ChunksOf(const std::string& file) {
-  TMemoryStream s(file);
-  std::string signature;
-  ReadSizedString(s, signature);
-  EXPECT_EQ(signature, "QorSaveData");
-  std::map<int32_t, std::string> chunks;
-  ReadChunkSequence(s, [&](int32_t id, int32_t size) {
-    chunks[id] = file.substr(static_cast<size_t>(s.GetPosition()), static_cast<size_t>(size));
-  });
-  return chunks;
-}
 
 // Where the party stands in a save file's party record: map, x, y, direction.
 std::vector<int32_t> PartyPlace(const std::string& partyRecord) {

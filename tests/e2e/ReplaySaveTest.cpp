@@ -4,6 +4,7 @@
 #include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
 #include "support/RunProgram.h"
+#include "support/SaveChunks.h"
 #include "support/TempFolder.h"
 
 #include "platform/PlatformFiles.h"
@@ -13,18 +14,6 @@
 #include <map>
 
 namespace {
-
-std::map<int32_t, std::string> ChunksOf(const std::string& file) {
-  TMemoryStream s(file);
-  std::string signature;
-  ReadSizedString(s, signature);
-  EXPECT_EQ(signature, "QorSaveData");
-  std::map<int32_t, std::string> chunks;
-  ReadChunkSequence(s, [&](int32_t id, int32_t size) {
-    chunks[id] = file.substr(static_cast<size_t>(s.GetPosition()), static_cast<size_t>(size));
-  });
-  return chunks;
-}
 
 class ReplaySaveTest : public TGameStateTest {
 protected:

@@ -23,6 +23,7 @@
 #include "support/FakeFieldServices.h"
 #include "support/GameStateFixture.h"
 #include "support/RecordBytes.h"
+#include "support/SaveChunks.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,6 @@
 #include <map>
 
 namespace {
-
-// The save file's chunks by id, read with the engine's chunk sequence after the signature.
-std::map<int32_t, std::string> ChunksOf(const std::string& file) {
-  TMemoryStream s(file);
-  std::string signature;
-  ReadSizedString(s, signature);
-  EXPECT_EQ(signature, "QorSaveData");
-  std::map<int32_t, std::string> chunks;
-  ReadChunkSequence(s, [&](int32_t id, int32_t size) {
-    chunks[id] = file.substr(static_cast<size_t>(s.GetPosition()), static_cast<size_t>(size));
-  });
-  return chunks;
-}
 
 std::string SaveFile() {
   TMemoryStream s;
