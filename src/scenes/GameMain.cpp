@@ -6,8 +6,6 @@
 #include "data/QD_MapTree.h"
 #include "data/QD_System.h"
 #include "data/RuntimeData.h"
-#include "graphics/GR_CharSet.h"
-#include "graphics/GR_ChipSet.h"
 #include "graphics/GameWindows.h"
 #include "media/MultiInput.h"
 #include "media/Sonvex.h"
@@ -96,16 +94,7 @@ void TFormQorGameMain::FormShow() {
   AudioEnableWave();
   Randomize();
   GameInput = new TMultiInput();
-  MapTree = new TQorMapTree();
-  CurrentMap = new TQorMap(0);
-  // The map owns its tileset graphic and character-set cache and fills them as it loads.
-  CurrentMap->ChipSetGraphic = std::make_unique<TQorChipSetGraphic>();
-  CurrentMap->CharSetCache = std::make_unique<TQorCharSetGraphic>();
-  MapTree->Load();
-  DataBase = new TQorDataBase();
-  DataBase->Load();
-  GameSaveData = new TQorgSaveData();
-  GameSaveData->Reset();
+  OpenGameData();
   InstallGraphicsLinks();
   InstallScripterHost();
   QorMessagePool = new TQorMessagePool();
@@ -184,14 +173,7 @@ void TFormQorGameMain::FormDestroy() {
   if (Scenes[scDebug] == QorDebugScene) Scenes[scDebug] = nullptr;
   delete QorDebugScene;
   QorDebugScene = nullptr;
-  delete GameSaveData;
-  GameSaveData = nullptr;
-  delete CurrentMap;
-  CurrentMap = nullptr;
-  delete MapTree;
-  MapTree = nullptr;
-  delete DataBase;
-  DataBase = nullptr;
+  CloseGameData();
   delete GameDisplay;
   GameDisplay = nullptr;
 }

@@ -109,3 +109,10 @@ private:
 
 extern TQorgSaveData* GameSaveData;
 extern TQorgSaveHeader* QorgSaveHeader;
+
+// Reads the game folder's map tree and database, makes the current map with its tileset graphic
+// and character-set cache (filled as maps load), and creates and resets the save data. A
+// failure frees what was made before it is raised.
+void OpenGameData();
+// Frees what OpenGameData made, the save data first; what is not there is passed over.
+void CloseGameData();

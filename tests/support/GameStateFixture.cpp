@@ -1,11 +1,6 @@
 #include "support/GameStateFixture.h"
 
-#include "data/DataBaseObj.h"
-#include "data/QD_Map.h"
-#include "data/QD_MapTree.h"
 #include "data/RuntimeData.h"
-#include "graphics/GR_CharSet.h"
-#include "graphics/GR_ChipSet.h"
 #include "graphics/GameWindows.h"
 #include "state/SaveData.h"
 
@@ -34,15 +29,7 @@ TGameState::TGameState(const std::string& gameFolder)
 }
 
 void TGameState::Open() {
-  MapTree = new TQorMapTree();
-  CurrentMap = new TQorMap(0);
-  CurrentMap->ChipSetGraphic = std::make_unique<TQorChipSetGraphic>();
-  CurrentMap->CharSetCache = std::make_unique<TQorCharSetGraphic>();
-  MapTree->Load();
-  DataBase = new TQorDataBase();
-  DataBase->Load();
-  GameSaveData = new TQorgSaveData();
-  GameSaveData->Reset();
+  OpenGameData();
   QorMessagePool = new TQorMessagePool();
   QorMessageWindow = new TQorMessageWindow();
 }
@@ -56,14 +43,7 @@ void TGameState::Free() {
   QorMessageWindow = nullptr;
   delete QorMessagePool;
   QorMessagePool = nullptr;
-  delete GameSaveData;
-  GameSaveData = nullptr;
-  delete DataBase;
-  DataBase = nullptr;
-  delete CurrentMap;
-  CurrentMap = nullptr;
-  delete MapTree;
-  MapTree = nullptr;
+  CloseGameData();
   GameFolder = SavedGameFolder;
   GameFolderName = SavedGameFolderName;
 }

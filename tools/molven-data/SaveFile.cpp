@@ -1,12 +1,8 @@
 #include "MolvenData.h"
 
-#include "data/DataBaseObj.h"
 #include "data/ErrorMessage.h"
 #include "data/QD_Map.h"
-#include "data/QD_MapTree.h"
 #include "data/RuntimeData.h"
-#include "graphics/GR_CharSet.h"
-#include "graphics/GR_ChipSet.h"
 #include "platform/PlatformFiles.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
@@ -31,26 +27,9 @@ public:
     std::string folder = GetEnvironmentVariable("MOLVEN_GAME_DIR");
     if (folder.empty()) folder = ExtractFilePath(savePath);
     GameFolder = IncludeTrailingPathDelimiter(folder.empty() ? "." : folder);
-    MapTree = new TQorMapTree();
-    CurrentMap = new TQorMap(0);
-    CurrentMap->ChipSetGraphic = std::make_unique<TQorChipSetGraphic>();
-    CurrentMap->CharSetCache = std::make_unique<TQorCharSetGraphic>();
-    MapTree->Load();
-    DataBase = new TQorDataBase();
-    DataBase->Load();
-    GameSaveData = new TQorgSaveData();
-    GameSaveData->Reset();
+    OpenGameData();
   }
-  ~TSaveGame() {
-    delete GameSaveData;
-    GameSaveData = nullptr;
-    delete DataBase;
-    DataBase = nullptr;
-    delete CurrentMap;
-    CurrentMap = nullptr;
-    delete MapTree;
-    MapTree = nullptr;
-  }
+  ~TSaveGame() { CloseGameData(); }
   TSaveGame(const TSaveGame&) = delete;
   TSaveGame& operator=(const TSaveGame&) = delete;
 };

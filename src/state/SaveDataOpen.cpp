@@ -1,0 +1,37 @@
+#include "state/SaveData.h"
+
+#include "data/DataBaseObj.h"
+#include "data/QD_Map.h"
+#include "data/QD_MapTree.h"
+#include "graphics/GR_CharSet.h"
+#include "graphics/GR_ChipSet.h"
+
+#include <memory>
+
+void OpenGameData() {
+  try {
+    MapTree = new TQorMapTree();
+    CurrentMap = new TQorMap(0);
+    CurrentMap->ChipSetGraphic = std::make_unique<TQorChipSetGraphic>();
+    CurrentMap->CharSetCache = std::make_unique<TQorCharSetGraphic>();
+    MapTree->Load();
+    DataBase = new TQorDataBase();
+    DataBase->Load();
+    GameSaveData = new TQorgSaveData();
+    GameSaveData->Reset();
+  } catch (...) {
+    CloseGameData();
+    throw;
+  }
+}
+
+void CloseGameData() {
+  delete GameSaveData;
+  GameSaveData = nullptr;
+  delete CurrentMap;
+  CurrentMap = nullptr;
+  delete MapTree;
+  MapTree = nullptr;
+  delete DataBase;
+  DataBase = nullptr;
+}
