@@ -1,34 +1,20 @@
 // The debugger played by the headless runner on the debug fixture: F9 on the field in test play
 // opens it, a switch and a variable set there are in the saved state and the switch turns the
 // person's second page on; without test play F9 does nothing.
-#include "molven-data/MolvenData.h"
-#include "platform/PlatformFiles.h"
-#include "support/DataTool.h"
 #include "support/GameStateFixture.h"
 #include "support/Golden.h"
+#include "support/Replay.h"
 #include "support/ReplayKeys.h"
-#include "support/RunProgram.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
-class DebugReplayTest : public ::testing::Test {
+class DebugReplayTest : public TReplayTest {
 protected:
-  void TearDown() override { unsetenv("MOLVEN_GAME_DIR"); }
-  TProgramResult Replay(const std::vector<std::string>& args) {
-    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Work.Path()});
-  }
-  TJsonValue DumpSave(const std::string& save) {
-    setenv("MOLVEN_GAME_DIR", Game.c_str(), 1);
-    EXPECT_EQ(RunDataTool(Work, "dump '" + save + "'"), 0) << ReadWholeFile(Work.Path() + "err");
-    return ParseJson(ReadWholeFile(Work.Path() + "out"));
-  }
-  std::string Shot(const std::string& name) { return Work.Path() + name + ".png"; }
-  TTempFolder Work;
+  TJsonValue DumpSave(const std::string& save) { return TReplayTest::DumpSave(Game, save); }
   std::string Game = FixtureGameFolder("debug");
 };
 
@@ -59,19 +45,19 @@ TEST_F(DebugReplayTest, F9InTestPlayOpensTheDebuggerWhoseSwitchAndVariableReachT
       Replay({Game,       "--fast",
               "--frames", std::to_string(endFrame + 1),
               "--input",  keys,
-              "--shot",   std::to_string(debuggerFrame - 1) + ":" + Shot("switches"),
-              "--shot",   std::to_string(variablesFrame - 1) + ":" + Shot("variables"),
-              "--shot",   std::to_string(editorShotFrame) + ":" + Shot("editor"),
-              "--shot",   std::to_string(endFrame) + ":" + Shot("field"),
+              "--shot",   std::to_string(debuggerFrame - 1) + ":" + ShotPath("switches"),
+              "--shot",   std::to_string(variablesFrame - 1) + ":" + ShotPath("variables"),
+              "--shot",   std::to_string(editorShotFrame) + ":" + ShotPath("editor"),
+              "--shot",   std::to_string(endFrame) + ":" + ShotPath("field"),
               "--save",   std::to_string(endFrame) + ":" + save,
               "--",       "TestPlay",
               "",         "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  EXPECT_TRUE(MatchesGoldenShot("ReplayDebugSwitches.png", Shot("switches")));
-  EXPECT_TRUE(MatchesGoldenShot("ReplayDebugVariables.png", Shot("variables")));
-  EXPECT_TRUE(MatchesGoldenShot("ReplayDebugEditor.png", Shot("editor")));
-  EXPECT_TRUE(MatchesGoldenShot("ReplayDebugField.png", Shot("field")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayDebugSwitches.png", ShotPath("switches")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayDebugVariables.png", ShotPath("variables")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayDebugEditor.png", ShotPath("editor")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayDebugField.png", ShotPath("field")));
 
   const TJsonValue dump = DumpSave(save);
   const TJsonValue& system = *dump.Find("QorgSystem");

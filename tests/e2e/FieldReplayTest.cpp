@@ -8,7 +8,7 @@
 #include "state/SaveData.h"
 #include "support/GameStateFixture.h"
 #include "support/Golden.h"
-#include "support/RunProgram.h"
+#include "support/Replay.h"
 #include "support/SaveChunks.h"
 #include "support/TempFolder.h"
 
@@ -38,7 +38,7 @@ protected:
                                   "--input",   Work.Write("keys.txt", keys)};
     args.insert(args.end(), extra.begin(), extra.end());
     for (const char* player : {"--", "TestPlay", "", "Window"}) args.push_back(player);
-    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
+    return RunReplay(args, Config);
   }
   std::string Shot(int frame, const std::string& name) {
     Shots.emplace_back(Work.Path() + name + ".png");

@@ -1,49 +1,13 @@
 // The main menu played by the headless runner: on the menu fixture, where the party starts with
 // a hurt leader, items of every kind and two places to go; and on the demo game.
 #include "molven-data/Json.h"
-#include "platform/PlatformFiles.h"
-#include "support/DataTool.h"
 #include "support/GameStateFixture.h"
 #include "support/Golden.h"
-#include "support/RunProgram.h"
-#include "support/TempFolder.h"
+#include "support/Replay.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace {
-
-// A key script built step by step: each step waits long enough for the menu's fades, and a
-// shot is taken once the picture has settled.
-class TKeyScript {
-public:
-  explicit TKeyScript(int frame) : Frame(frame) {}
-  void Tap(const char* key, int wait = 20) {
-    Lines += std::to_string(Frame) + " " + key + " tap\n";
-    Frame += wait;
-  }
-  // Held for two frames, which moves a cursor by one entry.
-  void Move(const char* key, int times = 1) {
-    for (int i = 0; i < times; ++i) {
-      Lines += std::to_string(Frame) + " " + key + " down\n";
-      Lines += std::to_string(Frame + 2) + " " + key + " up\n";
-      Frame += 8;
-    }
-    Frame += 4;
-  }
-  void Shot(const std::string& name) {
-    Frame += 10;
-    Shots[name] = Frame;
-    Frame += 2;
-  }
-  // The frame after which the state is saved.
-  int Mark() const { return Frame; }
-
-  int Frame;
-  std::string Lines;
-  std::map<std::string, int> Shots;
-};
 
 // The header's time stamp comes from the wall clock, even when the frames run on the virtual one.
 void ClearTimeStamp(TJsonValue& dump) {
@@ -53,32 +17,13 @@ void ClearTimeStamp(TJsonValue& dump) {
         if (field == "TimeStamp") value = TJsonValue::Number(0);
 }
 
-class MenuReplayTest : public ::testing::Test {
+class MenuReplayTest : public TReplayTest {
 protected:
-  TProgramResult Replay(const std::string& game, const TKeyScript& keys,
+  TProgramResult Replay(const std::string& game, const TPlayScript& keys,
                         const std::vector<std::string>& options,
                         const std::vector<std::string>& player = {"TestPlay", "", "Window"}) {
-    std::vector<std::string> args{game,       "--fast",
-                                  "--frames", std::to_string(keys.Frame + 10),
-                                  "--input",  Work.Write("keys.txt", keys.Lines)};
-    for (const auto& [name, frame] : keys.Shots)
-      args.insert(args.end(), {"--shot", std::to_string(frame) + ":" + Shot(name)});
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back("--");
-    args.insert(args.end(), player.begin(), player.end());
-    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
+    return TReplayTest::Replay(game, keys, options, player);
   }
-  std::string Shot(const std::string& name) { return Work.Path() + name + ".png"; }
-  // A save file as the data tool shows it.
-  TJsonValue Dump(const std::string& save) {
-    setenv("MOLVEN_GAME_DIR", Game.Path().c_str(), 1);
-    const int status = RunDataTool(Work, "dump '" + save + "'");
-    unsetenv("MOLVEN_GAME_DIR");
-    EXPECT_EQ(status, 0) << ReadWholeFile(Work.Path() + "err");
-    return ParseJson(ReadWholeFile(Work.Path() + "out"));
-  }
-  TTempFolder Work;
-  TTempFolder Config;
   TTempFolder Game;
 };
 
@@ -87,7 +32,7 @@ protected:
 TEST_F(MenuReplayTest, APotionABookTheEquipmentTheOrderASwitchASaveAndQuit) {
   CopyGameFolder(FixtureGameFolder("menu"), Game);
   // New Game at 80; the start gives the items and leaves Tess at 20 of 50 HP.
-  TKeyScript keys(200);
+  TPlayScript keys(200, 20);
   keys.Lines = "80 RETURN tap\n";
   keys.Tap("ESCAPE", 40);
   keys.Shot("opened");
@@ -146,7 +91,7 @@ TEST_F(MenuReplayTest, APotionABookTheEquipmentTheOrderASwitchASaveAndQuit) {
   keys.Move("DOWN", 3);
   keys.Tap("RETURN", 40);
   keys.Tap("RETURN", 0);
-  const int savedAt = keys.Mark();
+  const int savedAt = keys.Frame;
   keys.Frame += 60;
   keys.Shot("saved");
   // Quit, yes: the title.
@@ -160,18 +105,19 @@ TEST_F(MenuReplayTest, APotionABookTheEquipmentTheOrderASwitchASaveAndQuit) {
       Replay(Game.Path(), keys, {"--save", std::to_string(savedAt) + ":" + state});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  EXPECT_TRUE(MatchesGoldenShot("MenuReplayOpened.png", Shot("opened")));
-  EXPECT_TRUE(MatchesGoldenShot("MenuReplayPotion.png", Shot("potion"))) << "Tess at 45";
-  EXPECT_TRUE(MatchesGoldenShot("MenuReplayBook.png", Shot("book"))) << "one book left";
-  EXPECT_TRUE(MatchesGoldenShot("MenuReplayBlade.png", Shot("blade")));
-  EXPECT_TRUE(MatchesGoldenShot("MenuReplayCapOff.png", Shot("capoff")));
-  EXPECT_TRUE(MatchesGoldenShot("MenuReplayOrdered.png", Shot("ordered")));
-  EXPECT_TRUE(MatchesGoldenShot("MenuReplayLever.png", Shot("lever")));
-  EXPECT_TRUE(MatchesGoldenShot("MenuReplaySaved.png", Shot("saved")));
-  EXPECT_TRUE(MatchesGoldenShot("MenuReplayTitle.png", Shot("title")));
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayOpened.png", ShotPath("opened")));
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayPotion.png", ShotPath("potion"))) << "Tess at 45";
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayBook.png", ShotPath("book"))) << "one book left";
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayBlade.png", ShotPath("blade")));
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayCapOff.png", ShotPath("capoff")));
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayOrdered.png", ShotPath("ordered")));
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayLever.png", ShotPath("lever")));
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplaySaved.png", ShotPath("saved")));
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayTitle.png", ShotPath("title")));
 
   // The slot holds the state of its frame; only the wall-clock time stamp differs.
-  TJsonValue slot = Dump(Game.Path() + "Save01.qsd"), now = Dump(state);
+  TJsonValue slot = DumpSave(Game.Path(), Game.Path() + "Save01.qsd"),
+             now = DumpSave(Game.Path(), state);
   ClearTimeStamp(slot);
   ClearTimeStamp(now);
   EXPECT_EQ(WriteJson(slot), WriteJson(now));
@@ -188,7 +134,7 @@ TEST_F(MenuReplayTest, TessWarpsToTheRoomsCornerAndFleesToTheEscapePoint) {
   CopyGameFolder(FixtureGameFolder("menu"), Game);
   // Warp (3 SP) to the first destination, the room at 4,10; a step right; then Flee (2 SP) to
   // the escape point at 16,12, facing down. Each leaves the menu at once and fades the field in.
-  TKeyScript keys(200);
+  TPlayScript keys(200, 20);
   keys.Lines = "80 RETURN tap\n";
   // Skills, Tess, and the skill that the key leads to from the first.
   auto useSkill = [&keys](const char* key) {
@@ -211,13 +157,13 @@ TEST_F(MenuReplayTest, TessWarpsToTheRoomsCornerAndFleesToTheEscapePoint) {
   keys.Shot("escaped");
   const std::string state = Work.Path() + "state.qsd";
   TProgramResult result =
-      Replay(Game.Path(), keys, {"--save", std::to_string(keys.Mark()) + ":" + state});
+      Replay(Game.Path(), keys, {"--save", std::to_string(keys.Frame) + ":" + state});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  EXPECT_TRUE(MatchesGoldenShot("MenuReplayDestinations.png", Shot("destinations")));
-  EXPECT_TRUE(MatchesGoldenShot("MenuReplayWarped.png", Shot("warped")));
-  EXPECT_TRUE(MatchesGoldenShot("MenuReplayEscaped.png", Shot("escaped")));
-  const TJsonValue dump = Dump(state);
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayDestinations.png", ShotPath("destinations")));
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayWarped.png", ShotPath("warped")));
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayEscaped.png", ShotPath("escaped")));
+  const TJsonValue dump = DumpSave(Game.Path(), state);
   const TJsonValue& party = *dump.Find("QorgParty");
   EXPECT_EQ(party.Find("X")->Num, 16);
   EXPECT_EQ(party.Find("Y")->Num, 12);
@@ -227,12 +173,12 @@ TEST_F(MenuReplayTest, TessWarpsToTheRoomsCornerAndFleesToTheEscapePoint) {
 
 TEST_F(MenuReplayTest, TheDemoMenuListsItsCommands) {
   // New Game at 220, the town by 380; every command has its word.
-  TKeyScript keys(400);
+  TPlayScript keys(400, 20);
   keys.Lines = "220 RETURN tap\n";
   keys.Tap("ESCAPE", 40);
   keys.Shot("demo");
   TProgramResult result =
       Replay(std::string(MOLVEN_BINARY_DIR) + "/demo/", keys, {}, {"", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
-  EXPECT_TRUE(MatchesGoldenShot("MenuReplayDemo.png", Shot("demo")));
+  EXPECT_TRUE(MatchesGoldenShot("MenuReplayDemo.png", ShotPath("demo")));
 }

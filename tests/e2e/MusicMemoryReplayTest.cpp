@@ -2,7 +2,7 @@
 // song plays, is kept in memory while another plays, and is given back from its beginning.
 #include "platform/PlatformFiles.h"
 #include "support/GameStateFixture.h"
-#include "support/RunProgram.h"
+#include "support/Replay.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -53,11 +53,10 @@ TEST(MusicMemoryReplayTest, TheKeptSongComesBackFromItsBeginning) {
   // New Game at once (the title is hidden); the hall's event then plays the inn's song for a
   // second, keeps it, plays the battle song for a second and gives the kept one back.
   const std::string wav = work.Path() + "out.wav";
-  TProgramResult result = RunProgram("tools/molven-replay",
-                                     {FixtureGameFolder("music"), "--fast", "--frames", "400",
-                                      "--input", work.Write("keys.txt", "30 RETURN tap\n"),
-                                      "--audio", wav, "--", "TestPlay", "HideTitle", "Window"},
-                                     {"XDG_CONFIG_HOME=" + config.Path()});
+  TProgramResult result = RunReplay({FixtureGameFolder("music"), "--fast", "--frames", "400",
+                                     "--input", work.Write("keys.txt", "30 RETURN tap\n"),
+                                     "--audio", wav, "--", "TestPlay", "HideTitle", "Window"},
+                                    config);
   ASSERT_EQ(result.Status, 0) << result.Err;
   const std::vector<double> left = LeftChannel(ReadWholeFile(wav));
   ASSERT_GT(left.size(), static_cast<size_t>(6 * Rate));

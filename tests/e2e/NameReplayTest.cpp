@@ -1,36 +1,22 @@
 // Name entry played by the headless runner on the name fixture: New Game starts it for hero 1
 // with an empty name on the letters page; the typed name is the hero's in the saved state.
-#include "molven-data/MolvenData.h"
-#include "platform/PlatformFiles.h"
-#include "support/DataTool.h"
 #include "support/GameStateFixture.h"
 #include "support/Golden.h"
+#include "support/Replay.h"
 #include "support/ReplayKeys.h"
-#include "support/RunProgram.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
 // New Game on the title, and the name entry is on the screen by this frame.
 constexpr int NameShownFrame = 240;
 
-class NameReplayTest : public ::testing::Test {
+class NameReplayTest : public TReplayTest {
 protected:
-  void TearDown() override { unsetenv("MOLVEN_GAME_DIR"); }
-  TProgramResult Replay(const std::vector<std::string>& args) {
-    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Work.Path()});
-  }
-  TJsonValue DumpSave(const std::string& save) {
-    setenv("MOLVEN_GAME_DIR", Game.c_str(), 1);
-    EXPECT_EQ(RunDataTool(Work, "dump '" + save + "'"), 0) << ReadWholeFile(Work.Path() + "err");
-    return ParseJson(ReadWholeFile(Work.Path() + "out"));
-  }
-  std::string Shot(const std::string& name) { return Work.Path() + name + ".png"; }
-  TTempFolder Work;
+  TJsonValue DumpSave(const std::string& save) { return TReplayTest::DumpSave(Game, save); }
   std::string Game = FixtureGameFolder("name");
 };
 
@@ -62,19 +48,19 @@ TEST_F(NameReplayTest, ATypedNameIsTheHerosNameInTheSave) {
       Replay({Game,       "--fast",
               "--frames", std::to_string(endFrame + 1),
               "--input",  keys,
-              "--shot",   std::to_string(NameShownFrame - 1) + ":" + Shot("start"),
-              "--shot",   std::to_string(symbolsFrame - 1) + ":" + Shot("letters"),
-              "--shot",   std::to_string(doneFrame - 1) + ":" + Shot("symbols"),
-              "--shot",   std::to_string(endFrame) + ":" + Shot("field"),
+              "--shot",   std::to_string(NameShownFrame - 1) + ":" + ShotPath("start"),
+              "--shot",   std::to_string(symbolsFrame - 1) + ":" + ShotPath("letters"),
+              "--shot",   std::to_string(doneFrame - 1) + ":" + ShotPath("symbols"),
+              "--shot",   std::to_string(endFrame) + ":" + ShotPath("field"),
               "--save",   std::to_string(endFrame) + ":" + save,
               "--",       "TestPlay",
               "",         "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  EXPECT_TRUE(MatchesGoldenShot("ReplayNameStart.png", Shot("start")));
-  EXPECT_TRUE(MatchesGoldenShot("ReplayNameLetters.png", Shot("letters")));
-  EXPECT_TRUE(MatchesGoldenShot("ReplayNameSymbols.png", Shot("symbols")));
-  EXPECT_TRUE(MatchesGoldenShot("ReplayNameBackOnTheField.png", Shot("field")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayNameStart.png", ShotPath("start")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayNameLetters.png", ShotPath("letters")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayNameSymbols.png", ShotPath("symbols")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayNameBackOnTheField.png", ShotPath("field")));
 
   const TJsonValue dump = DumpSave(save);
   EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "00");
@@ -96,11 +82,11 @@ TEST_F(NameReplayTest, ACurrentDoubleByteNameLosesWholeCharactersOnly) {
   const std::string save = Work.Path() + "renamed.qsd";
   TProgramResult result =
       Replay({Game, "--fast", "--frames", std::to_string(endFrame + 1), "--input", keys, "--shot",
-              std::to_string(secondShownFrame - 1) + ":" + Shot("current"), "--save",
+              std::to_string(secondShownFrame - 1) + ":" + ShotPath("current"), "--save",
               std::to_string(endFrame) + ":" + save, "--", "TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  EXPECT_TRUE(MatchesGoldenShot("ReplayNameCurrentName.png", Shot("current")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayNameCurrentName.png", ShotPath("current")));
 
   const TJsonValue dump = DumpSave(save);
   EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "00");

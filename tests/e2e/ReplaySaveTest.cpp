@@ -3,7 +3,7 @@
 #include "state/SaveData.h"
 #include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
-#include "support/RunProgram.h"
+#include "support/Replay.h"
 #include "support/SaveChunks.h"
 #include "support/TempFolder.h"
 
@@ -17,9 +17,7 @@ namespace {
 
 class ReplaySaveTest : public TGameStateTest {
 protected:
-  TProgramResult Replay(const std::vector<std::string>& args) {
-    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Out.Path()});
-  }
+  TProgramResult Replay(const std::vector<std::string>& args) { return RunReplay(args, Out); }
   std::string Demo = std::string(MOLVEN_BINARY_DIR) + "/demo/";
   TTempFolder Out;
 };

@@ -1,7 +1,7 @@
 // The program's start through the headless runner: the runtime-package check, the game title,
 // the runner's options.
 #include "support/GameFolders.h"
-#include "support/RunProgram.h"
+#include "support/Replay.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +17,7 @@ std::string ReadFile(const std::string& path) {
 
 class ReplayStartTest : public ::testing::Test {
 protected:
-  TProgramResult Replay(const std::vector<std::string>& args) {
-    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
-  }
+  TProgramResult Replay(const std::vector<std::string>& args) { return RunReplay(args, Config); }
   TTempFolder Game;
   TTempFolder Config;
 };

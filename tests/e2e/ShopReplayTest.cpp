@@ -1,12 +1,9 @@
 // The shop played by the headless runner on the shop fixture: New Game, a word with the merchant
 // below the start, and what the shop leaves in the game state.
 #include "molven-data/Json.h"
-#include "platform/PlatformFiles.h"
-#include "support/DataTool.h"
 #include "support/GameStateFixture.h"
 #include "support/Golden.h"
-#include "support/RunProgram.h"
-#include "support/TempFolder.h"
+#include "support/Replay.h"
 
 #include <gtest/gtest.h>
 
@@ -16,34 +13,26 @@ namespace {
 // potions (price 15) and an old coin, then open the shop at frame 200.
 constexpr const char* OpenShopKeys = "90 RETURN tap\n200 RETURN tap\n";
 
-class ShopReplayTest : public ::testing::Test {
+class ShopReplayTest : public TReplayTest {
 protected:
   TProgramResult Replay(const std::string& keys, const std::vector<std::string>& options) {
     std::vector<std::string> args{FixtureGameFolder("shop"), "--fast", "--input",
                                   Work.Write("keys.txt", std::string(OpenShopKeys) + keys)};
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), {"--", "TestPlay", "", "Window"});
-    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
+    return TReplayTest::Replay(args);
   }
-  std::string Shot(const std::string& name) { return Work.Path() + name + ".png"; }
   std::string ShotAt(int frame, const std::string& name) {
-    return std::to_string(frame) + ":" + Shot(name);
+    return std::to_string(frame) + ":" + ShotPath(name);
   }
   // The party record and the switches of a save the replay wrote, as the data tool shows them.
   std::string SavedPartyAndSwitches(const std::string& save) {
-    const std::string command = "dump '" + save + "'";
-    setenv("MOLVEN_GAME_DIR", FixtureGameFolder("shop").c_str(), 1);
-    const int status = RunDataTool(Work, command);
-    unsetenv("MOLVEN_GAME_DIR");
-    EXPECT_EQ(status, 0) << ReadWholeFile(Work.Path() + "err");
-    const TJsonValue dump = ParseJson(ReadWholeFile(Work.Path() + "out"));
+    const TJsonValue dump = DumpSave(FixtureGameFolder("shop"), save);
     TJsonValue picked = TJsonValue::Object();
     picked.Add("QorgPartyInfo", *dump.Find("QorgPartyInfo"));
     picked.Add("Switches", *dump.Find("QorgSystem")->Find("Switches"));
     return WriteJson(picked);
   }
-  TTempFolder Work;
-  TTempFolder Config;
 };
 
 } // namespace
@@ -65,14 +54,14 @@ TEST_F(ShopReplayTest, BuyingTwoSwordsAndSellingThreePotions) {
              ShotAt(390, "sellpicker"), "--save", "550:" + save});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  EXPECT_TRUE(MatchesGoldenShot("ShopReplayBuyList.png", Shot("buy")));
-  EXPECT_TRUE(MatchesGoldenShot("ShopReplayPicker.png", Shot("picker")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayBuyList.png", ShotPath("buy")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayPicker.png", ShotPath("picker")));
   // The bought message from frame 280 to 309, the list again at 310.
-  EXPECT_TRUE(MatchesGoldenShot("ShopReplayBought.png", Shot("bought")));
-  EXPECT_TRUE(MatchesGoldenShot("ShopReplayBuyListAfter.png", Shot("after")));
-  EXPECT_TRUE(MatchesGoldenShot("ShopReplayMainChoiceAgain.png", Shot("main")));
-  EXPECT_TRUE(MatchesGoldenShot("ShopReplaySellList.png", Shot("sell")));
-  EXPECT_TRUE(MatchesGoldenShot("ShopReplaySellPicker.png", Shot("sellpicker")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayBought.png", ShotPath("bought")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayBuyListAfter.png", ShotPath("after")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayMainChoiceAgain.png", ShotPath("main")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplaySellList.png", ShotPath("sell")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplaySellPicker.png", ShotPath("sellpicker")));
   // 250 - 200 + 3 x 7 gold, two swords and the coin; the traded branch turned switch 2 on.
   EXPECT_TRUE(MatchesGoldenText("ShopReplayTraded.json", SavedPartyAndSwitches(save)));
 }
@@ -96,8 +85,8 @@ TEST_F(ShopReplayTest, TheHerbalistOnlySellsAndTheCollectorOnlyBuys) {
                                         ShotAt(380, "old"), "--save", "460:" + save});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  EXPECT_TRUE(MatchesGoldenShot("ShopReplayHerbalist.png", Shot("herbs")));
-  EXPECT_TRUE(MatchesGoldenShot("ShopReplayCollector.png", Shot("old")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayHerbalist.png", ShotPath("herbs")));
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayCollector.png", ShotPath("old")));
   // Neither traded: switches 5 and 7; the merchant's purse was never filled.
   EXPECT_TRUE(MatchesGoldenText("ShopReplayNeitherTraded.json", SavedPartyAndSwitches(save)));
 }

@@ -5,7 +5,7 @@
 #include "state/SaveData.h"
 #include "support/GameStateFixture.h"
 #include "support/Golden.h"
-#include "support/RunProgram.h"
+#include "support/Replay.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +29,7 @@ constexpr int TitleShownFrame = 200;
 
 class TitleReplayTest : public ::testing::Test {
 protected:
-  TProgramResult Replay(const std::vector<std::string>& args) {
-    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
-  }
+  TProgramResult Replay(const std::vector<std::string>& args) { return RunReplay(args, Config); }
   // A title picture after frame TitleShownFrame.
   TProgramResult ShootTitle(const std::string& game, const std::vector<std::string>& player) {
     std::vector<std::string> args{game,       "--fast",

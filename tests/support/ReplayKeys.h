@@ -2,6 +2,7 @@
 // the poller sees it pressed and repeating once.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,16 +27,18 @@ inline int AfterKeyPresses(int firstFrame, const std::vector<std::string>& keys,
 
 // A key script for playing a game through, built step by step: walking by whole tiles (a step
 // takes 8 frames at the party's speed), keys for windows, and the frames of shots and saves.
+// tapWait: the frames a tap waits for unless it says otherwise.
 class TPlayScript {
 public:
-  explicit TPlayScript(int frame) : Frame(frame) {}
+  explicit TPlayScript(int frame, int tapWait = 30) : Frame(frame), TapWait(tapWait) {}
   // The direction held until the n-th step has begun, then a few frames to settle.
   void Walk(const char* key, int tiles) {
     Lines += std::to_string(Frame) + " " + key + " down\n";
     Lines += std::to_string(Frame + 8 * tiles - 4) + " " + key + " up\n";
     Frame += 8 * tiles + 12;
   }
-  void Tap(const char* key, int wait = 30) {
+  void Tap(const char* key) { Tap(key, TapWait); }
+  void Tap(const char* key, int wait) {
     Lines += std::to_string(Frame) + " " + key + " tap\n";
     Frame += wait;
   }
@@ -56,7 +59,11 @@ public:
     Frame += 2;
     return at;
   }
+  // A shot kept in Shots under its name.
+  void Shot(const std::string& name) { Shots[name] = Shot(); }
 
   int Frame;
+  int TapWait;
   std::string Lines;
+  std::map<std::string, int> Shots; // name to frame
 };

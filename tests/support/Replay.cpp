@@ -1,0 +1,33 @@
+#include "support/Replay.h"
+
+#include "platform/PlatformFiles.h"
+#include "support/DataTool.h"
+
+#include <cstdlib>
+
+TProgramResult RunReplay(const std::vector<std::string>& args, const TTempFolder& settings) {
+  return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + settings.Path()});
+}
+
+TJsonValue DumpSave(const TTempFolder& work, const std::string& game, const std::string& save) {
+  // The data tool reads a save in the game MOLVEN_GAME_DIR names.
+  setenv("MOLVEN_GAME_DIR", game.c_str(), 1);
+  const int status = RunDataTool(work, "dump '" + save + "'");
+  unsetenv("MOLVEN_GAME_DIR");
+  EXPECT_EQ(status, 0) << ReadWholeFile(work.Path() + "err");
+  return ParseJson(ReadWholeFile(work.Path() + "out"));
+}
+
+TProgramResult TReplayTest::Replay(const std::string& game, const TPlayScript& keys,
+                                   const std::vector<std::string>& options,
+                                   const std::vector<std::string>& player) {
+  std::vector<std::string> args{game,       "--fast",
+                                "--frames", std::to_string(keys.Frame + 10),
+                                "--input",  Work.Write("keys.txt", keys.Lines)};
+  for (const auto& [name, frame] : keys.Shots)
+    args.insert(args.end(), {"--shot", std::to_string(frame) + ":" + ShotPath(name)});
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back("--");
+  args.insert(args.end(), player.begin(), player.end());
+  return Replay(args);
+}

@@ -1,0 +1,38 @@
+// Running molven-replay from tests: the runner with a settings folder of its own, a key script
+// played with its named shots, and the save files it writes as the data tool dumps them.
+#pragma once
+
+#include "molven-data/Json.h"
+#include "support/ReplayKeys.h"
+#include "support/RunProgram.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Runs molven-replay with the arguments; the per-user settings go to the folder.
+TProgramResult RunReplay(const std::vector<std::string>& args, const TTempFolder& settings);
+
+// The save file as the data tool dumps it, read in the game it belongs to; the tool's output
+// goes to the files "out" and "err" of work. A failed dump is a test failure.
+TJsonValue DumpSave(const TTempFolder& work, const std::string& game, const std::string& save);
+
+// A test of replays: key scripts, shots and dumps go to Work, the player's settings to Settings.
+class TReplayTest : public ::testing::Test {
+protected:
+  TProgramResult Replay(const std::vector<std::string>& args) { return RunReplay(args, Settings); }
+  // The key script played on the game until ten frames after its end, with a shot of each of its
+  // named shots (to ShotPath) and the options, then the player's arguments.
+  TProgramResult Replay(const std::string& game, const TPlayScript& keys,
+                        const std::vector<std::string>& options,
+                        const std::vector<std::string>& player);
+  std::string ShotPath(const std::string& name) const { return Work.Path() + name + ".png"; }
+  TJsonValue DumpSave(const std::string& game, const std::string& save) {
+    return ::DumpSave(Work, game, save);
+  }
+
+  TTempFolder Work;
+  TTempFolder Settings;
+};
