@@ -2,7 +2,8 @@
 // people with their faces, choices and number input, the shop, the inn and the chest; the
 // scribe's house with the name entry and the diary that saves; the menu, quitting, and going on
 // from the save; the meadows, the Old Cave with its boat and its generated depths, and a fall
-// into its chasm to game over and the title; the pictures at still moments against goldens and
+// into its chasm to game over and the title; the end, reached through the test-play debugger;
+// the pictures at still moments against goldens and
 // the states against dumps.
 #include "molven-data/Json.h"
 #include "platform/PlatformFiles.h"
@@ -403,4 +404,32 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   }
   EXPECT_EQ(party.Find("MapId")->Num, 3);
   EXPECT_EQ(party.Find("Y")->Num, 5) << "one tile over the water";
+}
+
+TEST_F(DemoReplayTest, TheDebuggersSwitchTakesTheElderToTheEndAndTheTitle) {
+  // In test play F9 opens the debugger: the golem's switch (7) on, back to the town, and the
+  // elder tells the end, tints the town and returns to the title.
+  TPlayScript keys(80);
+  keys.Tap("RETURN", 180);
+  keys.Lines +=
+      std::to_string(keys.Frame) + " F9 down\n" + std::to_string(keys.Frame + 4) + " F9 up\n";
+  keys.Wait(40);
+  keys.Tap("RETURN", 20);
+  keys.Move("DOWN", 6);
+  keys.Tap("RETURN", 20);
+  Shoot(keys, "DemoDebuggerGolemSwitch.png");
+  keys.Tap("ESCAPE", 20);
+  keys.Tap("ESCAPE", 60);
+  keys.Walk("LEFT", 5);
+  keys.Walk("DOWN", 1);
+  keys.Tap("RETURN", 60);
+  Shoot(keys, "DemoElderThanks.png");
+  keys.Tap("RETURN", 200);
+  Shoot(keys, "DemoTheEnd.png");
+  keys.Tap("RETURN", 150);
+  Shoot(keys, "DemoTitleAfterTheEnd.png");
+  TProgramResult result = Replay(keys, {}, {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  ExpectGoldenShots();
 }
