@@ -3,21 +3,14 @@
 // scribe's house with the name entry and the diary that saves; the menu, quitting, and going on
 // from the save; the meadows, the Old Cave with its boat and its generated depths, and a fall
 // into its chasm to game over and the title; the end, reached through the test-play debugger;
-// the pictures at still moments against goldens and
-// the states against dumps.
+// the pictures at still moments against goldens and the states against dumps.
 #include "molven-data/Json.h"
 #include "platform/PlatformFiles.h"
-#include "support/DataTool.h"
 #include "support/GameStateFixture.h"
 #include "support/Golden.h"
-#include "support/ReplayKeys.h"
-#include "support/RunProgram.h"
-#include "support/TempFolder.h"
+#include "support/Replay.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <map>
 
 namespace {
 
@@ -25,39 +18,23 @@ namespace {
 // the party at (12, 7).
 constexpr int NewGameFrame = 220;
 
-class DemoReplayTest : public ::testing::Test {
+class DemoReplayTest : public TReplayTest {
 protected:
   void SetUp() override { CopyGameFolder(std::string(MOLVEN_BINARY_DIR) + "/demo/", Game); }
-  void TearDown() override { unsetenv("MOLVEN_GAME_DIR"); }
 
-  // A shot after this frame of the script, compared with the golden of that name at the end.
-  void Shoot(TPlayScript& keys, const std::string& golden) { Shots[golden] = keys.Shot(); }
-  TProgramResult Replay(const TPlayScript& keys, const std::vector<std::string>& options = {},
-                        const std::vector<std::string>& player = {"", "", "Window"}) {
-    std::vector<std::string> args{Game.Path(), "--fast",
-                                  "--frames",  std::to_string(keys.Frame + 10),
-                                  "--input",   Work.Write("keys.txt", keys.Lines)};
-    for (const auto& [golden, frame] : Shots)
-      args.insert(args.end(), {"--shot", std::to_string(frame) + ":" + ShotPath(golden)});
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back("--");
-    args.insert(args.end(), player.begin(), player.end());
-    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
+  // The keys played on the copy of the demo; each named shot is compared with the golden
+  // picture of its name.
+  TProgramResult Play(const TPlayScript& keys, const std::vector<std::string>& options = {},
+                      const std::vector<std::string>& player = {"", "", "Window"}) {
+    TProgramResult result = Replay(Game.Path(), keys, options, player);
+    for (const auto& [name, frame] : keys.Shots)
+      EXPECT_TRUE(MatchesGoldenShot(name + ".png", ShotPath(name))) << "frame " << frame;
+    return result;
   }
-  void ExpectGoldenShots() {
-    for (const auto& [golden, frame] : Shots)
-      EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << "frame " << frame;
-  }
-  std::string ShotPath(const std::string& golden) { return Work.Path() + golden; }
-  // A save file as the data tool shows it.
-  TJsonValue Dump(const std::string& save) {
-    setenv("MOLVEN_GAME_DIR", Game.Path().c_str(), 1);
-    EXPECT_EQ(RunDataTool(Work, "dump '" + save + "'"), 0) << ReadWholeFile(Work.Path() + "err");
-    return ParseJson(ReadWholeFile(Work.Path() + "out"));
-  }
+  TJsonValue Dump(const std::string& save) { return DumpSave(Game.Path(), save); }
   // What a play-through changes: the party's members, gold and items, the heroes' names, levels
   // and HP, the switches and the variables.
-  std::string Progress(const TJsonValue& dump) {
+  static std::string Progress(const TJsonValue& dump) {
     TJsonValue picked = TJsonValue::Object();
     const TJsonValue& party = *dump.Find("QorgPartyInfo");
     for (const char* field : {"MemberIds", "InventoryIds", "InventoryCounts", "Gold"})
@@ -76,8 +53,7 @@ protected:
     return WriteJson(picked);
   }
 
-  TTempFolder Work, Config, Game;
-  std::map<std::string, int> Shots;
+  TTempFolder Game;
 };
 
 } // namespace
@@ -89,11 +65,11 @@ TEST_F(DemoReplayTest, TheTownsPeopleTheShopTheInnAndTheChest) {
   keys.Walk("LEFT", 5);
   keys.Walk("DOWN", 1);
   keys.Tap("RETURN", 60);
-  Shoot(keys, "DemoElderFace.png");
+  keys.Shot("DemoElderFace");
   keys.Tap("RETURN", 40);
-  Shoot(keys, "DemoElderChoice.png");
+  keys.Shot("DemoElderChoice");
   keys.Tap("RETURN", 40);
-  Shoot(keys, "DemoElderSmiles.png");
+  keys.Shot("DemoElderSmiles");
   keys.Tap("RETURN");
   // The seer: a number of two digits, 07, which is her lucky one (an Ether).
   keys.Walk("LEFT", 2);
@@ -101,7 +77,7 @@ TEST_F(DemoReplayTest, TheTownsPeopleTheShopTheInnAndTheChest) {
   keys.Tap("RETURN", 60);
   keys.Move("RIGHT");
   keys.Move("UP", 7);
-  Shoot(keys, "DemoSeerNumber.png");
+  keys.Shot("DemoSeerNumber");
   keys.Tap("RETURN", 40);
   keys.Tap("RETURN");
   keys.Tap("RETURN");
@@ -111,7 +87,7 @@ TEST_F(DemoReplayTest, TheTownsPeopleTheShopTheInnAndTheChest) {
   keys.Tap("RETURN", 80);
   keys.Tap("RETURN", 40);
   keys.Tap("RETURN", 40);
-  Shoot(keys, "DemoShopPicker.png");
+  keys.Shot("DemoShopPicker");
   keys.Tap("RETURN", 40);
   keys.Tap("ESCAPE", 40);
   keys.Tap("ESCAPE", 80);
@@ -123,9 +99,9 @@ TEST_F(DemoReplayTest, TheTownsPeopleTheShopTheInnAndTheChest) {
   keys.Walk("RIGHT", 2);
   keys.Walk("UP", 1);
   keys.Tap("RETURN", 60);
-  Shoot(keys, "DemoInnOffer.png");
+  keys.Shot("DemoInnOffer");
   keys.Tap("RETURN", 720);
-  Shoot(keys, "DemoInnRested.png");
+  keys.Shot("DemoInnRested");
   keys.Tap("RETURN");
   // The chest by the pond: two Potions and 50 G, and a needle.
   keys.Walk("DOWN", 1);
@@ -133,14 +109,13 @@ TEST_F(DemoReplayTest, TheTownsPeopleTheShopTheInnAndTheChest) {
   keys.Walk("UP", 3);
   keys.Walk("LEFT", 2);
   keys.Tap("RETURN", 60);
-  Shoot(keys, "DemoChestOpened.png");
+  keys.Shot("DemoChestOpened");
   keys.Tap("RETURN", 60);
   keys.Tap("RETURN", 40);
   const std::string state = Work.Path() + "state.qsd";
-  TProgramResult result = Replay(keys, {"--save", std::to_string(keys.Frame) + ":" + state});
+  TProgramResult result = Play(keys, {"--save", std::to_string(keys.Frame) + ":" + state});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  ExpectGoldenShots();
   // 100 G from the elder, 50 from the chest, less a Potion and a night: the seer's Ether, the
   // Potions, the elder met and the chest opened, the number 7, every hero rested but Ari, whom
   // the chest's needle pricked after the night.
@@ -155,23 +130,22 @@ TEST_F(DemoReplayTest, TheWellsMapAndTheGuardWhoJoins) {
   keys.Walk("DOWN", 1);
   keys.Tap("RETURN", 60);
   keys.Tap("RETURN", 200);
-  Shoot(keys, "DemoWellMap.png");
+  keys.Shot("DemoWellMap");
   keys.Tap("RETURN", 150);
-  Shoot(keys, "DemoWellLeft.png");
+  keys.Shot("DemoWellLeft");
   // The guard by the gate joins, steps aside and is gone; the menu shows four members.
   keys.Walk("RIGHT", 11);
   keys.Walk("UP", 1);
   keys.Tap("RETURN", 60);
-  Shoot(keys, "DemoGuardFace.png");
+  keys.Shot("DemoGuardFace");
   keys.Tap("RETURN", 60);
   keys.Tap("RETURN", 120);
   keys.Tap("ESCAPE", 40);
-  Shoot(keys, "DemoMenuFourMembers.png");
+  keys.Shot("DemoMenuFourMembers");
   const std::string state = Work.Path() + "state.qsd";
-  TProgramResult result = Replay(keys, {"--save", std::to_string(keys.Frame) + ":" + state});
+  TProgramResult result = Play(keys, {"--save", std::to_string(keys.Frame) + ":" + state});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  ExpectGoldenShots();
   // Bram in the party, the well looked into once, the guard's switch on; the well's map adds
   // the Old Cave to the places to go.
   const TJsonValue dump = Dump(state);
@@ -191,14 +165,14 @@ TEST_F(DemoReplayTest, TheMenusItemsSkillsEquipmentSaveAndStatus) {
   keys.Walk("LEFT", 2);
   keys.Tap("RETURN", 60);
   keys.Tap("RETURN", 60);
-  Shoot(keys, "DemoChestNeedle.png");
+  keys.Shot("DemoChestNeedle");
   keys.Tap("RETURN");
   // Items: a Potion on Ari, 45 to 60 HP.
   keys.Tap("ESCAPE", 40);
   keys.Tap("RETURN");
   keys.Tap("RETURN");
   keys.Tap("RETURN");
-  Shoot(keys, "DemoMenuPotion.png");
+  keys.Shot("DemoMenuPotion");
   keys.Tap("ESCAPE");
   keys.Tap("ESCAPE");
   // Skills: Mira's Heal; equipment: Ari's; saved into slot 2.
@@ -206,12 +180,12 @@ TEST_F(DemoReplayTest, TheMenusItemsSkillsEquipmentSaveAndStatus) {
   keys.Tap("RETURN");
   keys.Move("DOWN");
   keys.Tap("RETURN");
-  Shoot(keys, "DemoMenuSkills.png");
+  keys.Shot("DemoMenuSkills");
   keys.Tap("ESCAPE");
   keys.Move("DOWN");
   keys.Tap("RETURN");
   keys.Tap("RETURN");
-  Shoot(keys, "DemoMenuEquipment.png");
+  keys.Shot("DemoMenuEquipment");
   keys.Tap("ESCAPE");
   keys.Move("DOWN");
   keys.Tap("RETURN");
@@ -221,13 +195,12 @@ TEST_F(DemoReplayTest, TheMenusItemsSkillsEquipmentSaveAndStatus) {
   keys.Move("DOWN", 4);
   keys.Tap("RETURN");
   keys.Tap("RETURN");
-  Shoot(keys, "DemoMenuStatus.png");
+  keys.Shot("DemoMenuStatus");
   keys.Tap("ESCAPE");
   keys.Tap("ESCAPE", 40);
-  TProgramResult result = Replay(keys);
+  TProgramResult result = Play(keys);
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  ExpectGoldenShots();
   // Slot 2: Ari whole again and one Potion left.
   ASSERT_TRUE(FileExists(Game.Path() + "Save02.qsd"));
   EXPECT_TRUE(
@@ -247,7 +220,7 @@ TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
   keys.Walk("RIGHT", 1);
   keys.Walk("UP", 6);
   keys.Wait(60);
-  Shoot(keys, "DemoHouse.png");
+  keys.Shot("DemoHouse");
   // The scribe writes a name: "Kai" from an empty one, then Done.
   keys.Walk("LEFT", 2);
   keys.Walk("UP", 4);
@@ -262,9 +235,9 @@ TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
   keys.Move("RIGHT", 3);
   keys.Tap("RETURN", 10);
   keys.Move("UP", 2);
-  Shoot(keys, "DemoNameTyped.png");
+  keys.Shot("DemoNameTyped");
   keys.Tap("RETURN", 80);
-  Shoot(keys, "DemoNameWritten.png");
+  keys.Shot("DemoNameWritten");
   keys.Tap("RETURN");
   // The diary on the table: written into slot 1.
   keys.Walk("DOWN", 1);
@@ -272,7 +245,7 @@ TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
   keys.Walk("UP", 1);
   keys.Tap("RETURN", 60);
   keys.Tap("RETURN", 80);
-  Shoot(keys, "DemoDiarySlots.png");
+  keys.Shot("DemoDiarySlots");
   keys.Tap("RETURN", 80);
   const int savedAt = keys.Frame;
   // The menu: the party's order Mira, Kai, Sol; then Quit, and yes.
@@ -286,31 +259,30 @@ TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
   keys.Move("DOWN", 2);
   keys.Tap("RETURN", 20);
   keys.Tap("RETURN");
-  Shoot(keys, "DemoMenuOrdered.png");
+  keys.Shot("DemoMenuOrdered");
   keys.Move("DOWN", 2);
   keys.Tap("RETURN");
   keys.Tap("RETURN", 120);
   // Continue: the list opens on the diary's slot, which puts the party back in the house.
   keys.Move("DOWN");
   keys.Tap("RETURN", 60);
-  Shoot(keys, "DemoLoadList.png");
+  keys.Shot("DemoLoadList");
   keys.Tap("RETURN", 120);
   const int loadedAt = keys.Frame;
   // Out of the house and through the gate to the meadows.
   keys.Walk("LEFT", 3);
   keys.Walk("DOWN", 3);
   keys.Wait(60);
-  Shoot(keys, "DemoBackInTown.png");
+  keys.Shot("DemoBackInTown");
   keys.Walk("DOWN", 4);
   keys.Walk("RIGHT", 20);
   keys.Wait(60);
-  Shoot(keys, "DemoMeadows.png");
+  keys.Shot("DemoMeadows");
   const std::string saved = Work.Path() + "saved.qsd", loaded = Work.Path() + "loaded.qsd";
-  TProgramResult result = Replay(keys, {"--save", std::to_string(savedAt) + ":" + saved, "--save",
-                                        std::to_string(loadedAt) + ":" + loaded});
+  TProgramResult result = Play(keys, {"--save", std::to_string(savedAt) + ":" + saved, "--save",
+                                      std::to_string(loadedAt) + ":" + loaded});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  ExpectGoldenShots();
   // The slot holds Kai, the chest's Potions and gold and its switch; what the load gives back is
   // the same, without the order changed after the save.
   ASSERT_TRUE(FileExists(Game.Path() + "Save01.qsd"));
@@ -339,7 +311,7 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Walk("UP", 1);
   keys.Tap("RETURN", 60);
   keys.Tap("RETURN", 60);
-  Shoot(keys, "DemoFisherSings.png");
+  keys.Shot("DemoFisherSings");
   keys.Tap("RETURN", 200);
   keys.Tap("RETURN");
   // Along the road and up to the cave's mouth; through the cave to the water's edge.
@@ -348,7 +320,7 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Walk("RIGHT", 18);
   keys.Walk("UP", 8);
   keys.Wait(60);
-  Shoot(keys, "DemoCave.png");
+  keys.Shot("DemoCave");
   keys.Walk("UP", 6);
   keys.Walk("LEFT", 1);
   control("up");
@@ -357,7 +329,7 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Tap("RETURN");
   keys.Walk("UP", 1);
   const int sailingAt = keys.Frame;
-  Shoot(keys, "DemoBoat.png");
+  keys.Shot("DemoBoat");
   keys.Tap("RETURN");
   // Down the stairs into the depths the generator lays out, and back up through its door.
   control("down");
@@ -365,7 +337,7 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Walk("LEFT", 1);
   keys.Walk("UP", 1);
   keys.Wait(60);
-  Shoot(keys, "DemoDepths.png");
+  keys.Shot("DemoDepths");
   control("up");
   keys.Walk("UP", 2);
   keys.Tap("RETURN", 40);
@@ -380,19 +352,18 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Walk("DOWN", 1);
   keys.Walk("LEFT", 1);
   keys.Tap("RETURN", 60);
-  Shoot(keys, "DemoChasm.png");
+  keys.Shot("DemoChasm");
   keys.Tap("RETURN", 150);
-  Shoot(keys, "DemoFall.png");
+  keys.Shot("DemoFall");
   keys.Tap("RETURN", 200);
-  Shoot(keys, "DemoGameOver.png");
+  keys.Shot("DemoGameOver");
   keys.Tap("RETURN", 150);
-  Shoot(keys, "DemoTitleAgain.png");
+  keys.Shot("DemoTitleAgain");
   const std::string sailing = Work.Path() + "sailing.qsd";
-  TProgramResult result = Replay(keys, {"--save", std::to_string(sailingAt) + ":" + sailing},
-                                 {"TestPlay", "", "Window"});
+  TProgramResult result =
+      Play(keys, {"--save", std::to_string(sailingAt) + ":" + sailing}, {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  ExpectGoldenShots();
   // On the water the party is in the boat (vehicle kind 1), and the boat is where the party is.
   const TJsonValue dump = Dump(sailing);
   const TJsonValue& party = *dump.Find("QorgParty");
@@ -417,19 +388,18 @@ TEST_F(DemoReplayTest, TheDebuggersSwitchTakesTheElderToTheEndAndTheTitle) {
   keys.Tap("RETURN", 20);
   keys.Move("DOWN", 6);
   keys.Tap("RETURN", 20);
-  Shoot(keys, "DemoDebuggerGolemSwitch.png");
+  keys.Shot("DemoDebuggerGolemSwitch");
   keys.Tap("ESCAPE", 20);
   keys.Tap("ESCAPE", 60);
   keys.Walk("LEFT", 5);
   keys.Walk("DOWN", 1);
   keys.Tap("RETURN", 60);
-  Shoot(keys, "DemoElderThanks.png");
+  keys.Shot("DemoElderThanks");
   keys.Tap("RETURN", 200);
-  Shoot(keys, "DemoTheEnd.png");
+  keys.Shot("DemoTheEnd");
   keys.Tap("RETURN", 150);
-  Shoot(keys, "DemoTitleAfterTheEnd.png");
-  TProgramResult result = Replay(keys, {}, {"TestPlay", "", "Window"});
+  keys.Shot("DemoTitleAfterTheEnd");
+  TProgramResult result = Play(keys, {}, {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  ExpectGoldenShots();
 }
