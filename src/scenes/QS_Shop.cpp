@@ -39,6 +39,12 @@ int32_t ClampToInt32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+// The buy list greys what the purse cannot pay for or the party holds its most of.
+bool CanBuy(const TQorItemItem& item) {
+  return Party().Gold >= TQorShopScene::BuyPrice(item) &&
+         Party().GetOwnedCount(item.ID) < MaxItemCount;
+}
+
 TQorCharSetGraphic& CharSetCache() {
   return Linked(Linked(QorgMap, "QorgMap").GetCharSetGraphic(), "CharSetCache");
 }
@@ -63,10 +69,9 @@ void TQorShopBuyItemWindow::Refresh() {
 void TQorShopBuyItemWindow::DrawItem(int x, int y, int index) {
   if (Goods == nullptr || index < 0 || index >= static_cast<int>(Goods->size())) return;
   const TQorItemItem& item = Item((*Goods)[static_cast<size_t>(index)]);
-  const int32_t price = TQorShopScene::BuyPrice(item);
-  const bool greyed = Party().Gold < price || Party().GetOwnedCount(item.ID) >= MaxItemCount;
-  DrawText(x, y, item.Name, greyed ? 3 : 0, false);
-  DrawText(x + 132, y, FormatNumber("%6d", price), greyed ? 3 : 0, false);
+  const TTextColor colour = CanBuy(item) ? 0 : 3;
+  DrawText(x, y, item.Name, colour, false);
+  DrawText(x + 132, y, FormatNumber("%6d", TQorShopScene::BuyPrice(item)), colour, false);
 }
 
 int32_t TQorShopBuyItemWindow::GetItemId() const {
@@ -398,7 +403,8 @@ void TQorShopScene::Update() {
     UpdateMainChoice();
     break;
   case ssBuyList:
-    UpdateBuyList();
+  case ssSellList:
+    UpdateItemList();
     break;
   case ssBuyQuantity:
   case ssSellQuantity:
@@ -407,9 +413,6 @@ void TQorShopScene::Update() {
   case ssBought:
   case ssSold:
     UpdateMessage();
-    break;
-  case ssSellList:
-    UpdateSellList();
     break;
   }
 }
@@ -435,36 +438,23 @@ void TQorShopScene::UpdateMainChoice() {
   }
 }
 
-void TQorShopScene::UpdateBuyList() {
-  const int32_t before = BuyWindow.GetItemId();
-  BuyWindow.Update();
-  const int32_t id = BuyWindow.GetItemId();
+void TQorShopScene::UpdateItemList() {
+  const bool selling = State == ssSellList;
+  const auto itemId = [&] { return selling ? SellWindow.GetItemId() : BuyWindow.GetItemId(); };
+  const int32_t before = itemId();
+  if (selling)
+    SellWindow.Update();
+  else
+    BuyWindow.Update();
+  const int32_t id = itemId();
   if (id != before) ShowItemInfo(id);
   if (Pressed(ibDecision)) {
-    if (id != 0 && Party().Gold >= BuyPrice(Item(id)) && Party().GetOwnedCount(id) < MaxItemCount) {
+    if (id != 0 && (selling ? SellPrice(Item(id)) > 0 : CanBuy(Item(id)))) {
       PlaySceneSound(sskDecision);
-      ShowBuyQuantity();
-    } else {
-      PlaySceneSound(sskBuzzer);
-    }
-  } else if (Pressed(ibCancel)) {
-    PlaySceneSound(sskCancel);
-    if (ShopKind() == skBuyAndSell)
-      ShowMainChoice(false);
-    else
-      Finish();
-  }
-}
-
-void TQorShopScene::UpdateSellList() {
-  const int32_t before = SellWindow.GetItemId();
-  SellWindow.Update();
-  const int32_t id = SellWindow.GetItemId();
-  if (id != before) ShowItemInfo(id);
-  if (Pressed(ibDecision)) {
-    if (id != 0 && SellPrice(Item(id)) > 0) {
-      PlaySceneSound(sskDecision);
-      ShowSellQuantity();
+      if (selling)
+        ShowSellQuantity();
+      else
+        ShowBuyQuantity();
     } else {
       PlaySceneSound(sskBuzzer);
     }

@@ -125,8 +125,8 @@ private:
   void Sell();
   void ShowItemInfo(int32_t itemId);
   void UpdateMainChoice();
-  void UpdateBuyList();
-  void UpdateSellList();
+  // The buy or the sell list, as the state says.
+  void UpdateItemList();
   void UpdateQuantity();
   void UpdateMessage();
   void DrawPartyPane(int32_t itemId);
