@@ -25,9 +25,7 @@ class DebugSceneTest : public TSceneTest {
 protected:
   void SetUp() override {
     TSceneTest::SetUp();
-    CopyGameFolder(FixtureGameFolder("debug"), Game);
-    Reopen(Game.Path());
-    QorgSystem->SystemGraphic->Screen = GameDisplay->Board();
+    OpenFixtureGame("debug");
     QorgParty->SetPosition(1, 10, 8);
     QorgSystem->Scene = scDebug;
     DebugPageKind = 0;

@@ -21,9 +21,7 @@ class NameSceneTest : public TSceneTest {
 protected:
   void SetUp() override {
     TSceneTest::SetUp();
-    CopyGameFolder(FixtureGameFolder("name"), Game);
-    Reopen(Game.Path());
-    QorgSystem->SystemGraphic->Screen = GameDisplay->Board();
+    OpenFixtureGame("name");
     QorgSystem->Scene = scName;
   }
   TQorgPlayerItem& Hero(int32_t id) { return *QorgPlayer->GetByID(id); }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 class TSceneWindowHost : public TFakeWindowHost {
 public:
@@ -28,15 +29,13 @@ protected:
   void SetUp() override {
     TGameStateTest::SetUp();
     Host = std::make_unique<TSceneWindowHost>();
-    CopyGameFolder(FixtureGameFolder("basic"), Game);
-    Reopen(Game.Path());
     Display = std::make_unique<TVistrelDraw>();
     Display->SetFrameRate(60);
     Display->SetMaxLag(20);
     GameDisplay = Display.get();
     Input = std::make_unique<TMultiInput>();
     GameInput = Input.get();
-    QorgSystem->SystemGraphic->Screen = GameDisplay->Board();
+    OpenFixtureGame("basic");
     ShowLogo = false;
     ShowTitle = true;
   }
@@ -50,6 +49,13 @@ protected:
     TGameStateTest::TearDown();
   }
 
+  // The game state built again on a copy of the fixture game in Game, its system graphic drawing
+  // onto the display's board.
+  void OpenFixtureGame(const std::string& name) {
+    CopyGameFolder(FixtureGameFolder(name), Game);
+    Reopen(Game.Path());
+    QorgSystem->SystemGraphic->Screen = GameDisplay->Board();
+  }
   // One pass of the frame loop with the scene current: false when the update chose another
   // scene (nothing is drawn then).
   bool Frame(TQorScene& scene) {

@@ -50,9 +50,7 @@ protected:
     // Before the game's folder is chosen: the host's test graphic has a folder of its own.
     Host.reset();
     Host = std::make_unique<TShopWindowHost>();
-    CopyGameFolder(FixtureGameFolder("shop"), Game);
-    Reopen(Game.Path());
-    QorgSystem->SystemGraphic->Screen = GameDisplay->Board();
+    OpenFixtureGame("shop");
     // The map's load makes the sprites' background see-through.
     CharSets().Transparent = true;
     Setup = TShopSetup();
