@@ -127,6 +127,14 @@ int32_t TQorShopItemNumberWindow::Total() const {
   return ClampToInt32(int64_t{Quantity} * price);
 }
 
+void TQorShopItemNumberWindow::Pick(int32_t itemId, int32_t maximum, bool selling) {
+  Selling = selling;
+  ItemId = itemId;
+  Quantity = 1;
+  Maximum = maximum;
+  Refresh();
+}
+
 void TQorShopItemNumberWindow::Refresh() {
   TQorWindow::Refresh();
   if (ItemId <= 0) return;
@@ -324,12 +332,10 @@ void TQorShopScene::ShowBuyQuantity() {
   ShowWord(shBuyQuantity);
   const int32_t id = BuyWindow.GetItemId();
   const int32_t price = BuyPrice(Item(id));
-  NumberWindow.Selling = false;
-  NumberWindow.ItemId = id;
-  NumberWindow.Quantity = 1;
-  NumberWindow.Maximum = std::min(price >= 1 ? Party().Gold / price : MaxItemCount,
-                                  MaxItemCount - Party().GetOwnedCount(id));
-  NumberWindow.Refresh();
+  NumberWindow.Pick(id,
+                    std::min(price >= 1 ? Party().Gold / price : MaxItemCount,
+                             MaxItemCount - Party().GetOwnedCount(id)),
+                    false);
 }
 
 void TQorShopScene::Buy() {
@@ -358,11 +364,7 @@ void TQorShopScene::ShowSellQuantity() {
   State = ssSellQuantity;
   ShowWord(shSellQuantity);
   const int32_t id = SellWindow.GetItemId();
-  NumberWindow.Selling = true;
-  NumberWindow.ItemId = id;
-  NumberWindow.Quantity = 1;
-  NumberWindow.Maximum = Party().GetOwnedCount(id);
-  NumberWindow.Refresh();
+  NumberWindow.Pick(id, Party().GetOwnedCount(id), true);
   SoldItem = id;
 }
 

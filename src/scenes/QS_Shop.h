@@ -61,6 +61,8 @@ public:
 class TQorShopItemNumberWindow : public TQorWindow {
 public:
   void OpenPicker();
+  // From one piece of the item up to maximum.
+  void Pick(int32_t itemId, int32_t maximum, bool selling);
   void Refresh() override;
   void Update() override;
   int32_t Total() const;
