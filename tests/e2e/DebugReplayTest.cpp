@@ -41,17 +41,16 @@ TEST_F(DebugReplayTest, F9InTestPlayOpensTheDebuggerWhoseSwitchAndVariableReachT
       "keys.txt", "80 RETURN tap\n200 F9 down\n204 F9 up\n" + KeyPresses(debuggerFrame, switches) +
                       KeyPresses(variablesFrame, variables) + KeyPresses(leaveFrame, leave));
   const std::string save = Work.Path() + "debugged.qsd";
-  TProgramResult result =
-      Replay({Game,       "--fast",
-              "--frames", std::to_string(endFrame + 1),
-              "--input",  keys,
-              "--shot",   std::to_string(debuggerFrame - 1) + ":" + ShotPath("switches"),
-              "--shot",   std::to_string(variablesFrame - 1) + ":" + ShotPath("variables"),
-              "--shot",   std::to_string(editorShotFrame) + ":" + ShotPath("editor"),
-              "--shot",   std::to_string(endFrame) + ":" + ShotPath("field"),
-              "--save",   std::to_string(endFrame) + ":" + save,
-              "--",       "TestPlay",
-              "",         "Window"});
+  TProgramResult result = Replay({Game,       "--fast",
+                                  "--frames", std::to_string(endFrame + 1),
+                                  "--input",  keys,
+                                  "--shot",   ShotAt(debuggerFrame - 1, "switches"),
+                                  "--shot",   ShotAt(variablesFrame - 1, "variables"),
+                                  "--shot",   ShotAt(editorShotFrame, "editor"),
+                                  "--shot",   ShotAt(endFrame, "field"),
+                                  "--save",   std::to_string(endFrame) + ":" + save,
+                                  "--",       "TestPlay",
+                                  "",         "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   EXPECT_TRUE(MatchesGoldenShot("ReplayDebugSwitches.png", ShotPath("switches")));

@@ -44,17 +44,16 @@ TEST_F(NameReplayTest, ATypedNameIsTheHerosNameInTheSave) {
       Work.Write("keys.txt", "80 RETURN tap\n" + KeyPresses(NameShownFrame, letters) +
                                  KeyPresses(symbolsFrame, symbols) + KeyPresses(doneFrame, done));
   const std::string save = Work.Path() + "named.qsd";
-  TProgramResult result =
-      Replay({Game,       "--fast",
-              "--frames", std::to_string(endFrame + 1),
-              "--input",  keys,
-              "--shot",   std::to_string(NameShownFrame - 1) + ":" + ShotPath("start"),
-              "--shot",   std::to_string(symbolsFrame - 1) + ":" + ShotPath("letters"),
-              "--shot",   std::to_string(doneFrame - 1) + ":" + ShotPath("symbols"),
-              "--shot",   std::to_string(endFrame) + ":" + ShotPath("field"),
-              "--save",   std::to_string(endFrame) + ":" + save,
-              "--",       "TestPlay",
-              "",         "Window"});
+  TProgramResult result = Replay({Game,       "--fast",
+                                  "--frames", std::to_string(endFrame + 1),
+                                  "--input",  keys,
+                                  "--shot",   ShotAt(NameShownFrame - 1, "start"),
+                                  "--shot",   ShotAt(symbolsFrame - 1, "letters"),
+                                  "--shot",   ShotAt(doneFrame - 1, "symbols"),
+                                  "--shot",   ShotAt(endFrame, "field"),
+                                  "--save",   std::to_string(endFrame) + ":" + save,
+                                  "--",       "TestPlay",
+                                  "",         "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   EXPECT_TRUE(MatchesGoldenShot("ReplayNameStart.png", ShotPath("start")));
@@ -82,7 +81,7 @@ TEST_F(NameReplayTest, ACurrentDoubleByteNameLosesWholeCharactersOnly) {
   const std::string save = Work.Path() + "renamed.qsd";
   TProgramResult result =
       Replay({Game, "--fast", "--frames", std::to_string(endFrame + 1), "--input", keys, "--shot",
-              std::to_string(secondShownFrame - 1) + ":" + ShotPath("current"), "--save",
+              ShotAt(secondShownFrame - 1, "current"), "--save",
               std::to_string(endFrame) + ":" + save, "--", "TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");

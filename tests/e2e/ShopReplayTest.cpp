@@ -22,9 +22,6 @@ protected:
     args.insert(args.end(), {"--", "TestPlay", "", "Window"});
     return TReplayTest::Replay(args);
   }
-  std::string ShotAt(int frame, const std::string& name) {
-    return std::to_string(frame) + ":" + ShotPath(name);
-  }
   // The party record and the switches of a save the replay wrote, as the data tool shows them.
   std::string SavedPartyAndSwitches(const std::string& save) {
     const TJsonValue dump = DumpSave(FixtureGameFolder("shop"), save);

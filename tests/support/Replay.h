@@ -29,6 +29,10 @@ protected:
                         const std::vector<std::string>& options,
                         const std::vector<std::string>& player);
   std::string ShotPath(const std::string& name) const { return Work.Path() + name + ".png"; }
+  // The value of a --shot of the picture after the frame.
+  std::string ShotAt(int frame, const std::string& name) const {
+    return std::to_string(frame) + ":" + ShotPath(name);
+  }
   TJsonValue DumpSave(const std::string& game, const std::string& save) {
     return ::DumpSave(Work, game, save);
   }
