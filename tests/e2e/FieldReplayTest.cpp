@@ -1,6 +1,7 @@
-// The field played by the headless runner on the field fixture: a touch event's teleport with its
-// transition from a map that stops at its edges to one that loops, a save from an event that a
-// later Continue gives back whole, and a game over that fades in and returns to the title.
+// The field played by the headless runner on the field fixture: walking at the speed table's pace
+// to the edge of the map, a touch event's teleport with its transition from a map that stops at
+// its edges to one that loops, a save from an event that a later Continue gives back whole, and a
+// game over that fades in and returns to the title.
 #include "data/StreamUtils.h"
 #include "platform/PlatformFiles.h"
 #include "state/QGD_Party.h"
@@ -120,4 +121,30 @@ TEST_F(FieldReplayTest, GameOverFadesInAndReturnsToTheTitle) {
   EXPECT_TRUE(MatchesGoldenShot("FieldReplayGameOverFadesIn.png", Shots[0]));
   EXPECT_TRUE(MatchesGoldenShot("GameOverScene.png", Shots[1]));
   EXPECT_TRUE(MatchesGoldenShot("ReplayBasicTitle.png", Shots[2]));
+}
+
+TEST_F(FieldReplayTest, HeldUpThePartyWalksAtItsSpeedAndTheMapsEdgeStopsIt) {
+  // From (2, 2) up: speed 4 covers 32 of a tile's 256 steps a frame, a tile each 8 frames, and
+  // the yard does not loop, so its top row is as far as the party goes.
+  struct TPlace {
+    int Frame, Y, StepsLeft;
+  } const expected[] = {{400, 1, 224}, {402, 1, 160}, {404, 1, 96}, {406, 1, 32}, {408, 0, 224},
+                        {410, 0, 160}, {412, 0, 96},  {414, 0, 32}, {416, 0, 0},  {460, 0, 0}};
+  std::vector<std::string> options;
+  for (const TPlace& place : expected) {
+    options.push_back("--save");
+    options.push_back(std::to_string(place.Frame) + ":" + Work.Path() +
+                      std::to_string(place.Frame) + ".qsd");
+  }
+  TProgramResult result =
+      Replay(std::string(NewGameKey) + "400 UP down\n470 UP up\n", 480, options);
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  TGameState state(Game.Path());
+  for (const TPlace& place : expected) {
+    SCOPED_TRACE(place.Frame);
+    const std::string dump = Work.Path() + std::to_string(place.Frame) + ".qsd";
+    EXPECT_EQ(PartyPlace(ChunksOf(ReadWholeFile(dump)).at(104)),
+              (std::vector<int32_t>{1, 2, place.Y, 0}));
+    EXPECT_EQ(QorgParty->StepProgress, place.StepsLeft);
+  }
 }
