@@ -4,6 +4,7 @@
 #include "support/FakeWindowHost.h"
 #include "support/Golden.h"
 #include "support/HeadlessFixture.h"
+#include "support/NoEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -511,15 +512,6 @@ TEST(MessagePoolTest, QueueInOrder) {
 } // namespace
 
 namespace {
-
-class TNoEvents : public TPlatformEvents {
-public:
-  void KeyDown(int, bool, bool) override {}
-  void KeyUp(int) override {}
-  void CloseRequested() override {}
-  void ActiveChanged(bool) override {}
-  void MouseMoved(int, int) override {}
-};
 
 // The fake state with its buttons from the input poller on the headless back-end.
 class TPolledHost : public TFakeWindowHost {

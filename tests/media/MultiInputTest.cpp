@@ -2,6 +2,7 @@
 
 #include "platform/HeadlessPlatform.h"
 #include "platform/VirtualKeys.h"
+#include "support/NoEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,6 @@ public:
     state = State;
     return id == 0 && StateReadable;
   }
-};
-
-class TNoEvents : public TPlatformEvents {
-public:
-  void KeyDown(int, bool, bool) override {}
-  void KeyUp(int) override {}
-  void CloseRequested() override {}
-  void ActiveChanged(bool) override {}
-  void MouseMoved(int, int) override {}
 };
 
 enum TKeyAction { Down, Up, Tap };

@@ -10,6 +10,7 @@
 #include "state/QGD_Player.h"
 #include "state/QGD_System.h"
 #include "support/GameStateFixture.h"
+#include "support/NoEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -82,15 +83,6 @@ TEST_F(GraphicsLinksTest, TheWindowsReadTheLiveState) {
   QorgParty->SetPosition(1, 10, 8);
   EXPECT_EQ(host.PlayerScreenY(), QorgParty->GetScreenY());
 }
-
-class TNoEvents : public TPlatformEvents {
-public:
-  void KeyDown(int, bool, bool) override {}
-  void KeyUp(int) override {}
-  void CloseRequested() override {}
-  void ActiveChanged(bool) override {}
-  void MouseMoved(int, int) override {}
-};
 
 TEST_F(GraphicsLinksTest, ButtonsComeFromTheInputPoller) {
   TQorWindowHost& host = *WindowHost;

@@ -11,6 +11,7 @@
 #include "state/QGD_Player.h"
 #include "state/QGD_System.h"
 #include "state/QGD_Teleport.h"
+#include "support/FaceImage.h"
 #include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
 #include "support/TempFolder.h"
@@ -25,18 +26,6 @@
 #include <vector>
 
 namespace {
-
-// The face file's pixel at (x, y): every column and row differ.
-int FacePixel(int x, int y) {
-  return (x * 7 + y * 13) % 250 + 1;
-}
-
-std::string FaceImage() {
-  std::vector<std::vector<int>> rows(192, std::vector<int>(192));
-  for (int y = 0; y < 192; ++y)
-    for (int x = 0; x < 192; ++x) rows[y][x] = FacePixel(x, y);
-  return imagetest::Bmp8(192, rows, 256, false);
-}
 
 void SetParty(TQorSystem& db, const std::vector<int>& ids) {
   db.PartyCount = static_cast<int32_t>(ids.size());

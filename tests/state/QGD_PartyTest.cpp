@@ -30,6 +30,7 @@
 #include "support/FakeFieldServices.h"
 #include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
+#include "support/NoEvents.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +44,6 @@ namespace {
 // (terrain 3); upper tiles: nothing, a counter.
 constexpr int32_t Grass = 5000, Wall = 5001, Swamp = 5002, Sea = 0;
 constexpr int32_t Nothing = 10000, Counter = 10001;
-
-class TNoEvents : public TPlatformEvents {
-public:
-  void KeyDown(int, bool, bool) override {}
-  void KeyUp(int) override {}
-  void CloseRequested() override {}
-  void ActiveChanged(bool) override {}
-  void MouseMoved(int, int) override {}
-};
 
 // The fixture game's whole state, with its maps 1 and 2 replaced by 30 x 20 grass and the
 // tileset and terrain above; the leader is hero 1, and the player starts on map 1 at (10, 8).

@@ -10,6 +10,7 @@
 #include "platform/Application.h"
 #include "platform/SysUtils.h"
 #include "scenes/GameMain.h"
+#include "support/FaceImage.h"
 #include "support/HexBytes.h"
 
 #include "media/AudioTestSupport.h"
@@ -26,18 +27,6 @@ namespace {
 std::string PlainImage(int index) {
   return imagetest::Bmp8(16, std::vector<std::vector<int>>(16, std::vector<int>(16, index)), 256,
                          false);
-}
-
-// The face file's pixel at (x, y): every column and row differ.
-int FacePixel(int x, int y) {
-  return (x * 7 + y * 13) % 250 + 1;
-}
-
-std::string FaceImage() {
-  std::vector<std::vector<int>> rows(192, std::vector<int>(192));
-  for (int y = 0; y < 192; ++y)
-    for (int x = 0; x < 192; ++x) rows[y][x] = FacePixel(x, y);
-  return imagetest::Bmp8(192, rows, 256, false);
 }
 
 std::string Save(TCatalogBaseItem& record) {
