@@ -164,7 +164,11 @@ TCanvas DrawBackdrop(int kind) {
                  Shade(Stone, 1 + (j % 9 == 0)));
     }
     img.Gradient(0, 140, 320, 100, Stone, 1, 3, true);
-    for (int k = 0; k < 500; ++k) img.Set(rng.Below(320), 140 + rng.Below(100), Shade(Stone, 0));
+    for (int k = 0; k < 500; ++k) {
+      // One draw after the other: the order of a call's arguments differs between compilers.
+      const int y = 140 + rng.Below(100), x = rng.Below(320);
+      img.Set(x, y, Shade(Stone, 0));
+    }
     for (int k = 0; k < 6; ++k) {
       int x = 20 + rng.Below(280), y = 150 + rng.Below(70);
       for (int j = 0; j < 12; ++j)
@@ -193,7 +197,10 @@ TCanvas DrawPicture(int kind) {
   TCanvas img(160, 96);
   img.Fill(0, 0, 160, 96, Shade(Sand, 5));
   TRandom rng(41);
-  for (int k = 0; k < 300; ++k) img.Set(rng.Below(160), rng.Below(96), Shade(Sand, 4));
+  for (int k = 0; k < 300; ++k) {
+    const int y = rng.Below(96), x = rng.Below(160);
+    img.Set(x, y, Shade(Sand, 4));
+  }
   img.Ellipse(60, 50, 40, 26, Shade(Grass, 5));
   img.Ellipse(110, 40, 24, 18, Shade(Grass, 5));
   img.Ellipse(70, 45, 8, 6, Shade(Water, 5));
