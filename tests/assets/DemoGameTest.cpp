@@ -17,6 +17,7 @@
 #include "data/QD_Vocabulary.h"
 #include "data/RuntimeData.h"
 
+#include "platform/Random.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,66 @@ TEST_P(GameFolderTest, ThePartyStartsAndTeleportsOnPassableTiles) {
       const TQorEventItem& event = *target.Events.GetItem(e);
       EXPECT_FALSE(event.X == landing.X && event.Y == landing.Y)
           << landing.From << " lands on event " << event.Name;
+    }
+  }
+}
+
+// A generated map is laid out anew on every visit; for each way in, over many layouts, the
+// party lands on floor and reaches every event: the tile of each one it talks to is next to a
+// tile it can walk to.
+TEST_P(GameFolderTest, AGeneratedMapLetsThePartyReachEveryEventFromEachWayIn) {
+  std::vector<std::pair<int32_t, int32_t>> landings; // on generated maps, by map id order
+  std::vector<int32_t> landingMaps;
+  ForEachScriptLine([&](const TQorMap&, const TQorEventItem&, const TQorEventPageItem&,
+                        const TQorEventScriptLine& line) {
+    if (line.Code != 10810) return;
+    auto map = Maps.find(line.GetParam(0));
+    if (map == Maps.end() || !map->second->Generated) return;
+    landings.emplace_back(line.GetParam(1), line.GetParam(2));
+    landingMaps.push_back(line.GetParam(0));
+  });
+  if (GetParam().Name == std::string("demo")) {
+    ASSERT_FALSE(landings.empty());
+  }
+  for (size_t i = 0; i < landings.size(); ++i) {
+    TQorMap& map = *Maps.at(landingMaps[i]);
+    const TQorChipSetItem& chipSet = *DBChipSet->GetByID(map.ChipSetId);
+    const auto [fromX, fromY] = landings[i];
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+      SCOPED_TRACE("map " + std::to_string(landingMaps[i]) + ", seed " + std::to_string(seed));
+      RandSeed(seed);
+      map.GenerateDungeon(fromX, fromY, &Tree);
+      ASSERT_TRUE(IsPassable(map, chipSet, fromX, fromY));
+      // Events stand in the way; the walk goes round them.
+      auto isEvent = [&](int32_t x, int32_t y) {
+        for (int e = 0; e < map.Events.GetCount(); ++e)
+          if (map.Events.GetItem(e)->X == x && map.Events.GetItem(e)->Y == y) return true;
+        return false;
+      };
+      std::vector<char> reached(static_cast<size_t>(map.Width * map.Height), 0);
+      std::vector<std::pair<int32_t, int32_t>> open = {{fromX, fromY}};
+      reached[static_cast<size_t>(fromX + fromY * map.Width)] = 1;
+      while (!open.empty()) {
+        const auto [x, y] = open.back();
+        open.pop_back();
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          const int32_t nx = x + dx, ny = y + dy;
+          if (!IsPassable(map, chipSet, nx, ny) || isEvent(nx, ny)) continue;
+          char& seen = reached[static_cast<size_t>(nx + ny * map.Width)];
+          if (!seen) open.emplace_back(nx, ny);
+          seen = 1;
+        }
+      }
+      for (int e = 0; e < map.Events.GetCount(); ++e) {
+        const TQorEventItem& event = *map.Events.GetItem(e);
+        bool besideReached = false;
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          const int32_t nx = event.X + dx, ny = event.Y + dy;
+          if (nx >= 0 && ny >= 0 && nx < map.Width && ny < map.Height)
+            besideReached = besideReached || reached[static_cast<size_t>(nx + ny * map.Width)];
+        }
+        EXPECT_TRUE(besideReached) << event.Name << " cannot be reached";
+      }
     }
   }
 }
