@@ -56,13 +56,6 @@ protected:
   TQorSaveFileScene Scene;
 };
 
-class TDrawCountScene : public TQorScene {
-public:
-  void Update() override {}
-  void Draw() override { ++Draws; }
-  int Draws = 0;
-};
-
 } // namespace
 
 TEST_F(SaveFileSceneTest, TheSlotListsForLoadingAndSaving) {

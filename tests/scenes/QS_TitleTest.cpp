@@ -45,14 +45,6 @@ protected:
   TQorTitleScene Title;
 };
 
-// A scene that counts its draws, for the field a new game hands over to.
-class TDrawCountScene : public TQorScene {
-public:
-  void Update() override {}
-  void Draw() override { ++Draws; }
-  int Draws = 0;
-};
-
 } // namespace
 
 TEST_F(TitleSceneTest, TitlePictureMusicAndWindow) {

@@ -5,6 +5,7 @@
 
 #include "data/RuntimeData.h"
 #include "graphics/GR_System.h"
+#include "graphics/QS_Base.h"
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
 #include "state/QGD_System.h"
@@ -22,6 +23,14 @@ public:
   TInputButtons PressedButtons() override { return GameInput->Pressed(); }
   TInputButtons RepeatedButtons() override { return GameInput->Repeated(); }
   TInputButtons HeldButtons() override { return GameInput->Held(); }
+};
+
+// A scene that counts its draws, for the field a new game or a load hands over to.
+class TDrawCountScene : public TQorScene {
+public:
+  void Update() override {}
+  void Draw() override { ++Draws; }
+  int Draws = 0;
 };
 
 class TSceneTest : public TGameStateTest {
