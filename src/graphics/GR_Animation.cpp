@@ -14,24 +14,6 @@ int CellSizeOf(bool large) {
   return large ? 128 : 96;
 }
 
-// Mirrors every cell of the sheet left to right in place; a cell cut off by the sheet's right
-// edge is mirrored as a whole cell would be, its missing part coming in as index 0.
-void MirrorCells(const TVistrelSheet& from, TVistrelSheet& to, int cellSize) {
-  to.SetSize(from.Width(), from.Height());
-  to.Palette = from.Palette;
-  to.UpdatePalette();
-  const int width = from.Width();
-  for (int y = 0; y < from.Height(); ++y) {
-    const uint8_t* source = from.GetScanLine(y);
-    uint8_t* target = to.GetScanLine(y);
-    for (int x = 0; x < width; ++x) {
-      const int left = x / cellSize * cellSize;
-      const int mirrored = left + cellSize - 1 - (x - left);
-      target[x] = mirrored < width ? source[mirrored] : 0;
-    }
-  }
-}
-
 template <class T> T EntryOf(const std::vector<T>& table, int index) {
   return index >= 0 && index < static_cast<int>(table.size()) ? table[static_cast<size_t>(index)]
                                                               : T{};
@@ -45,6 +27,10 @@ TQorAnimationGraphic::TQorAnimationGraphic() {
 }
 
 void TQorAnimationGraphic::Clear() {
+  Animation = nullptr;
+  TargetFlash.clear();
+  ScreenFlash.clear();
+  ShakeScopes.clear();
   LoadedName.clear();
   LoadedCellSize = 0;
   Mirror = 0;
@@ -74,7 +60,7 @@ void TQorAnimationGraphic::LoadGraphic(const std::string& name) {
         FindResourceFile(name, Animation->LargeCells ? "Battle2" : "Battle", ImageExtensions);
     if (fileName.empty()) throw EFOpenError(CannotOpenFileText(name));
     Sheet.LoadFromFile(fileName, true);
-    MirrorCells(Sheet, MirroredSheet, cellSize);
+    MirroredSheet.LoadMirroredCells(Sheet, cellSize);
   } catch (...) {
     Sheet.Clear();
     MirroredSheet.Clear();

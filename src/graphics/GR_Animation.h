@@ -21,7 +21,7 @@ public:
   TQorAnimationGraphic(const TQorAnimationGraphic&) = delete;
   TQorAnimationGraphic& operator=(const TQorAnimationGraphic&) = delete;
 
-  // Forgets the loaded sheet; called when an animation stops.
+  // Forgets the animation and its sheet; called when an animation stops.
   void Clear();
   // withoutTables: the animation covers the whole battle screen, so no flash or shake applies.
   void SetAnimation(TQorAnimationItem* animation, int mirror, bool withoutTables);

@@ -345,6 +345,23 @@ void TVistrelSheet::Mirror() {
   Changed();
 }
 
+void TVistrelSheet::LoadMirroredCells(const TVistrelSheet& source, int cellWidth) {
+  SetSize(source.Width(), source.Height());
+  Palette = source.Palette;
+  UpdatePalette();
+  const int width = source.Width();
+  for (int y = 0; y < source.Height(); ++y) {
+    const uint8_t* from = source.GetScanLine(y);
+    uint8_t* to = GetScanLine(y);
+    for (int x = 0; x < width; ++x) {
+      const int left = x / cellWidth * cellWidth;
+      const int mirrored = left + cellWidth - 1 - (x - left);
+      to[x] = mirrored < width ? from[mirrored] : 0;
+    }
+  }
+  Changed();
+}
+
 namespace {
 
 // The part of a rectangle's rows and columns that lies inside a width x height sheet, as offsets

@@ -77,6 +77,10 @@ public:
   void LoadFromXyzResource(const std::string& resourceName, bool raiseErrors);
 
   void Mirror();
+  // Becomes a copy of the source, palette included, with every cell of the given width mirrored
+  // left to right in place; a cell cut off by the right edge is mirrored as a whole cell would
+  // be, its missing part coming in as index 0.
+  void LoadMirroredCells(const TVistrelSheet& source, int cellWidth);
   // Byte-for-byte comparison of two equally sized areas; no clipping.
   bool IsSameArea(const TPlatformRect& a, const TPlatformRect& b) const;
   // Every pixel index 0 (true when empty) / no pixel index 0; no clipping.

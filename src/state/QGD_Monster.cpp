@@ -491,12 +491,6 @@ void TQorgMonster::ResetTurnCounters() {
   for (int i = 0; i < GetCount(); ++i) GetItem(i)->TurnCount = 0;
 }
 
-void TQorgMonster::FlashMember(TQorgMonsterItem& member, const TAnimationFlash& flash,
-                               int shakeScope) {
-  member.StartFlash(flash[0], flash[1], flash[2], flash[3], 0);
-  if (shakeScope == 1) member.StartShake(3, 4, 30);
-}
-
 void TQorgMonster::Update() {
   for (int i = 0; i < GetCount(); ++i) GetItem(i)->Update();
   if (!AnimationRunning) return;
@@ -507,23 +501,7 @@ void TQorgMonster::Update() {
     if (AnimationCounter >= 20) AnimationRunning = false;
     return;
   }
-  const int f = AnimationCounter / 2;
-  const int frames = Renderer->Animation != nullptr ? Renderer->Animation->GetFrameCount() : 0;
-  bool goesOn = AnimationCounter < 2 * frames;
-  if (AnimationTarget == -2)
-    goesOn = goesOn && AnimationCounter < 2 * Renderer->GetLastTimingFrame();
-  if (!goesOn) {
-    AnimationRunning = false;
-    return;
-  }
-  const TAnimationFlash screen = Renderer->GetScreenFlash(f);
-  QorgScreen->StartFlash(screen[0], screen[1], screen[2], screen[3], 0, 0);
-  const TAnimationFlash target = Renderer->GetTargetFlash(f);
-  const int shakeScope = Renderer->GetShakeScope(f);
-  if (AnimationTarget >= 0 && AnimationTarget < GetCount())
-    FlashMember(*GetItem(AnimationTarget), target, shakeScope);
-  else if (AnimationTarget == -1)
-    for (int i = 0; i < GetCount(); ++i) FlashMember(*GetItem(i), target, shakeScope);
-  if (shakeScope == 2) QorgScreen->StartShake(3, 4, 30, 0);
-  if (AnimationCounter % 2 == 1) Renderer->PlayFrameSounds(f);
+  std::vector<TQorgUnitItem*> members;
+  for (int i = 0; i < GetCount(); ++i) members.push_back(GetItem(i));
+  AnimationRunning = StepBattleAnimation(*Renderer, AnimationCounter, AnimationTarget, members);
 }

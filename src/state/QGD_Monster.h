@@ -91,9 +91,6 @@ public:
   int AnimationTarget = 0; // member index; -1 all members; -2 the whole screen
   int32_t AnimationCounter = 0;
   int32_t TroopID = 0;
-
-private:
-  void FlashMember(TQorgMonsterItem& member, const TAnimationFlash& flash, int shakeScope);
 };
 
 extern TLink<TQorgMonster> QorgMonster;

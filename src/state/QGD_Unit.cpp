@@ -1,6 +1,7 @@
 #include "state/QGD_Unit.h"
 
 #include "data/DataBaseObj.h"
+#include "graphics/GR_Animation.h"
 #include "graphics/GR_System.h"
 #include "media/VistrelSheet.h"
 #include "platform/Random.h"
@@ -528,7 +529,14 @@ int32_t TQorgUnitItem::AttributeFactor(int32_t d, InSet inSet, const TQorgUnitIt
 }
 
 int32_t TQorgUnitItem::CalcAttackDamage(const TQorgUnitItem& target) const {
-  int32_t d = std::max(0, GetAttack() / 2 - target.GetDefense() / 4);
+  return CalcNormalDamage(
+      GetAttack(), [this](int32_t a) { return WeaponHasAttribute(a); }, target);
+}
+
+int32_t TQorgUnitItem::CalcNormalDamage(int32_t attack,
+                                        const std::function<bool(int32_t)>& hasAttribute,
+                                        const TQorgUnitItem& target) const {
+  int32_t d = std::max(0, attack / 2 - target.GetDefense() / 4);
   const auto condition = static_cast<TBattleCondition>(BattleSetup.BattleCondition);
   // The favoured row: front normally, back in a back attack, both when surrounding.
   auto inFavouredRow = [condition](int32_t row, int32_t normalRow) {
@@ -545,8 +553,7 @@ int32_t TQorgUnitItem::CalcAttackDamage(const TQorgUnitItem& target) const {
     }
   };
   if (IsHero() && inFavouredRow(Row, brFront)) d = d * 125 / 100;
-  d = AttributeFactor(
-      d, [this](int32_t a) { return WeaponHasAttribute(a); }, target);
+  d = AttributeFactor(d, hasAttribute, target);
   if (target.IsHero() && inFavouredRow(target.Row, brBack)) d = d * 75 / 100;
   return d;
 }
@@ -566,11 +573,12 @@ int32_t TQorgUnitItem::CalcSkillEffect(int32_t skill, TQorgUnitItem& target) {
   return p;
 }
 
-int32_t TQorgUnitItem::GetSkillCost(int32_t skill) const {
+int32_t TQorgUnitItem::GetSkillCost(int32_t skill, bool halving) const {
   const TQorSkillItem& s = *DBSkill->GetByID(skill);
-  if (s.CostIsPercent == 0) return HalvesSPCost() ? (s.SPCost + 1) / 2 : s.SPCost;
+  const bool halves = halving && HalvesSPCost();
+  if (s.CostIsPercent == 0) return halves ? (s.SPCost + 1) / 2 : s.SPCost;
   const int32_t cost = GetMaxSP() * s.CostPercent / 100;
-  return HalvesSPCost() ? cost / 2 : cost;
+  return halves ? cost / 2 : cost;
 }
 
 bool TQorgUnitItem::CanUseSkill(int32_t skill) {
@@ -701,4 +709,24 @@ void TQorgUnitItem::DrawPopup(TVistrelBoard& board, int originX, int originY) {
   if (PopupTimer <= 0 || PopupTimer > 127) return;
   const auto rise = static_cast<int>(std::trunc(Sin256(PopupTimer) * 8.0));
   board.Draw(originX + X - 18, originY + Y - rise, PopupSheet, {0, 0, 48, 16});
+}
+
+bool StepBattleAnimation(TQorAnimationGraphic& renderer, int32_t counter, int target,
+                         const std::vector<TQorgUnitItem*>& members) {
+  const int frames = renderer.Animation != nullptr ? renderer.Animation->GetFrameCount() : 0;
+  if (counter >= 2 * frames) return false;
+  if (target == -2 && counter >= 2 * renderer.GetLastTimingFrame()) return false;
+  const int f = counter / 2;
+  const TAnimationFlash screen = renderer.GetScreenFlash(f);
+  QorgScreen->StartFlash(screen[0], screen[1], screen[2], screen[3], 0, 0);
+  const TAnimationFlash flash = renderer.GetTargetFlash(f);
+  const int shakeScope = renderer.GetShakeScope(f);
+  for (int i = 0; i < static_cast<int>(members.size()); ++i) {
+    if (target != -1 && target != i) continue;
+    members[i]->StartFlash(flash[0], flash[1], flash[2], flash[3], 0);
+    if (shakeScope == 1) members[i]->StartShake(3, 4, 30);
+  }
+  if (shakeScope == 2) QorgScreen->StartShake(3, 4, 30, 0);
+  if (counter % 2 == 1) renderer.PlayFrameSounds(f);
+  return true;
 }

@@ -10,9 +10,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+class TQorAnimationGraphic;
 class TQorSkillItem;
 class TQorSystemGraphic;
 class TVistrelBoard;
@@ -114,8 +116,8 @@ public:
   virtual bool CanUseItem(int32_t item);
   virtual bool CanUseSkill(int32_t skill);
   // The SP the skill costs this battler: a share of its maximum or the fixed cost, halved when
-  // it halves SP costs.
-  int32_t GetSkillCost(int32_t skill) const;
+  // it halves SP costs (unless halving is off).
+  int32_t GetSkillCost(int32_t skill, bool halving = true) const;
   virtual void ChooseAction() = 0;
 
   // HP and SP.
@@ -219,6 +221,9 @@ public:
   int32_t PopupColor = 0;
 
 protected:
+  // A normal attack's damage with this attack and the attributes for which hasAttribute holds.
+  int32_t CalcNormalDamage(int32_t attack, const std::function<bool(int32_t)>& hasAttribute,
+                           const TQorgUnitItem& target) const;
   // A hero keeps a condition its equipment inflicts.
   virtual bool IsConditionHeldByEquipment(int32_t condition) const;
   // A hero re-applies its armour's conditions and refreshes its idle pose.
@@ -239,3 +244,9 @@ private:
   int32_t ApplyCombinedRule(int32_t v, bool attack) const;
   int32_t ApplyFirstRule(int32_t v, bool spirit) const;
 };
+
+// One tick of a battle animation played on battlers, its counter already raised: the flashes,
+// shakes and sounds of the frame. False once the animation has ended. target: an index of
+// members, -1 all of them, -2 the whole screen.
+bool StepBattleAnimation(TQorAnimationGraphic& renderer, int32_t counter, int target,
+                         const std::vector<TQorgUnitItem*>& members);
