@@ -238,9 +238,13 @@ void TQorgPlayerItem::Clear() {
   MovementKind = AfterimageKind = StrikeCount = 0;
   Ranged = 0;
   ProjectileArc = ProjectileTarget = ProjectileSpeed = 0;
+  PoseAnimationID = PoseAnimationCounter = 0;
+  PoseAnimationPose = 0;
   LastCommandID = ComboCommandID = 0;
   ComboCount = 1;
-  PoseAnimationCounter = 0;
+  AutomaticThisBattle = 0;
+  TotalStrikes = 0;
+  GraphicsLoaded = 0;
   const TQorPlayerItem* hero = DBPlayer != nullptr ? DBPlayer->FindItem(ID) : nullptr;
   if (hero == nullptr) return;
   Level = hero->InitialLevel;
@@ -459,28 +463,6 @@ int32_t TQorgPlayerItem::GetStatTotal() const {
   return GetAttack() + GetDefense() + GetSpirit() + GetAgility();
 }
 
-bool TQorgPlayerItem::WeaponHasAttribute(int32_t attribute) const {
-  for (int s : {esWeapon, esShield}) {
-    const TQorItemItem* item = EquippedItem(s);
-    if (item != nullptr && item->IsWeapon() && item->GetAttributeFlag(attribute) != 0) return true;
-  }
-  return false;
-}
-
-double TQorgPlayerItem::GetCriticalChance() const {
-  const TQorPlayerItem& hero = Hero();
-  double chance = hero.CriticalHits != 0 ? 100.0 / hero.GetCriticalDivisor() : 0;
-  const TQorItemItem* weapon = EquippedItem(CurrentHand == 1 ? esShield : esWeapon);
-  if (weapon != nullptr && weapon->IsWeapon()) chance += weapon->CriticalBonus;
-  return chance;
-}
-
-int32_t TQorgPlayerItem::GetHitRate() const {
-  const TQorItemItem* weapon = EquippedItem(CurrentHand == 1 ? esShield : esWeapon);
-  if (weapon == nullptr || !weapon->IsWeapon() || weapon->HitRate == -1) return 90;
-  return weapon->HitRate;
-}
-
 // Skills
 
 int32_t TQorgPlayerItem::GetSkill(int index) const {
@@ -627,16 +609,6 @@ void TQorgPlayerItem::AfterRecoverAll() {
   ApplyArmourConditions();
 }
 
-void TQorgPlayerItem::RefreshIdlePose() {
-  const int32_t top = GetTopCondition();
-  if (top == DeathCondition)
-    Pose = DeadPose;
-  else if (top != 0)
-    Pose = ConditionPose;
-  else
-    Pose = RememberedPose == 1 || RememberedPose == 2 || RememberedPose == 13 ? RememberedPose : 15;
-}
-
 // Usable items
 
 void TQorgPlayerItem::BuildItemList() {
@@ -688,6 +660,10 @@ void TQorgPlayerItem::SetBattleCommand(int position, int32_t id) {
 
 // The roster
 
+TQorgPlayer::TQorgPlayer() {
+  ResetHeroes();
+}
+
 void TQorgPlayer::ResetHeroes() {
   const int n = DBPlayer != nullptr ? DBPlayer->GetCount() : 0;
   for (int32_t id = 1; id <= n; ++id) GetOrCreate(id);
@@ -707,17 +683,6 @@ TQorgPlayerItem* TQorgPlayer::GetByIndex(int index) const {
 
 TQorgPlayerItem* TQorgPlayer::GetByID(int32_t id) const {
   return GetByIDOrRaise(id, SHeroNotFound);
-}
-
-void TQorgPlayer::ShowAnimation(int32_t animationId, int mirror, int target) {
-  AnimationID = animationId;
-  AnimationTarget = target;
-  AnimationCounter = 0;
-  if (animationId == 0)
-    AnimationGraphic->Clear();
-  else
-    AnimationGraphic->SetAnimation(DBAnimation->GetByID(animationId), mirror, target == -2);
-  AnimationRunning = true;
 }
 
 // Progression
@@ -919,8 +884,4 @@ void TQorgPlayerItem::ApplyStepEffects(int32_t stepCount) {
     }
   }
   if (flash) QorgScreen->StartFlash(31, 10, 10, 20, 6, 0);
-}
-
-void TQorgPlayerItem::ChooseAction() {
-  throw EInvalidOperation("A hero's automatic action cannot be chosen without the battle rules.");
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/Catalog.h"
+#include "data/QD_BattleMyCharacter.h"
 #include "data/QD_Player.h"
 #include "graphics/GR_Animation.h"
 #include "platform/SysUtils.h"
@@ -10,10 +11,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class TQorCBADataItem;
 class TQorItemItem;
 class TQorJobItem;
 
@@ -42,16 +45,41 @@ public:
   int32_t GetAttributeRank(int32_t attribute) const override;
   int32_t GetConditionRank(int32_t condition) const override;
   bool WeaponHasAttribute(int32_t attribute) const override;
+  int32_t GetWeaponConditionChance(int32_t condition) const override;
+  int32_t GetConditionResistance(int32_t condition) const override;
   double GetCriticalChance() const override;
   int32_t GetHitRate() const override;
   bool HasStrongDefense() const override { return StrongDefense != 0; }
+  bool HasFirstStrike() const override;
+  bool AttacksTwice() const override;
+  bool AttacksAll() const override;
+  bool IgnoresEvasion() const override;
+  bool PreventsCritical() const override;
+  bool RaisesEvasion() const override;
+  bool HalvesSPCost() const override;
+  bool NoTerrainDamage() const override;
+  int32_t GetWeaponSPCost() const override;
   bool IsSameSide(const TQorgUnitItem& other) const override { return other.IsHero(); }
   bool IsHero() const override { return true; }
   bool IsMonster() const override { return false; }
   bool CanUseItem(int32_t item) override;
-  // The automatic choice needs the hero battle rules and the troop, which do not exist yet;
-  // nothing asks a hero for it until the battle does. Raises EInvalidOperation.
+  // The automatic action: under a random-attack condition, or the best scored skill or attack.
   void ChooseAction() override;
+
+  // Battle rules of the hand now striking (QGD_PlayerBattle.cpp)
+  bool HandHasAttribute(int32_t attribute) const;
+  int32_t GetHandConditionChance(int32_t condition) const;
+  // A normal attack with the weapon of the hand now striking.
+  int32_t CalcHandAttackDamage(const TQorgUnitItem& target) const;
+  int32_t GetFirstHandAnimation() const;
+  // 0 when no second strike follows.
+  int32_t GetSecondHandAnimation() const;
+  double ScoreSkill(int32_t skill);
+  double ScoreSkillOnTarget(int32_t skill, TQorgUnitItem& target);
+  double ScoreAttack();
+  double ScoreAttackOnTarget(const TQorgUnitItem& target);
+  static int32_t GetInitialFacing(int32_t condition, int index);
+  int32_t GetBattleFacing(int32_t condition, int index) const;
 
   // Names and looks
   void SetName(const std::string& name);
@@ -149,7 +177,15 @@ public:
   int32_t CurrentHand = 0;
 
   // Battle sprite: motion and timing (QGD_PlayerSprite.cpp)
+  // Loads the pose strips of the hero's battler set and the strips of the weapons it holds.
+  void LoadBattleGraphics();
+  void InitBattle();
+  void RefreshIdlePose() override;
   int32_t GetDrawOrder() const { return Y + 24; }
+  void Draw(TVistrelBoard& board);
+  void DrawAnimation(TVistrelBoard& board, TQorAnimationGraphic& graphic, int32_t animationId,
+                     int frame);
+  bool UsesAnimationPose() const;
   // The jump or run to the target; true on arrival.
   bool StepForward();
   // The way back home; true on arrival.
@@ -170,6 +206,10 @@ public:
   // and its newest position becomes the hero's.
   std::array<bool, 3> AdvanceTrail();
 
+  // Sheet Facing * 32 + set pose: three 48x48 cells, the second half mirrored cell by cell.
+  std::array<TVistrelSheet, 2 * BattlerPoseCount> PoseSheets;
+  // Weapon, its mirror, projectile, its mirror: slot 0, then slot 1; three 64x64 cells each.
+  std::array<TVistrelSheet, 8> WeaponSheets;
   int32_t StripFrame = 0;
   int32_t StrikesDone = 0, StrikesApplied = 0;
   int32_t ProjectileFrames = 20;
@@ -178,21 +218,44 @@ public:
   int32_t MovementKind = 0, AfterimageKind = 0, StrikeCount = 0;
   uint8_t Ranged = 0;
   int32_t ProjectileArc = 0, ProjectileTarget = 0, ProjectileSpeed = 0;
+  std::unique_ptr<TQorAnimationGraphic> PoseAnimation = std::make_unique<TQorAnimationGraphic>();
+  int32_t PoseAnimationID = 0;
   int32_t PoseAnimationCounter = 0;
-
+  uint8_t PoseAnimationPose = 0;
   // The battle command chosen this turn (-1 for an automatic action), and the combo an event
   // set: the command that repeats and how often.
   int32_t LastCommandID = 0;
-  int32_t ComboCommandID = 0;
-  int32_t ComboCount = 1;
+  int32_t ComboCommandID = 0, ComboCount = 1;
+  uint8_t AutomaticThisBattle = 0;
+  int32_t TotalStrikes = 0;
+  uint8_t GraphicsLoaded = 0;
 
 protected:
   bool IsConditionHeldByEquipment(int32_t condition) const override;
   void AfterRecoverAll() override;
-  void RefreshIdlePose() override;
 
 private:
+  friend class TQorgPlayer;
   const TQorPlayerItem& Hero() const;
+  // The item in slot CurrentHand when it is a weapon, else nullptr.
+  const TQorItemItem* HandWeapon() const;
+  // Whether a weapon in slot 0 or 1, or an armour item of slots 1 to 4, satisfies test.
+  bool AnyWeapon(const std::function<bool(const TQorItemItem&)>& test) const;
+  bool AnyArmour(const std::function<bool(const TQorItemItem&)>& test) const;
+  // The hero's place in the party; 0 outside it.
+  int PartyIndex() const;
+  // The home position for party index k of n.
+  void PlaceHome(int k, int n);
+  // The hero's battler set; nullptr when it names none.
+  const TQorAnimation2Item* BattleSet() const;
+  const TQorBattleMyCharacterItem* SetPoseEntry() const;
+  // The hero's battle-animation entry of the weapon in the slot; nullptr without one.
+  const TQorCBADataItem* WeaponEntry(int slot) const;
+  // The strike pose's weapon shows a battle animation instead of the body strip.
+  bool IsAnimatedWeapon(int slot) const;
+  void LoadWeaponStrips(int slot, const TQorAnimation2Item& set);
+  int PoseAnimationFrames() const;
+  void DrawStrip(TVistrelBoard& board, TVistrelSheet& sheet, int x, int y, int cell, int size);
   // The class when one is set, else nullptr: the hero's own record holds the curves.
   const TQorJobItem* CurveJob() const;
   const TQorItemItem* EquippedItem(int slot) const;
@@ -215,24 +278,34 @@ private:
   bool ReadSkills = false, ReadEquipment = false, ReadCommands = false, ReadConditions = false;
 };
 
-// The roster: one hero state per database hero.
+// The roster: one hero state per database hero, and the battle animation played on heroes.
 class TQorgPlayer : public TCatalogOf<TQorgPlayerItem> {
 public:
-  TQorgPlayer() { ResetHeroes(); }
+  TQorgPlayer();
   void ResetHeroes();
   void LoadFromStream(TMemoryStream& stream) override;
   TQorgPlayerItem* GetByIndex(int index) const;
   TQorgPlayerItem* GetByID(int32_t id) const;
 
-  // The battle animation on the heroes: target a party index, -1 every hero, -2 the whole
-  // screen; id 0 shows none.
+  // The party's battle services (QGD_PlayerBattle.cpp)
+  // Places the party at battle start, after the troop has been chosen.
+  void SetupBattle();
+  void RefreshFacing();
+  // Places the party again after a member joined during the battle.
+  void Relayout();
+  // target: a party index, -1 all heroes, -2 the whole screen.
   void ShowAnimation(int32_t animationId, int mirror, int target);
+  void StopAnimation();
+  void ResetTurnCounters();
 
   std::unique_ptr<TQorAnimationGraphic> AnimationGraphic = std::make_unique<TQorAnimationGraphic>();
   int32_t AnimationID = 0;
-  int AnimationTarget = 0;
-  int32_t AnimationCounter = 0; // half-frames
+  int32_t AnimationTarget = 0;
+  int32_t AnimationCounter = 0;
   bool AnimationRunning = false;
 };
 
 extern TLink<TQorgPlayer> QorgPlayer;
+
+// The party's members or the troop's, in order.
+std::vector<TQorgUnitItem*> GetBattleSide(bool party);

@@ -1,11 +1,13 @@
-// The hero's battle sprite: the walk, jump or run to the target and back, the row step, the
-// strip cell of each pose and the flight of ranged shots.
+// The hero's battle sprite: its pose and weapon strips, the walk, jump or run to the target and
+// back, the row step, the strip cell of each pose and the flight of ranged shots.
 #include "data/DataBaseObj.h"
+#include "data/QD_Animation.h"
 #include "data/QD_Battle.h"
 #include "data/QD_BattleMyCharacter.h"
 #include "data/QD_Item.h"
 #include "data/QD_Skill.h"
 #include "data/QD_Status.h"
+#include "data/RuntimeData.h"
 #include "media/VistrelSheet.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_Player.h"
@@ -213,4 +215,120 @@ int32_t TQorgPlayerItem::GetSetPose() const {
   default:
     return bpIdleStance;
   }
+}
+
+// Graphics
+
+namespace {
+
+constexpr int BodyCell = 48;
+constexpr int WeaponCell = 64;
+
+// The strip of three cells at the row of an image file, and its cell-by-cell mirror. A missing
+// or unreadable file leaves both sheets empty.
+void LoadStrip(TVistrelSheet& sheet, TVistrelSheet& mirror, const std::string& folder,
+               const std::string& name, int row, int cell) {
+  sheet.Transparent = mirror.Transparent = true;
+  sheet.SetSize(cell * 3, cell);
+  sheet.Clear();
+  mirror.SetSize(cell * 3, cell);
+  mirror.Clear();
+  const std::string fileName = FindResourceFile(name, folder, ImageExtensions);
+  if (fileName.empty()) return;
+  sheet.LoadFromFileAt(fileName, 0, row * cell, false);
+  mirror.LoadMirroredCells(sheet, cell);
+}
+
+} // namespace
+
+const TQorAnimation2Item* TQorgPlayerItem::BattleSet() const {
+  return DBAnimation2->FindItem(GetBattleGraphicSet());
+}
+
+const TQorBattleMyCharacterItem* TQorgPlayerItem::SetPoseEntry() const {
+  const TQorAnimation2Item* set = BattleSet();
+  const int pose = GetSetPose();
+  if (set == nullptr || pose < 0 || pose >= set->Poses.GetCount()) return nullptr;
+  return set->Poses.GetItem(pose);
+}
+
+const TQorCBADataItem* TQorgPlayerItem::WeaponEntry(int slot) const {
+  const TQorItemItem* weapon = EquippedItem(slot);
+  if (weapon == nullptr || !weapon->IsWeapon()) return nullptr;
+  return weapon->HeroAnimations.FindItem(ID);
+}
+
+bool TQorgPlayerItem::IsAnimatedWeapon(int slot) const {
+  const TQorCBADataItem* entry = WeaponEntry(slot);
+  return entry != nullptr && (entry->WeaponShowsAnimation == 1 || entry->WeaponGraphic >= 0) &&
+         entry->WeaponShowsAnimation != 0;
+}
+
+void TQorgPlayerItem::LoadWeaponStrips(int slot, const TQorAnimation2Item& set) {
+  TVistrelSheet* sheets = &WeaponSheets[slot * 4];
+  for (int i = 0; i < 4; ++i) {
+    sheets[i].SetSize(0, 0);
+    sheets[i].Transparent = true;
+  }
+  const TQorCBADataItem* entry = WeaponEntry(slot);
+  if (entry == nullptr || entry->WeaponGraphic < 0) return;
+  auto load = [&](int graphic, TVistrelSheet& sheet, TVistrelSheet& mirror) {
+    if (graphic < 0 || graphic >= set.Weapons.GetCount()) return;
+    const TQorCBAWeaponItem& strip = *set.Weapons.GetItem(graphic);
+    LoadStrip(sheet, mirror, "BattleWeapon", strip.FileName, strip.Row, WeaponCell);
+  };
+  load(entry->WeaponGraphic, sheets[0], sheets[1]);
+  if (entry->Ranged != 0) load(entry->ProjectileGraphic, sheets[2], sheets[3]);
+}
+
+void TQorgPlayerItem::LoadBattleGraphics() {
+  ApplyArmourConditions();
+  for (TVistrelSheet& sheet : PoseSheets) sheet.SetSize(0, 0);
+  for (TVistrelSheet& sheet : WeaponSheets) sheet.SetSize(0, 0);
+  const TQorAnimation2Item* set = BattleSet();
+  if (set == nullptr) return;
+  for (int i = 0; i < BattlerPoseCount && i < set->Poses.GetCount(); ++i) {
+    const TQorBattleMyCharacterItem& pose = *set->Poses.GetItem(i);
+    LoadStrip(PoseSheets[i], PoseSheets[i + BattlerPoseCount], "BattleCharSet", pose.FileName,
+              pose.Row, BodyCell);
+  }
+  LoadWeaponStrips(esWeapon, *set);
+  LoadWeaponStrips(esShield, *set);
+}
+
+void TQorgPlayerItem::InitBattle() {
+  ActionState = 0;
+  PoseAnimationPose = 18;
+  PopupTimer = 0;
+  RememberedPose = 0;
+  if (GraphicsLoaded != 0) return;
+  AutomaticThisBattle = GetBattleServices().IsPartyAuto() || AutoBattle != 0 ? 1 : 0;
+  RequestedRow = Row;
+  StartFlash(0, 0, 0, 0, 0);
+  LoadBattleGraphics();
+  GraphicsLoaded = 1;
+}
+
+void TQorgPlayerItem::RefreshIdlePose() {
+  const int32_t top = GetTopCondition();
+  if (top == DeathCondition)
+    Pose = DeadPose;
+  else if (top != 0)
+    Pose = ConditionPose;
+  else
+    Pose = RememberedPose == 1 || RememberedPose == 2 || RememberedPose == 13 ? RememberedPose : 15;
+}
+
+int TQorgPlayerItem::PoseAnimationFrames() const {
+  return PoseAnimation->Animation != nullptr ? PoseAnimation->Animation->GetFrameCount() : 0;
+}
+
+bool TQorgPlayerItem::UsesAnimationPose() const {
+  if (Pose == 1 || Pose == 2) {
+    const TQorCBADataItem* entry = WeaponEntry(Pose == 1 ? esWeapon : esShield);
+    if (entry != nullptr && (entry->WeaponShowsAnimation == 1 || entry->WeaponGraphic >= 0))
+      return entry->WeaponShowsAnimation != 0;
+  }
+  const TQorBattleMyCharacterItem* pose = SetPoseEntry();
+  return pose != nullptr && pose->ShowsAnimation != 0 && PoseAnimationID > 0;
 }
