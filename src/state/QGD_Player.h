@@ -182,10 +182,20 @@ public:
   void InitBattle();
   void RefreshIdlePose() override;
   int32_t GetDrawOrder() const { return Y + 24; }
+  // One battle frame: effects, row change, pose rules, the action's motion and strikes.
+  void Update();
   void Draw(TVistrelBoard& board);
   void DrawAnimation(TVistrelBoard& board, TQorAnimationGraphic& graphic, int32_t animationId,
                      int frame);
+  void SetPoseAnimation(int32_t animationId, int32_t mirror);
+  bool IsPoseFinished();
   bool UsesAnimationPose() const;
+  // The strikes of poses 1, 2 and 5; true when they are over.
+  bool RunStrikes();
+  void StrikeAttack();
+  void StrikeSkill();
+  void PlayWeaponAnimation(int32_t animationId);
+  void RunAway();
   // The jump or run to the target; true on arrival.
   bool StepForward();
   // The way back home; true on arrival.
@@ -254,6 +264,14 @@ private:
   // The strike pose's weapon shows a battle animation instead of the body strip.
   bool IsAnimatedWeapon(int slot) const;
   void LoadWeaponStrips(int slot, const TQorAnimation2Item& set);
+  void ApplyPoseRules();
+  void RunActionMachine();
+  void StartStriking();
+  void StrikeWithSecondHand();
+  void EndMotion(uint8_t returnPose);
+  void AdvancePoseAnimation();
+  // The weapon animation of the hand now striking.
+  int32_t GetHandAnimation() const;
   int PoseAnimationFrames() const;
   void DrawStrip(TVistrelBoard& board, TVistrelSheet& sheet, int x, int y, int cell, int size);
   // The class when one is set, else nullptr: the hero's own record holds the curves.
@@ -296,6 +314,8 @@ public:
   // target: a party index, -1 all heroes, -2 the whole screen.
   void ShowAnimation(int32_t animationId, int mirror, int target);
   void StopAnimation();
+  // Each member's sprite, then the animation.
+  void Update();
   void ResetTurnCounters();
 
   std::unique_ptr<TQorAnimationGraphic> AnimationGraphic = std::make_unique<TQorAnimationGraphic>();

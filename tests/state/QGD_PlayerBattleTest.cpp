@@ -708,6 +708,49 @@ TEST_F(PartyBattleTest, RelayoutPlacesTheNewMemberAndKeepsTheOthers) {
   EXPECT_EQ(newcomer.AutomaticThisBattle, 1);
 }
 
+TEST_F(PartyBattleTest, AnimationOnHeroesFlashesTheTargetsAndEnds) {
+  DBAnimation->Reset(1); // 20 frames
+  TQorAnimationTimingItem& timing = *DBAnimation->GetByID(1)->Timings.Append();
+  timing.Frame = 3;
+  timing.FlashScope = 1;
+  timing.FlashRed = 31;
+  timing.FlashStrength = 12;
+  timing.ShakeScope = 1;
+  const struct {
+    int target;
+    std::array<bool, 3> flashed;
+    int ticks;
+  } cases[] = {{1, {false, true, false}, 40}, {-1, {true, true, true}, 40}, {-2, {}, 6}};
+  // The whole screen: no battler flashes, and it stops after the last timing (frame 3).
+  for (const auto& c : cases) {
+    for (int k = 0; k < 3; ++k) {
+      Hero(k).StartFlash(0, 0, 0, 0, 0);
+      Hero(k).StartShake(0, 0, 0);
+    }
+    State.Heroes->ShowAnimation(1, 0, c.target);
+    std::array<bool, 3> flashed{}, shaken{};
+    int ticks = 0;
+    while (State.Heroes->AnimationRunning && ticks < 100) {
+      State.Heroes->Update();
+      ++ticks;
+      for (int k = 0; k < 3; ++k) {
+        flashed[k] = flashed[k] || Hero(k).FlashRed == 31;
+        shaken[k] = shaken[k] || Hero(k).ShakeFrames > 0;
+      }
+    }
+    EXPECT_EQ(ticks, c.ticks) << c.target;
+    EXPECT_EQ(flashed, c.flashed) << c.target;
+    EXPECT_EQ(shaken, c.flashed) << c.target;
+  }
+  State.Heroes->ShowAnimation(1, 0, 0);
+  State.Heroes->StopAnimation();
+  EXPECT_FALSE(State.Heroes->AnimationRunning);
+  EXPECT_EQ(State.Heroes->AnimationGraphic->Animation, nullptr);
+  State.Heroes->ShowAnimation(0, 0, 0); // nothing to show: over at the next frame
+  State.Heroes->Update();
+  EXPECT_FALSE(State.Heroes->AnimationRunning);
+}
+
 TEST_F(PartyBattleTest, TurnCountersOfTheParty) {
   for (int k = 0; k < 3; ++k) Hero(k).TurnCount = 4;
   State.Party->RemoveMember(3);

@@ -24,9 +24,11 @@ TStateObjects::TStateObjects() {
   Install(QorgPartyInfo, Party);
   Install(QorgTeleport, Teleport);
   Install(QorgMonster, Troop);
+  Install(QorgBattleScripter, BattleScripter);
 }
 
 TStateObjects::~TStateObjects() {
+  QorgBattleScripter = nullptr;
   QorgMonster = nullptr;
   QorgTeleport = nullptr;
   QorgPartyInfo = nullptr;

@@ -8,6 +8,7 @@
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_Screen.h"
+#include "state/QGD_Scripter.h"
 #include "state/QGD_System.h"
 #include "state/QGD_Teleport.h"
 
@@ -28,4 +29,5 @@ public:
   std::unique_ptr<TQorgPartyInfo> Party;
   std::unique_ptr<TQorgTeleport> Teleport;
   std::unique_ptr<TQorgMonster> Troop;
+  std::unique_ptr<TQorgBattleScripter> BattleScripter;
 };
