@@ -14,6 +14,7 @@
 #include "platform/PlatformIni.h"
 #include "platform/Random.h"
 #include "platform/VirtualKeys.h"
+#include "scenes/QS_Battle.h"
 #include "scenes/QS_Debug.h"
 #include "scenes/QS_Field.h"
 #include "scenes/QS_GameOver.h"
@@ -108,6 +109,7 @@ void TFormQorGameMain::CreateScenes() {
   // A scene a test has put in place is kept.
   if (Scenes[scField] == nullptr) Scenes[scField] = QorFieldScene = new TQorFieldScene();
   if (Scenes[scMenu] == nullptr) Scenes[scMenu] = QorMenuScene = new TQorMenuScene();
+  if (Scenes[scBattle] == nullptr) Scenes[scBattle] = QorBattleScene = new TQorBattleScene();
   if (Scenes[scShop] == nullptr) Scenes[scShop] = QorShopScene = new TQorShopScene();
   if (Scenes[scName] == nullptr) Scenes[scName] = QorNameScene = new TQorNameScene();
   if (Scenes[scSaveFile] == nullptr)
@@ -148,6 +150,9 @@ void TFormQorGameMain::FormDestroy() {
   if (Scenes[scMenu] == QorMenuScene) Scenes[scMenu] = nullptr;
   delete QorMenuScene;
   QorMenuScene = nullptr;
+  if (Scenes[scBattle] == QorBattleScene) Scenes[scBattle] = nullptr;
+  delete QorBattleScene;
+  QorBattleScene = nullptr;
   if (Scenes[scShop] == QorShopScene) Scenes[scShop] = nullptr;
   delete QorShopScene;
   QorShopScene = nullptr;

@@ -10,6 +10,7 @@
 #include "graphics/QS_Base.h"
 #include "media/VistrelSheet.h"
 #include "state/QGD_Panorama.h"
+#include "state/QGD_Scripter.h"
 #include "state/SceneServices.h"
 
 #include <array>
@@ -35,12 +36,6 @@ enum TBattleResult : int32_t {
   bresEscape = 1,
   bresDefeat = 2,
   bresEnded = 3, // by the end-battle command or a battle timer
-};
-
-enum TBattleEventTiming : int32_t {
-  betBeforeAction = 1,
-  betAfterAction = 2,
-  betBattleStart = 3,
 };
 
 // The battle settings' window layout.
@@ -280,6 +275,32 @@ public:
   // The battle settings' translucent-windows (gauge-style) option in effect for this battle;
   // layout 0 never has it. The database keeps its own value.
   bool TranslucentWindows = false;
+
+  // A gauge's gain in one frame for a battler of the agility among battlers whose agilities
+  // sum to agilitySum; a divisor that truncates to 0 fills the gauge at once.
+  static int32_t GaugeGain(int32_t agilitySum, int32_t agility);
+  // Whether a monster's item drops for a roll of R(100): a chance of 0 never drops.
+  static bool DropsItem(int32_t chance, int32_t roll) { return chance > 0 && chance >= roll; }
+  // The escape chance at battle start from the two sides' average agilities.
+  static int32_t InitialEscapeChance(int32_t troopAgility, int32_t partyAgility);
+  // Into the first empty one of slots 0..3 unless an earlier slot holds the hero.
+  void AddReadyHero(int32_t partyIndex);
+  // The later slots move up.
+  void RemoveReadySlot(int slot);
+
+private:
+  std::array<TQorWindow*, 8> Windows();
+  void UpdatePartyCommand();
+  void ReturnToPartyCommand();
+  void DrawPartyCommands();
+  void UpdateTimers();
+  void ReturnToField(int32_t result, bool fromEvent);
+  void RemoveBattleConditionsOfArmour();
+  std::vector<TOrder> DrawOrder() const;
+  void DrawAnimations(TVistrelBoard& board, const std::vector<TOrder>& order);
+  int32_t PartyIndexOf(int32_t heroId) const;
+  void DrawTargetCursor();
+  void DrawTimers();
 };
 
 extern TQorBattleScene* QorBattleScene;

@@ -9,6 +9,7 @@
 #include "media/VistrelDraw.h"
 #include "scenes/GameMain.h"
 #include "scenes/MOLVEN.h"
+#include "scenes/QS_Battle.h"
 #include "state/QGD_Character.h"
 #include "state/QGD_CmnEvent.h"
 #include "state/QGD_Map.h"
@@ -101,6 +102,8 @@ std::vector<std::pair<const char*, const void*>> ProgramWideCells() {
       {"TransitionState", TransitionState},
       {"ScripterHost", ScripterHost},
       {"FieldServices", FieldServices},
+      {"QorBattleScene", QorBattleScene},
+      {"BattleServices", BattleServices},
   };
 }
 
