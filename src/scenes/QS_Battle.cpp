@@ -198,7 +198,7 @@ void TQorBattleScene::DrawPartyCommands() {
   for (int row = 0; row < PartyCommandCount; ++row) {
     const bool grey = row == 2 && !CanPartyEscape();
     PartyCommandWindow.DrawText(8, top + row * height, words.GetTerm(terms[row]), grey ? 3 : 0,
-                                false);
+                                true);
   }
 }
 
@@ -272,13 +272,13 @@ void TQorBattleScene::ChooseFight() {
   PartyAuto = false;
   for (int i = 0; i < Party().MemberCount; ++i) {
     TQorgPlayerItem& hero = *Party().GetMember(i);
-    hero.AutomaticThisBattle = hero.AutoBattle != 0;
+    hero.AutomaticThisBattle = hero.AutoBattle;
   }
 }
 
 void TQorBattleScene::ChooseAuto() {
   PartyAuto = true;
-  for (int i = 0; i < Party().MemberCount; ++i) Party().GetMember(i)->AutomaticThisBattle = true;
+  for (int i = 0; i < Party().MemberCount; ++i) Party().GetMember(i)->AutomaticThisBattle = 1;
 }
 
 void TQorBattleScene::SlideWindowsOut() {
@@ -410,7 +410,7 @@ void TQorBattleScene::DrawAnimations(TVistrelBoard& board, const std::vector<TOr
       if (onHeroes) {
         const int member = PartyIndexOf(entry.Index);
         if (target >= 0 && member != target) continue;
-        heroes.GetByID(entry.Index)->DrawAnimation(board, graphic, animation, frame);
+        heroes.GetByID(entry.Index)->DrawAnimation(board, graphic, id, frame);
       } else {
         if (target >= 0 && entry.Index != target) continue;
         troop.GetByIndex(entry.Index)->DrawAnimation(board, graphic, id, frame);

@@ -6,10 +6,10 @@
 #include "platform/VirtualKeys.h"
 #include "scenes/QS_Field.h"
 #include "scenes/SceneTestSupport.h"
+#include "state/GraphicsLinks.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
-#include "state/GraphicsLinks.h"
 #include "state/QGD_Scripter.h"
 #include "support/ScriptLines.h"
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int SlimeTroop = 1, SlimeAndBatTroop = 2, TwoBatsTroop = 3;
+constexpr int SlimeTroop = 1, SlimeAndBatTroop = 2, TwoBatsTroop = 3, WispTroop = 4;
 constexpr int32_t EndBattleCode = 13410;
 
 // The battle fixture: two heroes and a slime of agility 50, a bat of 100, layout 1.
@@ -392,4 +392,31 @@ TEST_F(BattleFlowTest, ThePartyCommandEscapesOnlyWhenAllowed) {
   EXPECT_GT(RunUntilSceneLeft(100), 0);
   EXPECT_EQ(BattleSetup.Result, bresEscape);
   EXPECT_EQ(Party().EscapeCount, 1);
+}
+
+TEST_F(BattleFlowTest, FightFromThePartyCommandStartsTheGauges) {
+  StartBattle();
+  PressKey(*Scene, VK_DOWN);
+  Frame(*Scene);
+  EXPECT_EQ(Scene->PartyCommandWindow.CursorIndex, 1);
+  PressKey(*Scene, VK_UP);
+  Frame(*Scene);
+  ASSERT_EQ(Scene->PartyCommandWindow.CursorIndex, 0);
+  PressKey(*Scene, VK_RETURN);
+  Frame(*Scene);
+  EXPECT_EQ(Scene->BattleState, bsGauges);
+  EXPECT_FALSE(Scene->PartyAuto);
+  EXPECT_FALSE(Scene->PartyCommandWindow.CursorActive);
+  EXPECT_EQ(Scene->PartyCommandWindow.X, -76) << "slid out";
+}
+
+TEST_F(BattleFlowTest, ATroopWithoutALivingMemberIsWonWithNothingGained) {
+  BattleSetup.TroopId = WispTroop;
+  const int32_t gold = Party().Gold;
+  TapDecisionWhileRunning();
+  const int before = FrameNumber();
+  EXPECT_GT(RunUntilSceneLeft(600), 0);
+  EXPECT_GT(FrameNumber() - before, 60) << "shown after the countdown";
+  EXPECT_EQ(BattleSetup.Result, bresVictory);
+  EXPECT_EQ(Party().Gold, gold);
 }
