@@ -294,6 +294,8 @@ private:
   void ReturnToPartyCommand();
   void DrawPartyCommands();
   void UpdateTimers();
+  // The test-play debugger inside the battle, until it hands back.
+  void RunDebugger();
   void ReturnToField(int32_t result, bool fromEvent);
   void RemoveBattleConditionsOfArmour();
   std::vector<TOrder> DrawOrder() const;

@@ -8,7 +8,10 @@
 #include "data/QD_Vocabulary.h"
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
+#include "platform/Platform.h"
 #include "platform/Random.h"
+#include "platform/VirtualKeys.h"
+#include "scenes/QS_Debug.h"
 #include "scenes/QS_Field.h"
 #include "scenes/SceneSupport.h"
 #include "state/QGD_Event.h"
@@ -173,6 +176,23 @@ void TQorBattleScene::UpdateFrame() {
   BackPanorama.Update();
   FrontPanorama.Update();
   UpdateTimers();
+  if (IsTestPlay && Platform().IsKeyDown(VK_F9)) RunDebugger();
+}
+
+void TQorBattleScene::RunDebugger() {
+  TQorgSystem& system = *QorgSystem;
+  TQorDebugScene& debug = Linked(QorDebugScene, "QorDebugScene");
+  system.Scene = scDebug;
+  // The debugger hands back to the battle while a troop is set up.
+  while (system.Scene == scDebug) {
+    GameInput->Update();
+    debug.Update();
+    if (GameDisplay->GetLag() < GameDisplay->MaxLag() / 2) {
+      debug.Draw();
+      GameDisplay->Present();
+    }
+    GameDisplay->WaitFrame();
+  }
 }
 
 void TQorBattleScene::UpdateTimers() {

@@ -4,6 +4,7 @@
 #include "data/QD_Battle.h"
 #include "data/QD_MonGroup.h"
 #include "platform/VirtualKeys.h"
+#include "scenes/QS_Debug.h"
 #include "scenes/QS_Field.h"
 #include "scenes/SceneTestSupport.h"
 #include "state/GraphicsLinks.h"
@@ -419,4 +420,27 @@ TEST_F(BattleFlowTest, ATroopWithoutALivingMemberIsWonWithNothingGained) {
   EXPECT_GT(FrameNumber() - before, 60) << "shown after the countdown";
   EXPECT_EQ(BattleSetup.Result, bresVictory);
   EXPECT_EQ(Party().Gold, gold);
+}
+
+TEST_F(BattleFlowTest, F9InTestPlayRunsTheDebuggerInsideTheBattleUntilItHandsBack) {
+  TQorDebugScene debugger;
+  QorDebugScene = &debugger;
+  IsTestPlay = true;
+  StartBattle();
+  std::vector<int> scenes;
+  const int start = FrameNumber();
+  Headless->SetFrameHook([&](int frame) {
+    scenes.push_back(QorgSystem->Scene);
+    if (frame == start + 3) Headless->QueueKey(VK_F9, false);
+    if (frame == start + 20) Headless->QueueKey(VK_ESCAPE, true);
+    if (frame == start + 22) Headless->QueueKey(VK_ESCAPE, false);
+  });
+  Headless->QueueKey(VK_F9, true);
+  Frame(*Scene); // the key arrives with this frame's wait
+  Frame(*Scene);
+  IsTestPlay = false;
+  QorDebugScene = nullptr;
+  EXPECT_EQ(QorgSystem->Scene, scBattle);
+  EXPECT_NE(std::find(scenes.begin(), scenes.end(), scDebug), scenes.end());
+  EXPECT_TRUE(Scene->Started) << "the battle goes on";
 }
