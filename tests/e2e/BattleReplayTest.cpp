@@ -1,0 +1,65 @@
+// Battles played by the headless runner on the battle fixture: an ambush on the field whose
+// troop page ends the battle, and what the end leaves in the game state.
+#include "molven-data/Json.h"
+#include "platform/PlatformFiles.h"
+#include "support/DataTool.h"
+#include "support/GameStateFixture.h"
+#include "support/Golden.h"
+#include "support/RunProgram.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// New Game at frame 220; the ambush starts its battle on the first field frame.
+constexpr const char* NewGameKeys = "220 RETURN down\n222 RETURN up\n";
+
+class BattleReplayTest : public ::testing::Test {
+protected:
+  TProgramResult Replay(const std::string& keys, const std::vector<std::string>& options,
+                        const std::vector<std::string>& player) {
+    std::vector<std::string> args{FixtureGameFolder("battle"), "--fast", "--input",
+                                  Work.Write("keys.txt", keys)};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back("--");
+    args.insert(args.end(), player.begin(), player.end());
+    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
+  }
+  std::string Shot(const std::string& name) { return Work.Path() + name + ".png"; }
+  std::string ShotAt(int frame, const std::string& name) {
+    return std::to_string(frame) + ":" + Shot(name);
+  }
+  // The scene, the switches and the party's counters of a save the replay wrote.
+  std::string SavedSceneSwitchesAndCounters(const std::string& save) {
+    setenv("MOLVEN_GAME_DIR", FixtureGameFolder("battle").c_str(), 1);
+    const int status = RunDataTool(Work, "dump '" + save + "'");
+    unsetenv("MOLVEN_GAME_DIR");
+    EXPECT_EQ(status, 0) << ReadWholeFile(Work.Path() + "err");
+    const TJsonValue dump = ParseJson(ReadWholeFile(Work.Path() + "out"));
+    TJsonValue picked = TJsonValue::Object();
+    const TJsonValue& system = *dump.Find("QorgSystem");
+    picked.Add("Scene", *system.Find("Scene"));
+    picked.Add("Switches", *system.Find("Switches"));
+    const TJsonValue& party = *dump.Find("QorgPartyInfo");
+    for (const char* counter :
+         {"BattleCount", "VictoryCount", "EscapeCount", "DefeatCount", "TurnCount"})
+      picked.Add(counter, *party.Find(counter));
+    return WriteJson(picked);
+  }
+  TTempFolder Work;
+  TTempFolder Config;
+};
+
+} // namespace
+
+TEST_F(BattleReplayTest, AnAmbushEndedByItsTroopsPageGoesBackToTheFieldAndItsEventGoesOn) {
+  const std::string save = Work.Path() + "back.qsd";
+  TProgramResult result =
+      Replay(NewGameKeys, {"--frames", "620", "--save", "600:" + save}, {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  // Back on the field (scene 0) with one battle counted under no outcome; the event after its
+  // battle line turned switch 1 on.
+  EXPECT_TRUE(MatchesGoldenText("BattleReplayAmbush.json", SavedSceneSwitchesAndCounters(save)));
+}
