@@ -408,7 +408,7 @@ void TQorBattleScene::DrawAnimations(TVistrelBoard& board, const std::vector<TOr
     for (const TOrder& entry : order) {
       if (entry.IsHero != onHeroes) continue;
       if (onHeroes) {
-        const int member = PartyIndexOf(entry.Index);
+        const int member = MemberIndexOf(entry.Index);
         if (target >= 0 && member != target) continue;
         heroes.GetByID(entry.Index)->DrawAnimation(board, graphic, id, frame);
       } else {
@@ -424,7 +424,7 @@ void TQorBattleScene::DrawAnimations(TVistrelBoard& board, const std::vector<TOr
          heroes.AnimationTarget, true);
 }
 
-int32_t TQorBattleScene::PartyIndexOf(int32_t heroId) const {
+int32_t TQorBattleScene::MemberIndexOf(int32_t heroId) const {
   for (int i = 0; i < Party().MemberCount; ++i)
     if (Party().GetMemberId(i) == heroId) return i;
   return -1;

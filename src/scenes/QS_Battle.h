@@ -300,7 +300,7 @@ private:
   void RemoveBattleConditionsOfArmour();
   std::vector<TOrder> DrawOrder() const;
   void DrawAnimations(TVistrelBoard& board, const std::vector<TOrder>& order);
-  int32_t PartyIndexOf(int32_t heroId) const;
+  int32_t MemberIndexOf(int32_t heroId) const;
   void DrawTargetCursor();
   void DrawTimers();
 };

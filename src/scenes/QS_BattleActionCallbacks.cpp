@@ -2,14 +2,17 @@
 
 #include "platform/SysUtils.h"
 
-// The action resolution's call-backs that the battle's services need; they raise until the
-// action resolution is built.
+// The action resolution's operations that the battle flow and the battle's services call; they
+// raise until the action resolution is built.
 namespace {
 [[noreturn]] void NotBuilt() {
   throw EInvalidOperation("The battle action resolution is not built yet.");
 }
 } // namespace
 
+bool TQorBattleScene::ExecuteAction(TQorgUnitItem&) {
+  NotBuilt();
+}
 bool TQorBattleScene::RetargetAction(TQorgUnitItem&) {
   NotBuilt();
 }
