@@ -63,3 +63,38 @@ TEST_F(BattleReplayTest, AnAmbushEndedByItsTroopsPageGoesBackToTheFieldAndItsEve
   // battle line turned switch 1 on.
   EXPECT_TRUE(MatchesGoldenText("BattleReplayAmbush.json", SavedSceneSwitchesAndCounters(save)));
 }
+
+TEST_F(BattleReplayTest, AnEncounterOnTheDemosMeadowOpensTheBattle) {
+  // New Game in Lantern Town, east through the gate onto the meadows, on along the road and
+  // into the grass until the meadow's troop of slimes is met (at frame 880 with seed 1).
+  const std::string keys = "220 RETURN tap\n"
+                           "400 RIGHT down\n600 RIGHT up\n620 RIGHT down\n800 RIGHT up\n"
+                           "810 DOWN down\n900 DOWN up\n";
+  const std::string before = Work.Path() + "before.qsd", battle = Work.Path() + "battle.qsd";
+  std::vector<std::string> args{std::string(MOLVEN_BINARY_DIR) + "/demo/",
+                                "--fast",
+                                "--input",
+                                Work.Write("keys.txt", keys),
+                                "--frames",
+                                "1000",
+                                "--save",
+                                "850:" + before,
+                                "--save",
+                                "990:" + battle,
+                                "--",
+                                "",
+                                "",
+                                "Window"};
+  TProgramResult result =
+      RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  setenv("MOLVEN_GAME_DIR", (std::string(MOLVEN_BINARY_DIR) + "/demo/").c_str(), 1);
+  const auto scene = [&](const std::string& save) {
+    EXPECT_EQ(RunDataTool(Work, "dump '" + save + "'"), 0);
+    const TJsonValue dump = ParseJson(ReadWholeFile(Work.Path() + "out"));
+    return dump.Find("QorgSystem")->Find("Scene")->Text;
+  };
+  EXPECT_EQ(scene(before), "00") << "still walking";
+  EXPECT_EQ(scene(battle), "02") << "the battle scene";
+  unsetenv("MOLVEN_GAME_DIR");
+}
