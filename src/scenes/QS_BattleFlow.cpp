@@ -92,7 +92,7 @@ void TQorBattleScene::Update() {
 }
 
 void TQorBattleScene::UpdatePartyCommand() {
-  if (GameInput->Pressed().Contains(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     switch (PartyCommandWindow.CursorIndex) {
     case 0:
     case 1:
@@ -278,8 +278,7 @@ bool TQorBattleStatusWindow::UpdateGauges() {
       QorgBattleScripter->IsRunning() || !IsOpen())
     return false;
   const uint8_t state = scene.BattleState;
-  if (TQorBattleScene::Layout() != blGaugesOnly && state == bsGauges &&
-      GameInput->Pressed().Contains(ibCancel)) {
+  if (TQorBattleScene::Layout() != blGaugesOnly && state == bsGauges && ScenePressed(ibCancel)) {
     BackRequested = true;
     SetCursorVisible(false);
   }
