@@ -444,3 +444,32 @@ TEST_F(BattleFlowTest, F9InTestPlayRunsTheDebuggerInsideTheBattleUntilItHandsBac
   EXPECT_NE(std::find(scenes.begin(), scenes.end(), scDebug), scenes.end());
   EXPECT_TRUE(Scene->Started) << "the battle goes on";
 }
+
+TEST_F(BattleFlowTest, TheBackgroundIsTheTerrainsPanoramaOrElseTheBackdrop) {
+  struct Case {
+    int32_t Terrain;
+    const char* Backdrop;
+    bool Panorama;
+  } cases[] = {{0, "Grassland", false}, {1, "Cave", false}, {2, "Cave", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Terrain);
+    Scene->Reset();
+    BattleSetup.TerrainId = c.Terrain;
+    BattleSetup.BackdropName = c.Backdrop;
+    Scene->LoadBackdrop();
+    EXPECT_EQ(Scene->BackPanorama.Sheet != nullptr && Scene->BackPanorama.ImageWidth > 0,
+              c.Panorama);
+    EXPECT_EQ(Scene->BackdropSheet.Width() > 0, !c.Panorama);
+  }
+  EXPECT_TRUE(Scene->BackPanorama.AutoScrollX) << "the terrain's speed scrolls it";
+  EXPECT_FALSE(Scene->FrontPanorama.Enabled) << "no front layer";
+
+  BattleSetup.TerrainId = 0;
+  BattleSetup.BackdropName = "Nowhere";
+  try {
+    Scene->LoadBackdrop();
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, CannotOpenFileText("Nowhere"));
+  }
+}
