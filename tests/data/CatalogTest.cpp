@@ -2,6 +2,7 @@
 #include "data/StreamUtils.h"
 #include "platform/SysUtils.h"
 #include "support/HexBytes.h"
+#include "support/RecordBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -88,17 +89,6 @@ public:
   TInner Nested;
 };
 
-std::string Save(TCatalogBaseItem& record) {
-  TMemoryStream s;
-  record.SaveToStream(s);
-  return s.Bytes();
-}
-
-void Load(TCatalogBaseItem& record, const std::string& hex) {
-  TMemoryStream s(Bytes(hex));
-  record.LoadFromStream(s);
-}
-
 using TSampleList = TCatalogOf<TSample>;
 
 std::vector<int> Ids(const TCatalog& list) {
@@ -171,15 +161,16 @@ TEST(Catalog, WriterLeavesOutDefaultsAndWritesTheRest) {
   TSample r;
   // Cleared: Number 7 and Real 0.5 differ from / equal their write defaults; the buffer and
   // the fixed block are always written, the non-skipped empty string as its id and size 0.
-  EXPECT_EQ(Hex(Save(r)), "02 01 07 04 02 00 00 05 02 09 09 07 00 0a 01 00 00");
+  EXPECT_EQ(Hex(WriteRecord(r)), "02 01 07 04 02 00 00 05 02 09 09 07 00 0a 01 00 00");
   r.Number = 300;
   r.Small = 0xFFFF;
   r.Text = "hi";
   r.Flag = 5;
   r.Real = 1.0;
   r.Nested.Value = 1;
-  EXPECT_EQ(Hex(Save(r)), "02 02 82 2c 03 03 83 ff 7f 04 02 00 00 05 02 09 09 06 02 68 69 07 00 "
-                          "08 01 05 09 08 00 00 00 00 00 00 f0 3f 0a 04 01 01 01 00 00");
+  EXPECT_EQ(Hex(WriteRecord(r)),
+            "02 02 82 2c 03 03 83 ff 7f 04 02 00 00 05 02 09 09 06 02 68 69 07 00 "
+            "08 01 05 09 08 00 00 00 00 00 00 f0 3f 0a 04 01 01 01 00 00");
 }
 
 TEST(Catalog, AWriteRuleDecidesInPlaceOfTheDefaults) {
@@ -193,26 +184,26 @@ TEST(Catalog, AWriteRuleDecidesInPlaceOfTheDefaults) {
         if (chunkId == 4) return std::optional<bool>(false); // a fixed block left out
         return std::optional<bool>();
       });
-  EXPECT_EQ(Hex(Save(r)), "02 01 00 05 02 09 09 07 00 0a 01 00 00");
+  EXPECT_EQ(Hex(WriteRecord(r)), "02 01 00 05 02 09 09 07 00 0a 01 00 00");
   EXPECT_EQ(asked, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_FALSE(previous);
   SetChunkWriteRule(nullptr);
-  EXPECT_EQ(Hex(Save(r)), "04 02 00 00 05 02 09 09 07 00 0a 01 00 00");
+  EXPECT_EQ(Hex(WriteRecord(r)), "04 02 00 00 05 02 09 09 07 00 0a 01 00 00");
 }
 
 TEST(Catalog, AllDefaultRecordIsOneByte) {
   TSample::TInner r;
-  EXPECT_EQ(Hex(Save(r)), "00");
+  EXPECT_EQ(Hex(WriteRecord(r)), "00");
 }
 
 TEST(Catalog, BufferIsWrittenAtItsStatedLength) {
   TSample r;
   r.Buffer = {1};
   r.BufferSize = 3;
-  EXPECT_NE(Hex(Save(r)).find("05 03 01 02 02"), std::string::npos);
+  EXPECT_NE(Hex(WriteRecord(r)).find("05 03 01 02 02"), std::string::npos);
   r.Buffer = {1, 2, 3, 4};
   r.BufferSize = 2;
-  EXPECT_NE(Hex(Save(r)).find("05 02 01 02"), std::string::npos);
+  EXPECT_NE(Hex(WriteRecord(r)).find("05 02 01 02"), std::string::npos);
 }
 
 TEST(Catalog, ReaderRoundTripsEveryKind) {
@@ -226,9 +217,9 @@ TEST(Catalog, ReaderRoundTripsEveryKind) {
   a.Flag = 200;
   a.Real = -2.25;
   a.Nested.Value = 9;
-  TMemoryStream s(Save(a));
+  TMemoryStream s(WriteRecord(a));
   b.LoadFromStream(s);
-  EXPECT_EQ(Save(b), Save(a));
+  EXPECT_EQ(WriteRecord(b), WriteRecord(a));
   EXPECT_EQ(b.Small, 40000);
   EXPECT_EQ(b.Flag, 200);
   EXPECT_EQ(s.Remaining(), 0);
@@ -253,12 +244,12 @@ TEST(Catalog, ReaderSkipsWhatItDoesNotKnow) {
   for (const auto& c : cases) {
     TSample r;
     r.Number = 99;
-    Load(r, c.hex);
+    ReadRecordHex(r, c.hex);
     EXPECT_EQ(r.Number, c.number) << c.name;
     EXPECT_EQ(r.Flag, c.flag) << c.name;
   }
   TSample r;
-  Load(r, "03 03 84 80 01 00");
+  ReadRecordHex(r, "03 03 84 80 01 00");
   EXPECT_EQ(r.Small, 1);
 }
 
@@ -269,7 +260,7 @@ TEST(Catalog, BadSizesRaiseTheReadError) {
                           "63 8f ff ff ff 7f 00", // negative chunk size
                           "02 7f 01 00"}) {       // seek past the end
     TSample r;
-    ExpectReadError([&] { Load(r, hex); });
+    ExpectReadError([&] { ReadRecordHex(r, hex); });
   }
 }
 

@@ -14,6 +14,7 @@
 #include "support/FaceImage.h"
 #include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
+#include "support/RecordBytes.h"
 #include "support/TempFolder.h"
 
 #include "media/ImageTestSupport.h"
@@ -34,17 +35,6 @@ void SetParty(TQorSystem& db, const std::vector<int>& ids) {
     db.Party.push_back(static_cast<uint8_t>(id));
     db.Party.push_back(static_cast<uint8_t>(id >> 8));
   }
-}
-
-std::string Save(TCatalogBaseItem& record) {
-  TMemoryStream s;
-  record.SaveToStream(s);
-  return Hex(s.Bytes());
-}
-
-void Load(TCatalogBaseItem& record, const std::string& hex) {
-  TMemoryStream s(Bytes(hex));
-  record.LoadFromStream(s);
 }
 
 std::vector<int> Inventory(const TQorgPartyInfo& party) {
@@ -169,7 +159,7 @@ TEST_F(QGD_PartyInfoTest, NewGamePartyFromTheDatabase) {
   EXPECT_EQ(party.GetMember(-1), nullptr);
 
   // Clear returns a played party to exactly that state.
-  const std::string fresh = Save(party);
+  const std::string fresh = WriteRecordHex(party);
   party.AddItems(4, 2);
   party.AddGold(10);
   party.SetTimer(1, 5);
@@ -177,7 +167,7 @@ TEST_F(QGD_PartyInfoTest, NewGamePartyFromTheDatabase) {
   party.IncStepCount();
   party.AddMember(3);
   party.Clear();
-  EXPECT_EQ(Save(party), fresh);
+  EXPECT_EQ(WriteRecordHex(party), fresh);
 }
 
 TEST_F(QGD_PartyInfoTest, MembersAtMostFourNoHeroTwice) {
@@ -556,7 +546,7 @@ TEST_F(QGD_PartyInfoTest, AveragesAndFatigue) {
 
 TEST_F(QGD_PartyInfoTest, SaveChunkBothWays) {
   TQorgPartyInfo party;
-  EXPECT_EQ(Save(party), "01 01 00 02 00 0b 01 00 0c 00 0d 00 0e 00 00");
+  EXPECT_EQ(WriteRecordHex(party), "01 01 00 02 00 0b 01 00 0c 00 0d 00 0e 00 00");
   SetFaceIndex(2, 6);
   party.AddMember(1);
   party.AddMember(3);
@@ -576,7 +566,7 @@ TEST_F(QGD_PartyInfoTest, SaveChunkBothWays) {
   party.IncEscapeCount();
   party.IncTurnCount();
   for (int i = 0; i < 10; ++i) party.IncStepCount();
-  const std::string hex = Save(party);
+  const std::string hex = WriteRecordHex(party);
   EXPECT_EQ(hex, "01 01 02 02 04 01 00 03 00"           // members 1 and 3
                  " 0b 01 02 0c 04 03 00 2c 01"          // items 3 and 300
                  " 0d 02 05 01 0e 02 01 00"             // counts and uses
@@ -591,8 +581,8 @@ TEST_F(QGD_PartyInfoTest, SaveChunkBothWays) {
   HeroRecords.GetByID(1)->SpriteName = "Leader";
   Player.SpriteName = "stale";
   QorgPartyInfo = &loaded;
-  Load(loaded, hex);
-  EXPECT_EQ(Save(loaded), hex);
+  ReadRecordHex(loaded, hex);
+  EXPECT_EQ(WriteRecordHex(loaded), hex);
   EXPECT_EQ(Members(loaded), (std::vector<int>{1, 3}));
   EXPECT_EQ(Inventory(loaded), (std::vector<int>{3, 5, 300, 1}));
   EXPECT_EQ(loaded.GetItemUses(0), 1);
@@ -604,10 +594,10 @@ TEST_F(QGD_PartyInfoTest, ReadKeepsThePartyWithinItsLimits) {
   TQorgPartyInfo party;
   // Six members with hero 2 twice; a count of 9 over 5 entries, one of them empty, one above
   // 99 and one out of order; gold and timer frames beyond their limits.
-  Load(party, "01 01 06 02 0c 01 00 02 00 02 00 03 00 04 00 05 00"
-              " 0b 01 09 0c 0a 01 00 02 00 07 00 05 00 09 00"
-              " 0d 05 03 00 ff 04 01 0e 05 01 02 03 04 05"
-              " 15 04 ff ff ff 07 17 04 ff ff ff 07 1b 05 ff ff ff ff 0f 00");
+  ReadRecordHex(party, "01 01 06 02 0c 01 00 02 00 02 00 03 00 04 00 05 00"
+                       " 0b 01 09 0c 0a 01 00 02 00 07 00 05 00 09 00"
+                       " 0d 05 03 00 ff 04 01 0e 05 01 02 03 04 05"
+                       " 15 04 ff ff ff 07 17 04 ff ff ff 07 1b 05 ff ff ff ff 0f 00");
   EXPECT_EQ(Members(party), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(Inventory(party), (std::vector<int>{1, 3, 7, 99, 9, 1}));
   EXPECT_EQ(party.GetItemUses(1), 3);
@@ -617,11 +607,11 @@ TEST_F(QGD_PartyInfoTest, ReadKeepsThePartyWithinItsLimits) {
   EXPECT_EQ(party.Timer1Frames, 359999);
   EXPECT_EQ(party.Timer2Frames, 0); // negative
   // A count with no array behind it.
-  Load(party, "01 05 ff ff ff ff 07 0b 05 ff ff ff ff 07 00");
+  ReadRecordHex(party, "01 05 ff ff ff ff 07 0b 05 ff ff ff ff 07 00");
   EXPECT_EQ(party.MemberCount, 0);
   EXPECT_EQ(party.InventoryCount, 0);
   // A record cut short raises the read error with the party still within its limits.
-  EXPECT_THROW(Load(party, "01 01 02 02 04 01 00 02 00 0b 01 7f 0c 20 01"), EReadError);
+  EXPECT_THROW(ReadRecordHex(party, "01 01 02 02 04 01 00 02 00 0b 01 7f 0c 20 01"), EReadError);
   EXPECT_EQ(Members(party), (std::vector<int>{1, 2}));
   EXPECT_EQ(party.InventoryCount, 0);
 }

@@ -12,6 +12,7 @@
 #include "scenes/GameMain.h"
 #include "support/FaceImage.h"
 #include "support/HexBytes.h"
+#include "support/RecordBytes.h"
 
 #include "media/AudioTestSupport.h"
 #include "media/ImageTestSupport.h"
@@ -27,17 +28,6 @@ namespace {
 std::string PlainImage(int index) {
   return imagetest::Bmp8(16, std::vector<std::vector<int>>(16, std::vector<int>(16, index)), 256,
                          false);
-}
-
-std::string Save(TCatalogBaseItem& record) {
-  TMemoryStream s;
-  record.SaveToStream(s);
-  return Hex(s.Bytes());
-}
-
-void Load(TCatalogBaseItem& record, const std::string& hex) {
-  TMemoryStream s(Bytes(hex));
-  record.LoadFromStream(s);
 }
 
 // A music or sound reference with a name and a volume, the rest at the defaults.
@@ -121,7 +111,7 @@ TEST_F(QGD_SystemTest, NewGameDefaults) {
   EXPECT_FALSE(system.IsFaceShown());
   // The database's system graphic is loaded.
   EXPECT_EQ(system.SystemGraphic->SystemSheet.GetScanLine(0)[0], 11);
-  EXPECT_EQ(Save(system), ClearedChunks());
+  EXPECT_EQ(WriteRecordHex(system), ClearedChunks());
 
   // Clear returns a played game to exactly that state.
   system.Scene = scMenu;
@@ -130,10 +120,10 @@ TEST_F(QGD_SystemTest, NewGameDefaults) {
   system.SetTransferShowTransition(3);
   system.WaitMode = 1;
   system.Clear();
-  EXPECT_EQ(Save(system), ClearedChunks());
+  EXPECT_EQ(WriteRecordHex(system), ClearedChunks());
   // A stream that only ends the record reads as the new-game state.
-  Load(system, "00");
-  EXPECT_EQ(Save(system), ClearedChunks());
+  ReadRecordHex(system, "00");
+  EXPECT_EQ(WriteRecordHex(system), ClearedChunks());
 }
 
 TEST_F(QGD_SystemTest, SaveChunkBothWays) {
@@ -157,7 +147,7 @@ TEST_F(QGD_SystemTest, SaveChunkBothWays) {
   system.LastSaveSlot = 15;
   system.WaitMode = 1;
   system.LoadFace();
-  const std::string hex = Save(system);
+  const std::string hex = WriteRecordHex(system);
   const char* expected[] = {
       "01 01 03",                                     // scene
       "0b 02 82 2c",                                  // frame count 300
@@ -175,11 +165,11 @@ TEST_F(QGD_SystemTest, SaveChunkBothWays) {
   for (const char* part : expected) EXPECT_NE(hex.find(part), std::string::npos) << part;
 
   TQorgSystem loaded;
-  Load(loaded, hex);
-  EXPECT_EQ(Save(loaded), hex);
+  ReadRecordHex(loaded, hex);
+  EXPECT_EQ(WriteRecordHex(loaded), hex);
   TQorgSystem copy;
   copy.Assign(system);
-  EXPECT_EQ(Save(copy), hex);
+  EXPECT_EQ(WriteRecordHex(copy), hex);
   EXPECT_EQ(loaded.Scene, scShop);
   EXPECT_EQ(loaded.GetSwitch(3), 1);
   EXPECT_EQ(loaded.GetVariable(2), -2);
@@ -206,17 +196,17 @@ TEST_F(QGD_SystemTest, StoredCountsAreFittedToTheirBlocks) {
       {"1f 05 87 ff ff ff 7f 00", MaxStoredId, 0},            // a count past the store
   };
   for (const TCase& c : cases) {
-    Load(system, c.Hex);
+    ReadRecordHex(system, c.Hex);
     EXPECT_EQ(system.SwitchCount, c.Switches) << c.Hex;
     EXPECT_EQ(system.Switches.size(), size_t(c.Switches)) << c.Hex;
     EXPECT_EQ(system.VariableCount, c.Variables) << c.Hex;
     EXPECT_EQ(system.Variables.size(), size_t(c.Variables) * 4) << c.Hex;
   }
-  Load(system, "1f 01 05 20 02 01 01 00");
+  ReadRecordHex(system, "1f 01 05 20 02 01 01 00");
   EXPECT_EQ(system.GetSwitch(2), 1);
   EXPECT_EQ(system.GetSwitch(5), 0);
   // A truncated chunk is the stream read error.
-  EXPECT_THROW(Load(system, "1f 01 05 20 09 01"), EReadError);
+  EXPECT_THROW(ReadRecordHex(system, "1f 01 05 20 09 01"), EReadError);
   EXPECT_EQ(system.Switches.size(), 5u);
   system.SetSwitch(4, 1);
   EXPECT_EQ(system.GetSwitch(4), 1);
@@ -288,7 +278,7 @@ TEST_F(QGD_SystemTest, MusicAndSoundOverridesFallBackToTheDatabase) {
   EXPECT_EQ(&system.GetEscapeSound(), &Db.Sounds[ssEscape]);
 
   // The title music has no setter; a loaded override still wins.
-  Load(system, "47 07 01 04 74 69 74 6c 00 00");
+  ReadRecordHex(system, "47 07 01 04 74 69 74 6c 00 00");
   EXPECT_EQ(system.GetTitleMusic().FileName, "titl");
   // Every slot's getter reads its own override and its own database record.
   Db.Musics[smuGameOver].Assign(MakeMusic("over"));

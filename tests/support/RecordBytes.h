@@ -44,3 +44,12 @@ inline int64_t ReadList(TCatalog& list, const std::string& bytes) {
   list.LoadFromStream(s);
   return s.GetPosition();
 }
+
+// The record's bytes as hex, and the record read from hex, for fixtures written in hex.
+inline std::string WriteRecordHex(TCatalogBaseItem& record) {
+  return Hex(WriteRecord(record));
+}
+
+inline void ReadRecordHex(TCatalogBaseItem& record, const std::string& hex) {
+  ReadRecord(record, Bytes(hex));
+}
