@@ -1,5 +1,6 @@
 // Battles played by the headless runner on the battle fixture: an ambush on the field whose
-// troop page ends the battle, and what the end leaves in the game state.
+// troop page ends the battle, a battle won when the troop's page kills it, an encounter on the
+// demo's meadow, and what the ends leave in the game state.
 #include "molven-data/Json.h"
 #include "platform/PlatformFiles.h"
 #include "support/DataTool.h"
@@ -30,7 +31,7 @@ protected:
   std::string ShotAt(int frame, const std::string& name) {
     return std::to_string(frame) + ":" + Shot(name);
   }
-  // The scene, the switches and the party's counters of a save the replay wrote.
+  // The scene, the switches and the party's counters, gold and items of a save the replay wrote.
   std::string SavedSceneSwitchesAndCounters(const std::string& save) {
     setenv("MOLVEN_GAME_DIR", FixtureGameFolder("battle").c_str(), 1);
     const int status = RunDataTool(Work, "dump '" + save + "'");
@@ -42,9 +43,9 @@ protected:
     picked.Add("Scene", *system.Find("Scene"));
     picked.Add("Switches", *system.Find("Switches"));
     const TJsonValue& party = *dump.Find("QorgPartyInfo");
-    for (const char* counter :
-         {"BattleCount", "VictoryCount", "EscapeCount", "DefeatCount", "TurnCount"})
-      picked.Add(counter, *party.Find(counter));
+    for (const char* field : {"BattleCount", "VictoryCount", "EscapeCount", "DefeatCount",
+                              "TurnCount", "Gold", "InventoryIds", "InventoryCounts"})
+      picked.Add(field, *party.Find(field));
     return WriteJson(picked);
   }
   TTempFolder Work;
@@ -97,4 +98,28 @@ TEST_F(BattleReplayTest, AnEncounterOnTheDemosMeadowOpensTheBattle) {
   EXPECT_EQ(scene(before), "00") << "still walking";
   EXPECT_EQ(scene(battle), "02") << "the battle scene";
   unsetenv("MOLVEN_GAME_DIR");
+}
+
+TEST_F(BattleReplayTest, ATroopKilledByItsOwnPageIsWonWithItsSpoilsAndTheFieldGoesOn) {
+  // After the ambush, a step down onto the tile that starts the battle of a slime and a bat
+  // whose battle-start page takes all their HP; the decision key every 20 frames closes each
+  // line of the victory.
+  std::string keys = std::string(NewGameKeys) + "600 DOWN down\n606 DOWN up\n";
+  for (int frame = 700; frame <= 1200; frame += 20)
+    keys += std::to_string(frame) + " RETURN down\n" + std::to_string(frame + 2) + " RETURN up\n";
+  const std::string save = Work.Path() + "won.qsd";
+  TProgramResult result = Replay(keys,
+                                 {"--frames", "1300", "--shot", ShotAt(780, "won"), "--shot",
+                                  ShotAt(900, "exp"), "--shot", ShotAt(980, "gem"), "--shot",
+                                  ShotAt(1140, "field"), "--save", "1290:" + save},
+                                 {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryWon.png", Shot("won")));
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryExp.png", Shot("exp")));
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryGem.png", Shot("gem")));
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryField.png", Shot("field")));
+  // Two battles, one won; 5 + 7 gold and the bat's gem (the slime's potion never drops at a
+  // chance of 0); the event after the battle turned switch 2 on.
+  EXPECT_TRUE(MatchesGoldenText("BattleReplayVictory.json", SavedSceneSwitchesAndCounters(save)));
 }
