@@ -123,3 +123,33 @@ TEST_F(BattleReplayTest, ATroopKilledByItsOwnPageIsWonWithItsSpoilsAndTheFieldGo
   // chance of 0); the event after the battle turned switch 2 on.
   EXPECT_TRUE(MatchesGoldenText("BattleReplayVictory.json", SavedSceneSwitchesAndCounters(save)));
 }
+
+TEST_F(BattleReplayTest, ABattleTestEndsTheProgramWhenItsBattleEnds) {
+  struct Case {
+    const char* Name;
+    std::string Troop, Condition, Keys;
+    const char* Golden; // the party command at frame 250
+  } cases[] = {
+      // The troop's page ends the battle as it opens.
+      {"ended by the troop", "5", "0", "", nullptr},
+      // Party first: Run is offered, chosen with two steps down, and the party gets away.
+      {"escaped", "1", "1",
+       "300 DOWN down\n302 DOWN up\n310 DOWN down\n312 DOWN up\n"
+       "320 RETURN down\n322 RETURN up\n",
+       "BattleReplayTestRun.png"},
+      // A normal battle without a first strike: Run is grey.
+      {"normal", "1", "0", "", "BattleReplayTestNoRun.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TProgramResult result =
+        Replay(c.Keys, {"--frames", "1000", "--stats", "--shot", ShotAt(250, "start")},
+               {"BattleTest", "", "Window", c.Troop, "0", c.Condition, "0"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    const bool ended = result.Out.find("frames 1000\n") == std::string::npos;
+    EXPECT_EQ(ended, c.Golden == nullptr || !c.Keys.empty()) << result.Out;
+    if (c.Golden != nullptr) {
+      EXPECT_TRUE(MatchesGoldenShot(c.Golden, Shot("start")));
+    }
+  }
+}
