@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -235,7 +236,9 @@ void LoadStrip(TVistrelSheet& sheet, TVistrelSheet& mirror, const std::string& f
   mirror.Clear();
   const std::string fileName = FindResourceFile(name, folder, ImageExtensions);
   if (fileName.empty()) return;
-  sheet.LoadFromFileAt(fileName, 0, row * cell, false);
+  // A row beyond every image, or below 0, leaves the strip empty.
+  const auto top = static_cast<int>(std::clamp<int64_t>(int64_t{row} * cell, -1, INT32_MAX));
+  sheet.LoadFromFileAt(fileName, 0, top, false);
   mirror.LoadMirroredCells(sheet, cell);
 }
 

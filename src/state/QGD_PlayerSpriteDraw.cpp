@@ -40,31 +40,35 @@ void TQorgPlayerItem::Draw(TVistrelBoard& board) {
                                         PoseAnimation->Animation->LargeCells != 0, FlashRed,
                                         FlashGreen, FlashBlue, FlashStrength);
   } else {
-    TVistrelSheet& body = PoseSheets[(Facing == 1 ? BattlerPoseCount : 0) + GetSetPose()];
+    // A skill's or condition's pose may name none of the set's 32.
+    const int32_t setPose = GetSetPose();
+    TVistrelSheet* body = setPose >= 0 && setPose < BattlerPoseCount
+                              ? &PoseSheets[(Facing == 1 ? BattlerPoseCount : 0) + setPose]
+                              : nullptr;
     if (MovementKind > 0 && AfterimageKind == 1) {
       const std::array<int32_t, 3> trailX = TrailX, trailY = TrailY;
       const std::array<bool, 3> shown = AdvanceTrail();
       for (int k = 2; k >= 0; --k) {
-        if (!shown[k]) continue;
-        body.Opacity = 64 * (3 - k);
-        DrawStrip(board, body, screen.ShakeX + trailX[k] + ShakeOffsetX,
+        if (!shown[k] || body == nullptr) continue;
+        body->Opacity = 64 * (3 - k);
+        DrawStrip(board, *body, screen.ShakeX + trailX[k] + ShakeOffsetX,
                   screen.ShakeY + trailY[k] + ShakeOffsetY, StripFrame, BodyCell);
       }
-      body.Opacity = 255;
+      if (body != nullptr) body->Opacity = 255;
     }
     TVistrelSheet* weapon = nullptr;
     if (strikes) {
-      TVistrelSheet& sheet = WeaponSheets[CurrentHand * 4 + (Facing == 1 ? 1 : 0)];
+      TVistrelSheet& sheet = WeaponSheets[(CurrentHand == 1 ? 4 : 0) + (Facing == 1 ? 1 : 0)];
       if (sheet.Width() > 0) weapon = &sheet;
     }
     const bool weaponAfter = (Pose == 2 && Facing == 0) || (Pose == 1 && Facing == 1);
     if (weapon != nullptr && !weaponAfter) DrawStrip(board, *weapon, x, y, StripFrame, WeaponCell);
-    DrawStrip(board, body, x, y, StripFrame, BodyCell);
+    if (body != nullptr) DrawStrip(board, *body, x, y, StripFrame, BodyCell);
     if (weapon != nullptr && weaponAfter) DrawStrip(board, *weapon, x, y, StripFrame, WeaponCell);
   }
   if (!strikes || Ranged == 0 || AttacksAlliesAtRandom()) return;
   if (PoseCounter <= 1 || PoseCounter >= ProjectileFrames) return;
-  TVistrelSheet& shot = WeaponSheets[CurrentHand * 4 + 2 + (Facing == 1 ? 1 : 0)];
+  TVistrelSheet& shot = WeaponSheets[(CurrentHand == 1 ? 4 : 0) + 2 + (Facing == 1 ? 1 : 0)];
   if (shot.Width() == 0) return;
   const int shots = ProjectileTarget == 2 ? std::min<int>(QorgMonster->GetCount(), 8) : 1;
   for (int i = 0; i < shots; ++i) {

@@ -49,8 +49,11 @@ void TQorgPlayerItem::SetPoseAnimation(int32_t animationId, int32_t mirror) {
 }
 
 bool TQorgPlayerItem::IsPoseFinished() {
-  const bool finished = UsesAnimationPose() ? PoseAnimationCounter >= 2 * PoseAnimationFrames() - 2
-                                            : PoseCounter >= 60;
+  // Until this frame's end the animation may still be the one of the pose before.
+  const bool finished =
+      UsesAnimationPose()
+          ? PoseAnimationPose == Pose && PoseAnimationCounter >= 2 * PoseAnimationFrames() - 2
+          : PoseCounter >= 60;
   if (finished) PoseCounter = 0;
   return finished;
 }

@@ -1,6 +1,7 @@
 #include "data/DataBaseObj.h"
 #include "data/QD_BattleMyCharacter.h"
 #include "data/QD_Item.h"
+#include "data/QD_Skill.h"
 #include "data/RuntimeData.h"
 #include "media/VistrelSheet.h"
 #include "state/QGD_Player.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,6 +156,40 @@ TEST_F(PlayerSpriteDrawTest, PosesWeaponsAfterimagesAndShots) {
   ari.ProjectileY[0] = 190;
   ari.Draw(board);
   EXPECT_TRUE(MatchesGoldenBoard("HeroBattlePoses.png", board));
+}
+
+TEST_F(PlayerSpriteDrawTest, PosesAndRowsOutsideTheSetDrawNothing) {
+  TQorgPlayerItem& ari = Hero(1);
+  // A strip row no image reaches, even in pixels past the integer range.
+  DBAnimation2->GetByID(1)->Poses.GetItem(1)->Row = 50000000;
+  ari.LoadBattleGraphics();
+  EXPECT_TRUE(ari.PoseSheets[1].IsAreaTransparent(ari.PoseSheets[1].GetBoundsRect()));
+
+  TVistrelBoard board, blank;
+  board.SetSize(320, 240);
+  blank.SetSize(320, 240);
+  ari.X = 160;
+  ari.Y = 120;
+  DBSkill->GetByID(1)->HeroAnimations.GetByID(1)->Pose = 99;
+  ari.Action.SkillID = 1;
+  const struct {
+    uint8_t pose;
+    int32_t skillPose;
+  } cases[] = {{5, 99}, {5, -1}, {5, 32}};
+  for (const auto& c : cases) {
+    DBSkill->GetByID(1)->HeroAnimations.GetByID(1)->Pose = c.skillPose;
+    ari.Pose = c.pose;
+    ari.Draw(board);
+    EXPECT_EQ(std::vector<uint16_t>(board.GetBits(), board.GetBits() + 320 * 240),
+              std::vector<uint16_t>(blank.GetBits(), blank.GetBits() + 320 * 240))
+        << c.skillPose;
+  }
+  // A hand number other than 0 and 1 draws the first hand's weapon.
+  ari.Pose = 1;
+  ari.CurrentHand = 7;
+  ari.Draw(board);
+  EXPECT_NE(std::vector<uint16_t>(board.GetBits(), board.GetBits() + 320 * 240),
+            std::vector<uint16_t>(blank.GetBits(), blank.GetBits() + 320 * 240));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "data/QD_Animation.h"
 #include "data/QD_Battle.h"
 #include "data/QD_BattleCMD.h"
+#include "data/QD_BattleMyCharacter.h"
 #include "data/QD_Item.h"
 #include "data/QD_Monster.h"
 #include "data/QD_Skill.h"
@@ -344,6 +345,44 @@ TEST_F(PlayerSpriteUpdateTest, AWaitingEventPageHoldsTheSprite) {
   hero.Update();
   EXPECT_EQ(hero.X, 106);
   EXPECT_EQ(hero.PoseCounter, 2);
+}
+
+TEST_F(PlayerSpriteUpdateTest, PosesShownAsAnAnimationRunItsFrames) {
+  // The hero's set shows idle, dead and item as animation 1 (20 frames: 40 half-frames).
+  DBAnimation2->Reset(1);
+  DBPlayer->GetByID(1)->BattleSet = 1;
+  for (int pose : {bpIdleStance, bpDead, bpItem}) {
+    TQorBattleMyCharacterItem& entry = *DBAnimation2->GetByID(1)->Poses.GetItem(pose);
+    entry.ShowsAnimation = 1;
+    entry.AnimationID = 1;
+  }
+  TQorgPlayerItem& hero = Hero();
+  const struct {
+    const char* name;
+    uint8_t pose;
+    int frames;
+    int32_t counter;
+  } cases[] = {
+      {"idle starts again", 0, 41, 0}, {"idle", 0, 45, 4}, {"dead holds", DeadPose, 60, 39}};
+  for (const auto& c : cases) {
+    hero.Pose = c.pose;
+    hero.PoseAnimationPose = 18;
+    for (int frame = 0; frame < c.frames; ++frame) hero.Update();
+    EXPECT_TRUE(hero.UsesAnimationPose()) << c.name;
+    EXPECT_EQ(hero.PoseAnimationID, 1) << c.name;
+    EXPECT_EQ(hero.PoseAnimationCounter, c.counter) << c.name;
+  }
+
+  // The item pose ends with its own animation (38 half-frames), not after 60 counter steps,
+  // nor at once by the dead pose's animation that was at its end.
+  hero.Pose = 6;
+  int frames = 0;
+  while (hero.Pose == 6 && frames < 100) {
+    hero.Update();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 40);
+  EXPECT_EQ(hero.Pose, 15);
 }
 
 } // namespace
