@@ -393,8 +393,12 @@ void TQorBattleScene::QueueMonsterAction(int32_t troopIndex) {
   TQorgMonsterItem& monster = *QorgMonster->GetByIndex(troopIndex);
   Party().IncTurnCount();
   monster.IncTurnCount();
-  if (monster.Present) ActionQueue.push_back(&monster);
-  if (!ActionQueue.empty()) ActionQueue.back()->ChooseAction();
+  // Only the monster just queued chooses: an absent one must not re-choose for the battler
+  // queued before it, which may be a hero with the player's command.
+  if (monster.Present) {
+    ActionQueue.push_back(&monster);
+    monster.ChooseAction();
+  }
   QorgBattleScripter->ClearPageFlags();
 }
 

@@ -473,3 +473,22 @@ TEST_F(BattleFlowTest, TheBackgroundIsTheTerrainsPanoramaOrElseTheBackdrop) {
     EXPECT_EQ(e.Message, CannotOpenFileText("Nowhere"));
   }
 }
+
+TEST_F(BattleFlowTest, AMonsterThatIsNotPresentIsNotQueuedAndChoosesForNoOneElse) {
+  BattleSetup.TroopId = SlimeAndBatTroop;
+  StartBattle();
+  Hero(0).Action.Kind = akBasic;
+  Hero(0).Action.BasicAction = baDefend;
+  Hero(0).Action.Target = atNone;
+  Scene->ActionQueue.push_back(&Hero(0));
+  Monster(1).Present = 0;
+  const int32_t turns = Party().TurnCount;
+  Scene->QueueMonsterAction(1);
+  EXPECT_EQ(Party().TurnCount, turns + 1) << "the turn still counts";
+  ASSERT_EQ(Scene->ActionQueue.size(), 1u);
+  EXPECT_EQ(Hero(0).Action.BasicAction, baDefend) << "the player's command stands";
+  Scene->QueueMonsterAction(0);
+  ASSERT_EQ(Scene->ActionQueue.size(), 2u);
+  EXPECT_EQ(Scene->ActionQueue.back(), &Monster(0));
+  EXPECT_EQ(Hero(0).Action.BasicAction, baDefend);
+}
