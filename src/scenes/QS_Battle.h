@@ -20,6 +20,7 @@
 #include <vector>
 
 class TQorgUnitItem;
+class TQorgUnitActItem;
 class TQorgPlayerItem;
 class TQorgMonsterItem;
 
@@ -215,6 +216,39 @@ public:
   void ReleaseConditionsByDamage(TQorgUnitItem& unit);
   bool CollapseUnit(TQorgUnitItem& unit);
   void PlayMissSound(TQorgUnitItem& unit);
+
+  // ---- The action resolution's own helpers (defined with the action resolution)
+
+  // The battler's party or troop index; -1 when it is in neither.
+  static int PartyIndexOf(const TQorgUnitItem& unit);
+  static int TroopIndexOf(const TQorgUnitItem& unit);
+  // The battlers an action's target code names, in party or troop order.
+  static std::vector<TQorgUnitItem*> ActionTargets(const TQorgUnitActItem& action);
+  static bool BattleAnimationRunning();
+  // Battle frames until neither side's battle animation runs.
+  void WaitForBattleAnimations();
+  // The text as line 0 of the line window for a timed wait; then the window is hidden.
+  void ShowActionLine(const std::string& text, int32_t minimum, int32_t maximum);
+  // The skill is still usable, the item still owned, the hero target still in the party.
+  static bool IsActionValid(TQorgUnitItem& unit);
+  // Battle animation 1 on the heroes the monster attacks.
+  void ShowMonsterAttackAnimation(TQorgUnitItem& unit);
+  static void ShowSkillAnimation(int32_t animation, int mirror, const TQorgUnitActItem& action);
+  // The miss percentage of a normal attack or an evadable skill from the hit rate, the
+  // conditions' hit-rate limit, the agilities and the target's evasion.
+  static double MissChance(const TQorgUnitItem& user, const TQorgUnitItem& target, int32_t hitRate);
+  // What a hero's and a monster's normal attack share; heroHand: the hero's striking hand.
+  void ResolveAttack(TQorgUnitItem& attacker, TQorgUnitItem& target, bool heroHand);
+  // The miss sound and the miss word on the target.
+  void ShowMiss(TQorgUnitItem& target);
+  // HP up by at most 9999 on a living target; false when nothing is gained.
+  bool Heal(TQorgUnitItem& target, int64_t amount);
+  // maximum * percent / 100 + fixed, worked in 64 bits and brought into 32.
+  static int32_t PercentOf(int32_t maximum, int32_t percent, int32_t fixed);
+  // The spread of a normal attack's damage: up to 40 % around it.
+  static int32_t AddVariance(int64_t d);
+  // The HP a revived battler gains on top of the one that removing death gave; never below 0.
+  static int32_t RevivalAmount(int64_t amount);
 
   // ---- The rest of the battle's services
 
