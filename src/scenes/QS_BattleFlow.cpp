@@ -48,6 +48,12 @@ void PlaySound(const TQorSound& sound) {
   QorgSystem->PlaySound(sound);
 }
 
+// A command of the kind that is there for the troop's pages.
+bool IsEventCommand(int32_t commandId) {
+  const TQorBattleCMDItem* command = Linked(DBBattle, "DBBattle").Commands.FindItem(commandId);
+  return command != nullptr && command->Kind == bkSpecial;
+}
+
 bool EveryMemberIncapacitated() {
   for (int i = 0; i < Party().MemberCount; ++i)
     if (!Party().GetMember(i)->IsIncapacitated()) return false;
@@ -372,8 +378,11 @@ void TQorBattleScene::CommitHeroAction(int32_t partyIndex) {
     hero->IncTurnCount();
     const TQorgUnitActItem& action = hero->Action;
     const uint8_t basic = action.BasicAction;
+    // An event's command keeps whatever action the hero had; it is queued all the same, so its
+    // pages run and the hero's gauge starts again instead of the hero being asked again at once.
     if (action.Target != atNone || basic == baAttack || basic == baDefend || basic == baEscape ||
-        basic == baEscapeFailed || basic == baChangeRow || action.Kind == akAutomatic) {
+        basic == baEscapeFailed || basic == baChangeRow || action.Kind == akAutomatic ||
+        IsEventCommand(hero->LastCommandID)) {
       ActionQueue.push_back(hero);
       if (action.Kind == akAutomatic) hero->ChooseAction();
       HeroCommandWindow.SetCursorVisible(false);

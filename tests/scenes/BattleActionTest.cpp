@@ -1,5 +1,6 @@
 #include "scenes/BattleActionSupport.h"
 
+#include "data/QD_Battle.h"
 #include "data/QD_Vocabulary.h"
 #include "platform/VirtualKeys.h"
 
@@ -492,6 +493,38 @@ TEST_F(BattleActionCheckTest, AHeroWithNothingQueuedIsDoneAtOnce) {
   hero.ActionState = 1;
   EXPECT_TRUE(Scene->ExecuteAction(hero));
   EXPECT_EQ(hero.ActionState, 0);
+}
+
+TEST_F(BattleActionCheckTest, AnEventsCommandIsQueuedAndStartsTheGaugeAgain) {
+  TQorBattleCMD& commands = DBBattle->Commands;
+  commands.GetOrCreate(7)->Kind = bkSpecial;
+  commands.GetOrCreate(8)->Kind = bkSkill;
+  struct TCase {
+    int32_t Command;
+    bool Queued;
+  };
+  // The action left from before names no target and no basic action that queues by itself.
+  for (const TCase& c : {TCase{7, true}, TCase{8, false}}) {
+    SCOPED_TRACE(c.Command);
+    Scene->ActionQueue.clear();
+    TQorgPlayerItem& hero = Hero(1);
+    hero.Action.Reset();
+    hero.Action.BasicAction = baObserve;
+    hero.LastCommandID = c.Command;
+    hero.Gauge = FullGauge;
+    hero.ActionState = 0;
+    Scene->SetReadyHero(0, 1);
+    Scene->CommitHeroAction(1);
+    EXPECT_EQ(Scene->ActionQueue.size(), c.Queued ? 1u : 0u);
+    EXPECT_EQ(hero.Gauge, c.Queued ? 0 : FullGauge);
+    EXPECT_EQ(hero.ActionState, c.Queued ? 1 : 0);
+    EXPECT_EQ(Scene->GetReadyHero(0), c.Queued ? -1 : 1);
+    if (c.Queued) {
+      // It runs as nothing and ends, so the queue goes on.
+      EXPECT_TRUE(Scene->ExecuteAction(hero));
+      EXPECT_EQ(hero.ActionState, 0);
+    }
+  }
 }
 
 TEST_F(BattleActionCheckTest, TheActionsSwitchesAreSetAndTheFirstStrikeEnds) {
