@@ -1,4 +1,5 @@
 #include "data/DataBaseObj.h"
+#include "data/QD_Animation.h"
 #include "data/QD_BattleMyCharacter.h"
 #include "data/QD_Item.h"
 #include "data/QD_Skill.h"
@@ -190,6 +191,53 @@ TEST_F(PlayerSpriteDrawTest, PosesAndRowsOutsideTheSetDrawNothing) {
   ari.Draw(board);
   EXPECT_NE(std::vector<uint16_t>(board.GetBits(), board.GetBits() + 320 * 240),
             std::vector<uint16_t>(blank.GetBits(), blank.GetBits() + 320 * 240));
+}
+
+TEST_F(PlayerSpriteDrawTest, AnimationsSitOnTheHero) {
+  TQorgPlayerItem& ari = Hero(1);
+  ari.X = 160;
+  ari.Y = 120;
+  TQorAnimationItem& slash = *DBAnimation->GetByID(1);
+  TQorAnimationGraphic graphic;
+  graphic.SetAnimation(&slash, 0, false);
+  auto pixels = [](const TVistrelBoard& b) {
+    return std::vector<uint16_t>(b.GetBits(), b.GetBits() + b.Width() * b.Height());
+  };
+  // A battle animation played on the hero: its top at the head, its bottom at the feet.
+  const struct {
+    uint8_t position;
+    int y;
+  } cases[] = {{0, 96}, {1, 120}, {2, 144}};
+  TVistrelBoard blank;
+  blank.SetSize(320, 240);
+  for (const auto& c : cases) {
+    slash.Position = c.position;
+    TVistrelBoard drawn, expected;
+    drawn.SetSize(320, 240);
+    expected.SetSize(320, 240);
+    ari.DrawAnimation(drawn, graphic, 1, 2);
+    graphic.DrawFrame(expected, 160, c.y, 2, false);
+    EXPECT_EQ(pixels(drawn), pixels(expected)) << int(c.position);
+    EXPECT_NE(pixels(drawn), pixels(blank)) << int(c.position);
+  }
+
+  // A pose the set shows as an animation draws that animation's frame at the hero, flashing.
+  TQorBattleMyCharacterItem& idle = *DBAnimation2->GetByID(1)->Poses.GetItem(0);
+  idle.ShowsAnimation = 1;
+  idle.AnimationID = 1;
+  ari.LoadBattleGraphics();
+  ari.Pose = 0;
+  ari.SetPoseAnimation(1, 0);
+  ari.PoseAnimationCounter = 5; // frame 2
+  ari.StartFlash(31, 0, 0, 16, 10);
+  ASSERT_TRUE(ari.UsesAnimationPose());
+  TVistrelBoard drawn, expected;
+  drawn.SetSize(320, 240);
+  expected.SetSize(320, 240);
+  ari.Draw(drawn);
+  graphic.DrawFrameWithFlash(expected, 160, 120, 2, false, 31, 0, 0, 16);
+  EXPECT_EQ(pixels(drawn), pixels(expected));
+  EXPECT_NE(pixels(drawn), pixels(blank));
 }
 
 } // namespace
