@@ -44,6 +44,13 @@ std::string GameTitleFromSettings() {
   return TIniFile(ini).ReadString("MOLVEN", "GameTitle", "Untitled");
 }
 
+// Frees a scene the form made; the slot is emptied only when it holds that scene.
+template <class TScene> void FreeScene(TQorScene*& slot, TScene*& scene) {
+  if (slot == scene) slot = nullptr;
+  delete scene;
+  scene = nullptr;
+}
+
 } // namespace
 
 int StrToInt(const std::string& text) {
@@ -144,18 +151,10 @@ void TFormQorGameMain::FormDestroy() {
   delete GameInput;
   GameInput = nullptr;
   // The scenes the form made; a test's own stay with the test.
-  if (Scenes[scField] == QorFieldScene) Scenes[scField] = nullptr;
-  delete QorFieldScene;
-  QorFieldScene = nullptr;
-  if (Scenes[scMenu] == QorMenuScene) Scenes[scMenu] = nullptr;
-  delete QorMenuScene;
-  QorMenuScene = nullptr;
-  if (Scenes[scBattle] == QorBattleScene) Scenes[scBattle] = nullptr;
-  delete QorBattleScene;
-  QorBattleScene = nullptr;
-  if (Scenes[scShop] == QorShopScene) Scenes[scShop] = nullptr;
-  delete QorShopScene;
-  QorShopScene = nullptr;
+  FreeScene(Scenes[scField], QorFieldScene);
+  FreeScene(Scenes[scMenu], QorMenuScene);
+  FreeScene(Scenes[scBattle], QorBattleScene);
+  FreeScene(Scenes[scShop], QorShopScene);
   // The game state before the map and the database it refers to.
   RemoveGraphicsLinks();
   RemoveScripterHost();
@@ -163,21 +162,11 @@ void TFormQorGameMain::FormDestroy() {
   QorMessageWindow = nullptr;
   delete QorMessagePool;
   QorMessagePool = nullptr;
-  if (Scenes[scName] == QorNameScene) Scenes[scName] = nullptr;
-  delete QorNameScene;
-  QorNameScene = nullptr;
-  if (Scenes[scSaveFile] == QorSaveFileScene) Scenes[scSaveFile] = nullptr;
-  delete QorSaveFileScene;
-  QorSaveFileScene = nullptr;
-  if (Scenes[scTitle] == QorTitleScene) Scenes[scTitle] = nullptr;
-  delete QorTitleScene;
-  QorTitleScene = nullptr;
-  if (Scenes[scGameOver] == QorGameOverScene) Scenes[scGameOver] = nullptr;
-  delete QorGameOverScene;
-  QorGameOverScene = nullptr;
-  if (Scenes[scDebug] == QorDebugScene) Scenes[scDebug] = nullptr;
-  delete QorDebugScene;
-  QorDebugScene = nullptr;
+  FreeScene(Scenes[scName], QorNameScene);
+  FreeScene(Scenes[scSaveFile], QorSaveFileScene);
+  FreeScene(Scenes[scTitle], QorTitleScene);
+  FreeScene(Scenes[scGameOver], QorGameOverScene);
+  FreeScene(Scenes[scDebug], QorDebugScene);
   CloseGameData();
   delete GameDisplay;
   GameDisplay = nullptr;
