@@ -4,10 +4,14 @@
 #include "data/ErrorMessage.h"
 #include "data/QD_CmnEvent.h"
 #include "data/QD_Map.h"
+#include "data/RuntimeData.h"
+#include "platform/Platform.h"
 #include "platform/SysUtils.h"
+#include "platform/VirtualKeys.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
+#include "state/QGD_Ship.h"
 #include "state/QGD_System.h"
 #include "state/SceneServices.h"
 
@@ -22,6 +26,14 @@ namespace {
 TScripterHost& Host() {
   if (ScripterHost == nullptr) throw EInvalidOperation("QGD_Scripter: no scripter host");
   return *ScripterHost;
+}
+
+const TMultiInput& Input() {
+  return Linked(GameInput, "GameInput");
+}
+
+TQorgParty& Player() {
+  return Linked(QorgParty, "QorgParty");
 }
 
 TQorgPartyInfo& PartyInfo() {
@@ -386,8 +398,7 @@ void TQorgBaseScripter::LoadFromStream(TMemoryStream& stream) {
 void TQorgScripter::LoadFromStream(TMemoryStream& stream) {
   TQorgBaseScripter::LoadFromStream(stream);
   // The stale-map rule: the record holds only for the map it was saved on.
-  const TQorgParty& player = Linked(QorgParty, "QorgParty");
-  if (CurrentMap == nullptr || player.SavedMapCounter != CurrentMap->EditCounter) Clear();
+  if (CurrentMap == nullptr || Player().SavedMapCounter != CurrentMap->EditCounter) Clear();
 }
 
 TQorgScriptData& TQorgBaseScripter::GetTopFrame() const {
@@ -395,8 +406,8 @@ TQorgScriptData& TQorgBaseScripter::GetTopFrame() const {
 }
 
 int32_t TQorgBaseScripter::GetKeyCode(bool pressedOnly) const {
-  TScripterHost& host = Host();
-  const TInputButtons buttons = pressedOnly ? host.PressedButtons() : host.HeldButtons();
+  const TMultiInput& input = Input();
+  const TInputButtons buttons = pressedOnly ? input.Pressed() : input.Held();
   int32_t code = 0;
   auto test = [&](TInputButton button, int32_t value) {
     if (buttons.Contains(button)) code = value;
@@ -407,8 +418,8 @@ int32_t TQorgBaseScripter::GetKeyCode(bool pressedOnly) const {
       test(ibLeft, 2);
       test(ibRight, 3);
       test(ibUp, 4);
-    } else if (host.InputDirection() != idNone) {
-      code = host.InputDirection() / 2;
+    } else if (input.Direction() != idNone) {
+      code = input.Direction() / 2;
     }
   }
   if (KeyDecision) test(ibDecision, 5);
@@ -523,7 +534,7 @@ bool TQorgBaseScripter::ExecuteLine() {
   }
   if (WaitingForKey) {
     if (window.IsVisible()) return false;
-    if (!host.PressedButtons().Contains(ibDecision) && GetKeyCode(true) == 0) return false;
+    if (!Input().Pressed().Contains(ibDecision) && GetKeyCode(true) == 0) return false;
     WaitingForKey = 0;
   }
   if (CallStack.GetCount() == 0) RaiseInternalError();
@@ -614,7 +625,7 @@ bool TQorgBaseScripter::EvaluateCondition(const TQorgScriptData& frame,
     return p2 >= 0 && p2 <= 3 && direction == p2;
   }
   case 7:
-    return p1 + 1 == Linked(QorgParty, "QorgParty").VehicleKind;
+    return p1 + 1 == Player().VehicleKind;
   case 8:
     return frame.StartedByKey != 0;
   case 9:
@@ -759,9 +770,14 @@ void TQorgScripter::StartEvents() {
   }
 }
 
+bool TQorgScripter::IsVehicleTransitionRunning() {
+  const TQorgParty& player = Player();
+  if (player.Boarding || player.Leaving) return true;
+  return QorgAirship != nullptr && (QorgAirship->RiseCounter > 0 || QorgAirship->LandCounter > 0);
+}
+
 void TQorgScripter::UpdateForeground() {
   if (Executing) return;
-  TScripterHost& host = Host();
   // Only an event in battle clears it; on the map, where no battle scene runs, it is set.
   if (BattleServices != nullptr && !BattleServices->MonstersMayAct()) return;
   const TExecutingGuard guard(Executing);
@@ -770,10 +786,10 @@ void TQorgScripter::UpdateForeground() {
       --WaitCount;
       return;
     }
-    if (host.IsTestPlay() && host.IsEndScriptKeyDown()) {
+    if (IsTestPlay && Platform().IsKeyDown(VK_F10)) {
       if (IsRunning()) {
         MessageWindow().Close();
-        host.EndPlayerForcedRoute();
+        Player().EndForcedRoute();
         EndScript();
       }
       return;
@@ -785,7 +801,7 @@ void TQorgScripter::UpdateForeground() {
     }
     TQorMessageWindow& window = MessageWindow();
     if (window.IsVisible() && window.CloseStep == 0) return;
-    if (host.IsVehicleTransitionRunning()) return;
+    if (IsVehicleTransitionRunning()) return;
     if (KeyTiming) ++KeyTimingFrames;
     if (!ExecuteLine() || QorgSystem->Scene != scField) return;
   }

@@ -79,13 +79,6 @@ class TScripterHost {
 public:
   virtual ~TScripterHost() = default;
 
-  virtual TInputButtons HeldButtons() = 0;
-  virtual TInputButtons PressedButtons() = 0;
-  virtual TInputDirection InputDirection() = 0;
-  virtual bool IsTestPlay() = 0;
-  // The test-play key that ends the running script (F10) is held down.
-  virtual bool IsEndScriptKeyDown() = 0;
-
   // Map events in list order; ids that name no event raise the event lookup message.
   virtual int GetEventCount() = 0;
   virtual int32_t GetEventIdAt(int index) = 0;
@@ -102,9 +95,6 @@ public:
   virtual void RefreshEventPages() = 0;
   // A map character has an active forced route that is not yet done.
   virtual bool AnyForcedRouteRunning() = 0;
-  virtual void EndPlayerForcedRoute() = 0;
-  // Boarding or leaving a vehicle, or the airship rising or landing.
-  virtual bool IsVehicleTransitionRunning() = 0;
   // The direction of a character named by a character code (10005: the owner event).
   virtual int32_t GetCharacterDirection(int32_t code, int32_t ownerEventId) = 0;
 
@@ -393,6 +383,8 @@ private:
   bool ShowPoolMessage();
   // Pushes auto-start common events and starting map events.
   void StartEvents();
+  // Boarding or leaving a vehicle, or the airship rising or landing.
+  static bool IsVehicleTransitionRunning();
 };
 
 // The parallel runner of a map event or a common event.

@@ -1,44 +1,21 @@
 // The interpreter's host in the running program: every answer comes from the game state.
 #include "data/ErrorMessage.h"
-#include "data/QD_Map.h"
-#include "data/RuntimeData.h"
-#include "media/MultiInput.h"
 #include "media/Sonvex.h"
-#include "platform/Platform.h"
 #include "platform/SysUtils.h"
-#include "platform/VirtualKeys.h"
+#include "state/QGD_Character.h"
 #include "state/QGD_CmnEvent.h"
 #include "state/QGD_Event.h"
 #include "state/QGD_Map.h"
-#include "state/QGD_Party.h"
-#include "state/QGD_PartyInfo.h"
-#include "state/QGD_Player.h"
 #include "state/QGD_Scripter.h"
-#include "state/QGD_Ship.h"
-#include "state/SceneServices.h"
 
 namespace {
-
-TMultiInput& Input() {
-  return Linked(GameInput, "GameInput");
-}
 
 TQorgEvent& MapEvents() {
   return Linked(Linked(QorgMap, "QorgMap").Events.get(), "QorgMap->Events");
 }
 
-TQorgParty& Player() {
-  return Linked(QorgParty, "QorgParty");
-}
-
 class TGameScripterHost : public TScripterHost {
 public:
-  TInputButtons HeldButtons() override { return Input().Held(); }
-  TInputButtons PressedButtons() override { return Input().Pressed(); }
-  TInputDirection InputDirection() override { return Input().Direction(); }
-  bool IsTestPlay() override { return ::IsTestPlay; }
-  bool IsEndScriptKeyDown() override { return Platform().IsKeyDown(VK_F10); }
-
   int GetEventCount() override { return MapEvents().GetCount(); }
   int32_t GetEventIdAt(int index) override {
     TQorgEventItem* event = MapEvents().GetByIndex(index);
@@ -74,12 +51,6 @@ public:
         return true;
     }
     return false;
-  }
-  void EndPlayerForcedRoute() override { Player().EndForcedRoute(); }
-  bool IsVehicleTransitionRunning() override {
-    const TQorgParty& player = Player();
-    if (player.Boarding || player.Leaving) return true;
-    return QorgAirship != nullptr && (QorgAirship->RiseCounter > 0 || QorgAirship->LandCounter > 0);
   }
   int32_t GetCharacterDirection(int32_t code, int32_t ownerEventId) override {
     TQorgScriptData frame(0);

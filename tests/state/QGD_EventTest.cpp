@@ -69,11 +69,6 @@ public:
 // Only what the runners ask in these tests answers something.
 class TFakeHost : public TScripterHost {
 public:
-  TInputButtons HeldButtons() override { return {}; }
-  TInputButtons PressedButtons() override { return {}; }
-  TInputDirection InputDirection() override { return idNone; }
-  bool IsTestPlay() override { return false; }
-  bool IsEndScriptKeyDown() override { return false; }
   int GetEventCount() override { return 0; }
   int32_t GetEventIdAt(int) override { return 0; }
   bool IsEventStarting(int32_t) override { return false; }
@@ -86,8 +81,6 @@ public:
   void FinishEventScript(int32_t) override {}
   void RefreshEventPages() override {}
   bool AnyForcedRouteRunning() override { return false; }
-  void EndPlayerForcedRoute() override {}
-  bool IsVehicleTransitionRunning() override { return false; }
   int32_t GetCharacterDirection(int32_t, int32_t) override { return 2; }
   int32_t FirstAutoStartCommonEvent() override { return 0; }
   bool HasMusicPlayedOnce() override { return false; }

@@ -6,6 +6,10 @@
 #include "data/QD_Map.h"
 #include "data/QD_Player.h"
 #include "data/QD_System.h"
+#include "data/RuntimeData.h"
+#include "media/MultiInput.h"
+#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
@@ -14,6 +18,7 @@
 #include "support/FakeBattleServices.h"
 #include "support/FakeFieldServices.h"
 #include "support/FakeWindowHost.h"
+#include "support/HeadlessFixture.h"
 #include "support/HexBytes.h"
 #include "support/ScriptLines.h"
 
@@ -36,11 +41,6 @@ struct TFakeEvent {
 
 class TFakeScripterHost : public TScripterHost {
 public:
-  TInputButtons HeldButtons() override { return Held; }
-  TInputButtons PressedButtons() override { return Pressed; }
-  TInputDirection InputDirection() override { return Direction; }
-  bool IsTestPlay() override { return TestPlay; }
-  bool IsEndScriptKeyDown() override { return F10; }
   int GetEventCount() override { return static_cast<int>(Events.size()); }
   int32_t GetEventIdAt(int index) override { return std::next(Events.begin(), index)->first; }
   bool IsEventStarting(int32_t id) override { return Event(id).Starting; }
@@ -59,8 +59,6 @@ public:
   void FinishEventScript(int32_t id) override { Event(id).Finished = true; }
   void RefreshEventPages() override { ++Refreshes; }
   bool AnyForcedRouteRunning() override { return ForcedRoute; }
-  void EndPlayerForcedRoute() override { ++RoutesEnded; }
-  bool IsVehicleTransitionRunning() override { return Boarding; }
   int32_t GetCharacterDirection(int32_t code, int32_t owner) override {
     return Event(code == 10005 ? owner : code).Direction;
   }
@@ -74,17 +72,17 @@ public:
   }
 
   std::map<int32_t, TFakeEvent> Events;
-  bool TestPlay = false, F10 = false, ForcedRoute = false, Boarding = false;
-  bool MusicOnce = false;
-  TInputButtons Held, Pressed;
-  TInputDirection Direction = idNone;
+  bool ForcedRoute = false, MusicOnce = false;
   int32_t AutoStart = 0;
-  int Refreshes = 0, RoutesEnded = 0;
+  int Refreshes = 0;
 };
 
-class QGD_ScripterTest : public ::testing::Test {
+class QGD_ScripterTest : public THeadlessTest {
 protected:
   void SetUp() override {
+    THeadlessTest::SetUp();
+    Input = std::make_unique<TMultiInput>();
+    GameInput = Input.get();
     DBSystem = &DbSystem;
     DBCommonEvent = &DbCommon;
     QorgSystem = &System;
@@ -117,6 +115,33 @@ protected:
     QorgSystem = nullptr;
     DBCommonEvent = nullptr;
     DBSystem = nullptr;
+    IsTestPlay = false;
+    GameInput = nullptr;
+    Input.reset();
+    THeadlessTest::TearDown();
+  }
+
+  // Puts the keys of the buttons down or up, as the poller sees them in the next frame.
+  void SetButtons(TInputButtons buttons, bool down) {
+    for (int b = 0; b < InputButtonCount; ++b) {
+      const auto button = static_cast<TInputButton>(b);
+      if (!buttons.Contains(button)) continue;
+      const uint32_t key =
+          button == ibShift ? uint32_t(VK_SHIFT) : Input->KeyTable()[static_cast<size_t>(b)][0];
+      Platform().Keys().SetDown(static_cast<int>(key), down);
+    }
+    NextFrame();
+  }
+  // Newly pressed and held in this frame.
+  void Press(TInputButtons buttons) { SetButtons(buttons, true); }
+  // Held since the frame before.
+  void Hold(TInputButtons buttons) {
+    SetButtons(buttons, true);
+    NextFrame();
+  }
+  void NextFrame() {
+    Headless->Advance(17);
+    Input->Update();
   }
 
   void AddCommonEvent(int32_t id, const TQorEventScriptList& script) {
@@ -142,6 +167,7 @@ protected:
   void HideWindow() { Window.WindowSheet.SetSize(0, 0); }
 
   TFakeWindowHost WindowHost;
+  std::unique_ptr<TMultiInput> Input;
   TQorSystem DbSystem;
   TQorCommonEvent DbCommon;
   TQorgSystem System;
@@ -534,7 +560,7 @@ TEST_F(QGD_ScripterTest, WaitsForMovesAndKeys) {
   runner.WaitingForKey = 1;
   EXPECT_FALSE(runner.ExecuteLine());
   EXPECT_EQ(runner.WaitingForMoves, 0);
-  Host.Pressed = {ibDecision};
+  Press({ibDecision});
   EXPECT_TRUE(runner.ExecuteLine());
   EXPECT_EQ(runner.WaitingForKey, 0);
 }
@@ -550,7 +576,7 @@ TEST_F(QGD_ScripterTest, KeyInputStoresTheCodeAndTheTime) {
   runner.KeyTimingFrames = 17;
   EXPECT_FALSE(runner.ExecuteLine());
   EXPECT_EQ(Host.Refreshes, 1);
-  Host.Pressed = {ibCancel};
+  Press({ibCancel});
   ShowWindow();
   EXPECT_FALSE(runner.ExecuteLine()); // not while the message window shows
   HideWindow();
@@ -599,16 +625,19 @@ TEST_F(QGD_ScripterTest, KeyCodeGroupsLaterWins) {
     SCOPED_TRACE(c.Name);
     runner.Clear();
     c.Enable();
-    Host.Pressed = c.Pressed ? c.Buttons : TInputButtons();
-    Host.Held = c.Pressed ? TInputButtons() : c.Buttons;
+    if (c.Pressed)
+      Press(c.Buttons);
+    else
+      Hold(c.Buttons);
+    // Held keys are no new press; the held form sees the pressed keys as well.
     EXPECT_EQ(runner.GetKeyCode(c.Pressed), c.Code);
+    SetButtons(c.Buttons, false);
   }
   runner.Clear();
   runner.KeyDirections = 1;
-  Host.Held = {};
-  Host.Direction = idRight;
+  Hold({ibRight});
   EXPECT_EQ(runner.GetKeyCode(false), 3);
-  Host.Direction = idNone;
+  SetButtons({ibRight}, false);
   EXPECT_EQ(runner.GetKeyCode(false), 0);
 }
 
@@ -654,7 +683,7 @@ TEST_F(QGD_ScripterTest, ForegroundStartsCommonEventThenMapEventAbove) {
   Host.Events[2].ByKey = true;
   AddEvent(5, Script({})).Starting = true;
   // Stop the frame at once: the vehicle check comes after the starts.
-  Host.Boarding = true;
+  Player.Boarding = 1;
   TQorgScripter runner;
   runner.UpdateForeground();
   ASSERT_EQ(runner.CallStack.GetCount(), 2);
@@ -709,14 +738,16 @@ TEST_F(QGD_ScripterTest, F10InTestPlayEndsOneFramePerFrame) {
   runner.Start(0, Script({{1005, 0, {1}}}));
   ASSERT_TRUE(runner.ExecuteLine());
   ASSERT_EQ(runner.CallStack.GetCount(), 2);
-  Host.TestPlay = Host.F10 = true;
+  IsTestPlay = true;
+  Platform().Keys().SetDown(VK_F10, true);
+  Player.ForcedRouteActive = 1;
   runner.UpdateForeground();
   EXPECT_EQ(runner.CallStack.GetCount(), 1);
   EXPECT_EQ(runner.GetTopFrame().LineIndex, 1); // no line ran
-  EXPECT_EQ(Host.RoutesEnded, 1);
+  EXPECT_EQ(Player.ForcedRouteActive, 0);
   runner.UpdateForeground();
   EXPECT_FALSE(runner.IsRunning());
-  Host.TestPlay = false;
+  IsTestPlay = false;
   runner.Start(0, Script({{Marker, 0, {1}}}));
   runner.UpdateForeground(); // outside test play F10 means nothing
   EXPECT_FALSE(runner.IsRunning());
@@ -842,7 +873,7 @@ TEST_F(QGD_ScripterTest, SaveChunksRoundTripAndKeyVariableKeepsItsLowByte) {
   EXPECT_EQ(frame.Lines.GetLine(0)->Text, "ab");
   EXPECT_EQ(frame.Lines.GetLine(0)->GetParam(1), 2);
   // The restored key input writes variable 44.
-  Host.Pressed = {ibDecision};
+  Press({ibDecision});
   EXPECT_TRUE(loaded.ExecuteLine());
   EXPECT_EQ(System.GetVariable(44), 5);
   EXPECT_EQ(System.GetVariable(300), 0);

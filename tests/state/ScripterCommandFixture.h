@@ -4,6 +4,7 @@
 // run-time state, an empty party, and a message window whose host shows the system state.
 #pragma once
 
+#include "media/MultiInput.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
@@ -42,6 +43,8 @@ class ScripterCommandTest : public THeadlessTest {
 protected:
   void SetUp() override {
     THeadlessTest::SetUp();
+    Input = std::make_unique<TMultiInput>();
+    GameInput = Input.get();
     State = std::make_unique<TGameState>(FixtureGameFolder("commands"));
     System = QorgSystem;
     Party = QorgPartyInfo;
@@ -58,6 +61,8 @@ protected:
     QorMessageWindow = StateWindow;
     QorMessagePool = StatePool;
     State.reset();
+    GameInput = nullptr;
+    Input.reset();
     THeadlessTest::TearDown();
   }
   // Runs the script in the foreground interpreter until it ends or a line waits.
@@ -76,6 +81,7 @@ protected:
   }
 
   TStateWindowHost WindowState;
+  std::unique_ptr<TMultiInput> Input;
   std::unique_ptr<TGameState> State;
   TQorMessageWindow Window;
   TQorMessagePool Pool;

@@ -16,11 +16,6 @@ public:
   TFakeScripterHost(const TFakeScripterHost&) = delete;
   TFakeScripterHost& operator=(const TFakeScripterHost&) = delete;
 
-  TInputButtons HeldButtons() override { return {}; }
-  TInputButtons PressedButtons() override { return {}; }
-  TInputDirection InputDirection() override { return idNone; }
-  bool IsTestPlay() override { return false; }
-  bool IsEndScriptKeyDown() override { return false; }
   int GetEventCount() override { return 0; }
   int32_t GetEventIdAt(int) override { RaiseResString(SEventNotFound); }
   bool IsEventStarting(int32_t) override { RaiseResString(SEventNotFound); }
@@ -37,8 +32,6 @@ public:
   void FinishEventScript(int32_t) override { RaiseResString(SEventNotFound); }
   void RefreshEventPages() override { ++PageRefreshes; }
   bool AnyForcedRouteRunning() override { return false; }
-  void EndPlayerForcedRoute() override {}
-  bool IsVehicleTransitionRunning() override { return false; }
   int32_t GetCharacterDirection(int32_t, int32_t) override { return 2; }
   int32_t FirstAutoStartCommonEvent() override { return 0; }
   bool HasMusicPlayedOnce() override { return false; }
