@@ -17,6 +17,7 @@
 #include "support/FakeScripterHost.h"
 #include "support/FakeWindowHost.h"
 #include "support/GameStateFixture.h"
+#include "support/NoEvents.h"
 #include "support/ScriptLines.h"
 
 #include <gtest/gtest.h>
@@ -476,19 +477,10 @@ TEST_F(BattleScripterTest, WaitCountsFramesBeforeTheNextLine) {
   EXPECT_EQ(QorgPartyInfo->Gold, 5);
 }
 
-class TIgnoredEvents : public TPlatformEvents {
-public:
-  void KeyDown(int, bool, bool) override {}
-  void KeyUp(int) override {}
-  void CloseRequested() override {}
-  void ActiveChanged(bool) override {}
-  void MouseMoved(int, int) override {}
-};
-
 TEST_F(BattleScripterTest, EndOfAPageFlushesTheInput) {
   // The decision that closed the page's last message, latched by the poller.
   auto key = [this](bool down) {
-    TIgnoredEvents events;
+    TNoEvents events;
     Headless->QueueKey('Z', down);
     Headless->PumpEvents(events);
     Headless->Advance(17);
