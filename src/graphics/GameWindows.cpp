@@ -322,10 +322,7 @@ void TQorWindow::Compose() {
   if (p > b) WindowSheet.Draw(0, InsetY + e, ContentsSheet, {0, InsetY, Width, InsetY + p - b});
 }
 
-void TQorWindow::Draw() {
-  if (!IsVisible()) return;
-  TQorSystemGraphic& graphic = Graphic();
-  if (ScrollOffset != 0) Compose();
+TPlatformRect TQorWindow::AnimatedRect() const {
   double k = 0.5;
   if (CloseStep == 8)
     k = 0.5;
@@ -334,18 +331,27 @@ void TQorWindow::Draw() {
   else if (OpenStep >= 1)
     k = (1.0 - (OpenStep - 1) / 7.0) * 0.5;
   const int s = static_cast<int>(Height * k);
-  TVistrelBoard* screen = graphic.Screen;
-  if (screen != nullptr) {
-    const TPlatformRect dest{X, Y + s, X + Width, Y + Height - s};
+  return {X, Y + s, X + Width, Y + Height - s};
+}
+
+void TQorWindow::DrawScrollArrows() {
+  if ((FrameCounter / 20) % 2 != 0) return;
+  TQorSystemGraphic& graphic = Graphic();
+  if (TopRow > 0) graphic.DrawUpArrow(X + Width / 2 - 8, Y);
+  if ((TopRow + VisibleRows) * SafeColumns() < ItemCount)
+    graphic.DrawDownArrow(X + Width / 2 - 8, Y + Height - 8);
+}
+
+void TQorWindow::Draw() {
+  if (!IsVisible()) return;
+  if (ScrollOffset != 0) Compose();
+  if (TVistrelBoard* screen = Graphic().Screen) {
+    const TPlatformRect dest = AnimatedRect();
     const TPlatformRect source{0, 0, Width, Height};
     if (TransparentStyle == 0) screen->StretchDraw(dest, BackgroundSheet, source);
     screen->StretchDraw(dest, WindowSheet, source);
   }
-  if ((FrameCounter / 20) % 2 == 0) {
-    if (TopRow > 0) graphic.DrawUpArrow(X + Width / 2 - 8, Y);
-    if ((TopRow + VisibleRows) * SafeColumns() < ItemCount)
-      graphic.DrawDownArrow(X + Width / 2 - 8, Y + Height - 8);
-  }
+  DrawScrollArrows();
 }
 
 // ---------------------------------------------------------------------------------------------

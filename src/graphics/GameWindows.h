@@ -119,6 +119,11 @@ public:
   bool CustomCursor = false;
 
 protected:
+  // The window's place on the screen in its opening or closing animation: squeezed vertically
+  // about its middle, whole when open.
+  TPlatformRect AnimatedRect() const;
+  // The scroll arrows, blinking, while rows are hidden above or below.
+  void DrawScrollArrows();
   TQorWindowHost& Host() const;
   TQorSystemGraphic& Graphic() const { return Host().SystemGraphic(); }
   // Slots of the contents ring: one more than the visible rows, never below 1.

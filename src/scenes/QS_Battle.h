@@ -79,8 +79,16 @@ public:
   bool UpdateGauges();
   void UpdateMonsterGauges(int32_t agilitySum);
 
+  // Layouts 0 and 1 redraw the rows every 8th frame; layout 2 shows faces and bars instead of
+  // the window.
+  void Draw() override;
+
   bool BackRequested = false; // cancel asked to return to the party command
   int32_t LastFlashed = -1;   // party index flashed last, -1 none
+
+private:
+  void DrawTimeGauges(int32_t layout);
+  void DrawFaceColumns();
 };
 
 // The living monsters, for choosing a target.
@@ -92,6 +100,9 @@ public:
   int32_t GetMonsterIndex();
   bool HasConditions();
   void DrawConditions();
+  void DrawItem(int x, int y, int index) override;
+  // The condition line goes with the list.
+  void Hide() override;
 
   // Troop indices of the listed monsters; a troop has at most 8 members.
   std::array<int32_t, 10> MonsterIndices{};
@@ -101,6 +112,8 @@ public:
 // The battle commands of one hero, with the row change after them.
 class TQorCommandWindow2 : public TQorWindow {
 public:
+  void DrawItem(int x, int y, int index) override;
+
   int32_t HeroId = 0;
 };
 
@@ -109,6 +122,7 @@ class TQorBattleMessageWindow : public TQorWindow {
 public:
   void OpenLines();
   void SetLine(int index, const std::string& text);
+  void Refresh() override;
 
   std::array<std::string, 4> Lines;
 };

@@ -1,13 +1,51 @@
-// The battle windows' plain operations that the battle flow opens and asks; their drawing,
-// cursor rules and the command input come with the command input.
+// The battle windows: opening, the lists they keep and how they draw. Their cursor rules and
+// the command input live with the command input.
 #include "scenes/QS_Battle.h"
 
 #include "data/DataBaseObj.h"
+#include "data/QD_Battle.h"
 #include "data/QD_Status.h"
+#include "data/QD_Vocabulary.h"
+#include "graphics/GR_System.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_PartyInfo.h"
+#include "state/QGD_Player.h"
 
 #include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int32_t GaugeStep = FullGauge / 25; // one of the gauge's 25 pixels
+constexpr int RedrawPeriod = 8;               // frames between two redraws of the rows
+constexpr int FaceColumnWidth = 80;
+
+std::string Formatted(const char* format, int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// 0..25 pixels of a bar for value of maximum; an empty bar when there is no maximum.
+int BarFill(int32_t value, int32_t maximum) {
+  if (maximum <= 0) return 0;
+  return static_cast<int>(std::clamp<int64_t>(int64_t{value} * 25 / maximum, 0, 25));
+}
+
+int TimeFill(int32_t gauge) {
+  return std::clamp(gauge / GaugeStep, 0, 25);
+}
+
+// The numbers of the faces layout end at the same place whatever their digits.
+int HPNumberOffset(int32_t hp) {
+  return hp >= 1000 ? 40 : hp >= 100 ? 48 : hp >= 10 ? 56 : 64;
+}
+
+int SPNumberOffset(int32_t sp) {
+  return sp >= 100 ? 48 : sp >= 10 ? 56 : 64;
+}
+
+} // namespace
 
 void TQorBattleMessageWindow::OpenLines() {
   Open(0, 0, 320, 32, false);
@@ -22,6 +60,14 @@ void TQorBattleMessageWindow::SetLine(int index, const std::string& text) {
   Refresh();
 }
 
+void TQorBattleMessageWindow::Refresh() {
+  TQorWindow::Refresh();
+  // The strip is one line high: the lines below the first stay in the contents, so none of
+  // them reaches into the frame.
+  for (size_t i = 0; i < Lines.size(); ++i)
+    DrawText(8, 8 + 16 * static_cast<int>(i), Lines[i], 0, i == 0);
+}
+
 void TQorBattleStatusWindow::OpenStatus() {
   const bool small = TQorBattleScene::SmallWindows();
   const bool wide = TQorBattleScene::Layout() != blGaugesOnly;
@@ -30,7 +76,93 @@ void TQorBattleStatusWindow::OpenStatus() {
     TextTop = 2;
     TextRowHeight = 15;
   }
+  DrawRows();
   VisibleRows = ItemCount = QorgPartyInfo->MemberCount;
+}
+
+void TQorBattleStatusWindow::DrawRows() {
+  // Drawn over the last rows, so the old figures go first.
+  ContentsSheet.FillRect(ContentsSheet.GetBoundsRect(), 0);
+  const TQorgPartyInfo& party = *QorgPartyInfo;
+  const bool gaugesOnly = TQorBattleScene::Layout() == blGaugesOnly;
+  const TQorVocabulary& words = Linked(DBVocabulary, "DBVocabulary");
+  for (int i = 0; i < party.MemberCount; ++i) {
+    const TQorgPlayerItem& hero = *party.GetMember(i);
+    const int y = TextTop + i * TextRowHeight;
+    DrawText(8, y, hero.GetName(), 0, true);
+    DrawText(84, y, hero.GetConditionName(), static_cast<TTextColor>(hero.GetConditionColor()),
+             true);
+    const auto hpColour = static_cast<TTextColor>(hero.GetHPColor());
+    if (gaugesOnly) {
+      DrawText(140, y, Formatted("%4d", hero.HP), hpColour, true);
+      continue;
+    }
+    DrawText(140, y, words.GetTerm(vtHPShort), 1, true);
+    DrawText(206, y, words.GetTerm(vtSPShort), 1, true);
+    DrawText(152, y, Formatted("%4d", hero.HP), hpColour, true);
+    DrawText(218, y, Formatted("%3d", hero.SP), static_cast<TTextColor>(hero.GetSPColor()), true);
+    DrawText(176, y, Formatted("/%4d", hero.GetMaxHP()), 0, true);
+  }
+}
+
+void TQorBattleStatusWindow::Draw() {
+  if (!IsVisible()) return;
+  const int32_t layout = TQorBattleScene::Layout();
+  if (layout != blFaces && FrameCounter % RedrawPeriod == 0) {
+    const int32_t members = QorgPartyInfo->MemberCount;
+    if (members > ItemCount) VisibleRows = ItemCount = members;
+    DrawRows();
+    for (int k = 0; k < VisibleRows; ++k) RedrawItem(TopRow + k, false);
+    RedrawItem(CursorIndex, true);
+  }
+  TQorSystemGraphic& graphic = Graphic();
+  if (layout == blFaces) {
+    DrawFaceColumns();
+  } else if (TVistrelBoard* screen = graphic.Screen) {
+    const TPlatformRect dest = AnimatedRect();
+    const TPlatformRect source{0, 0, Width, Height};
+    // Translucent windows show the gauges through their frame and text.
+    const bool gaugesBelow =
+        layout == blPartyCommand && Linked(DBBattle, "DBBattle").TranslucentWindows != 0;
+    screen->StretchDraw(dest, BackgroundSheet, source);
+    if (gaugesBelow) DrawTimeGauges(layout);
+    screen->StretchDraw(dest, WindowSheet, source);
+    if (!gaugesBelow) DrawTimeGauges(layout);
+  }
+  DrawScrollArrows();
+  if (CursorVisible && CursorActive)
+    if (const TQorgPlayerItem* hero = QorgPartyInfo->GetMember(CursorIndex))
+      graphic.DrawHeroCursor(hero->X, hero->Y - 40, FrameCounter);
+}
+
+void TQorBattleStatusWindow::DrawTimeGauges(int32_t layout) {
+  TQorSystemGraphic& graphic = Graphic();
+  const TQorgPartyInfo& party = *QorgPartyInfo;
+  for (int i = 0; i < party.MemberCount; ++i) {
+    const int y = Y + TextTop + i * TextRowHeight;
+    const int fill = TimeFill(party.GetMember(i)->Gauge);
+    if (layout == blGaugesOnly)
+      graphic.DrawGauge(X + 176, y, fill, 2);
+    else
+      graphic.DrawTranslucentGauge(X + 212, y, fill, 2);
+  }
+}
+
+void TQorBattleStatusWindow::DrawFaceColumns() {
+  TQorSystemGraphic& graphic = Graphic();
+  TQorgPartyInfo& party = *QorgPartyInfo;
+  for (int i = 0; i < party.MemberCount; ++i) {
+    const TQorgPlayerItem& hero = *party.GetMember(i);
+    const int x = X + FaceColumnWidth * i;
+    const int hpY = Y + TextTop + TextRowHeight;
+    const int spY = hpY + TextRowHeight;
+    party.DrawFace(i, x, hpY);
+    graphic.DrawGauge(x + 48, hpY, BarFill(hero.HP, hero.GetMaxHP()), 0);
+    graphic.DrawNumber(x + HPNumberOffset(hero.HP), hpY, hero.HP);
+    graphic.DrawGauge(x + 48, spY, BarFill(hero.SP, hero.GetMaxSP()), 1);
+    graphic.DrawNumber(x + SPNumberOffset(hero.SP), spY, hero.SP);
+    graphic.DrawGauge(x + 48, spY + TextRowHeight, TimeFill(hero.Gauge), 2);
+  }
 }
 
 void TQorBattleMonsterWindow::OpenList() {
@@ -60,6 +192,18 @@ void TQorBattleMonsterWindow::RebuildList() {
   Refresh();
 }
 
+void TQorBattleMonsterWindow::DrawItem(int x, int y, int index) {
+  if (index < 0 || index >= static_cast<int>(MonsterIndices.size())) return;
+  const TQorgMonsterItem& monster =
+      *QorgMonster->GetByIndex(MonsterIndices[static_cast<size_t>(index)]);
+  DrawText(x, y, monster.GetName(), 0, false);
+}
+
+void TQorBattleMonsterWindow::Hide() {
+  ConditionWindow.Hide();
+  TQorWindow::Hide();
+}
+
 int32_t TQorBattleMonsterWindow::GetMonsterIndex() {
   const int entry = std::clamp(CursorIndex, 0, static_cast<int>(MonsterIndices.size()) - 1);
   return MonsterIndices[static_cast<size_t>(entry)];
@@ -87,4 +231,18 @@ void TQorBattleMonsterWindow::DrawConditions() {
     drawn = true;
   }
   if (drawn) ConditionWindow.Draw();
+}
+
+void TQorCommandWindow2::DrawItem(int x, int y, int index) {
+  const TQorgPlayerItem& hero = *QorgPlayer->GetByID(HeroId);
+  const int32_t commandId = hero.GetBattleCommand(index);
+  if (commandId <= 0) {
+    // The list ends with the entry that changes the row.
+    DrawText(x, y, Linked(DBVocabulary, "DBVocabulary").GetTerm(vtMenuRow), 0, false);
+    return;
+  }
+  const TQorBattleCMDItem& command = *Linked(DBBattle, "DBBattle").Commands.GetByID(commandId);
+  const bool refused =
+      command.Kind == bkEscape && !Linked(QorBattleScene, "QorBattleScene").CanUseEscapeCommand();
+  DrawText(x, y, command.Name, refused ? 3 : 0, false);
 }
