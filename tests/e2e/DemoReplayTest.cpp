@@ -403,3 +403,31 @@ TEST_F(DemoReplayTest, TheDebuggersSwitchTakesTheElderToTheEndAndTheTitle) {
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
 }
+
+TEST_F(DemoReplayTest, ABattleTestFieldsTheTestPartyAtItsLevelsWithItsEquipmentAndItems) {
+  // The wolves of the tall grass against the system's test party, as the battle opens.
+  TPlayScript keys(60);
+  keys.Wait(200);
+  const std::string state = Work.Path() + "battle.qsd";
+  TProgramResult result = Play(keys, {"--save", std::to_string(keys.Frame) + ":" + state},
+                               {"BattleTest", "", "Window", "3", "0", "0", "0"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  // All four heroes at the levels of their entries, whole, in the equipment the entries name
+  // (the guard his axe and shield, the two casters no shield); 99 of each item usable in battle.
+  const TJsonValue dump = Dump(state);
+  TJsonValue picked = TJsonValue::Object();
+  picked.Add("Scene", *dump.Find("QorgSystem")->Find("Scene"));
+  const TJsonValue& party = *dump.Find("QorgPartyInfo");
+  for (const char* field : {"MemberIds", "InventoryIds", "InventoryCounts"})
+    picked.Add(field, *party.Find(field));
+  TJsonValue heroes = TJsonValue::Array();
+  for (const TJsonValue& hero : dump.Find("QorgPlayer")->Items) {
+    TJsonValue h = TJsonValue::Object();
+    for (const char* field : {"ID", "Level", "HP", "SP", "Equipment"})
+      h.Add(field, *hero.Find(field));
+    heroes.Items.push_back(h);
+  }
+  picked.Add("Heroes", heroes);
+  EXPECT_TRUE(MatchesGoldenText("DemoBattleTestParty.json", WriteJson(picked)));
+}
