@@ -44,7 +44,9 @@ bool TGameWindowHost::SmallBattleWindows() {
 }
 
 bool TGameWindowHost::TranslucentWindows() {
-  return Linked(DBBattle, "DBBattle").TranslucentWindows != 0;
+  // The gauges-only layout (0) never has translucent windows, in battle or on the field.
+  const TQorBattle& battle = Linked(DBBattle, "DBBattle");
+  return battle.TranslucentWindows != 0 && battle.Layout != 0;
 }
 
 TInputButtons TGameWindowHost::PressedButtons() {

@@ -56,14 +56,15 @@ protected:
     TSceneTest::TearDown();
   }
 
-  // The battle settings and the window host agree on them, as in a running battle.
+  // The battle settings, and the window host answering from them as the game's own host does.
   void UseLayout(int32_t layout, bool small, bool translucent) {
     TQorBattle& settings = *DBBattle;
     settings.Layout = layout;
     settings.SmallWindows = small ? 1 : 0;
     settings.TranslucentWindows = translucent ? 1 : 0;
-    Host->Small = small;
-    Host->Translucent = translucent && layout != blGaugesOnly;
+    TGameWindowHost game;
+    Host->Small = game.SmallBattleWindows();
+    Host->Translucent = game.TranslucentWindows();
     Scene->Reset();
     Scene->LoadBackdrop();
     QorgMonster->SetupBattle(SlimeAndBatTroop);

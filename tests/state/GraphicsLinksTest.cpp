@@ -75,8 +75,11 @@ TEST_F(GraphicsLinksTest, TheWindowsReadTheLiveState) {
 
   DBBattle->SmallWindows = 1;
   DBBattle->TranslucentWindows = 1;
+  DBBattle->Layout = 1;
   EXPECT_TRUE(host.SmallBattleWindows());
   EXPECT_TRUE(host.TranslucentWindows());
+  DBBattle->Layout = 0; // the gauges-only layout has none
+  EXPECT_FALSE(host.TranslucentWindows());
   DBBattle->SmallWindows = 2; // only window size 1 is small
   EXPECT_FALSE(host.SmallBattleWindows());
 
