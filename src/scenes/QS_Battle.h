@@ -73,6 +73,10 @@ public:
   void DrawRows();
   // Party index of the first ready hero who acts by itself; -1 when none.
   int32_t FindAutoHero();
+  // Up and down move only among heroes whose gauge is full.
+  void MoveCursorCustom() override;
+  // The chosen hero's flash, the time gauges and, for the scene's own window, the hero choice.
+  void Update() override;
 
   // The time gauges of one frame (defined with the battle flow); false when the frame's
   // hero choice must not follow.
@@ -113,6 +117,8 @@ public:
 class TQorCommandWindow2 : public TQorWindow {
 public:
   void DrawItem(int x, int y, int index) override;
+  // The command input of the battle scene's active hero.
+  void Update() override;
 
   int32_t HeroId = 0;
 };
@@ -185,6 +191,9 @@ public:
 
   // ---- Command input and target, skill and item choice (defined with the command input)
 
+  // One frame of command input for ActiveHero (the hero command window's update).
+  void UpdateCommandInput();
+  // Each choice is true when an action was completed, false when it was cancelled.
   bool SelectMonsterTarget();
   bool SelectAllyTarget();
   bool SelectSkillTarget(int32_t skill);

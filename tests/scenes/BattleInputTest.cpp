@@ -1,0 +1,386 @@
+#include "scenes/QS_Battle.h"
+
+#include "data/DataBaseObj.h"
+#include "data/QD_Battle.h"
+#include "data/QD_Item.h"
+#include "data/QD_Skill.h"
+#include "data/QD_Status.h"
+#include "platform/VirtualKeys.h"
+#include "scenes/QS_Field.h"
+#include "scenes/SceneTestSupport.h"
+#include "state/GraphicsLinks.h"
+#include "state/QGD_Monster.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Player.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Positions in the heroes' command windows; the row change follows the six commands.
+enum : int {
+  AttackAt = 0,
+  MagicAt = 1,
+  GuardAt = 2,
+  ItemsAt = 3,
+  FleeAt = 4,
+  PleaAt = 5,
+  RowAt = 6,
+};
+// Command ids by kind: attack, skill, defend, item, escape, one for the troop's pages.
+constexpr int32_t Commands[] = {1, 2, 3, 4, 5, 6};
+constexpr int32_t CommandKinds[] = {bkAttack, bkSkill, bkDefend, bkItem, bkEscape, bkSpecial};
+// Skills: on all enemies, on one enemy, on one ally, then two more on all enemies.
+constexpr int32_t Storm = 1, Bolt = 2, Mend = 3;
+// Items: the fixture's potion (one hero) and gem (no use), a tonic for the whole party.
+constexpr int32_t Potion = 1, Gem = 2, Tonic = 3;
+constexpr int32_t Confusion = 2;
+
+// The battle fixture (two heroes and a slime, all of agility 50) with six battle commands for
+// both heroes, skills for Ann, three kinds of item and a condition that confuses.
+class BattleInputTest : public TSceneTest {
+protected:
+  void SetUp() override {
+    TSceneTest::SetUp();
+    OpenFixtureGame("battle");
+    PartyView = &View;
+    Field = std::make_unique<TQorFieldScene>();
+    QorFieldScene = Field.get();
+    Scene = std::make_unique<TQorBattleScene>();
+    QorBattleScene = Scene.get();
+    QorgSystem->Scene = scBattle;
+    BattleSetup = TBattleSetup();
+    BattleSetup.TroopId = 1;
+    BattleSetup.BackdropName = "Grassland";
+    BattleSetup.StartedFromBlack = true;
+    BattleSetup.CanEscape = true;
+    BuildDatabase();
+  }
+  void TearDown() override {
+    Headless->SetFrameHook(nullptr);
+    QorBattleScene = nullptr;
+    Scene.reset();
+    QorFieldScene = nullptr;
+    Field.reset();
+    PartyView = nullptr;
+    TSceneTest::TearDown();
+  }
+
+  // The battle in the layout, past its start texts and the party command: the gauges run.
+  // Monsters never act, so only the heroes' actions reach the queue.
+  void StartIn(int32_t layout) {
+    DBBattle->Layout = layout;
+    Headless->QueueKey(VK_RETURN, true);
+    Frame(*Scene);
+    Headless->QueueKey(VK_RETURN, false);
+    Frame(*Scene);
+    Scene->SetMonstersMayAct(false);
+    if (layout != blGaugesOnly) {
+      ASSERT_EQ(Scene->BattleState, bsPartyCommand);
+      PressKey(*Scene, VK_RETURN);
+    }
+    Frame(*Scene);
+    ASSERT_EQ(Scene->BattleState, bsGauges);
+  }
+  // What the hero choice does for a ready hero: its command window opens for input.
+  void GiveCommandTo(int index) {
+    Hero(index).Gauge = FullGauge;
+    Hero(index).ActionState = 0;
+    Scene->AddReadyHero(index);
+    Scene->ActiveHeroIndex = index;
+    Scene->ActiveHero = &Hero(index);
+    Scene->BeginCommandInput(index);
+    Host->Sounds.clear();
+  }
+  // A monster's action seems to run, so queued actions wait and can be looked at.
+  void HoldTheQueue() { QorgMonster->GetItem(0)->ActionState = 2; }
+  // Presses the keys one after another, eight frames apart, while the scene runs, inside its
+  // modal choices too.
+  void PressInTurn(std::vector<int> keys) {
+    const int start = FrameNumber();
+    Headless->SetFrameHook([this, start, keys](int frame) {
+      const int k = (frame - start) / 8, phase = (frame - start) % 8;
+      if (k < 0 || k >= static_cast<int>(keys.size())) return;
+      if (phase == 1) Headless->QueueKey(keys[static_cast<size_t>(k)], true);
+      if (phase == 2) Headless->QueueKey(keys[static_cast<size_t>(k)], false);
+    });
+  }
+  // Frames until the condition holds; false when it did not within limit frames.
+  bool RunUntil(const std::function<bool()>& done, int limit = 200) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      Frame(*Scene);
+    }
+    return done();
+  }
+  bool Queued(const TQorgPlayerItem& hero) const {
+    for (const TQorgUnitItem* unit : Scene->ActionQueue)
+      if (unit == &hero) return true;
+    return false;
+  }
+  TQorgPartyInfo& Party() { return *QorgPartyInfo; }
+  TQorgPlayerItem& Hero(int index) { return *Party().GetMember(index); }
+
+  TGamePartyView View;
+  std::unique_ptr<TQorFieldScene> Field;
+  std::unique_ptr<TQorBattleScene> Scene;
+
+private:
+  static void BuildDatabase() {
+    TQorBattleCMD& commands = DBBattle->Commands;
+    for (size_t i = 0; i < std::size(Commands); ++i) {
+      auto& command = *static_cast<TQorBattleCMDItem*>(commands.GetOrCreate(Commands[i]));
+      command.Name = "Command" + std::to_string(Commands[i]);
+      command.Kind = CommandKinds[i];
+    }
+    for (int index = 0; index < 2; ++index) {
+      TQorgPlayerItem& hero = *QorgPartyInfo->GetMember(index);
+      hero.CustomCommands = 1;
+      for (size_t i = 0; i < std::size(Commands); ++i) hero.BattleCommands[i] = Commands[i];
+    }
+
+    DBSkill->Reset(5);
+    const uint8_t scopes[] = {scpAllEnemies, scpOneEnemy, scpOneAlly, scpAllEnemies, scpAllEnemies};
+    for (int32_t id = 1; id <= 5; ++id) {
+      TQorSkillItem& skill = *DBSkill->GetByID(id);
+      skill.Name = "Skill" + std::to_string(id);
+      skill.Scope = scopes[id - 1];
+      skill.SPCost = 0;
+      for (int index = 0; index < 2; ++index) QorgPartyInfo->GetMember(index)->LearnSkill(id);
+    }
+
+    auto& tonic = *static_cast<TQorItemItem*>(DBItem->GetOrCreate(Tonic));
+    tonic.Name = "Tonic";
+    tonic.Kind = ikMedicine;
+    tonic.MedicineScope = 1;
+    tonic.HPAmount = 10;
+    QorgPartyInfo->AddItems(Potion, 3);
+    QorgPartyInfo->AddItems(Gem, 1);
+    QorgPartyInfo->AddItems(Tonic, 2);
+
+    auto& confusion = *static_cast<TQorStatusItem*>(DBStatus->GetOrCreate(Confusion));
+    confusion.Name = "Confused";
+    confusion.Restriction = crAttackAlly;
+  }
+};
+
+} // namespace
+
+TEST_F(BattleInputTest, InLayoutZeroTheFirstReadyHeroGetsItsCommandsWithoutAKey) {
+  StartIn(blGaugesOnly);
+  Hero(0).Gauge = Hero(1).Gauge = FullGauge;
+  Scene->ReadyQueue = {1, 0, -1, -1, -1};
+  Frame(*Scene);
+  EXPECT_EQ(Scene->BattleState, bsCommandInput);
+  EXPECT_EQ(Scene->ActiveHeroIndex, 1) << "the first in the ready queue";
+  EXPECT_EQ(Scene->ActiveHero, &Hero(1));
+  EXPECT_EQ(Scene->HeroCommandWindow.HeroId, Hero(1).ID);
+  EXPECT_TRUE(Scene->HeroCommandWindow.CursorActive);
+  EXPECT_EQ(Scene->HeroCommandWindow.X, 28);
+  EXPECT_TRUE(Scene->BattleStatusWindow.CursorVisible);
+  EXPECT_EQ(Scene->BattleStatusWindow.CursorIndex, 1);
+}
+
+TEST_F(BattleInputTest, InLayoutsOneAndTwoOnlyAHeroWithAFullGaugeCanBePicked) {
+  for (int32_t layout : {blPartyCommand, blFaces}) {
+    SCOPED_TRACE(layout);
+    QorgSystem->Scene = scBattle;
+    Scene->Reset();
+    StartIn(layout);
+    TQorBattleStatusWindow& status = Scene->BattleStatusWindow;
+    Hero(0).Gauge = FullGauge;
+    Hero(1).Gauge = 0;
+    Scene->ReadyQueue = {0, -1, -1, -1, -1};
+    Frame(*Scene);
+    ASSERT_TRUE(status.CursorActive) << "the cursor comes to the ready hero";
+    EXPECT_EQ(status.CursorIndex, 0);
+    EXPECT_EQ(Scene->BattleState, bsGauges) << "no hero without the decision key";
+
+    PressKey(*Scene, VK_DOWN);
+    Frame(*Scene);
+    EXPECT_EQ(status.CursorIndex, 0) << "the other hero is not ready";
+    status.SetCursorIndex(1);
+    Host->Sounds.clear();
+    PressKey(*Scene, VK_RETURN);
+    Frame(*Scene);
+    EXPECT_EQ(Scene->BattleState, bsGauges) << "a hero whose gauge is not full";
+    EXPECT_FALSE(Played(sskDecision));
+
+    Hero(1).Gauge = FullGauge;
+    Scene->AddReadyHero(1);
+    status.SetCursorIndex(0);
+    PressKey(*Scene, VK_UP); // wraps to the last member
+    Frame(*Scene);
+    ASSERT_EQ(status.CursorIndex, 1);
+    EXPECT_EQ(Scene->HeroCommandWindow.HeroId, Hero(1).ID) << "placed for the hero under it";
+    PressKey(*Scene, VK_RETURN);
+    Frame(*Scene);
+    EXPECT_TRUE(Played(sskDecision));
+    EXPECT_EQ(Scene->BattleState, bsCommandInput);
+    EXPECT_EQ(Scene->ActiveHeroIndex, 1);
+    EXPECT_TRUE(Scene->HeroCommandWindow.CursorActive);
+    EXPECT_EQ(Scene->HeroCommandWindow.X, layout == blFaces ? 0 : 244);
+  }
+}
+
+TEST_F(BattleInputTest, AHeroWhoActsByItselfIsTakenFirstAndActsWithoutInput) {
+  struct Case {
+    const char* Name;
+    bool Confused, Automatic;
+  } cases[] = {{"confused", true, false}, {"automatic", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QorgSystem->Scene = scBattle;
+    Scene->Reset();
+    StartIn(blPartyCommand);
+    HoldTheQueue();
+    Hero(0).Gauge = Hero(1).Gauge = FullGauge;
+    Scene->ReadyQueue = {0, 1, -1, -1, -1};
+    if (c.Confused) Hero(1).AddCondition(Confusion);
+    Hero(1).AutomaticThisBattle = c.Automatic;
+    Frame(*Scene); // the cursor comes to the first ready hero
+    ASSERT_EQ(Scene->BattleStatusWindow.CursorIndex, 0);
+    EXPECT_TRUE(RunUntil([&] { return Queued(Hero(1)); }, 5)) << "no key is pressed";
+    EXPECT_EQ(Hero(1).LastCommandID, -1);
+    EXPECT_EQ(Scene->LastActorId, Hero(1).ID);
+    EXPECT_EQ(Hero(1).Gauge, 0);
+    EXPECT_EQ(Scene->ReadyQueue[0], 0) << "the other hero still waits";
+    EXPECT_FALSE(Queued(Hero(0)));
+    Hero(1).RemoveCondition(Confusion);
+  }
+}
+
+TEST_F(BattleInputTest, CancellingTheMonsterChoiceReturnsToTheSameHeroInEveryLayout) {
+  for (int32_t layout : {blGaugesOnly, blPartyCommand, blFaces}) {
+    SCOPED_TRACE(layout);
+    QorgSystem->Scene = scBattle;
+    Scene->Reset();
+    StartIn(layout);
+    HoldTheQueue();
+    GiveCommandTo(1);
+    PressInTurn({VK_RETURN, VK_ESCAPE});
+    ASSERT_TRUE(RunUntil([&] { return Played(sskCancel); }));
+    Frame(*Scene);
+    EXPECT_EQ(Scene->BattleState, bsCommandInput);
+    EXPECT_EQ(Scene->ActiveHero, &Hero(1));
+    EXPECT_EQ(Scene->HeroCommandWindow.HeroId, Hero(1).ID);
+    EXPECT_TRUE(Scene->HeroCommandWindow.CursorActive);
+    EXPECT_FALSE(Scene->TargetChoiceActive);
+    EXPECT_TRUE(Scene->ActionQueue.empty());
+    EXPECT_TRUE(Scene->BattleStatusWindow.IsOpen()) << "the gauges need it";
+    EXPECT_EQ(Scene->MonsterWindow.IsVisible(), layout == blGaugesOnly);
+
+    // And through to the end: Attack on the slime.
+    PressInTurn({VK_RETURN, VK_RETURN});
+    ASSERT_TRUE(RunUntil([&] { return Queued(Hero(1)); }));
+    EXPECT_EQ(Hero(1).Action.Kind, akBasic);
+    EXPECT_EQ(Hero(1).Action.BasicAction, baAttack);
+    EXPECT_EQ(Hero(1).Action.Target, atOneMonster);
+    EXPECT_EQ(Hero(1).Action.TargetIndex, 0);
+    EXPECT_EQ(Hero(1).LastCommandID, Commands[0]);
+    EXPECT_EQ(Scene->LastTargetKind, atOneMonster);
+    EXPECT_EQ(Scene->LastTargetIndex, 0);
+    EXPECT_EQ(Scene->BattleState, bsGauges);
+    Headless->SetFrameHook(nullptr);
+  }
+}
+
+TEST_F(BattleInputTest, EachKindOfCommandCommitsItsAction) {
+  struct Case {
+    const char* Name;
+    int Position;
+    std::vector<int> Keys;
+    uint8_t Kind, Basic, Target;
+    int32_t TargetIndex; // -1: not looked at
+    int32_t SkillId, ItemId;
+  } cases[] = {
+      {"attack", AttackAt, {VK_RETURN, VK_RETURN}, akBasic, baAttack, atOneMonster, 0, 0, 0},
+      {"skill on all",
+       MagicAt,
+       {VK_RETURN, VK_RETURN},
+       akSkill,
+       baEscapeFailed,
+       atAllMonsters,
+       -1,
+       Storm,
+       0},
+      {"skill on one",
+       MagicAt,
+       {VK_RETURN, VK_RIGHT, VK_RETURN, VK_RETURN},
+       akSkill,
+       baEscapeFailed,
+       atOneMonster,
+       0,
+       Bolt,
+       0},
+      {"skill on an ally",
+       MagicAt,
+       {VK_RETURN, VK_DOWN, VK_RETURN, VK_DOWN, VK_RETURN},
+       akSkill,
+       baEscapeFailed,
+       atOneHero,
+       1,
+       Mend,
+       0},
+      {"defend", GuardAt, {VK_RETURN}, akBasic, baDefend, atNone, -1, 0, 0},
+      {"item for the party",
+       ItemsAt,
+       {VK_RETURN, VK_DOWN, VK_RETURN},
+       akItem,
+       baAttack,
+       atAllHeroes,
+       -1,
+       0,
+       Tonic},
+      {"item for one",
+       ItemsAt,
+       {VK_RETURN, VK_RETURN, VK_DOWN, VK_RETURN},
+       akItem,
+       baAttack,
+       atOneHero,
+       1,
+       0,
+       Potion},
+      {"escape", FleeAt, {VK_RETURN}, akBasic, baEscape, atNone, -1, 0, 0},
+      // The troop's pages decide; the action stays as it was.
+      {"for the pages", PleaAt, {VK_RETURN}, akBasic, baObserve, atNone, -1, 0, 0},
+      {"change row", RowAt, {VK_RETURN}, akBasic, baChangeRow, atNone, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QorgSystem->Scene = scBattle;
+    Scene->Reset();
+    StartIn(blPartyCommand);
+    HoldTheQueue();
+    Hero(0).Action.Reset();
+    Hero(0).Action.Kind = akBasic;
+    Hero(0).Action.BasicAction = baObserve;
+    GiveCommandTo(0);
+    Scene->HeroCommandWindow.SetCursorIndex(c.Position);
+    PressInTurn(c.Keys);
+    ASSERT_TRUE(RunUntil([&] { return Queued(Hero(0)); }));
+    const TQorgUnitActItem& action = Hero(0).Action;
+    EXPECT_EQ(action.Kind, c.Kind);
+    EXPECT_EQ(action.BasicAction, c.Basic);
+    EXPECT_EQ(action.Target, c.Target);
+    if (c.TargetIndex >= 0) {
+      EXPECT_EQ(action.TargetIndex, c.TargetIndex);
+    }
+    if (c.SkillId > 0) {
+      EXPECT_EQ(action.SkillID, c.SkillId);
+    }
+    if (c.ItemId > 0) {
+      EXPECT_EQ(action.ItemID, c.ItemId);
+    }
+    const int32_t command = c.Position < RowAt ? Commands[c.Position] : -1;
+    EXPECT_EQ(Hero(0).LastCommandID, command);
+    EXPECT_EQ(Scene->LastTargetKind, c.Target);
+    EXPECT_EQ(Scene->LastActorId, Hero(0).ID);
+    EXPECT_EQ(Scene->BattleState, bsGauges);
+    EXPECT_EQ(Scene->ReadyQueue[0], -1);
+    Headless->SetFrameHook(nullptr);
+  }
+}
