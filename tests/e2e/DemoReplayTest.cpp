@@ -431,3 +431,94 @@ TEST_F(DemoReplayTest, ABattleTestFieldsTheTestPartyAtItsLevelsWithItsEquipmentA
   picked.Add("Heroes", heroes);
   EXPECT_TRUE(MatchesGoldenText("DemoBattleTestParty.json", WriteJson(picked)));
 }
+
+TEST_F(DemoReplayTest, FromNewGameThroughASaveAndALoadToTheGolemInTheDepths) {
+  // In test play, with Ctrl held on the long walks so that no encounter comes between.
+  TPlayScript keys(80);
+  auto control = [&](const char* upOrDown) {
+    keys.Lines += std::to_string(keys.Frame) + " CONTROL " + upOrDown + "\n";
+    keys.Frame += 2;
+  };
+  keys.Tap("RETURN", 170);
+  // The elder's errand taken, with his 100 G; into the scribe's house and its diary's slot 1.
+  keys.Walk("LEFT", 5);
+  keys.Walk("DOWN", 1);
+  for (int line = 0; line < 4; ++line) keys.Tap("RETURN", 60);
+  keys.Walk("LEFT", 4);
+  keys.Walk("UP", 5);
+  keys.Wait(80);
+  keys.Walk("UP", 2);
+  keys.Walk("RIGHT", 3);
+  keys.Walk("UP", 1);
+  keys.Tap("RETURN", 60);
+  keys.Tap("RETURN", 80);
+  keys.Tap("RETURN", 80);
+  const int savedAt = keys.Frame;
+  // Quit from the menu's last command, and Continue from the diary's slot.
+  keys.Tap("ESCAPE", 40);
+  keys.Move("DOWN", 8);
+  keys.Shot("DemoMenuQuit");
+  keys.Tap("RETURN");
+  keys.Tap("RETURN", 120);
+  keys.Move("DOWN");
+  keys.Tap("RETURN", 60);
+  keys.Tap("RETURN", 120);
+  const int loadedAt = keys.Frame;
+  // Out of the house, through the gate, across the meadows and into the Old Cave.
+  keys.Walk("LEFT", 3);
+  keys.Walk("DOWN", 3);
+  keys.Wait(60);
+  control("down");
+  keys.Walk("DOWN", 4);
+  keys.Walk("RIGHT", 20);
+  keys.Wait(60);
+  keys.Walk("RIGHT", 26);
+  keys.Walk("UP", 8);
+  keys.Wait(60);
+  // The boat over the water, and the stairs down into the depths.
+  keys.Walk("UP", 6);
+  keys.Walk("LEFT", 1);
+  control("up");
+  keys.Walk("UP", 1);
+  keys.Tap("RETURN");
+  keys.Walk("UP", 1);
+  keys.Tap("RETURN");
+  control("down");
+  keys.Walk("UP", 1);
+  keys.Walk("LEFT", 1);
+  keys.Walk("UP", 1);
+  keys.Wait(60);
+  // Across the depths to the stone heart, facing it; touched, it wakes the golem, whose troop
+  // speaks as its battle opens.
+  keys.Walk("RIGHT", 20);
+  keys.Walk("DOWN", 9);
+  control("up");
+  keys.Walk("DOWN", 1);
+  keys.Tap("RETURN", 60);
+  keys.Shot("DemoStoneHeart");
+  keys.Tap("RETURN", 200);
+  keys.Shot("DemoGolemRises");
+  keys.Tap("RETURN", 200);
+  keys.Shot("DemoGolemBattle");
+  const int battleAt = keys.Frame;
+  const std::string saved = Work.Path() + "saved.qsd", loaded = Work.Path() + "loaded.qsd",
+                    battle = Work.Path() + "battle.qsd";
+  TProgramResult result = Play(keys,
+                               {"--save", std::to_string(savedAt) + ":" + saved, "--save",
+                                std::to_string(loadedAt) + ":" + loaded, "--save",
+                                std::to_string(battleAt) + ":" + battle},
+                               {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  // The slot holds the errand's gold and switch; the load gives back the same.
+  ASSERT_TRUE(FileExists(Game.Path() + "Save01.qsd"));
+  const std::string slot = Progress(Dump(Game.Path() + "Save01.qsd"));
+  EXPECT_TRUE(MatchesGoldenText("DemoJourneySaved.json", slot));
+  EXPECT_EQ(Progress(Dump(saved)), slot);
+  EXPECT_EQ(Progress(Dump(loaded)), slot);
+  // In the battle scene, in the depths, the golem awake.
+  const TJsonValue dump = Dump(battle);
+  EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "02");
+  EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 6);
+  EXPECT_TRUE(MatchesGoldenText("DemoGolemAwake.json", Progress(dump)));
+}
