@@ -53,6 +53,22 @@ protected:
     return WriteJson(picked);
   }
 
+  // Ctrl pressed or let go: in test play it walks through whatever is in the way and keeps
+  // encounters away.
+  static void Control(TPlayScript& keys, const char* downOrUp) {
+    keys.Lines += std::to_string(keys.Frame) + " CONTROL " + downOrUp + "\n";
+    keys.Frame += 2;
+  }
+  // Slot 1 holds the golden progress, the same as the state at the save and after the load.
+  void ExpectSlotSavedAndLoaded(const std::string& golden, const std::string& saved,
+                                const std::string& loaded) {
+    ASSERT_TRUE(FileExists(Game.Path() + "Save01.qsd"));
+    const std::string slot = Progress(Dump(Game.Path() + "Save01.qsd"));
+    EXPECT_TRUE(MatchesGoldenText(golden, slot));
+    EXPECT_EQ(Progress(Dump(saved)), slot);
+    EXPECT_EQ(Progress(Dump(loaded)), slot);
+  }
+
   TTempFolder Game;
 };
 
@@ -285,29 +301,21 @@ TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
   EXPECT_EQ(result.Err, "");
   // The slot holds Kai, the chest's Potions and gold and its switch; what the load gives back is
   // the same, without the order changed after the save.
-  ASSERT_TRUE(FileExists(Game.Path() + "Save01.qsd"));
-  const std::string slot = Progress(Dump(Game.Path() + "Save01.qsd"));
-  EXPECT_TRUE(MatchesGoldenText("DemoDiaryProgress.json", slot));
-  EXPECT_EQ(Progress(Dump(saved)), slot);
-  EXPECT_EQ(Progress(Dump(loaded)), slot);
+  ExpectSlotSavedAndLoaded("DemoDiaryProgress.json", saved, loaded);
 }
 
 TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   // In test play Ctrl keeps encounters away (and walks through whatever is in the way), so the
   // walk to the cave meets no battle; it is let go for the steps that must be blocked.
   TPlayScript keys(80);
-  auto control = [&](const char* upOrDown) {
-    keys.Lines += std::to_string(keys.Frame) + " CONTROL " + upOrDown + "\n";
-    keys.Frame += 2;
-  };
   keys.Tap("RETURN", 170);
-  control("down");
+  Control(keys, "down");
   keys.Walk("RIGHT", 11);
   keys.Wait(60);
   // The fisher by the lake sings the inn's tune and gives the meadows' music back.
   keys.Walk("RIGHT", 8);
   keys.Walk("UP", 3);
-  control("up");
+  Control(keys, "up");
   keys.Walk("UP", 1);
   keys.Tap("RETURN", 60);
   keys.Tap("RETURN", 60);
@@ -315,7 +323,7 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Tap("RETURN", 200);
   keys.Tap("RETURN");
   // Along the road and up to the cave's mouth; through the cave to the water's edge.
-  control("down");
+  Control(keys, "down");
   keys.Walk("DOWN", 3);
   keys.Walk("RIGHT", 18);
   keys.Walk("UP", 8);
@@ -323,7 +331,7 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Shot("DemoCave");
   keys.Walk("UP", 6);
   keys.Walk("LEFT", 1);
-  control("up");
+  Control(keys, "up");
   // Facing the boat: aboard, one tile over the water, and off onto the north bank.
   keys.Walk("UP", 1);
   keys.Tap("RETURN");
@@ -332,23 +340,23 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Shot("DemoBoat");
   keys.Tap("RETURN");
   // Down the stairs into the depths the generator lays out, and back up through its door.
-  control("down");
+  Control(keys, "down");
   keys.Walk("UP", 1);
   keys.Walk("LEFT", 1);
   keys.Walk("UP", 1);
   keys.Wait(60);
   keys.Shot("DemoDepths");
-  control("up");
+  Control(keys, "up");
   keys.Walk("UP", 2);
   keys.Tap("RETURN", 40);
   keys.Tap("RETURN", 80);
   // To the chasm beside the chest, and in.
-  control("down");
+  Control(keys, "down");
   keys.Walk("RIGHT", 1);
   keys.Walk("UP", 1);
   keys.Walk("RIGHT", 8);
   keys.Walk("DOWN", 1);
-  control("up");
+  Control(keys, "up");
   keys.Walk("DOWN", 1);
   keys.Walk("LEFT", 1);
   keys.Tap("RETURN", 60);
@@ -435,10 +443,6 @@ TEST_F(DemoReplayTest, ABattleTestFieldsTheTestPartyAtItsLevelsWithItsEquipmentA
 TEST_F(DemoReplayTest, FromNewGameThroughASaveAndALoadToTheGolemInTheDepths) {
   // In test play, with Ctrl held on the long walks so that no encounter comes between.
   TPlayScript keys(80);
-  auto control = [&](const char* upOrDown) {
-    keys.Lines += std::to_string(keys.Frame) + " CONTROL " + upOrDown + "\n";
-    keys.Frame += 2;
-  };
   keys.Tap("RETURN", 170);
   // The elder's errand taken, with his 100 G; into the scribe's house and its diary's slot 1.
   keys.Walk("LEFT", 5);
@@ -468,7 +472,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveAndALoadToTheGolemInTheDepths) {
   keys.Walk("LEFT", 3);
   keys.Walk("DOWN", 3);
   keys.Wait(60);
-  control("down");
+  Control(keys, "down");
   keys.Walk("DOWN", 4);
   keys.Walk("RIGHT", 20);
   keys.Wait(60);
@@ -478,12 +482,12 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveAndALoadToTheGolemInTheDepths) {
   // The boat over the water, and the stairs down into the depths.
   keys.Walk("UP", 6);
   keys.Walk("LEFT", 1);
-  control("up");
+  Control(keys, "up");
   keys.Walk("UP", 1);
   keys.Tap("RETURN");
   keys.Walk("UP", 1);
   keys.Tap("RETURN");
-  control("down");
+  Control(keys, "down");
   keys.Walk("UP", 1);
   keys.Walk("LEFT", 1);
   keys.Walk("UP", 1);
@@ -492,7 +496,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveAndALoadToTheGolemInTheDepths) {
   // speaks as its battle opens.
   keys.Walk("RIGHT", 20);
   keys.Walk("DOWN", 9);
-  control("up");
+  Control(keys, "up");
   keys.Walk("DOWN", 1);
   keys.Tap("RETURN", 60);
   keys.Shot("DemoStoneHeart");
@@ -511,11 +515,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveAndALoadToTheGolemInTheDepths) {
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   // The slot holds the errand's gold and switch; the load gives back the same.
-  ASSERT_TRUE(FileExists(Game.Path() + "Save01.qsd"));
-  const std::string slot = Progress(Dump(Game.Path() + "Save01.qsd"));
-  EXPECT_TRUE(MatchesGoldenText("DemoJourneySaved.json", slot));
-  EXPECT_EQ(Progress(Dump(saved)), slot);
-  EXPECT_EQ(Progress(Dump(loaded)), slot);
+  ExpectSlotSavedAndLoaded("DemoJourneySaved.json", saved, loaded);
   // In the battle scene, in the depths, the golem awake.
   const TJsonValue dump = Dump(battle);
   EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "02");
