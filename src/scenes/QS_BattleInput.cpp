@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -61,6 +62,41 @@ void OpenItemList(TQorBattleScene& scene, const TQorgPlayerItem& hero) {
   if (scene.ItemCursor > 0) {
     window.SetTopRow(std::max(0, scene.ItemTopRow));
     window.SetCursorIndex(scene.ItemCursor);
+  }
+}
+
+// The skill or item list's choice: a decision takes the entry under the cursor (take answers
+// whether the hero may use it) and then its target; a cancelled target choice opens the list
+// again. False when the list itself is cancelled.
+bool ChooseFromList(TQorBattleScene& scene, TQorWindow& window, const std::function<bool()>& take,
+                    const std::function<bool()>& chooseTarget,
+                    const std::function<void()>& reopen) {
+  GameDisplay->Resync();
+  for (;;) {
+    const TChoiceKey key = ChoiceFrame(scene);
+    if (key == TChoiceKey::Cancel) {
+      PlaySceneSound(sskCancel);
+      GameInput->Flush();
+      window.Hide();
+      return false;
+    }
+    if (key == TChoiceKey::Decision) {
+      if (!take()) {
+        PlaySceneSound(sskBuzzer);
+      } else {
+        PlaySceneSound(sskDecision);
+        window.SetCursorActive(false);
+        if (chooseTarget()) {
+          GameInput->Flush();
+          window.Hide();
+          return true;
+        }
+        scene.HeroCommandWindow.Hide();
+        reopen();
+        window.SetCursorActive(true);
+      }
+    }
+    scene.WaitFrame();
   }
 }
 
@@ -463,35 +499,15 @@ bool TQorBattleScene::SelectSkill(int32_t battleCommand) {
   BattleStatusWindow.Hide();
   MonsterWindow.Hide();
   OpenSkillList(window, hero, battleCommand);
-  GameDisplay->Resync();
-  for (;;) {
-    const TChoiceKey key = ChoiceFrame(*this);
-    if (key == TChoiceKey::Cancel) {
-      PlaySceneSound(sskCancel);
-      GameInput->Flush();
-      window.Hide();
-      return false;
-    }
-    if (key == TChoiceKey::Decision) {
-      action.SkillTopRow = window.TopRow;
-      action.SkillID = window.GetSkillId();
-      if (hero.CanUseSkill(action.SkillID)) {
-        PlaySceneSound(sskDecision);
-        window.SetCursorActive(false);
-        if (SelectSkillTarget(action.SkillID)) {
-          GameInput->Flush();
-          window.Hide();
-          return true;
-        }
-        HeroCommandWindow.Hide();
-        OpenSkillList(window, hero, battleCommand);
-        window.SetCursorActive(true);
-      } else {
-        PlaySceneSound(sskBuzzer);
-      }
-    }
-    WaitFrame();
-  }
+  return ChooseFromList(
+      *this, window,
+      [&] {
+        action.SkillTopRow = window.TopRow;
+        action.SkillID = window.GetSkillId();
+        return hero.CanUseSkill(action.SkillID);
+      },
+      [&] { return SelectSkillTarget(action.SkillID); },
+      [&] { OpenSkillList(window, hero, battleCommand); });
 }
 
 bool TQorBattleScene::SelectItem() {
@@ -503,34 +519,13 @@ bool TQorBattleScene::SelectItem() {
   if (Layout() != blFaces) BattleStatusWindow.Hide();
   MonsterWindow.Hide();
   OpenItemList(*this, hero);
-  GameDisplay->Resync();
-  for (;;) {
-    const TChoiceKey key = ChoiceFrame(*this);
-    if (key == TChoiceKey::Cancel) {
-      PlaySceneSound(sskCancel);
-      window.Hide();
-      GameInput->Flush();
-      return false;
-    }
-    if (key == TChoiceKey::Decision) {
-      ItemTopRow = window.TopRow;
-      ItemCursor = window.CursorIndex;
-      action.ItemID = window.GetItemId();
-      if (hero.CanUseItem(action.ItemID) && window.IsValidItem(action.ItemID)) {
-        PlaySceneSound(sskDecision);
-        window.SetCursorActive(false);
-        if (SelectItemTarget(action.ItemID)) {
-          GameInput->Flush();
-          window.Hide();
-          return true;
-        }
-        HeroCommandWindow.Hide();
-        OpenItemList(*this, hero);
-        window.SetCursorActive(true);
-      } else {
-        PlaySceneSound(sskBuzzer);
-      }
-    }
-    WaitFrame();
-  }
+  return ChooseFromList(
+      *this, window,
+      [&] {
+        ItemTopRow = window.TopRow;
+        ItemCursor = window.CursorIndex;
+        action.ItemID = window.GetItemId();
+        return hero.CanUseItem(action.ItemID) && window.IsValidItem(action.ItemID);
+      },
+      [&] { return SelectItemTarget(action.ItemID); }, [&] { OpenItemList(*this, hero); });
 }

@@ -4,10 +4,8 @@
 #include "data/QD_Battle.h"
 #include "data/QD_MonGroup.h"
 #include "platform/VirtualKeys.h"
+#include "scenes/BattleSceneSupport.h"
 #include "scenes/QS_Debug.h"
-#include "scenes/QS_Field.h"
-#include "scenes/SceneTestSupport.h"
-#include "state/GraphicsLinks.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
@@ -22,38 +20,8 @@ constexpr int SlimeTroop = 1, SlimeAndBatTroop = 2, TwoBatsTroop = 3, WispTroop 
 constexpr int32_t EndBattleCode = 13410;
 
 // The battle fixture: two heroes and a slime of agility 50, a bat of 100, layout 1.
-class BattleFlowTest : public TSceneTest {
+class BattleFlowTest : public TBattleSceneTest {
 protected:
-  void SetUp() override {
-    TSceneTest::SetUp();
-    OpenFixtureGame("battle");
-    PartyView = &View;
-    Field = std::make_unique<TQorFieldScene>();
-    QorFieldScene = Field.get();
-    Scene = std::make_unique<TQorBattleScene>();
-    QorBattleScene = Scene.get();
-    QorgSystem->Scene = scBattle;
-    BattleSetup = TBattleSetup();
-    BattleSetup.TroopId = SlimeTroop;
-    BattleSetup.BackdropName = "Grassland";
-    BattleSetup.StartedFromBlack = true;
-  }
-  void TearDown() override {
-    Headless->SetFrameHook(nullptr);
-    QorBattleScene = nullptr;
-    Scene.reset();
-    QorFieldScene = nullptr;
-    Field.reset();
-    PartyView = nullptr;
-    TSceneTest::TearDown();
-  }
-  // The first frame of the battle: its start with the texts held short by the decision key.
-  void StartBattle() {
-    Headless->QueueKey(VK_RETURN, true);
-    Frame(*Scene);
-    Headless->QueueKey(VK_RETURN, false);
-    Frame(*Scene);
-  }
   // Taps the decision key every few frames while the scene runs its modal loops.
   void TapDecisionWhileRunning() {
     Headless->SetFrameHook([this](int frame) {
@@ -74,10 +42,6 @@ protected:
     Hero(index).HP = 0;
     Hero(index).AddCondition(DeathCondition);
   }
-
-  TGamePartyView View;
-  std::unique_ptr<TQorFieldScene> Field;
-  std::unique_ptr<TQorBattleScene> Scene;
 };
 
 } // namespace

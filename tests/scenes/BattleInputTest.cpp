@@ -6,9 +6,7 @@
 #include "data/QD_Skill.h"
 #include "data/QD_Status.h"
 #include "platform/VirtualKeys.h"
-#include "scenes/QS_Field.h"
-#include "scenes/SceneTestSupport.h"
-#include "state/GraphicsLinks.h"
+#include "scenes/BattleSceneSupport.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
@@ -41,42 +39,19 @@ constexpr int32_t Confusion = 2;
 
 // The battle fixture (two heroes and a slime, all of agility 50) with six battle commands for
 // both heroes, skills for Ann, three kinds of item and a condition that confuses.
-class BattleInputTest : public TSceneTest {
+class BattleInputTest : public TBattleSceneTest {
 protected:
   void SetUp() override {
-    TSceneTest::SetUp();
-    OpenFixtureGame("battle");
-    PartyView = &View;
-    Field = std::make_unique<TQorFieldScene>();
-    QorFieldScene = Field.get();
-    Scene = std::make_unique<TQorBattleScene>();
-    QorBattleScene = Scene.get();
-    QorgSystem->Scene = scBattle;
-    BattleSetup = TBattleSetup();
-    BattleSetup.TroopId = 1;
-    BattleSetup.BackdropName = "Grassland";
-    BattleSetup.StartedFromBlack = true;
+    TBattleSceneTest::SetUp();
     BattleSetup.CanEscape = true;
     BuildDatabase();
-  }
-  void TearDown() override {
-    Headless->SetFrameHook(nullptr);
-    QorBattleScene = nullptr;
-    Scene.reset();
-    QorFieldScene = nullptr;
-    Field.reset();
-    PartyView = nullptr;
-    TSceneTest::TearDown();
   }
 
   // The battle in the layout, past its start texts and the party command: the gauges run.
   // Monsters never act, so only the heroes' actions reach the queue.
   void StartIn(int32_t layout) {
     DBBattle->Layout = layout;
-    Headless->QueueKey(VK_RETURN, true);
-    Frame(*Scene);
-    Headless->QueueKey(VK_RETURN, false);
-    Frame(*Scene);
+    StartBattle();
     Scene->SetMonstersMayAct(false);
     if (layout != blGaugesOnly) {
       ASSERT_EQ(Scene->BattleState, bsPartyCommand);
@@ -98,10 +73,11 @@ protected:
   // A monster's action seems to run, so queued actions wait and can be looked at.
   void HoldTheQueue() { QorgMonster->GetItem(0)->ActionState = 2; }
   // Presses the keys one after another, eight frames apart, while the scene runs, inside its
-  // modal choices too.
-  void PressInTurn(std::vector<int> keys) {
+  // modal choices too; eachFrame looks on at every frame.
+  void PressInTurn(std::vector<int> keys, std::function<void()> eachFrame = nullptr) {
     const int start = FrameNumber();
-    Headless->SetFrameHook([this, start, keys](int frame) {
+    Headless->SetFrameHook([this, start, keys, eachFrame](int frame) {
+      if (eachFrame) eachFrame();
       const int k = (frame - start) / 8, phase = (frame - start) % 8;
       if (k < 0 || k >= static_cast<int>(keys.size())) return;
       if (phase == 1) Headless->QueueKey(keys[static_cast<size_t>(k)], true);
@@ -123,10 +99,6 @@ protected:
   }
   TQorgPartyInfo& Party() { return *QorgPartyInfo; }
   TQorgPlayerItem& Hero(int index) { return *Party().GetMember(index); }
-
-  TGamePartyView View;
-  std::unique_ptr<TQorFieldScene> Field;
-  std::unique_ptr<TQorBattleScene> Scene;
 
 private:
   static void BuildDatabase() {
@@ -383,4 +355,280 @@ TEST_F(BattleInputTest, EachKindOfCommandCommitsItsAction) {
     EXPECT_EQ(Scene->ReadyQueue[0], -1);
     Headless->SetFrameHook(nullptr);
   }
+}
+
+TEST_F(BattleInputTest, AHeroAloneInTheRowFacingTheEnemyCannotChangeRow) {
+  struct Case {
+    const char* Name;
+    int32_t Rows[2], Facings[2];
+    int Hero;
+    bool Refused;
+  } cases[] = {
+      {"both in front", {brFront, brFront}, {0, 0}, 0, false},
+      {"alone in front", {brFront, brBack}, {0, 0}, 0, true},
+      {"the one behind", {brFront, brBack}, {0, 0}, 1, false},
+      // Attacked from behind the back row faces the enemy.
+      {"alone behind, facing back", {brBack, brFront}, {1, 1}, 0, true},
+      {"both behind, facing back", {brBack, brBack}, {1, 1}, 1, false},
+  };
+  StartIn(blPartyCommand);
+  HoldTheQueue();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Scene->ActionQueue.clear();
+    Scene->ReadyQueue = {-1, -1, -1, -1, -1};
+    for (int i = 0; i < 2; ++i) {
+      Hero(i).Row = Hero(i).RequestedRow = c.Rows[i];
+      Hero(i).Facing = c.Facings[i];
+    }
+    GiveCommandTo(c.Hero);
+    Scene->HeroCommandWindow.SetCursorIndex(RowAt);
+    PressKey(*Scene, VK_RETURN);
+    Frame(*Scene);
+    EXPECT_EQ(Played(sskBuzzer), c.Refused);
+    EXPECT_EQ(Queued(Hero(c.Hero)), !c.Refused);
+    EXPECT_EQ(Scene->BattleState, c.Refused ? bsCommandInput : bsGauges);
+    if (c.Refused) {
+      EXPECT_TRUE(Scene->HeroCommandWindow.CursorActive) << "the input goes on";
+    } else {
+      EXPECT_EQ(Hero(c.Hero).Action.BasicAction, baChangeRow);
+    }
+  }
+}
+
+TEST_F(BattleInputTest, TheEscapeCommandIsRefusedWhenTheBattleForbidsItOrThePartyIsSurrounded) {
+  struct Case {
+    int32_t Condition;
+    bool CanEscape, Refused;
+  } cases[] = {
+      {bcPartySurrounded, true, true}, {bcNormal, false, true},         {bcNormal, true, false},
+      {bcBackAttack, true, false},     {bcPartySurrounds, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "condition " << c.Condition << " " << c.CanEscape);
+    QorgSystem->Scene = scBattle;
+    Scene->Reset();
+    StartIn(blPartyCommand);
+    // Set after the start, which may turn a surround of a small troop into a first strike.
+    BattleSetup.BattleCondition = c.Condition;
+    BattleSetup.CanEscape = c.CanEscape;
+    HoldTheQueue();
+    GiveCommandTo(0);
+    Scene->HeroCommandWindow.SetCursorIndex(FleeAt);
+    PressKey(*Scene, VK_RETURN);
+    Frame(*Scene);
+    EXPECT_EQ(Played(sskBuzzer), c.Refused);
+    EXPECT_EQ(Played(sskDecision), !c.Refused);
+    EXPECT_EQ(Queued(Hero(0)), !c.Refused);
+    EXPECT_EQ(Scene->BattleState, c.Refused ? bsCommandInput : bsGauges);
+    EXPECT_EQ(Scene->HeroCommandWindow.CursorActive, c.Refused);
+  }
+}
+
+TEST_F(BattleInputTest, TheSkillListReopensOnTheHerosLastSkillAndTheItemListOnTheLastPosition) {
+  StartIn(blPartyCommand);
+  HoldTheQueue();
+  const auto choose = [&](int hero, int position, std::vector<int> keys) {
+    GiveCommandTo(hero);
+    Scene->HeroCommandWindow.SetCursorIndex(position);
+    PressInTurn(std::move(keys));
+    EXPECT_TRUE(RunUntil([&] { return Queued(Hero(hero)); }));
+    Headless->SetFrameHook(nullptr);
+    Scene->ActionQueue.clear();
+  };
+  // Ann takes the fourth skill, two columns in: a row down and one to the right.
+  choose(0, MagicAt, {VK_RETURN, VK_DOWN, VK_RIGHT, VK_RETURN});
+  ASSERT_EQ(Hero(0).Action.SkillID, 4);
+  choose(0, MagicAt, {VK_RETURN, VK_RETURN});
+  EXPECT_EQ(Hero(0).Action.SkillID, 4) << "opened on her last skill";
+  choose(1, MagicAt, {VK_RETURN, VK_RETURN});
+  EXPECT_EQ(Hero(1).Action.SkillID, Storm) << "Bo's own list starts at its top";
+
+  // Items: the list is the battle's, whoever uses it.
+  choose(0, ItemsAt, {VK_RETURN, VK_DOWN, VK_RETURN});
+  ASSERT_EQ(Hero(0).Action.ItemID, Tonic);
+  EXPECT_EQ(Scene->ItemCursor, 2);
+  choose(1, ItemsAt, {VK_RETURN, VK_RETURN});
+  EXPECT_EQ(Hero(1).Action.ItemID, Tonic);
+}
+
+TEST_F(BattleInputTest, AnItemThatCannotBeUsedBuzzesAndTheListStaysOpen) {
+  StartIn(blPartyCommand);
+  HoldTheQueue();
+  GiveCommandTo(0);
+  Scene->HeroCommandWindow.SetCursorIndex(ItemsAt);
+  // The gem, then cancel back to the commands.
+  PressInTurn({VK_RETURN, VK_RIGHT, VK_RETURN, VK_ESCAPE});
+  ASSERT_TRUE(RunUntil([&] { return Played(sskCancel); }));
+  EXPECT_TRUE(Played(sskBuzzer));
+  EXPECT_FALSE(Queued(Hero(0)));
+  EXPECT_FALSE(Scene->BattleItemWindow.IsVisible());
+  Frame(*Scene);
+  EXPECT_EQ(Scene->BattleState, bsCommandInput);
+  EXPECT_TRUE(Scene->HeroCommandWindow.CursorActive);
+}
+
+TEST_F(BattleInputTest, WhileAHeroTargetIsChosenBothOpenStatusWindowsRunTheGauges) {
+  // Three battlers of agility 50 gain 1020 a frame. The ally window runs the gauges as the
+  // status window does: with both open (an item in layout 2) they gain twice; a skill list or,
+  // outside layout 2, an item list hides the status window, so only the ally window runs them.
+  struct Case {
+    const char* Name;
+    int32_t Layout;
+    int Position;
+    std::vector<int> Keys;
+    uint8_t WaitMode;
+    int32_t ListGain, AllyGain;
+  } cases[] = {
+      {"potion, faces", blFaces, ItemsAt, {VK_RETURN, VK_RETURN, VK_RETURN}, 0, 1020, 2040},
+      {"potion", blPartyCommand, ItemsAt, {VK_RETURN, VK_RETURN, VK_RETURN}, 0, 0, 1020},
+      {"mend", blPartyCommand, MagicAt, {VK_RETURN, VK_DOWN, VK_RETURN, VK_RETURN}, 0, 0, 1020},
+      {"potion, faces, wait mode", blFaces, ItemsAt, {VK_RETURN, VK_RETURN, VK_RETURN}, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QorgSystem->Scene = scBattle;
+    Scene->Reset();
+    StartIn(c.Layout);
+    HoldTheQueue();
+    QorgSystem->WaitMode = c.WaitMode;
+    GiveCommandTo(1);
+    Hero(0).Gauge = 0;
+    Scene->HeroCommandWindow.SetCursorIndex(c.Position);
+    std::vector<int32_t> listGains, allyGains;
+    int32_t last = 0;
+    PressInTurn(c.Keys, [&] {
+      const int32_t gain = Hero(0).Gauge - last;
+      last = Hero(0).Gauge;
+      if (Scene->AllyWindow.IsOpen()) allyGains.push_back(gain);
+      if (Scene->BattleSkillWindow.IsOpen() || Scene->BattleItemWindow.IsOpen())
+        listGains.push_back(gain);
+    });
+    ASSERT_TRUE(RunUntil([&] { return Queued(Hero(1)); }));
+    Headless->SetFrameHook(nullptr);
+    ASSERT_GT(allyGains.size(), 2u);
+    ASSERT_GT(listGains.size(), 2u);
+    // The first frame of each window still ran before it opened.
+    for (size_t i = 1; i < allyGains.size(); ++i) EXPECT_EQ(allyGains[i], c.AllyGain) << i;
+    for (size_t i = 1; i < listGains.size(); ++i) EXPECT_EQ(listGains[i], c.ListGain) << i;
+    EXPECT_EQ(Hero(1).Action.Target, atOneHero);
+    EXPECT_EQ(Hero(1).Action.TargetIndex, 0);
+  }
+}
+
+TEST_F(BattleInputTest, AfterASkillOrAnItemTheGaugesGoOnInEveryLayout) {
+  // The skill list, and the item list outside layout 2, hide the status window; the gauges run
+  // only while it is open, so the battle would stand still if it stayed hidden.
+  struct Choice {
+    const char* Name;
+    int Position;
+    std::vector<int> Keys;
+    bool Completed;
+  } choices[] = {
+      {"skill", MagicAt, {VK_RETURN, VK_RETURN}, true},
+      {"item", ItemsAt, {VK_RETURN, VK_DOWN, VK_RETURN}, true},
+      {"skill cancelled", MagicAt, {VK_RETURN, VK_ESCAPE}, false},
+      {"item cancelled", ItemsAt, {VK_RETURN, VK_ESCAPE}, false},
+  };
+  for (int32_t layout : {blGaugesOnly, blPartyCommand, blFaces}) {
+    for (const Choice& c : choices) {
+      SCOPED_TRACE(testing::Message() << c.Name << " in layout " << layout);
+      QorgSystem->Scene = scBattle;
+      Scene->Reset();
+      StartIn(layout);
+      HoldTheQueue();
+      QorgSystem->WaitMode = 0;
+      GiveCommandTo(0);
+      Scene->HeroCommandWindow.SetCursorIndex(c.Position);
+      PressInTurn(c.Keys);
+      ASSERT_TRUE(RunUntil([&] { return c.Completed ? Queued(Hero(0)) : Played(sskCancel); }));
+      Headless->SetFrameHook(nullptr);
+      Frame(*Scene);
+      EXPECT_TRUE(Scene->BattleStatusWindow.IsOpen());
+      EXPECT_EQ(Scene->BattleState, c.Completed ? bsGauges : bsCommandInput);
+      Hero(1).Gauge = 0;
+      Frame(*Scene);
+      EXPECT_GT(Hero(1).Gauge, 0) << "the gauges run";
+      EXPECT_EQ(Scene->BattleStatusWindow.X, layout == blGaugesOnly ? 104 : 0);
+      EXPECT_EQ(Scene->MonsterWindow.IsVisible(), layout == blGaugesOnly);
+    }
+  }
+}
+
+TEST_F(BattleInputTest, CancelLeavesAHerosCommandsAndASecondCancelTheHeroChoice) {
+  for (int32_t layout : {blPartyCommand, blFaces}) {
+    SCOPED_TRACE(layout);
+    QorgSystem->Scene = scBattle;
+    Scene->Reset();
+    StartIn(layout);
+    HoldTheQueue();
+    GiveCommandTo(0);
+    PressKey(*Scene, VK_ESCAPE);
+    Frame(*Scene);
+    EXPECT_TRUE(Played(sskCancel));
+    EXPECT_EQ(Scene->BattleState, bsGauges) << "one step back, not two";
+    EXPECT_FALSE(Scene->HeroCommandWindow.CursorActive);
+    EXPECT_EQ(Scene->ReadyQueue[0], 0) << "the hero still waits for its command";
+    EXPECT_TRUE(Scene->BattleStatusWindow.CursorActive) << "back to choosing a hero";
+    PressKey(*Scene, VK_ESCAPE);
+    Frame(*Scene);
+    EXPECT_EQ(Scene->BattleState, bsPartyCommand);
+  }
+  // Layout 0 has no way back.
+  QorgSystem->Scene = scBattle;
+  Scene->Reset();
+  StartIn(blGaugesOnly);
+  GiveCommandTo(0);
+  PressKey(*Scene, VK_ESCAPE);
+  Frame(*Scene);
+  EXPECT_FALSE(Played(sskCancel));
+  EXPECT_EQ(Scene->BattleState, bsCommandInput);
+}
+
+TEST_F(BattleInputTest, AHeroWhoCanNoLongerActOrLeftThePartyLosesTheCommandWindow) {
+  StartIn(blPartyCommand);
+  HoldTheQueue();
+  GiveCommandTo(1);
+  Hero(1).HP = 0;
+  Hero(1).AddCondition(DeathCondition);
+  Frame(*Scene);
+  EXPECT_EQ(Scene->BattleState, bsGauges);
+  EXPECT_FALSE(Scene->HeroCommandWindow.CursorActive);
+  EXPECT_EQ(Scene->ReadyQueue[0], -1) << "cleaned out of the ready queue";
+  Hero(1).RecoverAll();
+
+  // Bo leaves while Ann waits behind him: his entry goes, Ann's comes first.
+  Hero(0).Gauge = FullGauge;
+  Scene->ReadyQueue = {-1, -1, -1, -1, -1};
+  GiveCommandTo(1);
+  Scene->AddReadyHero(0);
+  TQorgPlayerItem& bo = Hero(1);
+  Party().RemoveMember(bo.ID);
+  Frame(*Scene);
+  EXPECT_EQ(Scene->ReadyQueue[0], 0);
+  EXPECT_EQ(Scene->ReadyQueue[1], -1);
+  EXPECT_EQ(Scene->ActiveHero, &Hero(0));
+  EXPECT_FALSE(Queued(bo));
+}
+
+TEST_F(BattleInputTest, TheHeroUnderTheCursorFlashesWhenTheCursorComesAndEvery30Frames) {
+  StartIn(blPartyCommand);
+  Hero(0).Gauge = Hero(1).Gauge = FullGauge;
+  Scene->ReadyQueue = {0, 1, -1, -1, -1};
+  Frame(*Scene); // the cursor comes to Ann
+  Frame(*Scene);
+  TQorBattleStatusWindow& status = Scene->BattleStatusWindow;
+  EXPECT_EQ(status.LastFlashed, 0);
+  EXPECT_GT(Hero(0).FlashFrames, 0);
+  PressKey(*Scene, VK_DOWN);
+  Frame(*Scene);
+  EXPECT_EQ(status.CursorIndex, 1);
+  EXPECT_EQ(status.LastFlashed, 1);
+  EXPECT_GT(Hero(1).FlashFrames, 0);
+  // Then again when the frame counter reaches a multiple of 30.
+  Hero(1).FlashFrames = 0;
+  while (status.FrameCounter % 30 != 29) Frame(*Scene);
+  EXPECT_EQ(Hero(1).FlashFrames, 0);
+  Frame(*Scene);
+  EXPECT_GT(Hero(1).FlashFrames, 0);
 }
