@@ -522,3 +522,30 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveAndALoadToTheGolemInTheDepths) {
   EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 6);
   EXPECT_TRUE(MatchesGoldenText("DemoGolemAwake.json", Progress(dump)));
 }
+
+TEST_F(DemoReplayTest, MonstersOnTheMeadowsOpenABattle) {
+  // Through the gate and up and down the meadows' road until the red slime and its bats come
+  // (seed 1: on the first step of the eighth walk down).
+  TPlayScript keys(NewGameFrame);
+  keys.Tap("RETURN", 170);
+  keys.Walk("RIGHT", 11);
+  keys.Wait(60);
+  keys.Walk("RIGHT", 8);
+  for (int walk = 0; walk < 7; ++walk) {
+    keys.Walk("DOWN", 2);
+    keys.Walk("UP", 2);
+  }
+  keys.Walk("DOWN", 1);
+  keys.Wait(40);
+  keys.Shot("DemoMonstersAppear");
+  keys.Wait(100);
+  keys.Shot("DemoMeadowBattle");
+  const std::string battle = Work.Path() + "battle.qsd";
+  TProgramResult result = Play(keys, {"--save", std::to_string(keys.Frame) + ":" + battle});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  // The battle scene, with the meadows' troop of a red slime and two bats.
+  const TJsonValue dump = Dump(battle);
+  EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "02");
+  EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 2);
+}
