@@ -12,19 +12,12 @@
 #include "state/QGD_Player.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
 constexpr int32_t GaugeStep = FullGauge / 25; // one of the gauge's 25 pixels
 constexpr int RedrawPeriod = 8;               // frames between two redraws of the rows
 constexpr int FaceColumnWidth = 80;
-
-std::string Formatted(const char* format, int32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 // 0..25 pixels of a bar for value of maximum; an empty bar when there is no maximum.
 int BarFill(int32_t value, int32_t maximum) {
@@ -94,14 +87,15 @@ void TQorBattleStatusWindow::DrawRows() {
              true);
     const auto hpColour = static_cast<TTextColor>(hero.GetHPColor());
     if (gaugesOnly) {
-      DrawText(140, y, Formatted("%4d", hero.HP), hpColour, true);
+      DrawText(140, y, FormatNumber("%4d", hero.HP), hpColour, true);
       continue;
     }
     DrawText(140, y, words.GetTerm(vtHPShort), 1, true);
     DrawText(206, y, words.GetTerm(vtSPShort), 1, true);
-    DrawText(152, y, Formatted("%4d", hero.HP), hpColour, true);
-    DrawText(218, y, Formatted("%3d", hero.SP), static_cast<TTextColor>(hero.GetSPColor()), true);
-    DrawText(176, y, Formatted("/%4d", hero.GetMaxHP()), 0, true);
+    DrawText(152, y, FormatNumber("%4d", hero.HP), hpColour, true);
+    DrawText(218, y, FormatNumber("%3d", hero.SP), static_cast<TTextColor>(hero.GetSPColor()),
+             true);
+    DrawText(176, y, FormatNumber("/%4d", hero.GetMaxHP()), 0, true);
   }
 }
 
