@@ -31,10 +31,12 @@ enum : int {
 // Command ids by kind: attack, skill, defend, item, escape, one for the troop's pages.
 constexpr int32_t Commands[] = {1, 2, 3, 4, 5, 6};
 constexpr int32_t CommandKinds[] = {bkAttack, bkSkill, bkDefend, bkItem, bkEscape, bkSpecial};
-// Skills: on all enemies, on one enemy, on one ally, then two more on all enemies.
-constexpr int32_t Storm = 1, Bolt = 2, Mend = 3;
-// Items: the fixture's potion (one hero) and gem (no use), a tonic for the whole party.
-constexpr int32_t Potion = 1, Gem = 2, Tonic = 3;
+// Skills: on all enemies, on one enemy, on one ally, one more on all enemies, and one that
+// turns a switch on and needs no target.
+constexpr int32_t Storm = 1, Bolt = 2, Mend = 3, Beacon = 5;
+// Items: the fixture's potion (one hero) and gem (no use), a tonic for the whole party, a wand
+// that casts Bolt, and a rod that Ann holds and that casts Storm.
+constexpr int32_t Potion = 1, Gem = 2, Tonic = 3, Wand = 4, Rod = 5;
 constexpr int32_t Confusion = 2;
 
 // The battle fixture (two heroes and a slime, all of agility 50) with six battle commands for
@@ -121,8 +123,23 @@ private:
       skill.Name = "Skill" + std::to_string(id);
       skill.Scope = scopes[id - 1];
       skill.SPCost = 0;
+      skill.UsableInBattle = 1;
       for (int index = 0; index < 2; ++index) QorgPartyInfo->GetMember(index)->LearnSkill(id);
     }
+
+    DBSkill->GetByID(Beacon)->Kind = sknSwitch;
+
+    auto& wand = *static_cast<TQorItemItem*>(DBItem->GetOrCreate(Wand));
+    wand.Name = "Wand";
+    wand.Kind = ikSkillItem;
+    wand.SkillID = Bolt;
+    auto& rod = *static_cast<TQorItemItem*>(DBItem->GetOrCreate(Rod));
+    rod.Name = "Rod";
+    rod.Kind = ikWeapon;
+    rod.UsableWhenEquipped = 1;
+    rod.SkillID = Storm;
+    QorgPartyInfo->GetMember(0)->SetEquipment(esWeapon, Rod);
+    QorgPartyInfo->AddItems(Wand, 1);
 
     auto& tonic = *static_cast<TQorItemItem*>(DBItem->GetOrCreate(Tonic));
     tonic.Name = "Tonic";
@@ -297,6 +314,15 @@ TEST_F(BattleInputTest, EachKindOfCommandCommitsItsAction) {
        1,
        Mend,
        0},
+      {"skill without a target",
+       MagicAt,
+       {VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN},
+       akSkill,
+       baEscapeFailed,
+       atNone,
+       -1,
+       Beacon,
+       0},
       {"defend", GuardAt, {VK_RETURN}, akBasic, baDefend, atNone, -1, 0, 0},
       {"item for the party",
        ItemsAt,
@@ -316,6 +342,24 @@ TEST_F(BattleInputTest, EachKindOfCommandCommitsItsAction) {
        1,
        0,
        Potion},
+      {"item that casts on one",
+       ItemsAt,
+       {VK_RETURN, VK_DOWN, VK_RIGHT, VK_RETURN, VK_RETURN},
+       akItem,
+       baAttack,
+       atOneMonster,
+       0,
+       0,
+       Wand},
+      {"equipment used as an item",
+       ItemsAt,
+       {VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN},
+       akItem,
+       baAttack,
+       atAllMonsters,
+       -1,
+       0,
+       Rod},
       {"escape", FleeAt, {VK_RETURN}, akBasic, baEscape, atNone, -1, 0, 0},
       // The troop's pages decide; the action stays as it was.
       {"for the pages", PleaAt, {VK_RETURN}, akBasic, baObserve, atNone, -1, 0, 0},
