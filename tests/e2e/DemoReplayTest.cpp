@@ -523,7 +523,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveAndALoadToTheGolemInTheDepths) {
   EXPECT_TRUE(MatchesGoldenText("DemoGolemAwake.json", Progress(dump)));
 }
 
-TEST_F(DemoReplayTest, MonstersOnTheMeadowsOpenABattle) {
+TEST_F(DemoReplayTest, MonstersOnTheMeadowsAreFoughtWithAttacksAndWon) {
   // Through the gate and up and down the meadows' road until the red slime and its bats come
   // (seed 1: on the first step of the eighth walk down).
   TPlayScript keys(NewGameFrame);
@@ -540,12 +540,44 @@ TEST_F(DemoReplayTest, MonstersOnTheMeadowsOpenABattle) {
   keys.Shot("DemoMonstersAppear");
   keys.Wait(100);
   keys.Shot("DemoMeadowBattle");
-  const std::string battle = Work.Path() + "battle.qsd";
-  TProgramResult result = Play(keys, {"--save", std::to_string(keys.Frame) + ":" + battle});
+  const int battleAt = keys.Frame;
+  // The decision key every 20 frames: Fight, then for each hero whose gauge fills Attack on the
+  // first monster standing, until the last bat falls; Ari's sword on the slime on the way.
+  for (int tap = 0; tap < 141; ++tap) {
+    if (tap == 21) keys.Shots["DemoMeadowStrike"] = keys.Frame + 2;
+    keys.Tap("RETURN", 20);
+  }
+  // The victory's lines, each closed by the key: the experience and the gold.
+  keys.Wait(100);
+  keys.Shot("DemoMeadowVictory");
+  keys.Wait(60);
+  keys.Tap("RETURN", 80);
+  keys.Shot("DemoMeadowExperience");
+  keys.Tap("RETURN", 80);
+  keys.Shot("DemoMeadowGold");
+  keys.Tap("RETURN", 150);
+  const std::string battle = Work.Path() + "battle.qsd", after = Work.Path() + "after.qsd";
+  TProgramResult result = Play(keys, {"--save", std::to_string(battleAt) + ":" + battle, "--save",
+                                      std::to_string(keys.Frame) + ":" + after});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  // The battle scene, with the meadows' troop of a red slime and two bats.
+  // In the battle scene on the meadows; then back on them, one battle fought and won, with
+  // the troop's 28 G and 23 experience points for each of the three.
   const TJsonValue dump = Dump(battle);
   EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "02");
   EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 2);
+  const TJsonValue won = Dump(after);
+  TJsonValue picked = TJsonValue::Object();
+  picked.Add("Scene", *won.Find("QorgSystem")->Find("Scene"));
+  const TJsonValue& party = *won.Find("QorgPartyInfo");
+  for (const char* field : {"BattleCount", "VictoryCount", "EscapeCount", "DefeatCount", "Gold"})
+    picked.Add(field, *party.Find(field));
+  TJsonValue heroes = TJsonValue::Array();
+  for (const TJsonValue& hero : won.Find("QorgPlayer")->Items) {
+    TJsonValue h = TJsonValue::Object();
+    for (const char* field : {"ID", "Level", "Exp", "HP"}) h.Add(field, *hero.Find(field));
+    heroes.Items.push_back(h);
+  }
+  picked.Add("Heroes", heroes);
+  EXPECT_TRUE(MatchesGoldenText("DemoMeadowWon.json", WriteJson(picked)));
 }
