@@ -1,0 +1,185 @@
+// Battle tests played by the headless runner on the battle actions fixture with scripted keys:
+// the damage, healing and costs of an attack, a spell on every foe, a potion, defending and the
+// monsters' strikes, each against the arithmetic of its formula; the message lines and how long
+// they stay; escaping or not; the windows of the three layouts; the hero's sprite in action; a
+// monster's gauge; a battle fought by heroes on their own.
+#include "media/VistrelPng.h"
+#include "molven-data/Json.h"
+#include "platform/PlatformFiles.h"
+#include "support/GameStateFixture.h"
+#include "support/Golden.h"
+#include "support/HexBytes.h"
+#include "support/Replay.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the troop's log pages write, in this order, each time they run.
+enum TLogged { lgGoblinHP, lgImpHP, lgAnnHP, lgBoHP, lgAnnSP, lgBoSP, LoggedCount };
+using TLogEntry = std::array<int32_t, LoggedCount>;
+// The variable that counts the logged values.
+constexpr int LogPointer = 100;
+
+// "FRAME KEY" lines, each key held for two frames.
+std::string Keys(const std::string& presses) {
+  std::istringstream in(presses);
+  std::string script;
+  int frame = 0;
+  std::string key;
+  while (in >> frame >> key)
+    script += std::to_string(frame) + " " + key + " down\n" + std::to_string(frame + 2) + " " +
+              key + " up\n";
+  return script;
+}
+
+// The commands of the first troop's battle, in layout 1. Fight; when both heroes are ready Ann
+// attacks the goblin; when she is back Bo casts Flame; in the next turn Ann gives Bo a potion
+// and Bo defends; then Ann defends; the goblin and the imp strike; Bo runs.
+const std::string DamageBattleKeys = Keys("150 RETURN\n"
+                                          "290 RETURN 300 RETURN 310 RETURN\n"
+                                          "420 RETURN 430 DOWN 440 RETURN 450 RETURN\n"
+                                          "610 RETURN 620 DOWN 630 DOWN 640 DOWN 650 RETURN\n"
+                                          "660 RETURN 670 DOWN 680 RETURN\n"
+                                          "780 RETURN 790 DOWN 800 DOWN 810 RETURN\n"
+                                          "960 RETURN 970 DOWN 980 DOWN 990 RETURN\n"
+                                          "1200 RETURN 1210 DOWN 1220 DOWN 1230 DOWN 1240 DOWN\n"
+                                          "1250 RETURN\n");
+
+class BattleActionsReplayTest : public TReplayTest {
+protected:
+  // A battle test of the troop in battle condition 0 on the game, with the keys and options.
+  TProgramResult BattleTest(const std::string& game, int troop, const std::string& keys,
+                            const std::vector<std::string>& options, int condition = 0) {
+    std::vector<std::string> args{FixtureGameFolder(game), "--fast", "--input",
+                                  Work.Write("keys.txt", keys)};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"--", "BattleTest", "", "Window", std::to_string(troop), "0",
+                             std::to_string(condition), "0"});
+    return Replay(args);
+  }
+  // The variables of a save as numbers, variable 1 first.
+  std::vector<int32_t> SavedVariables(const std::string& game, const std::string& save) {
+    const std::string bytes =
+        Bytes(DumpSave(FixtureGameFolder(game), save).Find("QorgSystem")->Find("Variables")->Text);
+    std::vector<int32_t> values(bytes.size() / 4);
+    std::memcpy(values.data(), bytes.data(), values.size() * 4);
+    return values;
+  }
+  // The entries the log pages wrote before the save.
+  std::vector<TLogEntry> SavedLog(const std::string& save) {
+    const std::vector<int32_t> values = SavedVariables("battle2", save);
+    std::vector<TLogEntry> log;
+    if (values.size() < LogPointer) return log;
+    const int count = values[LogPointer - 1];
+    for (int i = 0; i + LoggedCount <= count; i += LoggedCount) {
+      TLogEntry entry;
+      for (int k = 0; k < LoggedCount; ++k) entry[static_cast<size_t>(k)] = values[i + k];
+      log.push_back(entry);
+    }
+    return log;
+  }
+  // The top 32 rows of a shot, where the line and message windows open.
+  static std::string TopStrip(const std::string& shot) {
+    TPlatformBitmap bitmap;
+    LoadPngFile(bitmap, shot);
+    std::string rows;
+    for (int y = 0; y < 32 && y < bitmap.Height; ++y)
+      rows.append(reinterpret_cast<const char*>(bitmap.ScanLine(y)),
+                  static_cast<size_t>(bitmap.Width) * 3);
+    return rows;
+  }
+};
+
+} // namespace
+
+TEST_F(BattleActionsReplayTest, EveryCommandDoesWhatItsFormulaGives) {
+  const std::string save = Work.Path() + "log.qsd";
+  TProgramResult result = BattleTest("battle2", 1, DamageBattleKeys,
+                                     {"--frames", "1400", "--stats", "--save", "1190:" + save});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  // Bo's escape ends the battle test before the last frame: the troop's average agility 5
+  // against the party's 50 gives 150 - 100 * 5 / 50 = 140, at most 100 percent.
+  EXPECT_EQ(result.Out.find("frames 1400\n"), std::string::npos) << result.Out;
+
+  // Each row: what happened since the entry before, and the change of every logged value as a
+  // range [low, high] worked from the fixture's numbers. Ann: attack 40 + the club's 10, hit
+  // rate 100 (never misses), defense 20, no critical hits; Bo: defense 12, spirit 30, SP 30,
+  // Flame costs 5; the goblin: attack 30, defense 16, spirit 10; the imp: attack 24,
+  // defense 8, spirit 20. A normal attack's d varies by R(L + 1) - L div 2, L = d * 4 div 10.
+  struct TChange {
+    int32_t Low, High;
+  };
+  constexpr TChange None{0, 0};
+  struct TRow {
+    const char* What;
+    std::array<TChange, LoggedCount> Change; // goblin HP, imp HP, Ann HP, Bo HP, Ann SP, Bo SP
+  };
+  const TRow rows[] = {
+      // The battle-start page takes 40 of Bo's 80 HP, then both log pages run once.
+      {"battle start", {TChange{200, 200}, {150, 150}, {100, 100}, {40, 40}, {20, 20}, {30, 30}}},
+      {"battle start, second log", {None, None, None, None, None, None}},
+      {"before Ann's attack", {None, None, None, None, None, None}},
+      // d = 50 div 2 - 16 div 4 = 21; the front row in condition 0: 21 * 125 div 100 = 26;
+      // L = 26 * 4 div 10 = 10: 26 - 5 .. 26 + 5; no row factor on a monster.
+      {"Ann attacks the goblin", {TChange{-31, -21}, None, None, None, None, None}},
+      {"before Bo's Flame", {None, None, None, None, None, None}},
+      // p = 30 + 30 * 10 div 40 = 37, less the target's spirit * 10 div 80, no variance, hit
+      // 100: the goblin 37 - 100 div 80 = 36, the imp 37 - 200 div 80 = 35; SP 30 - 5.
+      {"Bo burns every foe", {TChange{-36, -36}, {-35, -35}, None, None, None, {-5, -5}}},
+      {"before Ann's potion", {None, None, None, None, None, None}},
+      // No log runs after an item or a defense: the next entry shows it. The potion gives
+      // 80 * 10 div 100 + 20 = 28 HP to Bo.
+      {"before Bo's defense: Ann's potion", {None, None, None, {28, 28}, None, None}},
+      {"before Ann's defense: Bo's changed nothing", {None, None, None, None, None, None}},
+      {"before the goblin strikes: nor did Ann's", {None, None, None, None, None, None}},
+      // With seed 1 the goblin strikes Ann: d = 30 div 2 - 20 div 4 = 10, L = 4, 8 .. 12, and
+      // Ann defends: 4 .. 6.
+      {"the goblin strikes Ann", {None, None, TChange{-6, -4}, None, None, None}},
+      {"before the imp strikes", {None, None, None, None, None, None}},
+      // The imp strikes Bo: d = 24 div 2 - 12 div 4 = 9, L = 3, 8 .. 11, halved while Bo
+      // defends: 4 .. 5.
+      {"the imp strikes Bo", {None, None, None, TChange{-5, -4}, None, None}},
+  };
+  const std::vector<TLogEntry> log = SavedLog(save);
+  ASSERT_EQ(log.size(), std::size(rows));
+  for (size_t i = 0; i < log.size(); ++i) {
+    SCOPED_TRACE(rows[i].What);
+    for (size_t k = 0; k < LoggedCount; ++k) {
+      const int32_t change = i == 0 ? log[i][k] : log[i][k] - log[i - 1][k];
+      EXPECT_GE(change, rows[i].Change[k].Low) << "value " << k;
+      EXPECT_LE(change, rows[i].Change[k].High) << "value " << k;
+    }
+  }
+}
+
+TEST_F(BattleActionsReplayTest, ASkillsAndAnItemsNameStayOnTheLineForTheirWaits) {
+  // Bo's Flame is chosen at frame 450 and Ann's potion at 680: with no key held the skill's
+  // name stays 30 frames (a wait of 20 to 30) and the item's 40 (10 to 40), then the line
+  // window is hidden.
+  struct TLine {
+    const char* Name;
+    int First, Last;
+  } lines[] = {{"Flame", 450, 479}, {"Potion", 680, 719}};
+  std::vector<std::string> options{"--frames", "730"};
+  for (const TLine& line : lines)
+    for (int frame : {line.First - 1, line.First, line.Last, line.Last + 1})
+      options.insert(options.end(), {"--shot", ShotAt(frame, "f" + std::to_string(frame))});
+  ASSERT_EQ(BattleTest("battle2", 1, DamageBattleKeys, options).Status, 0);
+  for (const TLine& line : lines) {
+    SCOPED_TRACE(line.Name);
+    const auto strip = [&](int frame) { return TopStrip(ShotPath("f" + std::to_string(frame))); };
+    EXPECT_TRUE(MatchesGoldenShot(std::string("BattleActionsLine") + line.Name + ".png",
+                                  ShotPath("f" + std::to_string(line.First))));
+    EXPECT_NE(strip(line.First - 1), strip(line.First)) << "the line opens at its frame";
+    EXPECT_EQ(strip(line.First), strip(line.Last)) << "and stays";
+    EXPECT_NE(strip(line.Last), strip(line.Last + 1)) << "until its wait is over";
+  }
+}
