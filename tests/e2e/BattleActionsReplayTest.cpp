@@ -183,3 +183,64 @@ TEST_F(BattleActionsReplayTest, ASkillsAndAnItemsNameStayOnTheLineForTheirWaits)
     EXPECT_NE(strip(line.Last), strip(line.Last + 1)) << "until its wait is over";
   }
 }
+
+TEST_F(BattleActionsReplayTest, TheWindowsOfEachLayout) {
+  struct TCase {
+    const char* Game;
+    std::string Keys;
+    std::vector<std::pair<int, const char*>> Shots; // frame, golden
+  } cases[] = {
+      // Layout 1: the party command; Ann's commands once she is picked; the target cursor on
+      // the goblin; Bo's skills with the help line; the items; a hero as target in the ally
+      // window at x 0; Bo's commands scrolled down to Run.
+      {"battle2",
+       DamageBattleKeys,
+       {{140, "BattleWindows1PartyCommand.png"},
+        {296, "BattleWindows1HeroCommands.png"},
+        {306, "BattleWindows1MonsterTarget.png"},
+        {446, "BattleWindows1Skills.png"},
+        {656, "BattleWindows1Items.png"},
+        {666, "BattleWindows1AllyTarget.png"},
+        {1245, "BattleWindows1Scrolled.png"}}},
+      // Layout 0: no party command; the monster list and the gauges, Ann's commands opened by
+      // themselves as she is ready, the target chosen in the monster list, then Bo's turn.
+      {"battle2-gauges",
+       Keys("270 RETURN 280 RETURN"),
+       {{250, "BattleWindows0HeroCommands.png"},
+        {276, "BattleWindows0MonsterTarget.png"},
+        {290, "BattleWindows0NextHero.png"}}},
+      // Layout 2: the party command beside the faces; Ann's commands above them.
+      {"battle2-faces",
+       Keys("150 RETURN 290 RETURN"),
+       {{140, "BattleWindows2PartyCommand.png"}, {296, "BattleWindows2HeroCommands.png"}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Game);
+    std::vector<std::string> options{"--frames", std::to_string(c.Shots.back().first + 2)};
+    for (const auto& [frame, golden] : c.Shots)
+      options.insert(options.end(), {"--shot", ShotAt(frame, golden)});
+    ASSERT_EQ(BattleTest(c.Game, 1, c.Keys, options).Status, 0);
+    for (const auto& [frame, golden] : c.Shots)
+      EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
+  }
+}
+
+TEST_F(BattleActionsReplayTest, AHerosAttackStepsStrikesWithItsWeaponAndWalksBack) {
+  // Ann's attack is committed at frame 310. Her pose counter gains 2 a frame: she steps 24
+  // pixels toward the goblin (the club's movement 1) while it is below 25, in the walking
+  // pose; then strikes with the first hand, the club's strip drawn behind her, its cell
+  // (counter div 20) 0, 1 and 2 ten frames each until the counter passes 59, with the club's
+  // battle animation on the goblin as the strike starts (its 2 frames, each shown for 2); then
+  // walks back.
+  const std::pair<int, const char*> shots[] = {
+      {316, "BattleHeroStepsToTheTarget.png"}, {324, "BattleHeroStrikesCell0.png"},
+      {336, "BattleHeroStrikesCell1.png"},     {346, "BattleHeroStrikesCell2.png"},
+      {366, "BattleHeroWalksBack.png"},
+  };
+  std::vector<std::string> options{"--frames", "380"};
+  for (const auto& [frame, golden] : shots)
+    options.insert(options.end(), {"--shot", ShotAt(frame, golden)});
+  ASSERT_EQ(BattleTest("battle2", 1, DamageBattleKeys, options).Status, 0);
+  for (const auto& [frame, golden] : shots)
+    EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
+}
