@@ -35,8 +35,8 @@ constexpr int32_t CommandKinds[] = {bkAttack, bkSkill, bkDefend, bkItem, bkEscap
 // turns a switch on and needs no target.
 constexpr int32_t Storm = 1, Bolt = 2, Mend = 3, Beacon = 5;
 // Items: the fixture's potion (one hero) and gem (no use), a tonic for the whole party, a wand
-// that casts Bolt, and a rod that Ann holds and that casts Storm.
-constexpr int32_t Potion = 1, Gem = 2, Tonic = 3, Wand = 4, Rod = 5;
+// that casts Bolt, a rod that Ann holds and that casts Storm, and a bell that turns a switch.
+constexpr int32_t Potion = 1, Gem = 2, Tonic = 3, Wand = 4, Rod = 5, Bell = 6;
 constexpr int32_t Confusion = 2;
 
 // The battle fixture (two heroes and a slime, all of agility 50) with six battle commands for
@@ -140,6 +140,11 @@ private:
     rod.SkillID = Storm;
     QorgPartyInfo->GetMember(0)->SetEquipment(esWeapon, Rod);
     QorgPartyInfo->AddItems(Wand, 1);
+    auto& bell = *static_cast<TQorItemItem*>(DBItem->GetOrCreate(Bell));
+    bell.Name = "Bell";
+    bell.Kind = ikSwitchItem;
+    bell.SwitchInBattle = 1;
+    QorgPartyInfo->AddItems(Bell, 1);
 
     auto& tonic = *static_cast<TQorItemItem*>(DBItem->GetOrCreate(Tonic));
     tonic.Name = "Tonic";
@@ -675,4 +680,20 @@ TEST_F(BattleInputTest, TheHeroUnderTheCursorFlashesWhenTheCursorComesAndEvery30
   EXPECT_EQ(Hero(1).FlashFrames, 0);
   Frame(*Scene);
   EXPECT_GT(Hero(1).FlashFrames, 0);
+}
+
+TEST_F(BattleInputTest, AnItemWithoutATargetLeavesNoTargetFromTheHerosActionBefore) {
+  StartIn(blPartyCommand);
+  HoldTheQueue();
+  // Left from a potion given to a hero who has since left the party.
+  Hero(0).Action.Target = atOneHero;
+  Hero(0).Action.TargetIndex = 3;
+  GiveCommandTo(0);
+  Scene->HeroCommandWindow.SetCursorIndex(ItemsAt);
+  PressInTurn({VK_RETURN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN});
+  ASSERT_TRUE(RunUntil([&] { return Queued(Hero(0)); }));
+  EXPECT_EQ(Hero(0).Action.ItemID, Bell);
+  EXPECT_EQ(Hero(0).Action.Target, atNone);
+  EXPECT_EQ(Scene->LastTargetKind, atNone);
+  EXPECT_TRUE(TQorBattleScene::IsActionValid(Hero(0))) << "so it is not dropped";
 }
