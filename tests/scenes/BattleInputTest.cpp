@@ -49,9 +49,11 @@ protected:
     BuildDatabase();
   }
 
-  // The battle in the layout, past its start texts and the party command: the gauges run.
+  // A new battle in the layout, past its start texts and the party command: the gauges run.
   // Monsters never act, so only the heroes' actions reach the queue.
   void StartIn(int32_t layout) {
+    QorgSystem->Scene = scBattle;
+    Scene->Reset();
     DBBattle->Layout = layout;
     StartBattle();
     Scene->SetMonstersMayAct(false);
@@ -181,8 +183,6 @@ TEST_F(BattleInputTest, InLayoutZeroTheFirstReadyHeroGetsItsCommandsWithoutAKey)
 TEST_F(BattleInputTest, InLayoutsOneAndTwoOnlyAHeroWithAFullGaugeCanBePicked) {
   for (int32_t layout : {blPartyCommand, blFaces}) {
     SCOPED_TRACE(layout);
-    QorgSystem->Scene = scBattle;
-    Scene->Reset();
     StartIn(layout);
     TQorBattleStatusWindow& status = Scene->BattleStatusWindow;
     Hero(0).Gauge = FullGauge;
@@ -227,8 +227,6 @@ TEST_F(BattleInputTest, AHeroWhoActsByItselfIsTakenFirstAndActsWithoutInput) {
   } cases[] = {{"confused", true, false}, {"automatic", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    QorgSystem->Scene = scBattle;
-    Scene->Reset();
     StartIn(blPartyCommand);
     HoldTheQueue();
     Hero(0).Gauge = Hero(1).Gauge = FullGauge;
@@ -250,8 +248,6 @@ TEST_F(BattleInputTest, AHeroWhoActsByItselfIsTakenFirstAndActsWithoutInput) {
 TEST_F(BattleInputTest, CancellingTheMonsterChoiceReturnsToTheSameHeroInEveryLayout) {
   for (int32_t layout : {blGaugesOnly, blPartyCommand, blFaces}) {
     SCOPED_TRACE(layout);
-    QorgSystem->Scene = scBattle;
-    Scene->Reset();
     StartIn(layout);
     HoldTheQueue();
     GiveCommandTo(1);
@@ -372,8 +368,6 @@ TEST_F(BattleInputTest, EachKindOfCommandCommitsItsAction) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    QorgSystem->Scene = scBattle;
-    Scene->Reset();
     StartIn(blPartyCommand);
     HoldTheQueue();
     Hero(0).Action.Reset();
@@ -455,8 +449,6 @@ TEST_F(BattleInputTest, TheEscapeCommandIsRefusedWhenTheBattleForbidsItOrThePart
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "condition " << c.Condition << " " << c.CanEscape);
-    QorgSystem->Scene = scBattle;
-    Scene->Reset();
     StartIn(blPartyCommand);
     // Set after the start, which may turn a surround of a small troop into a first strike.
     BattleSetup.BattleCondition = c.Condition;
@@ -536,8 +528,6 @@ TEST_F(BattleInputTest, WhileAHeroTargetIsChosenBothOpenStatusWindowsRunTheGauge
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    QorgSystem->Scene = scBattle;
-    Scene->Reset();
     StartIn(c.Layout);
     HoldTheQueue();
     QorgSystem->WaitMode = c.WaitMode;
@@ -582,8 +572,6 @@ TEST_F(BattleInputTest, AfterASkillOrAnItemTheGaugesGoOnInEveryLayout) {
   for (int32_t layout : {blGaugesOnly, blPartyCommand, blFaces}) {
     for (const Choice& c : choices) {
       SCOPED_TRACE(testing::Message() << c.Name << " in layout " << layout);
-      QorgSystem->Scene = scBattle;
-      Scene->Reset();
       StartIn(layout);
       HoldTheQueue();
       QorgSystem->WaitMode = 0;
@@ -607,8 +595,6 @@ TEST_F(BattleInputTest, AfterASkillOrAnItemTheGaugesGoOnInEveryLayout) {
 TEST_F(BattleInputTest, CancelLeavesAHerosCommandsAndASecondCancelTheHeroChoice) {
   for (int32_t layout : {blPartyCommand, blFaces}) {
     SCOPED_TRACE(layout);
-    QorgSystem->Scene = scBattle;
-    Scene->Reset();
     StartIn(layout);
     HoldTheQueue();
     GiveCommandTo(0);
@@ -624,8 +610,6 @@ TEST_F(BattleInputTest, CancelLeavesAHerosCommandsAndASecondCancelTheHeroChoice)
     EXPECT_EQ(Scene->BattleState, bsPartyCommand);
   }
   // Layout 0 has no way back.
-  QorgSystem->Scene = scBattle;
-  Scene->Reset();
   StartIn(blGaugesOnly);
   GiveCommandTo(0);
   PressKey(*Scene, VK_ESCAPE);
