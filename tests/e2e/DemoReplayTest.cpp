@@ -440,7 +440,7 @@ TEST_F(DemoReplayTest, ABattleTestFieldsTheTestPartyAtItsLevelsWithItsEquipmentA
   EXPECT_TRUE(MatchesGoldenText("DemoBattleTestParty.json", WriteJson(picked)));
 }
 
-TEST_F(DemoReplayTest, FromNewGameThroughASaveAndALoadToTheGolemInTheDepths) {
+TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   // In test play, with Ctrl held on the long walks so that no encounter comes between.
   TPlayScript keys(80);
   keys.Tap("RETURN", 170);
@@ -505,13 +505,57 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveAndALoadToTheGolemInTheDepths) {
   keys.Tap("RETURN", 200);
   keys.Shot("DemoGolemBattle");
   const int battleAt = keys.Frame;
+  // Fight, and Attack from each hero in turn until the golem falls; at half its life its second
+  // page cracks it and leaves it weak.
+  for (int tap = 0; tap < 135; ++tap) {
+    if (tap == 74) keys.Shots["DemoGolemCracks"] = keys.Frame - 2;
+    keys.Tap("RETURN", 20);
+  }
+  keys.Wait(100);
+  keys.Shot("DemoGolemVictory");
+  keys.Wait(60);
+  for (int line = 0; line < 3; ++line) keys.Tap("RETURN", 80);
+  // Back in the depths the heart's script goes on: the golem's dust, 200 G and the word for
+  // the elder.
+  keys.Wait(70);
+  keys.Shot("DemoGolemDust");
+  keys.Tap("RETURN", 80);
+  keys.Tap("RETURN", 80);
+  const int wonAt = keys.Frame;
+  // Up through the depths' door, out of the cave, over the meadows to the town and its elder,
+  // who tells the end and returns to the title.
+  Control(keys, "down");
+  keys.Walk("LEFT", 20);
+  keys.Walk("UP", 9);
+  Control(keys, "up");
+  keys.Walk("UP", 2);
+  keys.Tap("RETURN", 40);
+  keys.Tap("RETURN", 80);
+  Control(keys, "down");
+  keys.Walk("DOWN", 10);
+  keys.Walk("RIGHT", 2);
+  keys.Walk("DOWN", 1);
+  keys.Wait(60);
+  keys.Walk("LEFT", 27);
+  keys.Walk("DOWN", 7);
+  keys.Wait(60);
+  Control(keys, "up");
+  keys.Walk("LEFT", 15);
+  keys.Walk("DOWN", 1);
+  keys.Tap("RETURN", 60);
+  keys.Shot("DemoJourneyElderThanks");
+  keys.Tap("RETURN", 200);
+  keys.Shot("DemoJourneyEnd");
+  keys.Tap("RETURN", 150);
+  keys.Shot("DemoJourneyTitle");
   const std::string saved = Work.Path() + "saved.qsd", loaded = Work.Path() + "loaded.qsd",
-                    battle = Work.Path() + "battle.qsd";
-  TProgramResult result = Play(keys,
-                               {"--save", std::to_string(savedAt) + ":" + saved, "--save",
-                                std::to_string(loadedAt) + ":" + loaded, "--save",
-                                std::to_string(battleAt) + ":" + battle},
-                               {"TestPlay", "", "Window"});
+                    battle = Work.Path() + "battle.qsd", won = Work.Path() + "won.qsd";
+  TProgramResult result =
+      Play(keys,
+           {"--save", std::to_string(savedAt) + ":" + saved, "--save",
+            std::to_string(loadedAt) + ":" + loaded, "--save",
+            std::to_string(battleAt) + ":" + battle, "--save", std::to_string(wonAt) + ":" + won},
+           {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   // The slot holds the errand's gold and switch; the load gives back the same.
@@ -521,6 +565,17 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveAndALoadToTheGolemInTheDepths) {
   EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "02");
   EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 6);
   EXPECT_TRUE(MatchesGoldenText("DemoGolemAwake.json", Progress(dump)));
+  // The golem beaten: its 80 G and the heart's 200, 60 experience points each, the golem's
+  // switches off again and the defeat's switch on, one battle won.
+  const TJsonValue after = Dump(won);
+  EXPECT_TRUE(MatchesGoldenText("DemoGolemDefeated.json", Progress(after)));
+  const TJsonValue& party = *after.Find("QorgPartyInfo");
+  EXPECT_EQ(party.Find("BattleCount")->Num, 1);
+  EXPECT_EQ(party.Find("VictoryCount")->Num, 1);
+  for (const TJsonValue& hero : after.Find("QorgPlayer")->Items) {
+    SCOPED_TRACE(hero.Find("ID")->Num);
+    EXPECT_EQ(hero.Find("Exp")->Num, hero.Find("ID")->Num <= 3 ? 60 : 0);
+  }
 }
 
 TEST_F(DemoReplayTest, MonstersOnTheMeadowsAreFoughtWithAttacksAndWon) {
