@@ -244,3 +244,101 @@ TEST_F(BattleActionsReplayTest, AHerosAttackStepsStrikesWithItsWeaponAndWalksBac
   for (const auto& [frame, golden] : shots)
     EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
 }
+
+// New Game, one step from the start onto a trap, Fight when its battle's party command opens,
+// then the more keys.
+std::string FieldBattleKeys(const char* step, const std::string& more = "") {
+  return Keys(std::string("220 RETURN 400 ") + step + " 600 RETURN " + more);
+}
+
+TEST_F(BattleActionsReplayTest, TroopPagesStartOnTheirTestsAndChangeTheBattle) {
+  // The sentinel's battle, with the heroes left waiting: the sentinel's own actions drive the
+  // pages. Each page multiplies variable 1 by 10 and adds its number. Page 1 (party turn 2)
+  // runs before the second action: it shows the hidden wisp, takes 50 percent of the
+  // sentinel's 100 HP (variable 2) and 60 of Ann's 100 (variable 3). After that action page 2
+  // (the sentinel at 0..50 percent; variable 4 is what it saw) gives the sentinel 20 HP back
+  // (variable 5); page 3 (Ann at 0..50 percent; variable 6 what it saw, the 40 less the
+  // sentinel's strike: 20 div 2 - 20 div 4 = 5, L = 2, 4 .. 6) heals Ann fully and turns
+  // switch 3 on; the next look finds page 5 (switch 3), which turns switch 4 on, and the look
+  // after it page 4 (switch 4), which ends the battle. Back on the field the event goes on.
+  const std::string save = Work.Path() + "field.qsd";
+  std::vector<std::string> args{FixtureGameFolder("battle2"),
+                                "--fast",
+                                "--input",
+                                Work.Write("keys.txt", FieldBattleKeys("LEFT")),
+                                "--frames",
+                                "1500",
+                                "--shot",
+                                ShotAt(1050, "wisp"),
+                                "--save",
+                                "1490:" + save,
+                                "--",
+                                "TestPlay",
+                                "",
+                                "Window"};
+  ASSERT_EQ(Replay(args).Status, 0);
+  EXPECT_TRUE(MatchesGoldenShot("BattlePagesShowTheWisp.png", ShotPath("wisp")));
+  const std::vector<int32_t> variables = SavedVariables("battle2", save);
+  ASSERT_GE(variables.size(), 6u);
+  EXPECT_EQ(variables[0], 12354) << "the pages in the order they ran";
+  EXPECT_EQ(variables[1], 50);
+  EXPECT_EQ(variables[2], 40);
+  EXPECT_EQ(variables[3], 50);
+  EXPECT_EQ(variables[4], 70);
+  EXPECT_GE(variables[5], 34);
+  EXPECT_LE(variables[5], 36);
+  const TJsonValue dump = DumpSave(FixtureGameFolder("battle2"), save);
+  EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "00");
+  // Switches 3 and 4 from the pages, 7 from the event after its battle.
+  EXPECT_EQ(dump.Find("QorgSystem")->Find("Switches")->Text, "00000101000001");
+  EXPECT_EQ(dump.Find("QorgPlayer")->Items[0].Find("HP")->Num, 100) << "Ann fully healed";
+  const TJsonValue& party = *dump.Find("QorgPartyInfo");
+  EXPECT_EQ(party.Find("BattleCount")->Num, 1);
+  for (const char* outcome : {"VictoryCount", "EscapeCount", "DefeatCount"})
+    EXPECT_EQ(party.Find(outcome)->Num, 0) << "an ended battle counts no " << outcome;
+}
+
+TEST_F(BattleActionsReplayTest, ALostBattleEndsTheGameUnlessTheEventLetsItBeLost) {
+  // The ogre's Quake (power 999, no variance, every hero) fells the party; 60 frames later the
+  // game-over music plays for 60 frames, then the defeat line waits for the decision key.
+  std::string taps;
+  for (int frame = 900; frame <= 1200; frame += 40) taps += std::to_string(frame) + " RETURN ";
+  struct TCase {
+    const char* Step;
+    const char* Scene;    // at frame 1000
+    const char* Switches; // 6: the defeat case of the event that may lose
+    int Battles, Defeats;
+  } cases[] = {
+      {"DOWN", "00", "000000000001", 1, 1},
+      {"RIGHT", "07", "", 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Step);
+    const std::string save = Work.Path() + c.Step + ".qsd";
+    std::vector<std::string> args{FixtureGameFolder("battle2"),
+                                  "--fast",
+                                  "--input",
+                                  Work.Write("keys.txt", FieldBattleKeys(c.Step, taps)),
+                                  "--frames",
+                                  "1010",
+                                  "--shot",
+                                  ShotAt(700, std::string("quake") + c.Step),
+                                  "--shot",
+                                  ShotAt(850, std::string("fallen") + c.Step),
+                                  "--save",
+                                  "1000:" + save,
+                                  "--",
+                                  "TestPlay",
+                                  "",
+                                  "Window"};
+    ASSERT_EQ(Replay(args).Status, 0);
+    EXPECT_TRUE(MatchesGoldenShot("BattleOgreQuake.png", ShotPath(std::string("quake") + c.Step)));
+    EXPECT_TRUE(
+        MatchesGoldenShot("BattleDefeatLine.png", ShotPath(std::string("fallen") + c.Step)));
+    const TJsonValue dump = DumpSave(FixtureGameFolder("battle2"), save);
+    EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, c.Scene);
+    EXPECT_EQ(dump.Find("QorgSystem")->Find("Switches")->Text, c.Switches);
+    EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("BattleCount")->Num, c.Battles);
+    EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("DefeatCount")->Num, c.Defeats);
+  }
+}
