@@ -342,3 +342,98 @@ TEST_F(BattleActionsReplayTest, ALostBattleEndsTheGameUnlessTheEventLetsItBeLost
     EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("DefeatCount")->Num, c.Defeats);
   }
 }
+
+TEST_F(BattleActionsReplayTest, AMonsterOfAgility50ActsWhenItsGaugeFormulaSays) {
+  // The lone sentinel (agility 50) against Ann and Bo (50 each), layout 0, the party striking
+  // first: the heroes start full and wait for commands, the sentinel at 0. Its page counts in
+  // variable 1 at battle start and before each of its actions. The party command opens at
+  // frame 205; the gauges run from the next frame, each frame adding
+  // 300000 div ((150 * 100) div 51) = 300000 div 294 = 1020; 294 frames give 299880, the 295th
+  // 300900, which exceeds 300000, and the frame after that releases the action: frame
+  // 205 + 295 + 1 = 501. Its strike plays animation 1 (2 frames, each shown twice) on a hero,
+  // and no gauge moves while it plays: 3 frames after the release, then 295 of gain and the
+  // release again, 501 + 3 + 295 + 1 = 800.
+  const int frames[] = {204, 205, 500, 501, 799, 800};
+  const int32_t counts[] = {0, 1, 1, 2, 2, 3};
+  std::vector<std::string> options{"--frames", "802"};
+  for (int frame : frames)
+    options.insert(options.end(),
+                   {"--save", std::to_string(frame) + ":" + Work.Path() + std::to_string(frame)});
+  ASSERT_EQ(BattleTest("battle2-gauges", 6, "", options, 1).Status, 0);
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    const std::vector<int32_t> variables =
+        SavedVariables("battle2-gauges", Work.Path() + std::to_string(frames[i]));
+    EXPECT_EQ(variables.empty() ? 0 : variables[0], counts[i]) << "after frame " << frames[i];
+  }
+}
+
+TEST_F(BattleActionsReplayTest, AHeroCannotRunFromHaresThreeTimesAsFast) {
+  // The hares' average agility 150 against the party's 50: 150 - 100 * 150 / 50 = -150, an
+  // escape chance of 0, so Ann's Run (chosen at frame 460) fails whatever the seed draws: the
+  // failure line stays its 30 frames (a wait of 10 to 30) and the battle goes on.
+  const std::string keys = Keys("150 RETURN 410 RETURN 420 DOWN 430 DOWN 440 DOWN 450 DOWN "
+                                "460 RETURN");
+  std::vector<std::string> options{"--frames", "700", "--stats"};
+  for (int frame : {461, 462, 491, 492})
+    options.insert(options.end(), {"--shot", ShotAt(frame, "f" + std::to_string(frame))});
+  for (const char* seed : {"1", "2", "3"}) {
+    SCOPED_TRACE(seed);
+    std::vector<std::string> seeded = options;
+    seeded.insert(seeded.end(), {"--seed", seed});
+    TProgramResult result = BattleTest("battle2", 3, keys, seeded);
+    ASSERT_EQ(result.Status, 0);
+    EXPECT_NE(result.Out.find("frames 700\n"), std::string::npos) << "still fighting";
+    EXPECT_TRUE(MatchesGoldenShot("BattleEscapeFails.png", ShotPath("f462")));
+    EXPECT_NE(TopStrip(ShotPath("f461")), TopStrip(ShotPath("f462")));
+    EXPECT_EQ(TopStrip(ShotPath("f462")), TopStrip(ShotPath("f491")));
+    EXPECT_NE(TopStrip(ShotPath("f491")), TopStrip(ShotPath("f492")));
+  }
+}
+
+TEST_F(BattleActionsReplayTest, HeroesOnTheirOwnWinAndTheVictoryTellsTheSpoils) {
+  // Layout 0 and heroes who fight by themselves: no key until the troop of two slimes (3
+  // experience, 4 gold and a gem at a chance of 100 each) has fallen and the victory is shown.
+  // Each line then waits for the decision key: the victory word, 3 + 3 = 6 experience, 4 + 4
+  // = 8 gold with the currency word, and each gem on a line of its own. The heroes, both
+  // standing, take their victory pose; each gains the 6 experience, the party the gold and
+  // the two gems.
+  std::string taps;
+  for (int frame = 500; frame <= 900; frame += 40) taps += std::to_string(frame) + " RETURN ";
+  const std::pair<int, const char*> shots[] = {
+      {498, "BattleVictoryWon.png"},
+      {538, "BattleVictoryExperience.png"},
+      {578, "BattleVictoryGold.png"},
+      {618, "BattleVictoryGem.png"},
+  };
+  const std::string save = Work.Path() + "spoils.qsd";
+  std::vector<std::string> options{"--frames", "1000", "--stats", "--save", "690:" + save};
+  for (const auto& [frame, golden] : shots)
+    options.insert(options.end(), {"--shot", ShotAt(frame, golden)});
+  TProgramResult result = BattleTest("battle2-auto", 5, Keys(taps), options);
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out.find("frames 1000\n"), std::string::npos) << "the battle test ended";
+  for (const auto& [frame, golden] : shots)
+    EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
+  const TJsonValue dump = DumpSave(FixtureGameFolder("battle2-auto"), save);
+  const TJsonValue& party = *dump.Find("QorgPartyInfo");
+  EXPECT_EQ(party.Find("Gold")->Num, 8);
+  // Potions 99 (the battle test's), gems 2.
+  EXPECT_EQ(party.Find("InventoryIds")->Text, "01000200");
+  EXPECT_EQ(party.Find("InventoryCounts")->Text, "6302");
+  for (const TJsonValue& hero : dump.Find("QorgPlayer")->Items)
+    EXPECT_EQ(hero.Find("Exp")->Num, 1506) << "level 3 at 1500, and 6 more";
+}
+
+TEST_F(BattleActionsReplayTest, TheBattleOpensOnItsPicture) {
+  // The battle fades in from black: its first frame, then the whole picture with the start
+  // line: the backdrop, the goblin and the imp where the troop puts them, Ann and Bo in the
+  // automatic layout's places facing them.
+  const std::pair<int, const char*> shots[] = {{21, "BattleFirstFrame.png"},
+                                               {55, "BattleStartLine.png"}};
+  std::vector<std::string> options{"--frames", "60"};
+  for (const auto& [frame, golden] : shots)
+    options.insert(options.end(), {"--shot", ShotAt(frame, golden)});
+  ASSERT_EQ(BattleTest("battle2", 1, "", options).Status, 0);
+  for (const auto& [frame, golden] : shots)
+    EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
+}
