@@ -104,7 +104,6 @@ void TFormQorGameMain::FormShow() {
   GameInput = new TMultiInput();
   OpenGameData();
   InstallGraphicsLinks();
-  InstallScripterHost();
   QorMessagePool = new TQorMessagePool();
   QorMessageWindow = new TQorMessageWindow();
   // The windows and the system graphic's own pieces are drawn onto the display's board.
@@ -157,7 +156,6 @@ void TFormQorGameMain::FormDestroy() {
   FreeScene(Scenes[scShop], QorShopScene);
   // The game state before the map and the database it refers to.
   RemoveGraphicsLinks();
-  RemoveScripterHost();
   delete QorMessageWindow;
   QorMessageWindow = nullptr;
   delete QorMessagePool;

@@ -5,9 +5,13 @@
 #include "data/QD_CmnEvent.h"
 #include "data/QD_Map.h"
 #include "data/RuntimeData.h"
+#include "media/Sonvex.h"
 #include "platform/Platform.h"
 #include "platform/SysUtils.h"
 #include "platform/VirtualKeys.h"
+#include "state/QGD_CmnEvent.h"
+#include "state/QGD_Event.h"
+#include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
@@ -18,15 +22,9 @@
 #include <algorithm>
 #include <array>
 
-TScripterHost* ScripterHost = nullptr;
 TLink<TQorgScripter> QorgScripter("QorgScripter");
 
 namespace {
-
-TScripterHost& Host() {
-  if (ScripterHost == nullptr) throw EInvalidOperation("QGD_Scripter: no scripter host");
-  return *ScripterHost;
-}
 
 const TMultiInput& Input() {
   return Linked(GameInput, "GameInput");
@@ -61,6 +59,27 @@ bool TestHero(int32_t heroId, int32_t kind, int32_t operand, const std::string& 
   default:
     return false;
   }
+}
+
+// A character of the map (events, the player, the vehicles on the player's map) still walks
+// an active forced route.
+bool AnyForcedRouteRunning() {
+  TQorgMap& map = Linked(QorgMap, "QorgMap");
+  for (int i = 0; i < map.GetCharacterCount(); ++i) {
+    const TQorgCharacter* character = map.GetCharacter(i);
+    if (character != nullptr && character->ForcedRouteActive && !character->ForcedRouteDone)
+      return true;
+  }
+  return false;
+}
+
+// The first run-time common event in list order that is ready to start on its own.
+const TQorgCommonEventItem* FirstAutoStartCommonEvent() {
+  const TQorgCommonEvent& events = Linked(QorgCommonEvent, "QorgCommonEvent");
+  for (int i = 0; i < events.GetCount(); ++i)
+    if (const TQorgCommonEventItem* event = events.GetItem(i); event->IsAutoStartReady())
+      return event;
+  return nullptr;
 }
 
 [[noreturn]] void RaiseInternalError() {
@@ -461,6 +480,10 @@ void TQorgBaseScripter::CallCommonEvent(int32_t commonEventId) {
   PushFrame(DBCommonEvent->GetByID(commonEventId)->Script, 0, false);
 }
 
+TQorgEvent& TQorgBaseScripter::MapEvents() {
+  return Linked(Linked(QorgMap, "QorgMap").Events.get(), "the map's events");
+}
+
 void TQorgBaseScripter::ClearFace() {
   QorgSystem->FaceName.clear();
   QorgSystem->LoadFace();
@@ -468,7 +491,7 @@ void TQorgBaseScripter::ClearFace() {
 
 void TQorgBaseScripter::EndScript() {
   if (CallStack.GetCount() == 1 && GetTopFrame().OwnerEventId != 0) {
-    Host().FinishEventScript(GetTopFrame().OwnerEventId);
+    MapEvents().GetByID(GetTopFrame().OwnerEventId)->FinishScript();
     ClearFace();
   }
   CallStack.Delete(CallStack.GetCount());
@@ -498,7 +521,6 @@ int32_t TQorgBaseScripter::ReadBranchResult(uint32_t frameId, int indent) const 
 }
 
 bool TQorgBaseScripter::ExecuteLine() {
-  TScripterHost& host = Host();
   TQorMessageWindow& window = MessageWindow();
   if (EndOnEscape) {
     EndOnEscape = 0;
@@ -521,13 +543,13 @@ bool TQorgBaseScripter::ExecuteLine() {
     }
   }
   if (WaitingForMoves) {
-    if (host.AnyForcedRouteRunning()) return false;
+    if (AnyForcedRouteRunning()) return false;
     WaitingForMoves = 0;
   }
   if (KeyInputWaiting) {
     if (window.IsVisible()) return false;
     QorgSystem->SetVariable(KeyVariable, GetKeyCode(true));
-    host.RefreshEventPages();
+    RefreshEventPages();
     if (QorgSystem->GetVariable(KeyVariable) == 0) return false;
     KeyInputWaiting = 0;
     if (KeyTiming) QorgSystem->SetVariable(KeyTimingVariable, KeyTimingFrames / 6);
@@ -603,7 +625,6 @@ void TQorgBaseScripter::CmdCallCommonEvent(TQorgScriptData&, const TQorEventScri
 
 bool TQorgBaseScripter::EvaluateCondition(const TQorgScriptData& frame,
                                           const TQorEventScriptLine& line) {
-  TScripterHost& host = Host();
   const int32_t p1 = line.GetParam(1), p2 = line.GetParam(2), p3 = line.GetParam(3);
   switch (line.GetParam(0)) {
   case 0:
@@ -621,7 +642,7 @@ bool TQorgBaseScripter::EvaluateCondition(const TQorgScriptData& frame,
   case 5:
     return p2 >= 0 && p2 <= 6 && TestHero(p1, p2, p3, line.Text);
   case 6: {
-    const int32_t direction = host.GetCharacterDirection(p1, frame.OwnerEventId);
+    const int32_t direction = GetCharacter(p1, frame).Direction;
     return p2 >= 0 && p2 <= 3 && direction == p2;
   }
   case 7:
@@ -629,7 +650,7 @@ bool TQorgBaseScripter::EvaluateCondition(const TQorgScriptData& frame,
   case 8:
     return frame.StartedByKey != 0;
   case 9:
-    return Host().HasMusicPlayedOnce();
+    return AudioHasMusicPlayedOnce() != 0;
   case 10:
     return CompareBound(PartyInfo().GetTimer2Seconds(), p1, p2);
   default:
@@ -699,7 +720,7 @@ void TQorgBaseScripter::CmdEndEventProcessing(TQorgScriptData&, const TQorEventS
 }
 
 void TQorgBaseScripter::CmdEraseEvent(TQorgScriptData& frame, const TQorEventScriptLine&) {
-  if (frame.OwnerEventId != 0) Host().DisableEvent(frame.OwnerEventId);
+  if (frame.OwnerEventId != 0) MapEvents().GetByID(frame.OwnerEventId)->Active = 0;
 }
 
 void TQorgBaseScripter::CmdCallEvent(TQorgScriptData& frame, const TQorEventScriptLine& line) {
@@ -721,7 +742,8 @@ void TQorgBaseScripter::CmdCallEvent(TQorgScriptData& frame, const TQorEventScri
   }
   if (eventId == CurrentEventCode) eventId = frame.OwnerEventId;
   CheckCallDepth();
-  PushFrame(Host().GetEventPageScript(eventId, pageId), eventId, false);
+  const TQorgEventItem& event = *MapEvents().GetByID(eventId);
+  PushFrame(event.EventRecord->Pages.GetByID(pageId)->Script, eventId, false);
 }
 
 void TQorgBaseScripter::CmdComment(TQorgScriptData& frame, const TQorEventScriptLine&) {
@@ -754,17 +776,19 @@ bool TQorgScripter::ShowPoolMessage() {
 }
 
 void TQorgScripter::StartEvents() {
-  TScripterHost& host = Host();
-  if (const int32_t commonId = host.FirstAutoStartCommonEvent(); commonId != 0) {
-    PushFrame(DBCommonEvent->GetByID(commonId)->Script, 0, false);
+  if (const TQorgCommonEventItem* common = FirstAutoStartCommonEvent()) {
+    PushFrame(DBCommonEvent->GetByID(common->ID)->Script, 0, false);
     ClearFace();
   }
-  for (int i = 0; i < host.GetEventCount(); ++i) {
-    const int32_t id = host.GetEventIdAt(i);
-    if (!host.IsEventStarting(id)) continue;
-    host.ClearEventStarting(id);
-    if (!host.IsEventActive(id)) continue;
-    PushFrame(host.GetEventCurrentScript(id), id, host.IsEventStartedByKey(id));
+  const TQorgEvent& events = MapEvents();
+  for (int i = 0; i < events.GetCount(); ++i) {
+    TQorgEventItem& event = *events.GetItem(i);
+    if (!event.Starting) continue;
+    event.Starting = 0;
+    if (!event.Active) continue;
+    // The script of the page the event shows now, as the map file holds it.
+    PushFrame(event.EventRecord->Pages.GetByID(event.GetPageId())->Script, event.ID,
+              event.StartedByKey != 0);
     ClearFace();
     break;
   }
@@ -811,7 +835,6 @@ void TQorgScripter::UpdateForeground() {
 
 void TQorgRegularScripter::Update() {
   if (Executing) return;
-  TScripterHost& host = Host();
   const TExecutingGuard guard(Executing);
   for (int n = 0; n < LinesPerFrame; ++n) {
     if (!IsRunning()) return;
@@ -826,7 +849,7 @@ void TQorgRegularScripter::Update() {
     if (KeyTiming) ++KeyTimingFrames;
     if (!ExecuteLine() || !IsRunning()) return;
     const TQorgScriptData& top = GetTopFrame();
-    if (top.OwnerEventId != 0 && !host.IsEventActive(top.OwnerEventId)) return;
+    if (top.OwnerEventId != 0 && !MapEvents().GetByID(top.OwnerEventId)->Active) return;
     if (QorgSystem->Scene != scField) return;
     if (CallStack.GetCount() == 1 && top.LineIndex == 0) return;
   }

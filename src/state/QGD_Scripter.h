@@ -73,45 +73,10 @@ public:
   TQorgScriptData* GetByIndex(int index) const;
 };
 
-// What the interpreter needs from the map events, the party, the heroes, the player
-// character, the audio and the battle scene; the save data installs the real one.
-class TScripterHost {
-public:
-  virtual ~TScripterHost() = default;
-
-  // Map events in list order; ids that name no event raise the event lookup message.
-  virtual int GetEventCount() = 0;
-  virtual int32_t GetEventIdAt(int index) = 0;
-  virtual bool IsEventStarting(int32_t id) = 0;
-  virtual void ClearEventStarting(int32_t id) = 0;
-  virtual bool IsEventActive(int32_t id) = 0;
-  virtual bool IsEventStartedByKey(int32_t id) = 0;
-  virtual const TQorEventScriptList& GetEventCurrentScript(int32_t id) = 0;
-  // Raises the event or page lookup message.
-  virtual const TQorEventScriptList& GetEventPageScript(int32_t id, int32_t pageId) = 0;
-  virtual void DisableEvent(int32_t id) = 0;
-  // The event's script ended: it gets back its facing and its pause ends.
-  virtual void FinishEventScript(int32_t id) = 0;
-  virtual void RefreshEventPages() = 0;
-  // A map character has an active forced route that is not yet done.
-  virtual bool AnyForcedRouteRunning() = 0;
-  // The direction of a character named by a character code (10005: the owner event).
-  virtual int32_t GetCharacterDirection(int32_t code, int32_t ownerEventId) = 0;
-
-  // The first run-time common event ready to auto-start, 0 when none.
-  virtual int32_t FirstAutoStartCommonEvent() = 0;
-
-  virtual bool HasMusicPlayedOnce() = 0;
-};
-
-extern TScripterHost* ScripterHost;
-// The running program's host, answering from the game state; the main form installs it.
-void InstallScripterHost();
-void RemoveScripterHost();
-
 class TQorgBaseScripter;
 class TQorgSystem;
 class TQorgCharacter;
+class TQorgEvent;
 using TQorgCommandHandler = void (TQorgBaseScripter::*)(TQorgScriptData& frame,
                                                         const TQorEventScriptLine& line);
 
@@ -133,6 +98,8 @@ public:
   // 10001 the player, 10002-10004 the vehicles, 10005 the frame's own event, else the map event
   // of that id (the event lookup message when there is none).
   static TQorgCharacter& GetCharacter(int32_t code, const TQorgScriptData& frame);
+  // The loaded map's live events; a missing map raises naming it.
+  static TQorgEvent& MapEvents();
   TQorgBaseScripter() { TQorgBaseScripter::Clear(); }
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
   void Clear() override;

@@ -39,8 +39,7 @@ bool IsPlaceOnMap(int32_t mapId, const TTile& tile) {
 
 // 10005 the frame's own event, any other code the map event of that id.
 TQorgEventItem& EventOf(int32_t code, const TQorgScriptData& frame) {
-  return *Linked(Map().Events.get(), "the map's events")
-              .GetByID(code == ccThisEvent ? frame.OwnerEventId : code);
+  return *TQorgBaseScripter::MapEvents().GetByID(code == ccThisEvent ? frame.OwnerEventId : code);
 }
 
 // 1..4 up, right, down, left; other values leave the direction.

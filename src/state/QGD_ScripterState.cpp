@@ -184,9 +184,7 @@ TQorgCharacter& TQorgBaseScripter::GetCharacter(int32_t code, const TQorgScriptD
   default:
     break;
   }
-  const TQorgMap& map = Linked(QorgMap, "QorgMap");
-  return *Linked(map.Events.get(), "the map's events")
-              .GetByID(code == ccThisEvent ? frame.OwnerEventId : code);
+  return *MapEvents().GetByID(code == ccThisEvent ? frame.OwnerEventId : code);
 }
 
 bool TQorgBaseScripter::IsOwnerGone(int32_t code, const TQorgScriptData& frame) {
@@ -215,7 +213,7 @@ std::pair<int32_t, int32_t> TQorgBaseScripter::TargetRange(const TQorEventScript
 }
 
 void TQorgBaseScripter::RefreshEventPages() {
-  Linked(QorgMap, "QorgMap").Events->RefreshPages();
+  MapEvents().RefreshPages();
 }
 
 void TQorgBaseScripter::CmdSetSwitches(TQorgScriptData&, const TQorEventScriptLine& line) {

@@ -19,7 +19,6 @@
 #include "state/QGD_System.h"
 #include "state/QGD_Teleport.h"
 #include "state/SaveData.h"
-#include "support/FakeScripterHost.h"
 #include "support/GameStateFixture.h"
 #include "support/TempFolder.h"
 
@@ -95,7 +94,6 @@ bool ReadMap(const std::string& bytes) {
 bool ReadSave(const std::string& bytes) {
   const std::string path = FuzzFolder().Write("Save01.qsd", bytes);
   TGameState state(FixtureGameFolder("basic"));
-  TFakeScripterHost host;
   GameSaveData->HeaderOnly = true;
   const bool summary = Accepted([&] { GameSaveData->LoadFromFile(path); });
   GameSaveData->HeaderOnly = false;
@@ -105,7 +103,6 @@ bool ReadSave(const std::string& bytes) {
 // A game saved on the fixture's map, with a little of everything that a save holds.
 std::string MakeSave() {
   TGameState state(FixtureGameFolder("basic"));
-  TFakeScripterHost host;
   QorgParty->MapId = 1;
   QorgSystem->SetSwitch(1, 1);
   QorgSystem->SetVariable(1, 42);

@@ -100,7 +100,6 @@ std::vector<std::pair<const char*, const void*>> ProgramWideCells() {
       {"WindowHost", WindowHost},
       {"PartyView", PartyView},
       {"TransitionState", TransitionState},
-      {"ScripterHost", ScripterHost},
       {"FieldServices", FieldServices},
       {"QorBattleScene", QorBattleScene},
       {"BattleServices", BattleServices},

@@ -14,7 +14,6 @@
 #include "state/SaveData.h"
 #include "state/SceneServices.h"
 #include "support/FakeBattleServices.h"
-#include "support/FakeScripterHost.h"
 #include "support/FakeWindowHost.h"
 #include "support/GameStateFixture.h"
 #include "support/NoEvents.h"
@@ -94,7 +93,6 @@ protected:
   TFakeWindowHost WindowHost;
   std::unique_ptr<TGameState> State;
   std::unique_ptr<TMultiInput> Input;
-  TFakeScripterHost ScripterHostDouble;
   TFakeBattleServices Battle;
 };
 

@@ -7,6 +7,7 @@
 #include "data/QD_Player.h"
 #include "platform/Random.h"
 #include "platform/SysUtils.h"
+#include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
@@ -14,6 +15,7 @@
 #include "support/FakeCharacterWorld.h"
 #include "support/FakeWindowHost.h"
 #include "support/HexBytes.h"
+#include "support/ScriptLines.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +34,12 @@ TQorEventScriptList Script(std::initializer_list<int32_t> codes) {
   return script;
 }
 
-// The state that event pages read, as the real objects: the map file's events (map 7),
-// switches and variables, the party and the foreground interpreter.
+// The state that event pages read, as the real objects: the map file's events (map 7), the
+// run-time map, switches and variables, the party and the foreground interpreter.
 struct TEventState {
   void Reset() {
     File.Events.Clear();
+    Map.Events->Clear();
     System.Clear();
     // Two heroes who can join the party.
     DBPlayer = &HeroRecords;
@@ -52,6 +55,7 @@ struct TEventState {
   }
 
   TQorMap File{7};
+  TQorgMap Map;
   TQorgSystem System;
   TQorPlayer HeroRecords;
   TQorgPlayer Heroes;
@@ -66,41 +70,18 @@ public:
   void DecideMovement() override {}
 };
 
-// Only what the runners ask in these tests answers something.
-class TFakeHost : public TScripterHost {
-public:
-  int GetEventCount() override { return 0; }
-  int32_t GetEventIdAt(int) override { return 0; }
-  bool IsEventStarting(int32_t) override { return false; }
-  void ClearEventStarting(int32_t) override {}
-  bool IsEventActive(int32_t) override { return true; }
-  bool IsEventStartedByKey(int32_t) override { return false; }
-  const TQorEventScriptList& GetEventCurrentScript(int32_t) override { return Empty; }
-  const TQorEventScriptList& GetEventPageScript(int32_t, int32_t) override { return Empty; }
-  void DisableEvent(int32_t id) override { Erased.push_back(id); }
-  void FinishEventScript(int32_t) override {}
-  void RefreshEventPages() override {}
-  bool AnyForcedRouteRunning() override { return false; }
-  int32_t GetCharacterDirection(int32_t, int32_t) override { return 2; }
-  int32_t FirstAutoStartCommonEvent() override { return 0; }
-  bool HasMusicPlayedOnce() override { return false; }
-
-  TQorEventScriptList Empty;
-  std::vector<int32_t> Erased;
-};
-
 class EventTest : public ::testing::Test {
 protected:
   void SetUp() override {
     RandSeed(1);
     CurrentMap = &Around.File;
+    QorgMap = &Around.Map;
     QorgSystem = &Around.System;
     QorgPlayer = &Around.Heroes;
     QorgPartyInfo = &Around.PartyInfo;
     QorgScripter = &Around.Scripter;
     QorgParty = &Around.Party;
     CharacterWorld = &World;
-    ScripterHost = &Host;
     QorMessageWindow = &Window;
     Around.Reset();
     Around.System.Scene = scField;
@@ -110,6 +91,7 @@ protected:
   }
   void TearDown() override {
     CurrentMap = nullptr;
+    QorgMap = nullptr;
     QorgSystem = nullptr;
     QorgPartyInfo = nullptr;
     QorgPlayer = nullptr;
@@ -117,7 +99,6 @@ protected:
     QorgScripter = nullptr;
     QorgParty = nullptr;
     CharacterWorld = nullptr;
-    ScripterHost = nullptr;
     QorMessageWindow = nullptr;
   }
 
@@ -137,7 +118,6 @@ protected:
 
   TEventState Around;
   TFakeCharacterWorld World;
-  TFakeHost Host;
   TFakeWindowHost WindowHost;
   TQorMessageWindow Window;
   TPlayerStandIn Player{0};
@@ -397,20 +377,41 @@ TEST_F(EventTest, EventTouchFromTheEventsSide) {
 }
 
 TEST_F(EventTest, AParallelPageRunsItsScriptEachFrame) {
+  // Each run through adds 1 to variable 5.
+  constexpr int32_t counter = 5;
   MapEvent(1);
   Page(1).Trigger = 4;
-  Page(1).Script.Assign(Script({10, ecEraseEventCode}));
-  TQorgEventItem e(1);
+  Page(1).Script.Assign(::Script({{10220, 0, {0, counter, counter, 1, 0, 1}}}));
+  TQorgEventItem& e = *Around.Map.Events->GetOrCreate(1);
   EXPECT_FALSE(e.Runner.IsRunning());
   Frame(e);
-  EXPECT_EQ(Host.Erased, std::vector<int32_t>{1});
+  EXPECT_EQ(Around.System.GetVariable(counter), 1);
   Frame(e);
-  EXPECT_EQ(Host.Erased, (std::vector<int32_t>{1, 1}));
+  EXPECT_EQ(Around.System.GetVariable(counter), 2);
   // A decision-key page does not run on its own.
   Page(1).Trigger = 0;
-  TQorgEventItem key(1);
+  Around.Map.Events->Clear();
+  TQorgEventItem& key = *Around.Map.Events->GetOrCreate(1);
   Frame(key);
-  EXPECT_EQ(Host.Erased.size(), 2u);
+  EXPECT_EQ(Around.System.GetVariable(counter), 2);
+}
+
+TEST_F(EventTest, AParallelPageThatErasesItsEventStopsAtTheErase) {
+  // The erase disables the map event itself; the lines after it wait for nothing.
+  constexpr int32_t counter = 5;
+  MapEvent(1);
+  Page(1).Trigger = 4;
+  Page(1).Script.Assign(
+      ::Script({{ecEraseEventCode, 0, {}}, {10220, 0, {0, counter, counter, 1, 0, 1}}}));
+  TQorgEventItem& e = *Around.Map.Events->GetOrCreate(1);
+  Frame(e);
+  EXPECT_FALSE(e.Active);
+  EXPECT_EQ(Around.System.GetVariable(counter), 0);
+  EXPECT_TRUE(e.Runner.IsRunning());
+  // An erased event runs no more lines.
+  Frame(e);
+  EXPECT_EQ(Around.System.GetVariable(counter), 0);
+  EXPECT_EQ(e.Runner.GetTopFrame().LineIndex, 1);
 }
 
 TEST_F(EventTest, ABlockedUpAndDownWalkerTurnsAroundAfterItsPausePlusTwenty) {

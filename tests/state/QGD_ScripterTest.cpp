@@ -7,9 +7,14 @@
 #include "data/QD_Player.h"
 #include "data/QD_System.h"
 #include "data/RuntimeData.h"
+#include "media/AudioTestSupport.h"
 #include "media/MultiInput.h"
+#include "media/Sonvex.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "state/QGD_CmnEvent.h"
+#include "state/QGD_Event.h"
+#include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
@@ -21,6 +26,7 @@
 #include "support/HeadlessFixture.h"
 #include "support/HexBytes.h"
 #include "support/ScriptLines.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,51 +37,6 @@ namespace {
 
 // A code the table lacks: Trace records its parameter 0 when the script gets there.
 constexpr int32_t Marker = 30000;
-
-struct TFakeEvent {
-  bool Starting = false, Active = true, ByKey = false, Finished = false;
-  std::map<int32_t, TQorEventScriptList> Pages;
-  int32_t CurrentPage = 1;
-  int32_t Direction = 2;
-};
-
-class TFakeScripterHost : public TScripterHost {
-public:
-  int GetEventCount() override { return static_cast<int>(Events.size()); }
-  int32_t GetEventIdAt(int index) override { return std::next(Events.begin(), index)->first; }
-  bool IsEventStarting(int32_t id) override { return Event(id).Starting; }
-  void ClearEventStarting(int32_t id) override { Event(id).Starting = false; }
-  bool IsEventActive(int32_t id) override { return Event(id).Active; }
-  bool IsEventStartedByKey(int32_t id) override { return Event(id).ByKey; }
-  const TQorEventScriptList& GetEventCurrentScript(int32_t id) override {
-    return GetEventPageScript(id, Event(id).CurrentPage);
-  }
-  const TQorEventScriptList& GetEventPageScript(int32_t id, int32_t pageId) override {
-    auto page = Event(id).Pages.find(pageId);
-    if (page == Event(id).Pages.end()) RaiseResString(SEventPageNotFound);
-    return page->second;
-  }
-  void DisableEvent(int32_t id) override { Event(id).Active = false; }
-  void FinishEventScript(int32_t id) override { Event(id).Finished = true; }
-  void RefreshEventPages() override { ++Refreshes; }
-  bool AnyForcedRouteRunning() override { return ForcedRoute; }
-  int32_t GetCharacterDirection(int32_t code, int32_t owner) override {
-    return Event(code == 10005 ? owner : code).Direction;
-  }
-  int32_t FirstAutoStartCommonEvent() override { return AutoStart; }
-  bool HasMusicPlayedOnce() override { return MusicOnce; }
-
-  TFakeEvent& Event(int32_t id) {
-    auto found = Events.find(id);
-    if (found == Events.end()) RaiseResString(SEventNotFound);
-    return found->second;
-  }
-
-  std::map<int32_t, TFakeEvent> Events;
-  bool ForcedRoute = false, MusicOnce = false;
-  int32_t AutoStart = 0;
-  int Refreshes = 0;
-};
 
 class QGD_ScripterTest : public THeadlessTest {
 protected:
@@ -88,7 +49,8 @@ protected:
     QorgSystem = &System;
     QorMessageWindow = &Window;
     QorMessagePool = &Pool;
-    ScripterHost = &Host;
+    QorgMap = &Map;
+    QorgCommonEvent = &CommonEvents;
     System.Clear();
     // Five heroes, none in the party; the player character on the loaded map.
     DbSystem.PartyCount = 0;
@@ -109,7 +71,8 @@ protected:
     QorgPartyInfo = nullptr;
     QorgPlayer = nullptr;
     DBPlayer = nullptr;
-    ScripterHost = nullptr;
+    QorgCommonEvent = nullptr;
+    QorgMap = nullptr;
     QorMessagePool = nullptr;
     QorMessageWindow = nullptr;
     QorgSystem = nullptr;
@@ -144,14 +107,29 @@ protected:
     Input->Update();
   }
 
-  void AddCommonEvent(int32_t id, const TQorEventScriptList& script) {
-    DbCommon.GetOrCreate(id)->Script.Assign(script);
-  }
-  TFakeEvent& AddEvent(int32_t id, const TQorEventScriptList& script) {
-    TFakeEvent& event = Host.Events[id];
-    event.Pages[1].Assign(script);
+  // A database common event, called by the scripts; the run-time list follows the database.
+  TQorCommonEventItem& AddCommonEvent(int32_t id, const TQorEventScriptList& script,
+                                      uint8_t trigger = TQorCommonEventItem::TriggerCall) {
+    TQorCommonEventItem& event = *DbCommon.GetOrCreate(id);
+    event.Script.Assign(script);
+    event.Trigger = trigger;
+    CommonEvents.Reset();
     return event;
   }
+  // Map event id of the map file with page 1 holding the script, and its live event on the
+  // run-time map, which shows that page.
+  TQorgEventItem& AddEvent(int32_t id, const TQorEventScriptList& script) {
+    MapFile.Events.GetOrCreate(id)->Pages.GetOrCreate(1)->Script.Assign(script);
+    return *Map.Events->GetOrCreate(id);
+  }
+  // Another page of a map event; the live event shows it once the pages are refreshed and its
+  // condition holds.
+  TQorEventPageItem& AddPage(int32_t eventId, int32_t pageId, const TQorEventScriptList& script) {
+    TQorEventPageItem& page = *MapFile.Events.GetByID(eventId)->Pages.GetOrCreate(pageId);
+    page.Script.Assign(script);
+    return page;
+  }
+  TQorgEventItem& Event(int32_t id) { return *Map.Events->GetByID(id); }
   // The marker values seen by running lines one by one until the frame stops.
   std::vector<int32_t> Trace(TQorgBaseScripter& runner, int maxLines = 100) {
     std::vector<int32_t> seen;
@@ -176,9 +154,10 @@ protected:
   TQorgPartyInfo PartyInfo;
   TQorgParty Player;
   TQorMap MapFile{1};
+  TQorgMap Map;
+  TQorgCommonEvent CommonEvents;
   TQorMessageWindow Window;
   TQorMessagePool Pool;
-  TFakeScripterHost Host;
   TFakeFieldServices Field;
 };
 
@@ -264,18 +243,22 @@ TEST_F(QGD_ScripterTest, ConditionalBranchTakesBodyOrElse) {
        },
        true},
       {"hero kind out of range", {5, 1, 7, 0}, [&] { PartyInfo.AddMember(1); }, false},
-      {"character direction", {6, 4, 3}, [&] { Host.Events[4].Direction = 3; }, true},
-      {"direction outside 0..3", {6, 4, 4}, [&] { Host.Events[4].Direction = 4; }, false},
+      {"event direction", {6, 4, 3}, [&] { Event(4).Direction = 3; }, true},
+      {"event direction differs", {6, 4, 1}, [&] { Event(4).Direction = 3; }, false},
+      {"direction outside 0..3", {6, 4, 4}, [&] { Event(4).Direction = 4; }, false},
+      {"player direction", {6, 10001, 1}, [&] { Player.Direction = 1; }, true},
       {"vehicle ship", {7, 1}, [&] { Player.VehicleKind = 2; }, true},
       {"vehicle airship", {7, 1}, [&] { Player.VehicleKind = 3; }, false},
-      {"music played once", {9}, [&] { Host.MusicOnce = true; }, true},
+      {"music without the audio", {9}, [] {}, false},
       {"timer2 at least", {10, 5, 0}, [&] { PartyInfo.Timer2Frames = 5 * 60 - 1; }, false},
       {"unknown kind", {11}, [] {}, false},
   };
+  AddEvent(4, Script({}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     System.Clear();
-    Host = TFakeScripterHost();
+    Event(4).Direction = 2;
+    Player.Direction = 2;
     PartyInfo.Clear();
     Heroes.ResetHeroes();
     Player.VehicleKind = 0;
@@ -433,8 +416,9 @@ TEST_F(QGD_ScripterTest, CommentSkipsItsContinuationLines) {
 
 TEST_F(QGD_ScripterTest, CallsPushFramesAndReturnAfterTheCall) {
   AddCommonEvent(2, Script({{Marker, 0, {20}}}));
-  TFakeEvent& event = AddEvent(7, Script({{Marker, 0, {70}}}));
-  event.Pages[3].Assign(Script({{Marker, 0, {73}}, {12320, 0, {}}}));
+  TQorgEventItem& event = AddEvent(7, Script({{Marker, 0, {70}}}));
+  AddPage(7, 3, Script({{Marker, 0, {73}}, {12320, 0, {}}}));
+  AddEvent(8, Script({}));
   System.SetVariable(5, 7);
   System.SetVariable(6, 3);
   TQorgScripter runner;
@@ -444,7 +428,8 @@ TEST_F(QGD_ScripterTest, CallsPushFramesAndReturnAfterTheCall) {
                           {12330, 0, {2, 5, 6}},
                           {Marker, 0, {1}}}));
   EXPECT_EQ(Trace(runner), std::vector<int32_t>({20, 20, 70, 73, 1}));
-  EXPECT_FALSE(Host.Events[7].Active); // erased by the called page, whose owner is event 7
+  EXPECT_FALSE(event.Active); // erased by the called page, whose owner is event 7
+  EXPECT_TRUE(Event(8).Active);
 }
 
 TEST_F(QGD_ScripterTest, CalledFrameOwnerAndStartedByKey) {
@@ -462,21 +447,103 @@ TEST_F(QGD_ScripterTest, CalledFrameOwnerAndStartedByKey) {
 TEST_F(QGD_ScripterTest, MissingTargetsRaiseLookupMessages) {
   AddEvent(7, Script({}));
   struct Case {
-    std::vector<int32_t> Params;
+    const char* Name;
+    TLineSpec Line;
     int Message;
   };
-  for (const Case& c : std::vector<Case>{{{0, 9}, SCommonEventNotFound},
-                                         {{1, 8, 1}, SEventNotFound},
-                                         {{1, 7, 2}, SEventPageNotFound},
-                                         {{1, 10005, 1}, SEventNotFound}}) {
+  const std::vector<Case> cases = {
+      {"common event", {12330, 0, {0, 9}}, SCommonEventNotFound},
+      {"called common event", {1005, 0, {9}}, SCommonEventNotFound},
+      {"event", {12330, 0, {1, 8, 1}}, SEventNotFound},
+      {"page", {12330, 0, {1, 7, 2}}, SEventPageNotFound},
+      {"page 0", {12330, 0, {1, 7, 0}}, SEventPageNotFound},
+      {"own event of a common frame", {12330, 0, {1, 10005, 1}}, SEventNotFound},
+      {"event in variables", {12330, 0, {2, 3, 4}}, SEventNotFound},
+      {"direction of an event", {12010, 0, {6, 8, 2}}, SEventNotFound},
+      {"direction of the own event", {12010, 0, {6, 10005, 2}}, SEventNotFound},
+  };
+  System.SetVariable(3, 8);
+  System.SetVariable(4, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
     TQorgScripter runner;
-    runner.Start(0, Script({{12330, 0, c.Params}}));
+    runner.Start(0, Script({c.Line}));
     try {
       runner.ExecuteLine();
       ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
       EXPECT_EQ(e.Message, LoadResString(c.Message));
     }
+  }
+}
+
+TEST_F(QGD_ScripterTest, AFrameWhoseEventIsGoneRaisesTheEventLookup) {
+  // A script that names an event the map no longer has: erasing, ending and the parallel
+  // runner's owner check each look the event up.
+  struct Case {
+    const char* Name;
+    std::function<void()> Run;
+  };
+  const std::vector<Case> cases = {
+      {"erase",
+       [] {
+         TQorgScripter runner;
+         runner.Start(6, Script({{12320, 0, {}}}));
+         runner.ExecuteLine();
+       }},
+      {"end",
+       [] {
+         TQorgScripter runner;
+         runner.Start(6, Script({}));
+         runner.ExecuteLine();
+       }},
+      {"parallel owner",
+       [] {
+         TQorgRegularScripter runner;
+         runner.Start(6, Script({{Marker, 0, {1}}}));
+         runner.Update();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      c.Run();
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, LoadResString(SEventNotFound));
+    }
+  }
+}
+
+TEST_F(QGD_ScripterTest, MissingOwnersRaiseNamingTheirLink) {
+  struct Case {
+    const char* Name;
+    bool WithoutMap;              // else without the common events
+    std::vector<TLineSpec> Lines; // none: the idle interpreter starts events
+    std::string Message;
+  };
+  const std::vector<Case> cases = {
+      {"starting events without the map", true, {}, "QorgMap is not installed."},
+      {"waiting for moves without the map", true, {{11340, 0, {}}}, "QorgMap is not installed."},
+      {"erasing without the map", true, {{12320, 0, {}}}, "QorgMap is not installed."},
+      {"starting events without the common events", false, {}, "QorgCommonEvent is not installed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.WithoutMap)
+      QorgMap = nullptr;
+    else
+      QorgCommonEvent = nullptr;
+    TQorgScripter runner;
+    if (!c.Lines.empty()) runner.Start(1, Script(c.Lines));
+    try {
+      runner.UpdateForeground();
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message, c.Message);
+    }
+    QorgMap = &Map;
+    QorgCommonEvent = &CommonEvents;
   }
 }
 
@@ -497,24 +564,33 @@ TEST_F(QGD_ScripterTest, CallDepthLimit) {
 }
 
 TEST_F(QGD_ScripterTest, EndScriptOfAnEventFrameRestoresTheEventAndClearsWaits) {
-  TFakeEvent& event = AddEvent(4, Script({}));
+  // The event was started: paused, and facing the player while it keeps walking down.
+  TQorgEventItem& event = AddEvent(4, Script({}));
+  auto start = [&] {
+    event.Paused = 1;
+    event.Direction = 2;
+    event.Facing = 3;
+  };
+  start();
   TQorgScripter runner;
   runner.Start(4, Script({{12310, 0, {}}, {Marker, 0, {1}}}));
   runner.KeyTiming = runner.WaitingForMessage = runner.EndOnEscape = 1;
   runner.KeyTimingFrames = 9;
   ASSERT_TRUE(runner.ExecuteLine());
   EXPECT_FALSE(runner.IsRunning());
-  EXPECT_TRUE(event.Finished);
+  EXPECT_EQ(event.Paused, 0);
+  EXPECT_EQ(event.Facing, 2);
   EXPECT_EQ(runner.KeyTiming, 0);
   EXPECT_EQ(runner.WaitingForMessage, 0);
   EXPECT_EQ(runner.KeyTimingFrames, 0);
   // A called frame of the event ends without touching the event.
-  event.Finished = false;
+  start();
   runner.Start(4, Script({{12330, 0, {1, 4, 1}}}));
   ASSERT_TRUE(runner.ExecuteLine());
   ASSERT_TRUE(runner.ExecuteLine());
   EXPECT_EQ(runner.CallStack.GetCount(), 1);
-  EXPECT_FALSE(event.Finished);
+  EXPECT_EQ(event.Paused, 1);
+  EXPECT_EQ(event.Facing, 3);
 }
 
 TEST_F(QGD_ScripterTest, EndOnEscapeEndsTheScriptAfterAnEscape) {
@@ -550,16 +626,38 @@ TEST_F(QGD_ScripterTest, InnPaymentAfterTheWindowHasGone) {
   EXPECT_EQ(Field.Log, std::vector<std::string>({"inn"}));
 }
 
-TEST_F(QGD_ScripterTest, WaitsForMovesAndKeys) {
+TEST_F(QGD_ScripterTest, WaitsForMovesOfEveryCharacterOnTheMap) {
+  // Which characters the map counts (the vehicles among them) is the map's own affair.
+  TQorgEventItem& event = AddEvent(2, Script({}));
+  struct Case {
+    const char* Name;
+    TQorgCharacter& Walker;
+    uint8_t Active, Done;
+    bool Waits;
+  };
+  const std::vector<Case> cases = {
+      {"event on its route", event, 1, 0, true},     {"event's route done", event, 1, 1, false},
+      {"event without a route", event, 0, 0, false}, {"player on its route", Player, 1, 0, true},
+      {"player's route done", Player, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Walker.ForcedRouteActive = c.Active;
+    c.Walker.ForcedRouteDone = c.Done;
+    TQorgScripter runner;
+    runner.Start(0, Script({{Marker, 0, {1}}}));
+    runner.WaitingForMoves = 1;
+    EXPECT_EQ(runner.ExecuteLine(), !c.Waits);
+    EXPECT_EQ(runner.WaitingForMoves, c.Waits ? 1 : 0);
+    c.Walker.ForcedRouteActive = c.Walker.ForcedRouteDone = 0;
+  }
+}
+
+TEST_F(QGD_ScripterTest, WaitsForAKey) {
   TQorgScripter runner;
   runner.Start(0, Script({{Marker, 0, {1}}}));
-  runner.WaitingForMoves = 1;
-  Host.ForcedRoute = true;
-  EXPECT_FALSE(runner.ExecuteLine());
-  Host.ForcedRoute = false;
   runner.WaitingForKey = 1;
   EXPECT_FALSE(runner.ExecuteLine());
-  EXPECT_EQ(runner.WaitingForMoves, 0);
   Press({ibDecision});
   EXPECT_TRUE(runner.ExecuteLine());
   EXPECT_EQ(runner.WaitingForKey, 0);
@@ -574,8 +672,17 @@ TEST_F(QGD_ScripterTest, KeyInputStoresTheCodeAndTheTime) {
   runner.KeyTiming = 1;
   runner.KeyTimingVariable = 4;
   runner.KeyTimingFrames = 17;
+  // A sign that shows page 2 while variable 3 reads 0, once the pages are refreshed.
+  System.SetVariable(3, 9);
+  AddEvent(5, Script({}));
+  TQorEventCondition& noKey = AddPage(5, 2, Script({})).Condition;
+  noKey.Flags = TQorEventCondition::VariableFlag;
+  noKey.Variable = 3;
+  noKey.Value = 0;
+  noKey.Comparison = 0;
+  ASSERT_EQ(Event(5).GetPageId(), 1);
   EXPECT_FALSE(runner.ExecuteLine());
-  EXPECT_EQ(Host.Refreshes, 1);
+  EXPECT_EQ(Event(5).GetPageId(), 2);
   Press({ibCancel});
   ShowWindow();
   EXPECT_FALSE(runner.ExecuteLine()); // not while the message window shows
@@ -663,8 +770,8 @@ TEST_F(QGD_ScripterTest, GatesByMessageWindowState) {
 }
 
 TEST_F(QGD_ScripterTest, ForegroundLineLimitContinuesNextFrame) {
-  AddEvent(1, Script({{12210, 0, {}}, {Marker, 1, {1}}, {Marker, 1, {2}}, {22210, 0, {}}}));
-  Host.Events[1].Starting = true;
+  AddEvent(1, Script({{12210, 0, {}}, {Marker, 1, {1}}, {Marker, 1, {2}}, {22210, 0, {}}}))
+      .Starting = 1;
   TQorgScripter runner;
   // After n lines the loop stands at line (n - 1) mod 3 + 1.
   runner.UpdateForeground();
@@ -675,28 +782,53 @@ TEST_F(QGD_ScripterTest, ForegroundLineLimitContinuesNextFrame) {
 }
 
 TEST_F(QGD_ScripterTest, ForegroundStartsCommonEventThenMapEventAbove) {
-  AddCommonEvent(3, Script({{Marker, 0, {3}}}));
-  Host.AutoStart = 3;
-  AddEvent(1, Script({{Marker, 0, {1}}})).Starting = true;
-  Host.Events[1].Active = false; // erased while starting: skipped
-  AddEvent(2, Script({{12010, 0, {8}}, {11410, 1, {}}})).Starting = true;
-  Host.Events[2].ByKey = true;
-  AddEvent(5, Script({})).Starting = true;
+  // Common event 3 is the first ready to start on its own: 1 is only called, 2 waits for its
+  // switch, 4 comes later in the list.
+  using TCommon = TQorCommonEventItem;
+  AddCommonEvent(1, Script({{Marker, 0, {1}}}));
+  TCommon& switched = AddCommonEvent(2, Script({{Marker, 0, {2}}}), TCommon::TriggerAutoStart);
+  switched.SwitchCondition = 1;
+  switched.SwitchId = 9;
+  AddCommonEvent(3, Script({{Marker, 0, {3}}}), TCommon::TriggerAutoStart);
+  AddCommonEvent(4, Script({{Marker, 0, {4}}}), TCommon::TriggerAutoStart);
+  AddEvent(1, Script({{Marker, 0, {1}}})).Starting = 1;
+  Event(1).Active = 0; // erased while starting: skipped
+  AddEvent(2, Script({{12010, 0, {8}}, {11410, 1, {}}})).Starting = 1;
+  Event(2).StartedByKey = 1;
+  AddEvent(5, Script({})).Starting = 1;
   // Stop the frame at once: the vehicle check comes after the starts.
   Player.Boarding = 1;
   TQorgScripter runner;
   runner.UpdateForeground();
   ASSERT_EQ(runner.CallStack.GetCount(), 2);
   EXPECT_EQ(runner.CallStack.GetItem(0)->OwnerEventId, 0);
+  EXPECT_EQ(runner.CallStack.GetItem(0)->Lines.GetLine(0)->GetParam(0), 3);
   EXPECT_EQ(runner.GetTopFrame().OwnerEventId, 2);
   EXPECT_EQ(runner.GetTopFrame().StartedByKey, 1);
-  EXPECT_FALSE(Host.Events[1].Starting);
-  EXPECT_FALSE(Host.Events[2].Starting);
-  EXPECT_TRUE(Host.Events[5].Starting); // waits for the next idle frame
+  EXPECT_EQ(runner.GetTopFrame().Lines.GetLine(1)->Code, 11410);
+  EXPECT_EQ(Event(1).Starting, 0);
+  EXPECT_EQ(Event(2).Starting, 0);
+  EXPECT_EQ(Event(5).Starting, 1); // waits for the next idle frame
+}
+
+TEST_F(QGD_ScripterTest, ForegroundStartsTheScriptOfThePageTheEventShows) {
+  AddEvent(3, Script({{Marker, 0, {1}}}));
+  TQorEventCondition& on = AddPage(3, 2, Script({{Marker, 0, {2}}})).Condition;
+  on.Flags = TQorEventCondition::SwitchAFlag;
+  on.SwitchA = 4;
+  System.SetSwitch(4, 1);
+  Event(3).RefreshPage();
+  ASSERT_EQ(Event(3).GetPageId(), 2);
+  Event(3).Starting = 1;
+  TQorgScripter runner;
+  Player.Boarding = 1;
+  runner.UpdateForeground();
+  ASSERT_TRUE(runner.IsRunning());
+  EXPECT_EQ(runner.GetTopFrame().Lines.GetLine(0)->GetParam(0), 2);
 }
 
 TEST_F(QGD_ScripterTest, ForegroundStopsWhenMonstersMayNotActOrTheWindowShows) {
-  AddEvent(1, Script({{Marker, 0, {1}}})).Starting = true;
+  AddEvent(1, Script({{Marker, 0, {1}}})).Starting = 1;
   TQorgScripter runner;
   {
     TFakeBattleServices fleeing;
@@ -789,7 +921,7 @@ TEST_F(QGD_ScripterTest, ParallelRunnerEndsCalledFramesAndStopsForErasedOwner) {
   TQorgRegularScripter runner;
   runner.Start(6, Script({{12320, 0, {}}, {Marker, 0, {1}}}));
   runner.Update();
-  EXPECT_FALSE(Host.Events[6].Active);
+  EXPECT_EQ(Event(6).Active, 0);
   EXPECT_EQ(runner.GetTopFrame().LineIndex, 1);
   // A called frame ends the normal way and returns to the caller.
   runner.Start(0, Script({{1005, 0, {1}}, {Marker, 0, {1}}}));
@@ -923,6 +1055,49 @@ TEST_F(QGD_ScripterTest, ExecuteLineNeedsAFrameAndEndsAScriptWithoutEndLine) {
   EXPECT_TRUE(runner.ExecuteLine());
   EXPECT_TRUE(runner.ExecuteLine());
   EXPECT_FALSE(runner.IsRunning());
+}
+
+class QGD_ScripterMusicTest : public QGD_ScripterTest {
+protected:
+  void SetUp() override {
+    QGD_ScripterTest::SetUp();
+    // The MIDI music goes to a recorder, timed by the virtual clock.
+    SetMidiOutFactory([log = Midi] { return std::make_unique<audiotest::TRecordingMidiOut>(log); });
+    ASSERT_EQ(AudioCreate(), -1);
+    ASSERT_EQ(AudioEnableMidi(), -1);
+  }
+  void TearDown() override {
+    AudioDestroy();
+    SetMidiOutFactory(nullptr);
+    QGD_ScripterTest::TearDown();
+  }
+  // The outcome of the music condition: 1 the body, 2 the else.
+  std::vector<int32_t> MusicCondition() {
+    TQorgScripter runner;
+    runner.Start(
+        0,
+        Script(
+            {{12010, 0, {9}}, {Marker, 1, {1}}, {22010, 0, {}}, {Marker, 1, {2}}, {22011, 0, {}}}));
+    return Trace(runner);
+  }
+  std::shared_ptr<audiotest::TMidiLog> Midi = std::make_shared<audiotest::TMidiLog>();
+  TTempFolder Temp;
+};
+
+TEST_F(QGD_ScripterMusicTest, MusicConditionHoldsOnceTheMusicHasPlayedThrough) {
+  using namespace audiotest;
+  // One note, two seconds long.
+  const std::string song = Temp.Write(
+      "song.mid", MidiFile(500, {Track({{0, audiotest::Bytes({0x90, 0x40, 0x40})},
+                                        {2000, audiotest::Bytes({0x80, 0x40, 0x00})}})}));
+  EXPECT_EQ(MusicCondition(), std::vector<int32_t>{2});
+  ASSERT_EQ(AudioPlayMusic(song.c_str()), -1);
+  Headless->Advance(500);
+  EXPECT_EQ(MusicCondition(), std::vector<int32_t>{2});
+  Headless->Advance(3000);
+  EXPECT_EQ(MusicCondition(), std::vector<int32_t>{1});
+  AudioStopMusic();
+  EXPECT_EQ(MusicCondition(), std::vector<int32_t>{2});
 }
 
 } // namespace

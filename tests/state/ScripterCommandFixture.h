@@ -12,7 +12,6 @@
 #include "state/QGD_Scripter.h"
 #include "state/QGD_System.h"
 #include "support/FakeFieldServices.h"
-#include "support/FakeScripterHost.h"
 #include "support/FakeWindowHost.h"
 #include "support/GameStateFixture.h"
 #include "support/ScriptLines.h"
@@ -85,7 +84,6 @@ protected:
   std::unique_ptr<TGameState> State;
   TQorMessageWindow Window;
   TQorMessagePool Pool;
-  TFakeScripterHost Host;
   TFakeFieldServices Services;
   TQorgSystem* System = nullptr;
   TQorgPartyInfo* Party = nullptr;

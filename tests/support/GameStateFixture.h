@@ -5,11 +5,9 @@
 // its tile and character-set graphics, the database (read), the save data (created and reset:
 // every program-wide state pointer is set), the message pool and the message window. Its
 // destructor frees them in reverse and puts GameFolder back. TGameStateTest is the gtest
-// fixture: a fresh headless back-end, the built fixture game "basic" (tests/fixtures/basic) and
-// the interpreter's host double.
+// fixture: a fresh headless back-end and the built fixture game "basic" (tests/fixtures/basic).
 #pragma once
 
-#include "support/FakeScripterHost.h"
 #include "support/HeadlessFixture.h"
 #include "support/TempFolder.h"
 
@@ -52,5 +50,4 @@ protected:
     State = std::make_unique<TGameState>(gameFolder);
   }
   std::unique_ptr<TGameState> State;
-  TFakeScripterHost ScripterHostDouble;
 };

@@ -17,7 +17,7 @@ struct TLineSpec {
 };
 
 // A script from a table of lines; the end line is added.
-inline TQorEventScriptList Script(std::initializer_list<TLineSpec> lines) {
+inline TQorEventScriptList Script(const std::vector<TLineSpec>& lines) {
   TQorEventScriptList script;
   for (const TLineSpec& row : lines) {
     TQorEventScriptLine* line = script.Add();
@@ -30,4 +30,7 @@ inline TQorEventScriptList Script(std::initializer_list<TLineSpec> lines) {
   }
   script.Add();
   return script;
+}
+inline TQorEventScriptList Script(std::initializer_list<TLineSpec> lines) {
+  return Script(std::vector<TLineSpec>(lines));
 }
