@@ -82,6 +82,11 @@ const TQorgCommonEventItem* FirstAutoStartCommonEvent() {
   return nullptr;
 }
 
+// The database common event's script; the common event lookup message when there is none.
+const TQorEventScriptList& CommonEventScript(int32_t id) {
+  return Linked(DBCommonEvent, "DBCommonEvent").GetByID(id)->Script;
+}
+
 [[noreturn]] void RaiseInternalError() {
   throw Exception("Assertion failed (QGD_Scripter)");
 }
@@ -477,7 +482,7 @@ void TQorgBaseScripter::Start(int32_t ownerEventId, const TQorEventScriptList& s
 
 void TQorgBaseScripter::CallCommonEvent(int32_t commonEventId) {
   CheckCallDepth();
-  PushFrame(DBCommonEvent->GetByID(commonEventId)->Script, 0, false);
+  PushFrame(CommonEventScript(commonEventId), 0, false);
 }
 
 TQorgEvent& TQorgBaseScripter::MapEvents() {
@@ -755,14 +760,15 @@ void TQorgBaseScripter::CmdComment(TQorgScriptData& frame, const TQorEventScript
 // ---- the foreground interpreter
 
 bool TQorgScripter::ShowPoolMessage() {
-  if (QorMessagePool == nullptr || QorMessagePool->GetCount() == 0) return false;
+  TQorMessagePool& pool = Linked(QorMessagePool, "QorMessagePool");
+  if (pool.GetCount() == 0) return false;
   TQorMessageWindow& window = MessageWindow();
   if (window.IsVisible() && window.CloseStep != 1) return true;
   // Pool messages show no face.
   QorgSystem->MessageActive = 0;
   window.OpenMessage();
-  while (QorMessagePool->GetCount() > 0 && window.GetLineCount() < 4) {
-    const std::string text = QorMessagePool->Pop();
+  while (pool.GetCount() > 0 && window.GetLineCount() < 4) {
+    const std::string text = pool.Pop();
     if (!text.empty())
       window.AddLine(text);
     else if (window.GetLineCount() > 0)
@@ -777,7 +783,7 @@ bool TQorgScripter::ShowPoolMessage() {
 
 void TQorgScripter::StartEvents() {
   if (const TQorgCommonEventItem* common = FirstAutoStartCommonEvent()) {
-    PushFrame(DBCommonEvent->GetByID(common->ID)->Script, 0, false);
+    PushFrame(CommonEventScript(common->ID), 0, false);
     ClearFace();
   }
   const TQorgEvent& events = MapEvents();

@@ -518,22 +518,32 @@ TEST_F(QGD_ScripterTest, AFrameWhoseEventIsGoneRaisesTheEventLookup) {
 TEST_F(QGD_ScripterTest, MissingOwnersRaiseNamingTheirLink) {
   struct Case {
     const char* Name;
-    bool WithoutMap;              // else without the common events
+    std::function<void()> Remove;
     std::vector<TLineSpec> Lines; // none: the idle interpreter starts events
     std::string Message;
   };
+  const auto noMap = [] { QorgMap = nullptr; };
   const std::vector<Case> cases = {
-      {"starting events without the map", true, {}, "QorgMap is not installed."},
-      {"waiting for moves without the map", true, {{11340, 0, {}}}, "QorgMap is not installed."},
-      {"erasing without the map", true, {{12320, 0, {}}}, "QorgMap is not installed."},
-      {"starting events without the common events", false, {}, "QorgCommonEvent is not installed."},
+      {"starting events without the map", noMap, {}, "QorgMap is not installed."},
+      {"waiting for moves without the map", noMap, {{11340, 0, {}}}, "QorgMap is not installed."},
+      {"erasing without the map", noMap, {{12320, 0, {}}}, "QorgMap is not installed."},
+      {"starting events without the common events",
+       [] { QorgCommonEvent = nullptr; },
+       {},
+       "QorgCommonEvent is not installed."},
+      {"calling a common event without the database's",
+       [] { DBCommonEvent = nullptr; },
+       {{1005, 0, {1}}},
+       "DBCommonEvent is not installed."},
+      {"without the message pool",
+       [] { QorMessagePool = nullptr; },
+       {},
+       "QorMessagePool is not installed."},
   };
+  AddCommonEvent(1, Script({}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    if (c.WithoutMap)
-      QorgMap = nullptr;
-    else
-      QorgCommonEvent = nullptr;
+    c.Remove();
     TQorgScripter runner;
     if (!c.Lines.empty()) runner.Start(1, Script(c.Lines));
     try {
@@ -544,6 +554,8 @@ TEST_F(QGD_ScripterTest, MissingOwnersRaiseNamingTheirLink) {
     }
     QorgMap = &Map;
     QorgCommonEvent = &CommonEvents;
+    DBCommonEvent = &DbCommon;
+    QorMessagePool = &Pool;
   }
 }
 
