@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 // New Game is chosen once the title is shown; Lantern Town is on the screen 170 frames later,
@@ -413,14 +415,22 @@ TEST_F(DemoReplayTest, TheDebuggersSwitchTakesTheElderToTheEndAndTheTitle) {
 }
 
 TEST_F(DemoReplayTest, ABattleTestFieldsTheTestPartyAtItsLevelsWithItsEquipmentAndItems) {
-  // The wolves of the tall grass against the system's test party, as the battle opens.
+  // The wolves of the tall grass against the system's test party, as the battle opens; then
+  // Fight and Attack on the decision key every 20 frames until the wolves are beaten, which
+  // ends the program.
   TPlayScript keys(60);
-  keys.Wait(200);
+  keys.Wait(190);
+  keys.Shot("DemoBattleTestOpens");
+  const int openAt = keys.Frame;
+  for (int tap = 0; tap < 200; ++tap) keys.Tap("RETURN", 20);
   const std::string state = Work.Path() + "battle.qsd";
-  TProgramResult result = Play(keys, {"--save", std::to_string(keys.Frame) + ":" + state},
+  TProgramResult result = Play(keys, {"--stats", "--save", std::to_string(openAt) + ":" + state},
                                {"BattleTest", "", "Window", "3", "0", "0", "0"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
+  int frames = 0;
+  ASSERT_EQ(std::sscanf(result.Out.c_str(), "frames %d", &frames), 1) << result.Out;
+  EXPECT_LT(frames, keys.Frame) << "the battle's end ends the program";
   // All four heroes at the levels of their entries, whole, in the equipment the entries name
   // (the guard his axe and shield, the two casters no shield); 99 of each item usable in battle.
   const TJsonValue dump = Dump(state);
