@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -453,7 +456,11 @@ TEST_F(DemoReplayTest, ABattleTestFieldsTheTestPartyAtItsLevelsWithItsEquipmentA
 TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   // In test play, with Ctrl held on the long walks so that no encounter comes between.
   TPlayScript keys(80);
+  // A save on each map and in the battle, for the music that plays there.
+  std::vector<std::pair<std::string, int>> places;
+  auto place = [&](const char* name) { places.emplace_back(name, keys.Frame); };
   keys.Tap("RETURN", 170);
+  place("town");
   // The elder's errand taken, with his 100 G; into the scribe's house and its diary's slot 1.
   keys.Walk("LEFT", 5);
   keys.Walk("DOWN", 1);
@@ -461,6 +468,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Walk("LEFT", 4);
   keys.Walk("UP", 5);
   keys.Wait(80);
+  place("house");
   keys.Walk("UP", 2);
   keys.Walk("RIGHT", 3);
   keys.Walk("UP", 1);
@@ -486,9 +494,11 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Walk("DOWN", 4);
   keys.Walk("RIGHT", 20);
   keys.Wait(60);
+  place("meadows");
   keys.Walk("RIGHT", 26);
   keys.Walk("UP", 8);
   keys.Wait(60);
+  place("cave");
   // The boat over the water, and the stairs down into the depths.
   keys.Walk("UP", 6);
   keys.Walk("LEFT", 1);
@@ -496,12 +506,14 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Walk("UP", 1);
   keys.Tap("RETURN");
   keys.Walk("UP", 1);
+  places.emplace_back("boat", keys.Frame - 6); // on the water, before the key that leaves it
   keys.Tap("RETURN");
   Control(keys, "down");
   keys.Walk("UP", 1);
   keys.Walk("LEFT", 1);
   keys.Walk("UP", 1);
   keys.Wait(60);
+  place("depths");
   // Across the depths to the stone heart, facing it; touched, it wakes the golem, whose troop
   // speaks as its battle opens.
   keys.Walk("RIGHT", 20);
@@ -515,6 +527,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Tap("RETURN", 200);
   keys.Shot("DemoGolemBattle");
   const int battleAt = keys.Frame;
+  place("battle");
   // Fight, and Attack from each hero in turn until the golem falls; at half its life its second
   // page cracks it and leaves it weak.
   for (int tap = 0; tap < 135; ++tap) {
@@ -560,12 +573,15 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Shot("DemoJourneyTitle");
   const std::string saved = Work.Path() + "saved.qsd", loaded = Work.Path() + "loaded.qsd",
                     battle = Work.Path() + "battle.qsd", won = Work.Path() + "won.qsd";
-  TProgramResult result =
-      Play(keys,
-           {"--save", std::to_string(savedAt) + ":" + saved, "--save",
-            std::to_string(loadedAt) + ":" + loaded, "--save",
-            std::to_string(battleAt) + ":" + battle, "--save", std::to_string(wonAt) + ":" + won},
-           {"TestPlay", "", "Window"});
+  std::vector<std::string> options{"--save", std::to_string(savedAt) + ":" + saved,
+                                   "--save", std::to_string(loadedAt) + ":" + loaded,
+                                   "--save", std::to_string(battleAt) + ":" + battle,
+                                   "--save", std::to_string(wonAt) + ":" + won};
+  for (const auto& [name, frame] : places) {
+    options.push_back("--save");
+    options.push_back(std::to_string(frame) + ":" + Work.Path() + name + ".qsd");
+  }
+  TProgramResult result = Play(keys, options, {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   // The slot holds the errand's gold and switch; the load gives back the same.
@@ -586,6 +602,20 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
     SCOPED_TRACE(hero.Find("ID")->Num);
     EXPECT_EQ(hero.Find("Exp")->Num, hero.Find("ID")->Num <= 3 ? 60 : 0);
   }
+  // Music on every map: the town's, the house its town's, the meadows', the boat's own, the
+  // cave's and the depths its cave's, and the battle's.
+  TJsonValue music = TJsonValue::Array();
+  for (const auto& [name, frame] : places) {
+    const TJsonValue dump = Dump(Work.Path() + name + ".qsd");
+    const TJsonValue& playing = *dump.Find("QorgSystem")->Find("CurrentMusic");
+    TJsonValue entry = TJsonValue::Object();
+    entry.Add("Place", TJsonValue::String(name));
+    entry.Add("MapId", *dump.Find("QorgParty")->Find("MapId"));
+    for (const char* field : {"FileName", "Volume", "Tempo"})
+      entry.Add(field, *playing.Find(field));
+    music.Items.push_back(entry);
+  }
+  EXPECT_TRUE(MatchesGoldenText("DemoJourneyMusic.json", WriteJson(music)));
 }
 
 TEST_F(DemoReplayTest, MonstersOnTheMeadowsAreFoughtWithAttacksAndWon) {
