@@ -437,3 +437,18 @@ TEST_F(BattleActionsReplayTest, TheBattleOpensOnItsPicture) {
   for (const auto& [frame, golden] : shots)
     EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
 }
+
+TEST_F(BattleActionsReplayTest, AHerosPoseFollowsWhatBefallsIt) {
+  // In the first troop's battle: Ann and Bo both defending; the goblin's strike puts Ann in
+  // the hit pose (with her damage popup) while Bo still defends; after Bo's successful Run
+  // both heroes run off to the right, 6 pixels a frame.
+  const std::pair<int, const char*> shots[] = {{1090, "BattleHeroesDefend.png"},
+                                               {1100, "BattleHeroIsHit.png"},
+                                               {1258, "BattleHeroesRunAway.png"}};
+  std::vector<std::string> options{"--frames", "1260"};
+  for (const auto& [frame, golden] : shots)
+    options.insert(options.end(), {"--shot", ShotAt(frame, golden)});
+  ASSERT_EQ(BattleTest("battle2", 1, DamageBattleKeys, options).Status, 0);
+  for (const auto& [frame, golden] : shots)
+    EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
+}
