@@ -370,12 +370,21 @@ TEST_F(BattleActionsReplayTest, AMonsterOfAgility50ActsWhenItsGaugeFormulaSays) 
 TEST_F(BattleActionsReplayTest, AHeroCannotRunFromHaresThreeTimesAsFast) {
   // The hares' average agility 150 against the party's 50: 150 - 100 * 150 / 50 = -150, an
   // escape chance of 0, so Ann's Run (chosen at frame 460) fails whatever the seed draws: the
-  // failure line stays its 30 frames (a wait of 10 to 30) and the battle goes on.
+  // failure line stays its 30 frames (a wait of 10 to 30) and the battle goes on. Before it
+  // the hare defends, and says so for 40 frames (10 to 40): Fight at frame 150, its gauge from
+  // half at 300000 div ((250 * 100) div 151) = 1818 a frame exceeds 300000 after 83 frames,
+  // and it acts in the frame after, 235.
   const std::string keys = Keys("150 RETURN 410 RETURN 420 DOWN 430 DOWN 440 DOWN 450 DOWN "
                                 "460 RETURN");
+  struct TLine {
+    const char* Golden;
+    int First, Last;
+  } lines[] = {{"BattleMonsterDefends.png", 235, 274}, {"BattleEscapeFails.png", 462, 491}};
   std::vector<std::string> options{"--frames", "700", "--stats"};
-  for (int frame : {461, 462, 491, 492})
-    options.insert(options.end(), {"--shot", ShotAt(frame, "f" + std::to_string(frame))});
+  for (const TLine& line : lines)
+    for (int frame : {line.First - 1, line.First, line.Last, line.Last + 1})
+      options.insert(options.end(), {"--shot", ShotAt(frame, "f" + std::to_string(frame))});
+  const auto strip = [&](int frame) { return TopStrip(ShotPath("f" + std::to_string(frame))); };
   for (const char* seed : {"1", "2", "3"}) {
     SCOPED_TRACE(seed);
     std::vector<std::string> seeded = options;
@@ -383,10 +392,13 @@ TEST_F(BattleActionsReplayTest, AHeroCannotRunFromHaresThreeTimesAsFast) {
     TProgramResult result = BattleTest("battle2", 3, keys, seeded);
     ASSERT_EQ(result.Status, 0);
     EXPECT_NE(result.Out.find("frames 700\n"), std::string::npos) << "still fighting";
-    EXPECT_TRUE(MatchesGoldenShot("BattleEscapeFails.png", ShotPath("f462")));
-    EXPECT_NE(TopStrip(ShotPath("f461")), TopStrip(ShotPath("f462")));
-    EXPECT_EQ(TopStrip(ShotPath("f462")), TopStrip(ShotPath("f491")));
-    EXPECT_NE(TopStrip(ShotPath("f491")), TopStrip(ShotPath("f492")));
+    for (const TLine& line : lines) {
+      SCOPED_TRACE(line.Golden);
+      EXPECT_TRUE(MatchesGoldenShot(line.Golden, ShotPath("f" + std::to_string(line.First))));
+      EXPECT_NE(strip(line.First - 1), strip(line.First));
+      EXPECT_EQ(strip(line.First), strip(line.Last));
+      EXPECT_NE(strip(line.Last), strip(line.Last + 1));
+    }
   }
 }
 
@@ -451,4 +463,31 @@ TEST_F(BattleActionsReplayTest, AHerosPoseFollowsWhatBefallsIt) {
   ASSERT_EQ(BattleTest("battle2", 1, DamageBattleKeys, options).Status, 0);
   for (const auto& [frame, golden] : shots)
     EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
+}
+
+TEST_F(BattleActionsReplayTest, TheDefeatIsShownSixtyFramesAfterTheLastHeroFalls) {
+  // The ogre's Quake fells Ann and Bo in frame 711. The countdown of 60 runs out in frame 771,
+  // where the defeat begins with its wait of 60 frames (771 to 830); the defeat line opens in
+  // the message window in frame 831.
+  std::vector<std::string> options{"--frames", "840",
+                                   "--save",   "710:" + Work.Path() + "710",
+                                   "--save",   "711:" + Work.Path() + "711"};
+  for (int frame : {829, 830, 831})
+    options.insert(options.end(), {"--shot", ShotAt(frame, "f" + std::to_string(frame))});
+  std::vector<std::string> args{FixtureGameFolder("battle2"), "--fast", "--input",
+                                Work.Write("keys.txt", FieldBattleKeys("DOWN"))};
+  args.insert(args.end(), options.begin(), options.end());
+  args.insert(args.end(), {"--", "TestPlay", "", "Window"});
+  ASSERT_EQ(Replay(args).Status, 0);
+  const auto hp = [&](const char* frame) {
+    std::vector<double> values;
+    for (const TJsonValue& hero :
+         DumpSave(FixtureGameFolder("battle2"), Work.Path() + frame).Find("QorgPlayer")->Items)
+      values.push_back(hero.Find("HP")->Num);
+    return values;
+  };
+  EXPECT_EQ(hp("710"), (std::vector<double>{100, 80}));
+  EXPECT_EQ(hp("711"), (std::vector<double>{0, 0}));
+  EXPECT_EQ(TopStrip(ShotPath("f829")), TopStrip(ShotPath("f830")));
+  EXPECT_NE(TopStrip(ShotPath("f830")), TopStrip(ShotPath("f831")));
 }
