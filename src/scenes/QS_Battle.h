@@ -250,6 +250,8 @@ public:
   static bool BattleAnimationRunning();
   // Battle frames until neither side's battle animation runs.
   void WaitForBattleAnimations();
+  // Battle frames until the heroes' battle animation has ended.
+  void WaitForHeroAnimation();
   // The text as line 0 of the line window for a timed wait; then the window is hidden.
   void ShowActionLine(const std::string& text, int32_t minimum, int32_t maximum);
   // The skill is still usable, the item still owned, the hero target still in the party.
@@ -336,8 +338,9 @@ public:
   // A gauge's gain in one frame for a battler of the agility among battlers whose agilities
   // sum to agilitySum; a divisor that truncates to 0 fills the gauge at once.
   static int32_t GaugeGain(int32_t agilitySum, int32_t agility);
-  // Whether a monster's item drops for a roll of R(100): a chance of 0 never drops.
-  static bool DropsItem(int32_t chance, int32_t roll) { return chance > 0 && chance >= roll; }
+  // Whether a monster's item drops for a roll of R(100): the chance is at least the roll, so a
+  // chance of 0 still drops on a roll of 0.
+  static bool DropsItem(int32_t chance, int32_t roll) { return chance >= roll; }
   // The escape chance at battle start from the two sides' average agilities.
   static int32_t InitialEscapeChance(int32_t troopAgility, int32_t partyAgility);
   // Into the first empty one of slots 0..3 unless an earlier slot holds the hero.
