@@ -102,6 +102,14 @@ void TQorBattleScene::WaitForBattleAnimations() {
   }
 }
 
+void TQorBattleScene::WaitForHeroAnimation() {
+  while (QorgPlayer->AnimationRunning) {
+    GameInput->Update();
+    UpdateFrame();
+    WaitFrame();
+  }
+}
+
 void TQorBattleScene::ShowActionLine(const std::string& text, int minimum, int maximum) {
   BattleLineWindow.OpenLines();
   BattleLineWindow.SetLine(0, text);
@@ -372,11 +380,7 @@ void TQorBattleScene::AttackTarget(TQorgUnitItem& attacker, TQorgUnitItem& targe
   if (target.IsAlive()) ApplyAttack(attacker, target);
   if ((attacker.AttacksTwice() || attacker.Action.BasicAction == baDoubleAttack) &&
       target.IsAlive() && attacker.Action.Kind != akNone) {
-    while (QorgPlayer->AnimationRunning) {
-      GameInput->Update();
-      UpdateFrame();
-      WaitFrame();
-    }
+    WaitForHeroAnimation();
     ShowMonsterAttackAnimation(attacker);
     ApplyAttack(attacker, target);
   }

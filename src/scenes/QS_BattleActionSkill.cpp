@@ -98,7 +98,8 @@ void TQorBattleScene::PerformSkill(TQorgUnitItem& unit) {
   if (!Revives(skill) && !RetargetAction(unit)) return;
 
   ShowSkillAnimation(skill.BattleAnimation, unit.GetAnimationMirror(unit.IsHero()), action);
-  WaitForBattleAnimations();
+  // Only an animation on the heroes is waited for; on the troop the effect lands as it plays.
+  WaitForHeroAnimation();
 
   TQorgUnitItem* reflector = nullptr;
   if (unit.IsMonster())

@@ -101,6 +101,42 @@ TEST_F(BattleActionSkillTest, AMonsterPaysForItsSkillAndNamesItForThirtyFrames) 
   EXPECT_EQ(monster.FlashRed + monster.FlashGreen + monster.FlashBlue, 93) << "it flashed white";
 }
 
+TEST_F(BattleActionSkillTest, AMonsterSkillWaitsForItsAnimationOnlyOnTheHeroes) {
+  // The animation has 20 frames, 40 ticks. On the heroes the effect comes after them; on the
+  // troop it lands at once while the animation goes on.
+  struct Case {
+    const char* Name;
+    uint8_t Scope, Target;
+    int32_t Index;
+    int Frames;
+    bool TroopAnimationRuns;
+  } cases[] = {
+      {"on one hero", scpOneEnemy, atOneHero, 0, 40, false},
+      {"on all heroes", scpAllEnemies, atAllHeroes, 0, 40, false},
+      {"on one monster", scpOneAlly, atOneMonster, 0, 0, true},
+      {"on the troop", scpAllAllies, atAllMonsters, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    HPSkill(1, c.Scope, 50);
+    QorgPlayer->StopAnimation();
+    QorgMonster->AnimationRunning = false;
+    for (int i = 0; i < 2; ++i) {
+      Hero(i).HP = 500;
+      Monster(i).HP = 100;
+    }
+    Aim(Monster(1), 1, c.Target, c.Index);
+    const int before = FrameNumber();
+    Scene->PerformSkill(Monster(1));
+    EXPECT_EQ(FrameNumber() - before, c.Frames);
+    EXPECT_EQ(QorgMonster->AnimationRunning, c.TroopAnimationRuns);
+    if (c.Target == atOneMonster || c.Target == atAllMonsters)
+      EXPECT_EQ(Monster(0).HP, 150) << "healed while the animation plays";
+    else
+      EXPECT_EQ(Hero(0).HP, 450);
+  }
+}
+
 TEST_F(BattleActionSkillTest, AHerosSkillOnlyStartsItsMotion) {
   TQorSkillItem& s = HPSkill(1, scpOneEnemy, 60);
   s.SPCost = 15;
