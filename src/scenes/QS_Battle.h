@@ -338,9 +338,9 @@ public:
   // A gauge's gain in one frame for a battler of the agility among battlers whose agilities
   // sum to agilitySum; a divisor that truncates to 0 fills the gauge at once.
   static int32_t GaugeGain(int32_t agilitySum, int32_t agility);
-  // Whether a monster's item drops for a roll of R(100): the chance is at least the roll, so a
-  // chance of 0 still drops on a roll of 0.
-  static bool DropsItem(int32_t chance, int32_t roll) { return chance >= roll; }
+  // Whether a monster's item drops for a roll of R(100): the chance is at least the roll. A
+  // chance of 0 is the game's "never": it does not drop even on a roll of 0.
+  static bool DropsItem(int32_t chance, int32_t roll) { return chance > 0 && chance >= roll; }
   // The escape chance at battle start from the two sides' average agilities.
   static int32_t InitialEscapeChance(int32_t troopAgility, int32_t partyAgility);
   // Into the first empty one of slots 0..3 unless an earlier slot holds the hero.

@@ -82,12 +82,12 @@ TEST(BattleGaugeTest, EscapeChanceFromTheAverageAgilitiesRoundsToEvenAndStaysWit
         << c.Troop << " " << c.Party;
 }
 
-TEST(BattleGaugeTest, AnItemDropsWhenItsChanceIsAtLeastTheRollSoEvenAChanceOf0OnARollOf0) {
+TEST(BattleGaugeTest, AChanceOf0NeverDropsAndEveryOtherDropsUpToItsRoll) {
   struct Case {
     int32_t Chance, Roll;
     bool Drops;
-  } cases[] = {{0, 0, true}, {0, 1, false}, {0, 99, false},  {1, 0, true},
-               {1, 1, true}, {1, 2, false}, {50, 51, false}, {100, 99, true}};
+  } cases[] = {{0, 0, false}, {0, 1, false}, {0, 99, false},  {1, 0, true},
+               {1, 1, true},  {1, 2, false}, {50, 51, false}, {100, 99, true}};
   for (const Case& c : cases)
     EXPECT_EQ(TQorBattleScene::DropsItem(c.Chance, c.Roll), c.Drops) << c.Chance << " " << c.Roll;
 }
@@ -250,7 +250,7 @@ TEST_F(BattleFlowTest, ABattleWhoseLastMonsterDiesIsWon60FramesLaterWithItsSpoil
   EXPECT_EQ(Party().Gold, gold + 12);
   EXPECT_EQ(Hero(0).GetExp(), annExp + 7);
   EXPECT_EQ(Party().GetOwnedCount(2), 1) << "the bat's gem drops at 100";
-  EXPECT_EQ(Party().GetOwnedCount(1), 0) << "the slime's potion at 0 drops only on a roll of 0";
+  EXPECT_EQ(Party().GetOwnedCount(1), 0) << "the slime's potion never drops at 0";
   EXPECT_EQ(Party().BattleCount, 1);
   EXPECT_EQ(Party().VictoryCount, 1);
   EXPECT_FALSE(Scene->Started) << "reset for the next battle";
