@@ -28,6 +28,7 @@
 #include "state/SceneServices.h"
 #include "support/GameStateFixture.h"
 #include "support/HeadlessFixture.h"
+#include "support/RaisesError.h"
 
 #include "platform/PlatformFiles.h"
 
@@ -136,18 +137,9 @@ TEST_F(LinksTest, EveryProgramWideCellIsFilledOnceTheFormIsShownAndEmptiedAtTheE
 
 TEST_F(LinksTest, ALinkThatIsNotInstalledRaisesAnErrorNamingIt) {
   ASSERT_EQ(FieldServices, nullptr);
-  try {
-    GetFieldServices();
-    FAIL() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "The field scene's services are not installed.");
-  }
-  try {
-    Linked(QorgParty, "QorgParty");
-    FAIL() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "QorgParty is not installed.");
-  }
+  EXPECT_TRUE(
+      RaisesError([&] { GetFieldServices(); }, "The field scene's services are not installed."));
+  EXPECT_TRUE(RaisesError([&] { Linked(QorgParty, "QorgParty"); }, "QorgParty is not installed."));
 }
 
 } // namespace

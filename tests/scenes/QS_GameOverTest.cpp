@@ -9,6 +9,7 @@
 #include "scenes/SceneTestSupport.h"
 #include "support/GameFolders.h"
 #include "support/Golden.h"
+#include "support/RaisesError.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +54,7 @@ TEST_F(GameOverSceneTest, ThePictureFadesInSlowlyAndAKeyReturnsToTheTitle) {
 
 TEST_F(GameOverSceneTest, APictureNameThatFindsNoFileIsAnError) {
   DBSystem->GameOverName = "Nowhere";
-  try {
-    Frame(Scene);
-    FAIL() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, CannotOpenFileText("Nowhere"));
-  }
+  EXPECT_TRUE(RaisesError([&] { Frame(Scene); }, CannotOpenFileText("Nowhere")));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "state/QGD_Player.h"
 #include "state/SceneServices.h"
 #include "support/Golden.h"
+#include "support/RaisesError.h"
 
 #include <gtest/gtest.h>
 
@@ -110,12 +111,7 @@ TEST_F(NameSceneTest, TheStartShowsTheFaceThePageAndTheNameAsAsked) {
 
 TEST_F(NameSceneTest, AHeroThatDoesNotExistRaisesItsLookupMessage) {
   NameEntrySetup.HeroId = 9;
-  try {
-    Scene.Update();
-    FAIL() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(std::string(e.what()), LoadResString(SHeroNotFound));
-  }
+  EXPECT_TRUE(RaisesError([&] { Scene.Update(); }, LoadResString(SHeroNotFound)));
 }
 
 TEST_F(NameSceneTest, TheGridCursorWrapsAndSkipsTheEmptyCells) {

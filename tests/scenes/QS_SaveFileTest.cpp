@@ -10,6 +10,7 @@
 #include "state/SceneServices.h"
 #include "support/FakeFieldServices.h"
 #include "support/Golden.h"
+#include "support/RaisesError.h"
 
 #include <gtest/gtest.h>
 
@@ -296,11 +297,6 @@ TEST_F(SaveFileSceneTest, LoadingRestoresTheGameAndHandsOverToTheField) {
   Scene.FieldScene = nullptr;
   Open(false);
   PressKey(Scene, VK_RETURN);
-  try {
-    Frame(Scene);
-    FAIL() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "The field scene is not installed.");
-  }
+  EXPECT_TRUE(RaisesError([&] { Frame(Scene); }, "The field scene is not installed."));
   EXPECT_EQ(QorgSystem->GetVariable(1), 42);
 }

@@ -11,6 +11,7 @@
 #include "state/SceneServices.h"
 #include "support/FakeFieldServices.h"
 #include "support/Golden.h"
+#include "support/RaisesError.h"
 
 #include <gtest/gtest.h>
 
@@ -168,12 +169,7 @@ TEST_F(TitleSceneTest, QuitFadesOutAndClosesTheProgram) {
 
 TEST_F(TitleSceneTest, APictureNameThatFindsNoFileIsAnError) {
   DBSystem->TitleName = "Nowhere";
-  try {
-    StartTitle();
-    FAIL() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, CannotOpenFileText("Nowhere"));
-  }
+  EXPECT_TRUE(RaisesError([&] { StartTitle(); }, CannotOpenFileText("Nowhere")));
   // An empty name is no picture: the background colour alone.
   DBSystem->TitleName.clear();
   Title.Reset();
@@ -232,11 +228,6 @@ TEST_F(TitleSceneTest, NewGameNamesTheMissingField) {
     QorgSystem->Scene = scTitle;
     StartTitle();
     Choose(0);
-    try {
-      Frame(Title);
-      FAIL() << "no error";
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, c.Message);
-    }
+    EXPECT_TRUE(RaisesError([&] { Frame(Title); }, c.Message));
   }
 }

@@ -13,6 +13,7 @@
 #include "state/QGD_Player.h"
 #include "state/SceneServices.h"
 #include "support/Golden.h"
+#include "support/RaisesError.h"
 
 #include <gtest/gtest.h>
 
@@ -452,10 +453,5 @@ TEST_F(ShopSceneTest, AHeroWithoutASpriteIsLeftOutOfThePartyPane) {
 
 TEST_F(ShopSceneTest, AGoodsEntryThatIsNoItemRaisesTheLookupError) {
   Setup.Goods = {iSword, 40};
-  try {
-    Open(skBuyOnly);
-    FAIL() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(std::string(e.what()), LoadResString(SItemNotFound));
-  }
+  EXPECT_TRUE(RaisesError([&] { Open(skBuyOnly); }, LoadResString(SItemNotFound)));
 }

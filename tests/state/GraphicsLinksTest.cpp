@@ -11,10 +11,10 @@
 #include "state/QGD_System.h"
 #include "support/GameStateFixture.h"
 #include "support/NoEvents.h"
+#include "support/RaisesError.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 namespace {
@@ -29,14 +29,6 @@ protected:
   void TearDown() override {
     RemoveGraphicsLinks();
     TGameStateTest::TearDown();
-  }
-  static void ExpectMissing(const std::function<void()>& call, const std::string& link) {
-    try {
-      call();
-      ADD_FAILURE() << "no error for " << link;
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, link + " is not installed.");
-    }
   }
 };
 
@@ -89,7 +81,7 @@ TEST_F(GraphicsLinksTest, TheWindowsReadTheLiveState) {
 
 TEST_F(GraphicsLinksTest, ButtonsComeFromTheInputPoller) {
   TQorWindowHost& host = *WindowHost;
-  ExpectMissing([&] { host.PressedButtons(); }, "GameInput");
+  EXPECT_TRUE(RaisesMissingLink([&] { host.PressedButtons(); }, "GameInput"));
   TMultiInput input;
   GameInput = &input;
   TNoEvents events;
@@ -156,13 +148,13 @@ TEST_F(GraphicsLinksTest, TheZoomFollowsThePlayerCharacter) {
 TEST_F(GraphicsLinksTest, RemovedLinksAndAMissingStateObjectAreNamed) {
   TQorgSystem* system = QorgSystem;
   QorgSystem = nullptr;
-  ExpectMissing([] { WindowHost->SceneNumber(); }, "QorgSystem");
-  ExpectMissing([] { TransitionState->CurrentSceneNumber(); }, "QorgSystem");
+  EXPECT_TRUE(RaisesMissingLink([] { WindowHost->SceneNumber(); }, "QorgSystem"));
+  EXPECT_TRUE(RaisesMissingLink([] { TransitionState->CurrentSceneNumber(); }, "QorgSystem"));
   QorgSystem = system;
   RemoveGraphicsLinks();
-  ExpectMissing([] { WindowHost->SceneNumber(); }, "WindowHost");
-  ExpectMissing([] { PartyView->InventoryCount(); }, "PartyView");
-  ExpectMissing([] { TransitionState->PlayerScreenX(); }, "TransitionState");
+  EXPECT_TRUE(RaisesMissingLink([] { WindowHost->SceneNumber(); }, "WindowHost"));
+  EXPECT_TRUE(RaisesMissingLink([] { PartyView->InventoryCount(); }, "PartyView"));
+  EXPECT_TRUE(RaisesMissingLink([] { TransitionState->PlayerScreenX(); }, "TransitionState"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/Random.h"
 #include "support/FakeCharacterWorld.h"
 #include "support/HexBytes.h"
+#include "support/RaisesError.h"
 
 #include <gtest/gtest.h>
 
@@ -541,12 +542,7 @@ TEST_F(CharacterTest, SaveChunksAreNumberedInDeclarationOrder) {
 
 TEST_F(CharacterTest, WithoutAWorldAStepNamesTheMissingLink) {
   CharacterWorld = nullptr;
-  try {
-    Hero.Move(1);
-    FAIL() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "CharacterWorld is not installed.");
-  }
+  EXPECT_TRUE(RaisesError([&] { Hero.Move(1); }, "CharacterWorld is not installed."));
   EXPECT_EQ(Hero.X, 5);
 }
 

@@ -5,6 +5,7 @@
 #include "state/QGD_Party.h"
 #include "state/QGD_System.h"
 #include "support/GameStateFixture.h"
+#include "support/RaisesError.h"
 
 #include <gtest/gtest.h>
 
@@ -62,12 +63,8 @@ TEST_F(CommonEventTest, AutoStartReadiness) {
     EXPECT_EQ(QorgCommonEvent->GetByIndex(i)->IsAutoStartReady(), expected[i]) << i;
   QorgSystem->SetSwitch(2, 1);
   EXPECT_TRUE(QorgCommonEvent->GetByIndex(3)->IsAutoStartReady());
-  try {
-    QorgCommonEvent->GetByIndex(4);
-    FAIL() << "no error";
-  } catch (const Exception& ex) {
-    EXPECT_EQ(ex.Message, "Event script referenced a common event that does not exist.");
-  }
+  EXPECT_TRUE(RaisesError([&] { QorgCommonEvent->GetByIndex(4); },
+                          "Event script referenced a common event that does not exist."));
 }
 
 TEST_F(CommonEventTest, LoadingFollowsTheDatabaseEditCounter) {

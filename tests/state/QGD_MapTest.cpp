@@ -17,6 +17,7 @@
 #include "state/QGD_Ship.h"
 #include "state/QGD_System.h"
 #include "support/HexBytes.h"
+#include "support/RaisesError.h"
 #include "support/TempFolder.h"
 
 #include "platform/Random.h"
@@ -289,12 +290,8 @@ TEST_F(MapTest, SaveChunksAndTableSize) {
 
 TEST_F(MapTest, EnteringAMapPlacesTheCamera) {
   Player.MapId = 0;
-  try {
-    Map.Setup(true);
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "Event script referenced a map that does not exist.");
-  }
+  EXPECT_TRUE(
+      RaisesError([&] { Map.Setup(true); }, "Event script referenced a map that does not exist."));
   // A 40 x 30 map file with two events; the player at (15, 10).
   TTempFolder folder;
   GameFolder = folder.Path();
@@ -414,12 +411,8 @@ TEST_F(MapTest, EncounterStepsAndTilesetOverrides) {
   Map.SetChipSetId(2);
   EXPECT_EQ(Map.GetChipSetId(), 2);
   EXPECT_EQ(Map.ChipSetInUse, second);
-  try {
-    Map.SetChipSetId(7);
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "Event script referenced a tileset that does not exist.");
-  }
+  EXPECT_TRUE(RaisesError([&] { Map.SetChipSetId(7); },
+                          "Event script referenced a tileset that does not exist."));
   Map.Clear();
   EXPECT_EQ(Map.GetChipSetId(), 1);
 }

@@ -8,12 +8,12 @@
 #include "platform/Random.h"
 #include "platform/SysUtils.h"
 #include "state/SceneServices.h"
+#include "support/RaisesError.h"
 #include "support/StateObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -554,22 +554,14 @@ TEST_F(MonsterTest, BattleRulesWithoutTheirLinksNameThem) {
   PaintSheet(*m.Sheet, 0);
   TVistrelBoard board;
   board.SetSize(4, 4);
-  auto expectMissing = [](const std::function<void()>& call, const std::string& link) {
-    try {
-      call();
-      ADD_FAILURE() << "no error for " << link;
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, link + " is not installed.");
-    }
-  };
   QorgPartyInfo = nullptr;
-  expectMissing([&] { Troop.RefreshFacing(); }, "QorgPartyInfo");
+  EXPECT_TRUE(RaisesMissingLink([&] { Troop.RefreshFacing(); }, "QorgPartyInfo"));
   QorgPartyInfo = State.Party.get();
   QorgScreen = nullptr;
-  expectMissing([&] { m.Draw(board); }, "QorgScreen");
+  EXPECT_TRUE(RaisesMissingLink([&] { m.Draw(board); }, "QorgScreen"));
   QorgScreen = State.Screen.get();
   QorgSystem = nullptr;
-  expectMissing([&] { m.AddCondition(2); }, "QorgSystem");
+  EXPECT_TRUE(RaisesMissingLink([&] { m.AddCondition(2); }, "QorgSystem"));
   QorgSystem = State.System.get();
   m.Draw(board);
   Troop.RefreshFacing();

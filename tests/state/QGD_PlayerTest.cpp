@@ -2,12 +2,12 @@
 #include "data/DataBaseObj.h"
 #include "graphics/GameWindows.h"
 #include "platform/SysUtils.h"
+#include "support/RaisesError.h"
 #include "support/RecordBytes.h"
 #include "support/StateObjects.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 
 namespace {
@@ -445,23 +445,15 @@ TEST_F(PlayerTest, ADeadHeroStaysDeadThroughAClassChange) {
 TEST_F(PlayerTest, AMissingLinkIsNamed) {
   TQorgPlayerItem hero(1);
   AddItems({{3, 1}});
-  auto expectMissing = [](const std::function<void()>& call, const std::string& link) {
-    try {
-      call();
-      ADD_FAILURE() << "no error for " << link;
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, link + " is not installed.");
-    }
-  };
   QorgPartyInfo = nullptr;
-  expectMissing([&] { hero.Equip(1, 3); }, "QorgPartyInfo");
+  EXPECT_TRUE(RaisesMissingLink([&] { hero.Equip(1, 3); }, "QorgPartyInfo"));
   EXPECT_EQ(hero.GetEquipment(1), 0);
   QorgPartyInfo = State.Party.get();
   hero.Equip(1, 3);
   EXPECT_EQ(hero.GetEquipment(1), 3);
 
   QorMessagePool = nullptr;
-  expectMissing([&] { hero.GainLevels(1, true); }, "QorMessagePool");
+  EXPECT_TRUE(RaisesMissingLink([&] { hero.GainLevels(1, true); }, "QorMessagePool"));
   // Without messages no pool is needed.
   hero.GainLevels(1, false);
   EXPECT_EQ(hero.GetLevel(), 4);

@@ -9,6 +9,7 @@
 #include "platform/SysUtils.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
+#include "support/RaisesError.h"
 #include "support/RecordBytes.h"
 #include "support/TempFolder.h"
 
@@ -340,12 +341,8 @@ TEST_F(MapAnimationTest, PlaysTwoTicksAFrameWithItsFlashes) {
 }
 
 TEST_F(MapAnimationTest, UnknownAnimationsAndTargetsRaise) {
-  try {
-    Screen.ShowAnimation(2, 0, 10001, false);
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "Event script referenced a battle animation that does not exist.");
-  }
+  EXPECT_TRUE(RaisesError([&] { Screen.ShowAnimation(2, 0, 10001, false); },
+                          "Event script referenced a battle animation that does not exist."));
   EXPECT_FALSE(Screen.AnimationPlaying);
   EXPECT_THROW(Screen.ShowAnimation(1, 0, 7, false), Exception);
 

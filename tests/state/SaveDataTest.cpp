@@ -22,6 +22,7 @@
 #include "state/QGD_Teleport.h"
 #include "support/FakeFieldServices.h"
 #include "support/GameStateFixture.h"
+#include "support/RaisesError.h"
 #include "support/RecordBytes.h"
 #include "support/SaveChunks.h"
 
@@ -389,12 +390,8 @@ TEST_F(SaveDataTest, ANewGameResetsAndTakesThePartyToTheStartThroughTheField) {
   PlaySomeGame();
   {
     // Without the field there is nobody to take the party there.
-    try {
-      GameSaveData->NewGame();
-      ADD_FAILURE() << "no error";
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, "The field scene's services are not installed.");
-    }
+    EXPECT_TRUE(RaisesError([&] { GameSaveData->NewGame(); },
+                            "The field scene's services are not installed."));
   }
   TFakeFieldServices field;
   GameSaveData->NewGame();
@@ -402,12 +399,8 @@ TEST_F(SaveDataTest, ANewGameResetsAndTakesThePartyToTheStartThroughTheField) {
   EXPECT_EQ(QorgSystem->GetVariable(1), 0) << "reset first";
   MapTree->StartPosition.Positions[0] = {0, 3, 3};
   field.Log.clear();
-  try {
-    GameSaveData->NewGame();
-    ADD_FAILURE() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "You must set a starting party position.");
-  }
+  EXPECT_TRUE(
+      RaisesError([&] { GameSaveData->NewGame(); }, "You must set a starting party position."));
   EXPECT_TRUE(field.Log.empty());
 }
 
