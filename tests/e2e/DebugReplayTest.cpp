@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 namespace {
 
 class DebugReplayTest : public TReplayTest {
@@ -19,9 +17,7 @@ protected:
 };
 
 const TJsonValue& Event(const TJsonValue& dump, int id) {
-  for (const TJsonValue& event : dump.Find("QorgMap")->Find("Events")->Items)
-    if (event.Find("ID")->Num == id) return event;
-  throw std::runtime_error("no event " + std::to_string(id));
+  return EntryWithId(*dump.Find("QorgMap")->Find("Events"), id);
 }
 
 } // namespace
@@ -37,20 +33,17 @@ TEST_F(DebugReplayTest, F9InTestPlayOpensTheDebuggerWhoseSwitchAndVariableReachT
   const int editorShotFrame = AfterKeyPresses(variablesFrame, variables) + 20;
   const int leaveFrame = editorShotFrame + 1;
   const int endFrame = AfterKeyPresses(leaveFrame, leave) + 20;
-  const std::string keys = Work.Write(
-      "keys.txt", "80 RETURN tap\n200 F9 down\n204 F9 up\n" + KeyPresses(debuggerFrame, switches) +
-                      KeyPresses(variablesFrame, variables) + KeyPresses(leaveFrame, leave));
+  const std::string keys = "80 RETURN tap\n200 F9 down\n204 F9 up\n" +
+                           KeyPresses(debuggerFrame, switches) +
+                           KeyPresses(variablesFrame, variables) + KeyPresses(leaveFrame, leave);
   const std::string save = Work.Path() + "debugged.qsd";
-  TProgramResult result = Replay({Game,       "--fast",
-                                  "--frames", std::to_string(endFrame + 1),
-                                  "--input",  keys,
-                                  "--shot",   ShotAt(debuggerFrame - 1, "switches"),
-                                  "--shot",   ShotAt(variablesFrame - 1, "variables"),
-                                  "--shot",   ShotAt(editorShotFrame, "editor"),
-                                  "--shot",   ShotAt(endFrame, "field"),
-                                  "--save",   std::to_string(endFrame) + ":" + save,
-                                  "--",       "TestPlay",
-                                  "",         "Window"});
+  TProgramResult result =
+      Replay(Game, keys,
+             {"--frames", std::to_string(endFrame + 1), "--shot",
+              ShotAt(debuggerFrame - 1, "switches"), "--shot",
+              ShotAt(variablesFrame - 1, "variables"), "--shot", ShotAt(editorShotFrame, "editor"),
+              "--shot", ShotAt(endFrame, "field"), "--save", std::to_string(endFrame) + ":" + save},
+             {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   EXPECT_TRUE(MatchesGoldenShot("ReplayDebugSwitches.png", ShotPath("switches")));
@@ -68,10 +61,9 @@ TEST_F(DebugReplayTest, F9InTestPlayOpensTheDebuggerWhoseSwitchAndVariableReachT
 
 TEST_F(DebugReplayTest, F9WithoutTestPlayDoesNothing) {
   // The logo comes first without test play; the field is there by frame 360.
-  const std::string keys = Work.Write("keys.txt", "220 RETURN tap\n360 F9 down\n380 F9 up\n");
   const std::string save = Work.Path() + "played.qsd";
-  TProgramResult result = Replay({Game, "--fast", "--frames", "390", "--input", keys, "--save",
-                                  "370:" + save, "--", "", "", "Window"});
+  TProgramResult result = Replay(Game, "220 RETURN tap\n360 F9 down\n380 F9 up\n",
+                                 {"--frames", "390", "--save", "370:" + save}, {"", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   const TJsonValue dump = DumpSave(save);
   const TJsonValue& system = *dump.Find("QorgSystem");

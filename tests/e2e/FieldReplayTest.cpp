@@ -29,23 +29,19 @@ std::vector<int32_t> PartyPlace(const std::string& partyRecord) {
 // New Game is chosen once the title is shown; the party starts at (2, 2) of the yard.
 constexpr const char* NewGameKey = "220 RETURN tap\n";
 
-class FieldReplayTest : public ::testing::Test {
+class FieldReplayTest : public TReplayTest {
 protected:
   void SetUp() override { CopyGameFolder(FixtureGameFolder("field"), Game); }
-  TProgramResult Replay(const std::string& keys, int frames,
-                        const std::vector<std::string>& extra) {
-    std::vector<std::string> args{Game.Path(), "--fast",
-                                  "--frames",  std::to_string(frames),
-                                  "--input",   Work.Write("keys.txt", keys)};
-    args.insert(args.end(), extra.begin(), extra.end());
-    for (const char* player : {"--", "TestPlay", "", "Window"}) args.push_back(player);
-    return RunReplay(args, Config);
+  TProgramResult Replay(const std::string& keys, int frames, std::vector<std::string> options) {
+    options.insert(options.begin(), {"--frames", std::to_string(frames)});
+    return TReplayTest::Replay(Game.Path(), keys, options, {"TestPlay", "", "Window"});
   }
+  // The value of a --shot, its file kept in Shots.
   std::string Shot(int frame, const std::string& name) {
-    Shots.emplace_back(Work.Path() + name + ".png");
-    return std::to_string(frame) + ":" + Shots.back();
+    Shots.push_back(ShotPath(name));
+    return ShotAt(frame, name);
   }
-  TTempFolder Work, Config, Game;
+  TTempFolder Game;
   std::vector<std::string> Shots;
 };
 

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 namespace {
 
 // New Game on the title, and the name entry is on the screen by this frame.
@@ -21,9 +19,7 @@ protected:
 };
 
 const TJsonValue& Hero(const TJsonValue& dump, int id) {
-  for (const TJsonValue& hero : dump.Find("QorgPlayer")->Items)
-    if (hero.Find("ID")->Num == id) return hero;
-  throw std::runtime_error("no hero " + std::to_string(id));
+  return EntryWithId(*dump.Find("QorgPlayer"), id);
 }
 
 } // namespace
@@ -40,20 +36,15 @@ TEST_F(NameReplayTest, ATypedNameIsTheHerosNameInTheSave) {
   const int symbolsFrame = AfterKeyPresses(NameShownFrame, letters) + 20;
   const int doneFrame = AfterKeyPresses(symbolsFrame, symbols) + 20;
   const int endFrame = AfterKeyPresses(doneFrame, done) + 40;
-  const std::string keys =
-      Work.Write("keys.txt", "80 RETURN tap\n" + KeyPresses(NameShownFrame, letters) +
-                                 KeyPresses(symbolsFrame, symbols) + KeyPresses(doneFrame, done));
+  const std::string keys = "80 RETURN tap\n" + KeyPresses(NameShownFrame, letters) +
+                           KeyPresses(symbolsFrame, symbols) + KeyPresses(doneFrame, done);
   const std::string save = Work.Path() + "named.qsd";
-  TProgramResult result = Replay({Game,       "--fast",
-                                  "--frames", std::to_string(endFrame + 1),
-                                  "--input",  keys,
-                                  "--shot",   ShotAt(NameShownFrame - 1, "start"),
-                                  "--shot",   ShotAt(symbolsFrame - 1, "letters"),
-                                  "--shot",   ShotAt(doneFrame - 1, "symbols"),
-                                  "--shot",   ShotAt(endFrame, "field"),
-                                  "--save",   std::to_string(endFrame) + ":" + save,
-                                  "--",       "TestPlay",
-                                  "",         "Window"});
+  TProgramResult result = Replay(
+      Game, keys,
+      {"--frames", std::to_string(endFrame + 1), "--shot", ShotAt(NameShownFrame - 1, "start"),
+       "--shot", ShotAt(symbolsFrame - 1, "letters"), "--shot", ShotAt(doneFrame - 1, "symbols"),
+       "--shot", ShotAt(endFrame, "field"), "--save", std::to_string(endFrame) + ":" + save},
+      {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   EXPECT_TRUE(MatchesGoldenShot("ReplayNameStart.png", ShotPath("start")));
@@ -75,14 +66,15 @@ TEST_F(NameReplayTest, ACurrentDoubleByteNameLosesWholeCharactersOnly) {
   const int secondShownFrame = talkFrame + 36;
   const std::vector<std::string> shorten = {"RETURN", "ESCAPE", "ESCAPE", "UP", "LEFT", "RETURN"};
   const int endFrame = AfterKeyPresses(secondShownFrame, shorten) + 40;
-  const std::string keys = Work.Write(
-      "keys.txt", "80 RETURN tap\n" + KeyPresses(NameShownFrame, keepName) +
-                      KeyPresses(talkFrame, {"RETURN"}) + KeyPresses(secondShownFrame, shorten));
+  const std::string keys = "80 RETURN tap\n" + KeyPresses(NameShownFrame, keepName) +
+                           KeyPresses(talkFrame, {"RETURN"}) +
+                           KeyPresses(secondShownFrame, shorten);
   const std::string save = Work.Path() + "renamed.qsd";
-  TProgramResult result =
-      Replay({Game, "--fast", "--frames", std::to_string(endFrame + 1), "--input", keys, "--shot",
-              ShotAt(secondShownFrame - 1, "current"), "--save",
-              std::to_string(endFrame) + ":" + save, "--", "TestPlay", "", "Window"});
+  TProgramResult result = Replay(Game, keys,
+                                 {"--frames", std::to_string(endFrame + 1), "--shot",
+                                  ShotAt(secondShownFrame - 1, "current"), "--save",
+                                  std::to_string(endFrame) + ":" + save},
+                                 {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   EXPECT_TRUE(MatchesGoldenShot("ReplayNameCurrentName.png", ShotPath("current")));

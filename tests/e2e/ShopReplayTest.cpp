@@ -16,11 +16,8 @@ constexpr const char* OpenShopKeys = "90 RETURN tap\n200 RETURN tap\n";
 class ShopReplayTest : public TReplayTest {
 protected:
   TProgramResult Replay(const std::string& keys, const std::vector<std::string>& options) {
-    std::vector<std::string> args{FixtureGameFolder("shop"), "--fast", "--input",
-                                  Work.Write("keys.txt", std::string(OpenShopKeys) + keys)};
-    args.insert(args.end(), options.begin(), options.end());
-    args.insert(args.end(), {"--", "TestPlay", "", "Window"});
-    return TReplayTest::Replay(args);
+    return TReplayTest::Replay(FixtureGameFolder("shop"), OpenShopKeys + keys, options,
+                               {"TestPlay", "", "Window"});
   }
   // The party record and the switches of a save the replay wrote, as the data tool shows them.
   std::string SavedPartyAndSwitches(const std::string& save) {

@@ -1,5 +1,6 @@
 // The title, the load list and the way out of the title, played by the headless runner on the
 // demo game and on the fixture game.
+#include "platform/PlatformFiles.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_System.h"
 #include "state/SaveData.h"
@@ -10,15 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
-
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string DemoFolder() {
   return std::string(MOLVEN_BINARY_DIR) + "/demo/";
@@ -27,23 +20,19 @@ std::string DemoFolder() {
 // The logo, the slow fade in and the window's opening are over by then.
 constexpr int TitleShownFrame = 200;
 
-class TitleReplayTest : public ::testing::Test {
+class TitleReplayTest : public TReplayTest {
 protected:
-  TProgramResult Replay(const std::vector<std::string>& args) { return RunReplay(args, Config); }
   // A title picture after frame TitleShownFrame.
   TProgramResult ShootTitle(const std::string& game, const std::vector<std::string>& player) {
     std::vector<std::string> args{game,       "--fast",
                                   "--frames", std::to_string(TitleShownFrame),
-                                  "--shot",   std::to_string(TitleShownFrame) + ":" + Shot,
+                                  "--shot",   ShotAt(TitleShownFrame, "shot"),
                                   "--"};
     args.insert(args.end(), player.begin(), player.end());
     return Replay(args);
   }
-  std::string Keys(const std::string& script) { return Work.Write("keys.txt", script); }
-  TTempFolder Work;
-  TTempFolder Config;
   TTempFolder Game;
-  std::string Shot = Work.Path() + "shot.png";
+  std::string Shot = ShotPath("shot");
 };
 
 } // namespace
@@ -73,15 +62,16 @@ TEST_F(TitleReplayTest, TheReadmePictureIsTheDemoTitle) {
   // docs/Title.png is made by this very run (see the README).
   TProgramResult result = ShootTitle(DemoFolder(), {"", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
-  EXPECT_TRUE(ReadFile(Shot) == ReadFile(std::string(MOLVEN_SOURCE_DIR) + "/docs/Title.png"));
+  EXPECT_TRUE(ReadWholeFile(Shot) ==
+              ReadWholeFile(std::string(MOLVEN_SOURCE_DIR) + "/docs/Title.png"));
 }
 
 TEST_F(TitleReplayTest, QuitEndsTheProgram) {
   // Down twice to Quit (a key must be held to move the cursor), then the decision key.
-  std::string keys = Keys("220 DOWN down\n222 DOWN up\n230 DOWN down\n232 DOWN up\n"
-                          "240 RETURN tap\n");
-  TProgramResult result = Replay({DemoFolder(), "--fast", "--frames", "2000", "--input", keys,
-                                  "--stats", "--", "", "", "Window"});
+  const std::string keys = "220 DOWN down\n222 DOWN up\n230 DOWN down\n232 DOWN up\n"
+                           "240 RETURN tap\n";
+  TProgramResult result =
+      Replay(DemoFolder(), keys, {"--frames", "2000", "--stats"}, {"", "", "Window"});
   EXPECT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   const size_t at = result.Out.find("frames ");
@@ -93,11 +83,11 @@ TEST_F(TitleReplayTest, QuitEndsTheProgram) {
 
 TEST_F(TitleReplayTest, NewGameStartsOnTheMapAndTheDirectionKeysWalk) {
   // New Game: Lantern Town at the start position; then two tiles down.
-  std::string keys = Keys("220 RETURN tap\n400 DOWN down\n440 DOWN up\n");
-  std::string start = Work.Path() + "start.png", walked = Work.Path() + "walked.png";
+  const std::string start = ShotPath("start"), walked = ShotPath("walked");
   TProgramResult result =
-      Replay({DemoFolder(), "--fast", "--frames", "600", "--input", keys, "--shot", "380:" + start,
-              "--shot", "590:" + walked, "--", "", "", "Window"});
+      Replay(DemoFolder(), "220 RETURN tap\n400 DOWN down\n440 DOWN up\n",
+             {"--frames", "600", "--shot", ShotAt(380, "start"), "--shot", ShotAt(590, "walked")},
+             {"", "", "Window"});
   EXPECT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   EXPECT_TRUE(MatchesGoldenShot("ReplayDemoNewGame.png", start));
@@ -113,13 +103,13 @@ TEST_F(TitleReplayTest, ContinueOpensTheLoadListOnTheNewestSave) {
     GameSaveData->SaveSlot(3);
   }
   // Down to Continue, into the list: its picture; cancel: the title again on Continue.
-  std::string keys = Keys("80 DOWN down\n82 DOWN up\n90 RETURN tap\n130 ESCAPE tap\n"
-                          "180 RETURN tap\n220 RETURN tap\n");
-  std::string list = Work.Path() + "list.png", again = Work.Path() + "again.png",
-              loaded = Work.Path() + "loaded.png";
-  TProgramResult result =
-      Replay({Game.Path(), "--fast", "--frames", "400", "--input", keys, "--shot", "120:" + list,
-              "--shot", "170:" + again, "--shot", "390:" + loaded, "--", "TestPlay", "", "Window"});
+  const std::string keys = "80 DOWN down\n82 DOWN up\n90 RETURN tap\n130 ESCAPE tap\n"
+                           "180 RETURN tap\n220 RETURN tap\n";
+  const std::string list = ShotPath("list"), again = ShotPath("again"), loaded = ShotPath("loaded");
+  TProgramResult result = Replay(Game.Path(), keys,
+                                 {"--frames", "400", "--shot", ShotAt(120, "list"), "--shot",
+                                  ShotAt(170, "again"), "--shot", ShotAt(390, "loaded")},
+                                 {"TestPlay", "", "Window"});
   EXPECT_TRUE(MatchesGoldenShot("ReplayBasicLoadList.png", list));
   EXPECT_TRUE(MatchesGoldenShot("ReplayBasicTitleAgain.png", again));
   // The load puts the party back on the saved map.

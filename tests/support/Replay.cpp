@@ -4,6 +4,7 @@
 #include "support/DataTool.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 TProgramResult RunReplay(const std::vector<std::string>& args, const TTempFolder& settings) {
   return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + settings.Path()});
@@ -18,16 +19,28 @@ TJsonValue DumpSave(const TTempFolder& work, const std::string& game, const std:
   return ParseJson(ReadWholeFile(work.Path() + "out"));
 }
 
-TProgramResult TReplayTest::Replay(const std::string& game, const TPlayScript& keys,
+const TJsonValue& EntryWithId(const TJsonValue& list, int id) {
+  for (const TJsonValue& entry : list.Items)
+    if (entry.Find("ID")->Num == id) return entry;
+  throw std::runtime_error("no entry with ID " + std::to_string(id));
+}
+
+TProgramResult TReplayTest::Replay(const std::string& game, const std::string& keys,
                                    const std::vector<std::string>& options,
                                    const std::vector<std::string>& player) {
-  std::vector<std::string> args{game,       "--fast",
-                                "--frames", std::to_string(keys.Frame + 10),
-                                "--input",  Work.Write("keys.txt", keys.Lines)};
-  for (const auto& [name, frame] : keys.Shots)
-    args.insert(args.end(), {"--shot", std::to_string(frame) + ":" + ShotPath(name)});
+  std::vector<std::string> args{game, "--fast", "--input", Work.Write("keys.txt", keys)};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back("--");
   args.insert(args.end(), player.begin(), player.end());
   return Replay(args);
+}
+
+TProgramResult TReplayTest::Replay(const std::string& game, const TPlayScript& keys,
+                                   const std::vector<std::string>& options,
+                                   const std::vector<std::string>& player) {
+  std::vector<std::string> args{"--frames", std::to_string(keys.Frame + 10)};
+  for (const auto& [name, frame] : keys.Shots)
+    args.insert(args.end(), {"--shot", ShotAt(frame, name)});
+  args.insert(args.end(), options.begin(), options.end());
+  return Replay(game, keys.Lines, args, player);
 }

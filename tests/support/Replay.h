@@ -19,10 +19,18 @@ TProgramResult RunReplay(const std::vector<std::string>& args, const TTempFolder
 // goes to the files "out" and "err" of work. A failed dump is a test failure.
 TJsonValue DumpSave(const TTempFolder& work, const std::string& game, const std::string& save);
 
+// The entry of a dump's id-keyed list whose "ID" is the id; raises when there is none.
+const TJsonValue& EntryWithId(const TJsonValue& list, int id);
+
 // A test of replays: key scripts, shots and dumps go to Work, the player's settings to Settings.
 class TReplayTest : public ::testing::Test {
 protected:
   TProgramResult Replay(const std::vector<std::string>& args) { return RunReplay(args, Settings); }
+  // The key script (lines "FRAME KEY down|up|tap") played on the game with the options, then
+  // the player's arguments.
+  TProgramResult Replay(const std::string& game, const std::string& keys,
+                        const std::vector<std::string>& options,
+                        const std::vector<std::string>& player);
   // The key script played on the game until ten frames after its end, with a shot of each of its
   // named shots (to ShotPath) and the options, then the player's arguments.
   TProgramResult Replay(const std::string& game, const TPlayScript& keys,
