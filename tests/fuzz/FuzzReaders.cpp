@@ -12,12 +12,6 @@
 #include "platform/PlatformIni.h"
 #include "platform/Random.h"
 #include "platform/SysUtils.h"
-#include "state/QGD_CmnEvent.h"
-#include "state/QGD_Party.h"
-#include "state/QGD_PartyInfo.h"
-#include "state/QGD_Picture.h"
-#include "state/QGD_System.h"
-#include "state/QGD_Teleport.h"
 #include "state/SaveData.h"
 #include "support/GameStateFixture.h"
 #include "support/TempFolder.h"
@@ -103,13 +97,7 @@ bool ReadSave(const std::string& bytes) {
 // A game saved on the fixture's map, with a little of everything that a save holds.
 std::string MakeSave() {
   TGameState state(FixtureGameFolder("basic"));
-  QorgParty->MapId = 1;
-  QorgSystem->SetSwitch(1, 1);
-  QorgSystem->SetVariable(1, 42);
-  QorgPicture->GetByID(3)->Name = "Sun";
-  QorgPartyInfo->AddGold(321);
-  QorgTeleport->SetDestination(1, 4, 5, false, 0);
-  QorgCommonEvent->GetByIndex(0)->Runner.Start(0, DBCommonEvent->GetByID(1)->Script);
+  PlaySomeGame();
   TMemoryStream stream;
   GameSaveData->SaveToStream(stream);
   return stream.Bytes();

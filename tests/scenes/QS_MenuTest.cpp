@@ -60,20 +60,11 @@ enum TFixtureSkill {
 };
 constexpr int32_t PoisonCondition = 2;
 
-// Where the escape and the teleport hand the picture back.
-class TFieldStandIn : public TQorScene {
-public:
-  void Update() override {}
-  void Draw() override {}
-};
-
 class MenuSceneTest : public TSceneTest {
 protected:
   void SetUp() override {
     TSceneTest::SetUp();
-    CopyGameFolder(FixtureGameFolder("menu"), Game);
-    Reopen(Game.Path());
-    QorgSystem->SystemGraphic->Screen = GameDisplay->Board();
+    OpenFixtureGame("menu");
     SetParty({1, 2, 3});
     QorgSystem->Scene = scMenu;
     PartyView = &View;
@@ -162,7 +153,8 @@ protected:
   }
   TQorMenuScene Menu;
   TGamePartyView View;
-  TFieldStandIn FieldStandIn;
+  // Where the escape and the teleport hand the picture back.
+  TDrawCountScene FieldStandIn;
   TFakeFieldServices Field;
 };
 

@@ -61,8 +61,7 @@ protected:
   // The game state built again on a copy of the fixture game in Game, its system graphic drawing
   // onto the display's board.
   void OpenFixtureGame(const std::string& name) {
-    CopyGameFolder(FixtureGameFolder(name), Game);
-    Reopen(Game.Path());
+    ReopenCopy(name, Game);
     QorgSystem->SystemGraphic->Screen = GameDisplay->Board();
   }
   // One pass of the frame loop with the scene current: false when the update chose another

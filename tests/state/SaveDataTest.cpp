@@ -55,22 +55,6 @@ std::string File(const std::vector<std::pair<int, std::string>>& chunks,
   return s.Bytes();
 }
 
-// Changes something in every saved object that exists.
-void PlaySomeGame() {
-  QorgParty->MapId = 1;       // loading enters the player's map
-  QorgParty->RefreshSprite(); // the leader's, as after any transfer
-  QorgSystem->SetSwitch(1, 1);
-  QorgSystem->SetVariable(1, 42);
-  QorgSystem->FrameCount = 1234;
-  QorgScreen->SetTone(10, 20, 30, 40, 0);
-  QorgPicture->GetByID(3)->Name = "Sun";
-  QorgPlayer->GetByID(1)->Level = 7;
-  QorgPartyInfo->AddGold(321);
-  QorgTeleport->SetDestination(1, 4, 5, false, 0);
-  QorgMap->EncounterStepsOverride = 33;
-  QorgCommonEvent->GetByIndex(0)->Runner.Start(0, DBCommonEvent->GetByID(1)->Script);
-}
-
 class SaveDataTest : public TGameStateTest {};
 
 TEST_F(SaveDataTest, CreatesEveryStateObjectAndFreesThemAll) {
@@ -281,8 +265,7 @@ class SaveSlotTest : public SaveDataTest {
 protected:
   void SetUp() override {
     SaveDataTest::SetUp();
-    CopyGameFolder(FixtureGameFolder("basic"), Game);
-    Reopen(Game.Path());
+    ReopenCopy("basic", Game);
   }
   void TearDown() override {
     IsExeReadOnly = false;

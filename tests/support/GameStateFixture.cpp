@@ -1,7 +1,18 @@
 #include "support/GameStateFixture.h"
 
+#include "data/DataBaseObj.h"
+#include "data/QD_CmnEvent.h"
 #include "data/RuntimeData.h"
 #include "graphics/GameWindows.h"
+#include "state/QGD_CmnEvent.h"
+#include "state/QGD_Map.h"
+#include "state/QGD_Party.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Picture.h"
+#include "state/QGD_Player.h"
+#include "state/QGD_Screen.h"
+#include "state/QGD_System.h"
+#include "state/QGD_Teleport.h"
 #include "state/SaveData.h"
 
 #include <filesystem>
@@ -46,4 +57,19 @@ void TGameState::Free() {
   CloseGameData();
   GameFolder = SavedGameFolder;
   GameFolderName = SavedGameFolderName;
+}
+
+void PlaySomeGame() {
+  QorgParty->MapId = 1;       // loading enters the player's map
+  QorgParty->RefreshSprite(); // the leader's, as after any transfer
+  QorgSystem->SetSwitch(1, 1);
+  QorgSystem->SetVariable(1, 42);
+  QorgSystem->FrameCount = 1234;
+  QorgScreen->SetTone(10, 20, 30, 40, 0);
+  QorgPicture->GetByID(3)->Name = "Sun";
+  QorgPlayer->GetByID(1)->Level = 7;
+  QorgPartyInfo->AddGold(321);
+  QorgTeleport->SetDestination(1, 4, 5, false, 0);
+  QorgMap->EncounterStepsOverride = 33;
+  QorgCommonEvent->GetByIndex(0)->Runner.Start(0, DBCommonEvent->GetByID(1)->Script);
 }

@@ -34,6 +34,11 @@ private:
   std::string SavedGameFolder, SavedGameFolderName;
 };
 
+// Changes something in every saved object of the open game state, as a little play would: the
+// party on the fixture's map 1, a switch, a variable, the frame count, the screen's tone, a
+// picture, a hero's level, gold, a teleport place, the encounter steps and a common event's run.
+void PlaySomeGame();
+
 class TGameStateTest : public THeadlessTest {
 protected:
   void SetUp() override {
@@ -48,6 +53,12 @@ protected:
   void Reopen(const std::string& gameFolder) {
     State.reset();
     State = std::make_unique<TGameState>(gameFolder);
+  }
+  // The game state built again on a copy of the fixture game in the folder, for tests that
+  // write beside the game or change its files.
+  void ReopenCopy(const std::string& fixture, const TTempFolder& folder) {
+    CopyGameFolder(FixtureGameFolder(fixture), folder);
+    Reopen(folder.Path());
   }
   std::unique_ptr<TGameState> State;
 };
