@@ -216,9 +216,7 @@ void TQorSaveFileScene::LoadCursorSlot() {
   PlaySceneSound(sskDecision);
   QorgSystem->FadeOutMusic(800);
   Finish();
-  for (int i = 0; i < 48; ++i) GameDisplay->WaitFrame();
-  QorgSystem->StopMusic();
-  for (int i = 0; i < 16; ++i) GameDisplay->WaitFrame();
+  WaitOutMusicFade();
   if (!GameSaveData->LoadSlot(CursorSlot)) {
     // Gone in the meantime; the list is read again on the next frame.
     PlaySceneSound(sskBuzzer);

@@ -117,9 +117,7 @@ void TQorTitleScene::StartNewGame() {
   PlaySceneSound(sskDecision);
   QorgSystem->FadeOutMusic(800);
   Finish();
-  for (int i = 0; i < 48; ++i) GameDisplay->WaitFrame();
-  QorgSystem->StopMusic();
-  for (int i = 0; i < 16; ++i) GameDisplay->WaitFrame();
+  WaitOutMusicFade();
   QorgSystem->Scene = scField;
   GameSaveData->NewGame();
   RequireFieldScene(FieldScene).FadeIn(3);

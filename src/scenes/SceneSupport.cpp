@@ -3,6 +3,7 @@
 #include "data/RuntimeData.h"
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
+#include "state/QGD_System.h"
 
 namespace {
 
@@ -49,6 +50,12 @@ void LoadScreenPicture(TVistrelSheet& sheet, const std::string& name, const std:
   const std::string fileName = FindResourceFile(name, folder, ImageExtensions);
   if (fileName.empty()) throw EFOpenError(CannotOpenFileText(name));
   sheet.LoadFromFile(fileName, true);
+}
+
+void WaitOutMusicFade() {
+  for (int i = 0; i < 48; ++i) GameDisplay->WaitFrame();
+  QorgSystem->StopMusic();
+  for (int i = 0; i < 16; ++i) GameDisplay->WaitFrame();
 }
 
 TQorScene& RequireFieldScene(TQorScene* scene) {

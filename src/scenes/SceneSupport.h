@@ -19,5 +19,8 @@ bool SceneRepeated(TInputButton button);
 // A 320x240 picture from a resource folder; an empty name leaves it cleared, a missing or
 // unreadable file raises.
 void LoadScreenPicture(TVistrelSheet& sheet, const std::string& name, const std::string& folder);
+// After the screen has faded for a new game or a load: 48 frames while the music fades out, the
+// music stopped, then 16 silent frames.
+void WaitOutMusicFade();
 // The field scene that a new game or a load hands over to; raises when none is set.
 TQorScene& RequireFieldScene(TQorScene* scene);
