@@ -3,7 +3,9 @@
 // scribe's house with the name entry and the diary that saves; the menu, quitting, and going on
 // from the save; the meadows, the Old Cave with its boat and its generated depths, and a fall
 // into its chasm to game over and the title; the end, reached through the test-play debugger;
-// the pictures at still moments against goldens and the states against dumps.
+// a battle on the meadows won with attacks; the whole way from New Game through a save, quit
+// and load, the golem's battle in the depths and back to the elder's end; the battle test's
+// party; the pictures at still moments against goldens and the states against dumps.
 #include "molven-data/Json.h"
 #include "platform/PlatformFiles.h"
 #include "support/GameStateFixture.h"
