@@ -175,6 +175,21 @@ TEST_F(BattleFlowTest, AHeroIsReadyInThe197thFrameAndAMonsterActsOnlyAboveTheFul
   }
 }
 
+TEST_F(BattleFlowTest, AGaugeOverFullDuringTheHeroesAnimationIsCappedAndQueuedOnlyLater) {
+  StartBattle();
+  Party().RemoveMember(2);
+  Scene->BattleState = bsGauges;
+  Hero(0).Gauge = FullGauge + 5;
+  QorgPlayer->AnimationRunning = true;
+  Scene->BattleStatusWindow.UpdateGauges();
+  EXPECT_EQ(Hero(0).Gauge, FullGauge);
+  EXPECT_EQ(Scene->ReadyQueue[0], -1) << "not while the heroes' animation plays";
+  QorgPlayer->AnimationRunning = false;
+  Scene->BattleStatusWindow.UpdateGauges();
+  EXPECT_EQ(Hero(0).Gauge, FullGauge);
+  EXPECT_EQ(Scene->ReadyQueue[0], 0);
+}
+
 TEST_F(BattleFlowTest, MonstersHeldBackByTheFleeCommandNeitherActNorOverflow) {
   StartBattle();
   Scene->BattleState = bsGauges;
