@@ -65,6 +65,17 @@ protected:
                              std::to_string(condition), "0"});
     return Replay(args);
   }
+  // In test play: New Game, one step from the start onto a trap, Fight when its battle's party
+  // command opens, then the more keys.
+  TProgramResult FieldBattle(const char* step, const std::string& more,
+                             const std::vector<std::string>& options) {
+    std::vector<std::string> args{FixtureGameFolder("battle2"), "--fast", "--input",
+                                  Work.Write("keys.txt", Keys(std::string("220 RETURN 400 ") +
+                                                              step + " 600 RETURN " + more))};
+    args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.end(), {"--", "TestPlay", "", "Window"});
+    return Replay(args);
+  }
   // The variables of a save as numbers, variable 1 first.
   std::vector<int32_t> SavedVariables(const std::string& game, const std::string& save) {
     const std::string bytes =
@@ -245,12 +256,6 @@ TEST_F(BattleActionsReplayTest, AHerosAttackStepsStrikesWithItsWeaponAndWalksBac
     EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
 }
 
-// New Game, one step from the start onto a trap, Fight when its battle's party command opens,
-// then the more keys.
-std::string FieldBattleKeys(const char* step, const std::string& more = "") {
-  return Keys(std::string("220 RETURN 400 ") + step + " 600 RETURN " + more);
-}
-
 TEST_F(BattleActionsReplayTest, TroopPagesStartOnTheirTestsAndChangeTheBattle) {
   // The sentinel's battle, with the heroes left waiting: the sentinel's own actions drive the
   // pages. Each page multiplies variable 1 by 10 and adds its number. Page 1 (party turn 2)
@@ -262,21 +267,11 @@ TEST_F(BattleActionsReplayTest, TroopPagesStartOnTheirTestsAndChangeTheBattle) {
   // switch 3 on; the next look finds page 5 (switch 3), which turns switch 4 on, and the look
   // after it page 4 (switch 4), which ends the battle. Back on the field the event goes on.
   const std::string save = Work.Path() + "field.qsd";
-  std::vector<std::string> args{FixtureGameFolder("battle2"),
-                                "--fast",
-                                "--input",
-                                Work.Write("keys.txt", FieldBattleKeys("LEFT")),
-                                "--frames",
-                                "1500",
-                                "--shot",
-                                ShotAt(1050, "wisp"),
-                                "--save",
-                                "1490:" + save,
-                                "--",
-                                "TestPlay",
-                                "",
-                                "Window"};
-  ASSERT_EQ(Replay(args).Status, 0);
+  ASSERT_EQ(
+      FieldBattle("LEFT", "",
+                  {"--frames", "1500", "--shot", ShotAt(1050, "wisp"), "--save", "1490:" + save})
+          .Status,
+      0);
   EXPECT_TRUE(MatchesGoldenShot("BattlePagesShowTheWisp.png", ShotPath("wisp")));
   const std::vector<int32_t> variables = SavedVariables("battle2", save);
   ASSERT_GE(variables.size(), 6u);
@@ -315,23 +310,12 @@ TEST_F(BattleActionsReplayTest, ALostBattleEndsTheGameUnlessTheEventLetsItBeLost
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Step);
     const std::string save = Work.Path() + c.Step + ".qsd";
-    std::vector<std::string> args{FixtureGameFolder("battle2"),
-                                  "--fast",
-                                  "--input",
-                                  Work.Write("keys.txt", FieldBattleKeys(c.Step, taps)),
-                                  "--frames",
-                                  "1010",
-                                  "--shot",
-                                  ShotAt(700, std::string("quake") + c.Step),
-                                  "--shot",
-                                  ShotAt(850, std::string("fallen") + c.Step),
-                                  "--save",
-                                  "1000:" + save,
-                                  "--",
-                                  "TestPlay",
-                                  "",
-                                  "Window"};
-    ASSERT_EQ(Replay(args).Status, 0);
+    ASSERT_EQ(FieldBattle(c.Step, taps,
+                          {"--frames", "1010", "--shot", ShotAt(700, std::string("quake") + c.Step),
+                           "--shot", ShotAt(850, std::string("fallen") + c.Step), "--save",
+                           "1000:" + save})
+                  .Status,
+              0);
     EXPECT_TRUE(MatchesGoldenShot("BattleOgreQuake.png", ShotPath(std::string("quake") + c.Step)));
     EXPECT_TRUE(
         MatchesGoldenShot("BattleDefeatLine.png", ShotPath(std::string("fallen") + c.Step)));
@@ -371,9 +355,10 @@ TEST_F(BattleActionsReplayTest, AHeroCannotRunFromHaresThreeTimesAsFast) {
   // The hares' average agility 150 against the party's 50: 150 - 100 * 150 / 50 = -150, an
   // escape chance of 0, so Ann's Run (chosen at frame 460) fails whatever the seed draws: the
   // failure line stays its 30 frames (a wait of 10 to 30) and the battle goes on. Before it
-  // the hare defends, and says so for 40 frames (10 to 40): Fight at frame 150, its gauge from
-  // half at 300000 div ((250 * 100) div 151) = 1818 a frame exceeds 300000 after 83 frames,
-  // and it acts in the frame after, 235.
+  // the hare defends, and says so for 40 frames (10 to 40): Fight in frame 150, whose slide
+  // of the windows takes one battle frame, sets the gauges going from frame 152; the hare's,
+  // from half at 300000 div ((250 * 100) div 151) = 1818 a frame, exceeds 300000 after 83
+  // frames (152 to 234), and it acts in the frame after, 235.
   const std::string keys = Keys("150 RETURN 410 RETURN 420 DOWN 430 DOWN 440 DOWN 450 DOWN "
                                 "460 RETURN");
   struct TLine {
@@ -474,11 +459,7 @@ TEST_F(BattleActionsReplayTest, TheDefeatIsShownSixtyFramesAfterTheLastHeroFalls
                                    "--save",   "711:" + Work.Path() + "711"};
   for (int frame : {829, 830, 831})
     options.insert(options.end(), {"--shot", ShotAt(frame, "f" + std::to_string(frame))});
-  std::vector<std::string> args{FixtureGameFolder("battle2"), "--fast", "--input",
-                                Work.Write("keys.txt", FieldBattleKeys("DOWN"))};
-  args.insert(args.end(), options.begin(), options.end());
-  args.insert(args.end(), {"--", "TestPlay", "", "Window"});
-  ASSERT_EQ(Replay(args).Status, 0);
+  ASSERT_EQ(FieldBattle("DOWN", "", options).Status, 0);
   const auto hp = [&](const char* frame) {
     std::vector<double> values;
     for (const TJsonValue& hero :
