@@ -220,10 +220,13 @@ TEST_F(BattleActionsReplayTest, TheWindowsOfEachLayout) {
        {{250, "BattleWindows0HeroCommands.png"},
         {276, "BattleWindows0MonsterTarget.png"},
         {290, "BattleWindows0NextHero.png"}}},
-      // Layout 2: the party command beside the faces; Ann's commands above them.
+      // Layout 2: the party command beside the faces; Ann's commands above them; the items
+      // at y 64.
       {"battle2-faces",
-       Keys("150 RETURN 290 RETURN"),
-       {{140, "BattleWindows2PartyCommand.png"}, {296, "BattleWindows2HeroCommands.png"}}},
+       Keys("150 RETURN 290 RETURN 300 DOWN 310 DOWN 320 DOWN 330 RETURN"),
+       {{140, "BattleWindows2PartyCommand.png"},
+        {296, "BattleWindows2HeroCommands.png"},
+        {336, "BattleWindows2Items.png"}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Game);
