@@ -331,26 +331,37 @@ TEST_F(BattleActionsReplayTest, ALostBattleEndsTheGameUnlessTheEventLetsItBeLost
 }
 
 TEST_F(BattleActionsReplayTest, AMonsterOfAgility50ActsWhenItsGaugeFormulaSays) {
-  // The lone sentinel (agility 50) against Ann and Bo (50 each), layout 0, the party striking
-  // first: the heroes start full and wait for commands, the sentinel at 0. Its page counts in
-  // variable 1 at battle start and before each of its actions. The party command opens at
-  // frame 205; the gauges run from the next frame, each frame adding
-  // 300000 div ((150 * 100) div 51) = 300000 div 294 = 1020; 294 frames give 299880, the 295th
-  // 300900, which exceeds 300000, and the frame after that releases the action: frame
-  // 205 + 295 + 1 = 501. Its strike plays animation 1 (2 frames, each shown twice) on a hero,
-  // and no gauge moves while it plays: 3 frames after the release, then 295 of gain and the
-  // release again, 501 + 3 + 295 + 1 = 800.
-  const int frames[] = {204, 205, 500, 501, 799, 800};
-  const int32_t counts[] = {0, 1, 1, 2, 2, 3};
-  std::vector<std::string> options{"--frames", "802"};
-  for (int frame : frames)
-    options.insert(options.end(),
-                   {"--save", std::to_string(frame) + ":" + Work.Path() + std::to_string(frame)});
-  ASSERT_EQ(BattleTest("battle2-gauges", 6, "", options, 1).Status, 0);
-  for (size_t i = 0; i < std::size(frames); ++i) {
-    const std::vector<int32_t> variables =
-        SavedVariables("battle2-gauges", Work.Path() + std::to_string(frames[i]));
-    EXPECT_EQ(variables.empty() ? 0 : variables[0], counts[i]) << "after frame " << frames[i];
+  // The lone sentinel (agility 50) against Ann and Bo (50 each), layout 0; the heroes wait for
+  // commands. The sentinel's page counts in variable 1 at battle start and before each of its
+  // actions. The party command opens at frame 205; the gauges run from the next frame, each
+  // frame adding 300000 div ((150 * 100) div 51) = 300000 div 294 = 1020.
+  struct TCase {
+    int Condition;
+    const char* What;
+    std::vector<std::pair<int, int32_t>> Counts; // after the frame, variable 1
+  } cases[] = {
+      // The party strikes first: the sentinel starts at 0. 294 frames give 299880, the 295th
+      // 300900, which exceeds 300000, and the frame after that releases the action: frame
+      // 205 + 295 + 1 = 501. Its strike plays animation 1 (2 frames, each shown twice) on a
+      // hero, and no gauge moves while it plays: 3 frames after the release, then 295 of
+      // gain and the release again, 501 + 3 + 295 + 1 = 800.
+      {1, "from empty", {{204, 0}, {205, 1}, {500, 1}, {501, 2}, {799, 2}, {800, 3}}},
+      // A back attack: the sentinel starts full, at exactly 300000, which does not release it;
+      // the first gain (frame 206) takes it past, and frame 207 releases it.
+      {2, "from full", {{205, 1}, {206, 1}, {207, 2}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<std::string> options{"--frames", std::to_string(c.Counts.back().first + 2)};
+    for (const auto& [frame, count] : c.Counts)
+      options.insert(options.end(),
+                     {"--save", std::to_string(frame) + ":" + Work.Path() + std::to_string(frame)});
+    ASSERT_EQ(BattleTest("battle2-gauges", 6, "", options, c.Condition).Status, 0);
+    for (const auto& [frame, count] : c.Counts) {
+      const std::vector<int32_t> variables =
+          SavedVariables("battle2-gauges", Work.Path() + std::to_string(frame));
+      EXPECT_EQ(variables.empty() ? 0 : variables[0], count) << "after frame " << frame;
+    }
   }
 }
 
