@@ -177,8 +177,7 @@ TEST_F(MenuReplayTest, TheDemoMenuListsItsCommands) {
   keys.Lines = "220 RETURN tap\n";
   keys.Tap("ESCAPE", 40);
   keys.Shot("demo");
-  TProgramResult result =
-      Replay(std::string(MOLVEN_BINARY_DIR) + "/demo/", keys, {}, {"", "", "Window"});
+  TProgramResult result = Replay(DemoGameFolder(), keys, {}, {"", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_TRUE(MatchesGoldenShot("MenuReplayDemo.png", ShotPath("demo")));
 }

@@ -46,17 +46,17 @@ double BestLikeness(const std::vector<double>& s, size_t a, size_t from, size_t 
   return best;
 }
 
+class MusicMemoryReplayTest : public TReplayTest {};
+
 } // namespace
 
-TEST(MusicMemoryReplayTest, TheKeptSongComesBackFromItsBeginning) {
-  TTempFolder work, config;
+TEST_F(MusicMemoryReplayTest, TheKeptSongComesBackFromItsBeginning) {
   // New Game at once (the title is hidden); the hall's event then plays the inn's song for a
   // second, keeps it, plays the battle song for a second and gives the kept one back.
-  const std::string wav = work.Path() + "out.wav";
-  TProgramResult result = RunReplay({FixtureGameFolder("music"), "--fast", "--frames", "400",
-                                     "--input", work.Write("keys.txt", "30 RETURN tap\n"),
-                                     "--audio", wav, "--", "TestPlay", "HideTitle", "Window"},
-                                    config);
+  const std::string wav = Work.Path() + "out.wav";
+  TProgramResult result =
+      Replay(FixtureGameFolder("music"), "30 RETURN tap\n", {"--frames", "400", "--audio", wav},
+             {"TestPlay", "HideTitle", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   const std::vector<double> left = LeftChannel(ReadWholeFile(wav));
   ASSERT_GT(left.size(), static_cast<size_t>(6 * Rate));

@@ -18,7 +18,7 @@ namespace {
 class ReplaySaveTest : public TGameStateTest {
 protected:
   TProgramResult Replay(const std::vector<std::string>& args) { return RunReplay(args, Out); }
-  std::string Demo = std::string(MOLVEN_BINARY_DIR) + "/demo/";
+  std::string Demo = DemoGameFolder();
   TTempFolder Out;
 };
 

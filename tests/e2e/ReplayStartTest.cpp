@@ -15,11 +15,9 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class ReplayStartTest : public ::testing::Test {
+class ReplayStartTest : public TReplayTest {
 protected:
-  TProgramResult Replay(const std::vector<std::string>& args) { return RunReplay(args, Config); }
   TTempFolder Game;
-  TTempFolder Config;
 };
 
 } // namespace
@@ -36,7 +34,7 @@ TEST_F(ReplayStartTest, AFolderVandtBesideTheProgramIsThePackageAndIsRemembered)
   Game.Write("Vandt/readme.txt", "package");
   TProgramResult result = Replay({Game.Path(), "--fast", "--frames", "30"});
   EXPECT_EQ(result.Err.find("Sandrel:"), std::string::npos) << result.Err;
-  std::string settings = ReadFile(Config.Path() + "molven/registry.ini");
+  std::string settings = ReadFile(Settings.Path() + "molven/registry.ini");
   EXPECT_NE(settings.find("RuntimePackagePath=" + Game.Path() + "Vandt\n"), std::string::npos)
       << settings;
 }

@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string DemoFolder() {
-  return std::string(MOLVEN_BINARY_DIR) + "/demo/";
-}
-
 // The logo, the slow fade in and the window's opening are over by then.
 constexpr int TitleShownFrame = 200;
 
@@ -43,8 +39,8 @@ TEST_F(TitleReplayTest, TheTitleOfTheDemoAndOfTheFixtureGame) {
     std::vector<std::string> Player;
     const char* Golden;
   } cases[] = {
-      {DemoFolder(), {"", "", "Window"}, "ReplayDemoTitle.png"},
-      {DemoFolder(), {"", "HideTitle", "Window"}, "ReplayDemoTitleHidden.png"},
+      {DemoGameFolder(), {"", "", "Window"}, "ReplayDemoTitle.png"},
+      {DemoGameFolder(), {"", "HideTitle", "Window"}, "ReplayDemoTitleHidden.png"},
       {FixtureGameFolder("basic"), {"TestPlay", "", "Window"}, "ReplayBasicTitle.png"},
       {FixtureGameFolder("basic"),
        {"TestPlay", "HideTitle", "Window"},
@@ -60,7 +56,7 @@ TEST_F(TitleReplayTest, TheTitleOfTheDemoAndOfTheFixtureGame) {
 
 TEST_F(TitleReplayTest, TheReadmePictureIsTheDemoTitle) {
   // docs/Title.png is made by this very run (see the README).
-  TProgramResult result = ShootTitle(DemoFolder(), {"", "", "Window"});
+  TProgramResult result = ShootTitle(DemoGameFolder(), {"", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_TRUE(ReadWholeFile(Shot) ==
               ReadWholeFile(std::string(MOLVEN_SOURCE_DIR) + "/docs/Title.png"));
@@ -71,7 +67,7 @@ TEST_F(TitleReplayTest, QuitEndsTheProgram) {
   const std::string keys = "220 DOWN down\n222 DOWN up\n230 DOWN down\n232 DOWN up\n"
                            "240 RETURN tap\n";
   TProgramResult result =
-      Replay(DemoFolder(), keys, {"--frames", "2000", "--stats"}, {"", "", "Window"});
+      Replay(DemoGameFolder(), keys, {"--frames", "2000", "--stats"}, {"", "", "Window"});
   EXPECT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   const size_t at = result.Out.find("frames ");
@@ -85,7 +81,7 @@ TEST_F(TitleReplayTest, NewGameStartsOnTheMapAndTheDirectionKeysWalk) {
   // New Game: Lantern Town at the start position; then two tiles down.
   const std::string start = ShotPath("start"), walked = ShotPath("walked");
   TProgramResult result =
-      Replay(DemoFolder(), "220 RETURN tap\n400 DOWN down\n440 DOWN up\n",
+      Replay(DemoGameFolder(), "220 RETURN tap\n400 DOWN down\n440 DOWN up\n",
              {"--frames", "600", "--shot", ShotAt(380, "start"), "--shot", ShotAt(590, "walked")},
              {"", "", "Window"});
   EXPECT_EQ(result.Status, 0) << result.Err;

@@ -24,7 +24,7 @@ class PlayerSpriteDrawTest : public THeadlessTest {
 protected:
   void SetUp() override {
     THeadlessTest::SetUp();
-    State = std::make_unique<TGameState>(std::string(MOLVEN_BINARY_DIR) + "/demo/");
+    State = std::make_unique<TGameState>(DemoGameFolder());
     BattleSetup = TBattleSetup();
   }
   void TearDown() override {

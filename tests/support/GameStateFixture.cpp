@@ -21,6 +21,10 @@ std::string FixtureGameFolder(const std::string& name) {
   return std::string(MOLVEN_BINARY_DIR) + "/fixtures/" + name + "/";
 }
 
+std::string DemoGameFolder() {
+  return std::string(MOLVEN_BINARY_DIR) + "/demo/";
+}
+
 void CopyGameFolder(const std::string& from, const TTempFolder& to) {
   std::filesystem::copy(from, to.Path(),
                         std::filesystem::copy_options::recursive |

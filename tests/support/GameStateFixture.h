@@ -16,6 +16,8 @@
 
 // build/fixtures/NAME/, the fixture game folder the build makes from tests/fixtures/NAME.
 std::string FixtureGameFolder(const std::string& name);
+// build/demo/, the demo game folder the build makes.
+std::string DemoGameFolder();
 
 // Copies the files of a game folder (with its sub-folders) into a temporary folder, for tests
 // that write beside the game (save slots) or change its files.
