@@ -6,19 +6,13 @@
 #include "state/QGD_System.h"
 #include "support/GameStateFixture.h"
 #include "support/RaisesError.h"
+#include "support/ScriptLines.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 constexpr int32_t ecEraseEventCode = 12320;
-
-TQorEventScriptList Script(std::initializer_list<int32_t> codes) {
-  TQorEventScriptList script;
-  for (int32_t code : codes) script.Add()->Code = code;
-  script.Add();
-  return script;
-}
 
 // The fixture game's database holds the common events the test gives, ids 1..N.
 class CommonEventTest : public TGameStateTest {
@@ -34,9 +28,9 @@ protected:
 };
 
 TEST_F(CommonEventTest, OnlyParallelCommonEventsRunAndOnlyWithTheirSwitch) {
-  Db(1, TQorCommonEventItem::TriggerParallel, Script({ecEraseEventCode}));
-  Db(2, TQorCommonEventItem::TriggerAutoStart, Script({ecEraseEventCode}));
-  TQorCommonEventItem& gated = Db(3, TQorCommonEventItem::TriggerParallel, Script({10}));
+  Db(1, TQorCommonEventItem::TriggerParallel, CodeScript({ecEraseEventCode}));
+  Db(2, TQorCommonEventItem::TriggerAutoStart, CodeScript({ecEraseEventCode}));
+  TQorCommonEventItem& gated = Db(3, TQorCommonEventItem::TriggerParallel, CodeScript({10}));
   gated.SwitchCondition = 1;
   gated.SwitchId = 4;
   ASSERT_EQ(QorgCommonEvent->GetCount(), 3);
@@ -52,10 +46,10 @@ TEST_F(CommonEventTest, OnlyParallelCommonEventsRunAndOnlyWithTheirSwitch) {
 }
 
 TEST_F(CommonEventTest, AutoStartReadiness) {
-  Db(1, TQorCommonEventItem::TriggerAutoStart, Script({10}));
-  Db(2, TQorCommonEventItem::TriggerAutoStart, Script({}));
-  Db(3, TQorCommonEventItem::TriggerParallel, Script({10}));
-  TQorCommonEventItem& gated = Db(4, TQorCommonEventItem::TriggerAutoStart, Script({10}));
+  Db(1, TQorCommonEventItem::TriggerAutoStart, CodeScript({10}));
+  Db(2, TQorCommonEventItem::TriggerAutoStart, CodeScript({}));
+  Db(3, TQorCommonEventItem::TriggerParallel, CodeScript({10}));
+  TQorCommonEventItem& gated = Db(4, TQorCommonEventItem::TriggerAutoStart, CodeScript({10}));
   gated.SwitchCondition = 1;
   gated.SwitchId = 2;
   const bool expected[] = {true, false, false, false};
@@ -68,10 +62,10 @@ TEST_F(CommonEventTest, AutoStartReadiness) {
 }
 
 TEST_F(CommonEventTest, LoadingFollowsTheDatabaseEditCounter) {
-  QorgCommonEvent->GetByIndex(0)->Runner.Start(0, Script({10}));
+  QorgCommonEvent->GetByIndex(0)->Runner.Start(0, CodeScript({10}));
   TMemoryStream s;
   QorgCommonEvent->SaveToStream(s);
-  Db(3, TQorCommonEventItem::TriggerCall, Script({}));
+  Db(3, TQorCommonEventItem::TriggerCall, CodeScript({}));
   DBSystem->EditCounter = 6;
   for (bool current : {true, false}) {
     QorgParty->SavedDatabaseCounter = current ? 6 : 5;

@@ -34,3 +34,10 @@ inline TQorEventScriptList Script(const std::vector<TLineSpec>& lines) {
 inline TQorEventScriptList Script(std::initializer_list<TLineSpec> lines) {
   return Script(std::vector<TLineSpec>(lines));
 }
+// A script of lines that have only their codes; the end line is added.
+inline TQorEventScriptList CodeScript(std::initializer_list<int32_t> codes) {
+  TQorEventScriptList script;
+  for (int32_t code : codes) script.Add()->Code = code;
+  script.Add();
+  return script;
+}
