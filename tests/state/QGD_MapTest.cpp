@@ -447,12 +447,8 @@ TEST_F(MapTest, APanoramaThatCannotBeFoundNamesItsFile) {
   GameFolder = folder.Path();
   Panorama.Setup("Nebula", true, false, false, false, false, false, false, false, true, 0, 0, 30,
                  20);
-  try {
-    Panorama.LoadImage();
-    FAIL() << "no error";
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message, "Cannot open file \"Nebula\".");
-  }
+  EXPECT_TRUE(
+      RaisesError<EFOpenError>([&] { Panorama.LoadImage(); }, "Cannot open file \"Nebula\"."));
   GameFolder.clear();
 }
 

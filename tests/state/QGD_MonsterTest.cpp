@@ -132,12 +132,8 @@ TEST_F(MonsterTest, SetupTakesTheDatabaseMonster) {
 TEST_F(MonsterTest, IndexOutsideTheTroopAndMissingRecordsRaise) {
   Single(1);
   EXPECT_EQ(Troop.GetByIndex(0)->ID, 1);
-  try {
-    Troop.GetByIndex(1);
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "Event script referenced a monster that does not exist.");
-  }
+  EXPECT_TRUE(RaisesError([&] { Troop.GetByIndex(1); },
+                          "Event script referenced a monster that does not exist."));
   EXPECT_THROW(Troop.SetupBattle(2), Exception);
   Group().Members.GetItem(0)->MonsterID = 9;
   EXPECT_THROW(Troop.SetupBattle(1), Exception);

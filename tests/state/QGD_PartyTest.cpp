@@ -31,6 +31,7 @@
 #include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
 #include "support/NoEvents.h"
+#include "support/RaisesError.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -799,12 +800,8 @@ TEST_F(ShipTest, AnEmptySpriteNameIsNotLookedUp) {
   EXPECT_EQ(Ship().SpriteName, "");
   // A name that is set is looked up in the map's character sets.
   DBSystem->ShipName = "Ghost";
-  try {
-    Ship().RefreshSprite();
-    FAIL() << "no error";
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message, "Cannot open file \"Ghost\".");
-  }
+  EXPECT_TRUE(
+      RaisesError<EFOpenError>([&] { Ship().RefreshSprite(); }, "Cannot open file \"Ghost\"."));
 }
 
 TEST_F(ShipTest, SaveChunksOfAVehicle) {

@@ -287,12 +287,8 @@ TEST_F(PlayerTest, RosterFillsHeroesTheSaveLacks) {
   EXPECT_EQ(roster.GetCount(), 3);
   EXPECT_EQ(roster.GetByID(1)->GetName(), "Cy");
   EXPECT_EQ(roster.GetByIndex(2)->ID, 3);
-  try {
-    roster.GetByID(9);
-    FAIL();
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "Event script referenced a hero that does not exist.");
-  }
+  EXPECT_TRUE(RaisesError([&] { roster.GetByID(9); },
+                          "Event script referenced a hero that does not exist."));
 }
 
 TEST_F(PlayerTest, ExperienceAndLevels) {

@@ -9,13 +9,15 @@
 #include <functional>
 #include <string>
 
-// Success when the call raises an Exception whose message is the one given; otherwise a failure
-// that says which message came instead, or that none did. Other throws pass through.
-inline ::testing::AssertionResult RaisesError(const std::function<void()>& call,
-                                              const std::string& message) {
+// Success when the call raises the error (an Exception, or the kind of one given) with the
+// message; otherwise a failure that says which message came instead, or that none did. Other
+// throws pass through.
+template <class TError = Exception>
+::testing::AssertionResult RaisesError(const std::function<void()>& call,
+                                       const std::string& message) {
   try {
     call();
-  } catch (const Exception& e) {
+  } catch (const TError& e) {
     if (e.Message == message) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "raised \"" << e.Message << "\" instead of \"" << message << "\"";
