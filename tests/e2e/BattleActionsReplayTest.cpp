@@ -81,7 +81,7 @@ protected:
     const std::string bytes =
         Bytes(DumpSave(FixtureGameFolder(game), save).Find("QorgSystem")->Find("Variables")->Text);
     std::vector<int32_t> values(bytes.size() / 4);
-    std::memcpy(values.data(), bytes.data(), values.size() * 4);
+    if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * 4);
     return values;
   }
   // The entries the log pages wrote before the save.
@@ -476,8 +476,8 @@ TEST_F(BattleActionsReplayTest, TheDefeatIsShownSixtyFramesAfterTheLastHeroFalls
   ASSERT_EQ(FieldBattle("DOWN", "", options).Status, 0);
   const auto hp = [&](const char* frame) {
     std::vector<double> values;
-    for (const TJsonValue& hero :
-         DumpSave(FixtureGameFolder("battle2"), Work.Path() + frame).Find("QorgPlayer")->Items)
+    const TJsonValue dump = DumpSave(FixtureGameFolder("battle2"), Work.Path() + frame);
+    for (const TJsonValue& hero : dump.Find("QorgPlayer")->Items)
       values.push_back(hero.Find("HP")->Num);
     return values;
   };
