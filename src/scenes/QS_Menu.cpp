@@ -48,10 +48,6 @@ TQorgPlayerItem& Member(int index) {
   return *QorgPlayer->GetByID(QorgPartyInfo->GetMemberId(index));
 }
 
-bool Pressed(TInputButton button) {
-  return GameInput->Pressed().Contains(button);
-}
-
 // The experience figures, or dashes once the hero can rise no further.
 std::string ExperienceText(const TQorgPlayerItem& hero) {
   if (hero.GetLevel() >= hero.GetMaxLevel()) return "-------/-------";
@@ -61,7 +57,7 @@ std::string ExperienceText(const TQorgPlayerItem& hero) {
 // Left or right with two or more members: the member before or after, wrapping around.
 int32_t NeighbourMember(int32_t heroId) {
   const int count = MemberCount();
-  const int step = Pressed(ibLeft) ? -1 : Pressed(ibRight) ? 1 : 0;
+  const int step = ScenePressed(ibLeft) ? -1 : ScenePressed(ibRight) ? 1 : 0;
   if (step == 0 || count < 2) return 0;
   int index = 0;
   while (index < count && QorgPartyInfo->GetMemberId(index) != heroId) ++index;
@@ -354,7 +350,7 @@ void TQorEquipWindow::Update() {
       Slot = SlotPane.CursorIndex;
       Refresh();
     }
-    if (Pressed(ibDecision)) {
+    if (ScenePressed(ibDecision)) {
       const int32_t worn = hero.GetEquipment(Slot);
       if (hero.EquipmentFixed != 0 || (worn > 0 && DBItem->GetByID(worn)->Cursed != 0) ||
           hero.IsEquipmentLocked()) {
@@ -366,7 +362,7 @@ void TQorEquipWindow::Update() {
       SlotPane.SetCursorActive(false);
       SetCursorActive(true);
       PreviewIndex = -1;
-    } else if (Pressed(ibCancel)) {
+    } else if (ScenePressed(ibCancel)) {
       PlaySceneSound(sskCancel);
       Hide();
     } else if (const int32_t next = NeighbourMember(HeroId); next != 0) {
@@ -379,13 +375,13 @@ void TQorEquipWindow::Update() {
     return;
   }
 
-  if (Pressed(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     PlaySceneSound(sskDecision);
     const int32_t candidate = hero.GetEquippable(Slot, CursorIndex);
     BackToSlots();
     hero.Equip(Slot, candidate);
     RefreshAll();
-  } else if (Pressed(ibCancel)) {
+  } else if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     BackToSlots();
     Refresh();
@@ -515,11 +511,11 @@ void TQorSortWindow::Update() {
   NewOrderWindow.Update();
   if (ConfirmWindow.CursorActive) {
     ConfirmWindow.Update();
-    if (Pressed(ibDecision) && ConfirmWindow.CursorIndex == 0) {
+    if (ScenePressed(ibDecision) && ConfirmWindow.CursorIndex == 0) {
       PlaySceneSound(sskDecision);
       ApplyNewOrder();
       Done = true;
-    } else if (Pressed(ibDecision) || Pressed(ibCancel)) {
+    } else if (ScenePressed(ibDecision) || ScenePressed(ibCancel)) {
       PlaySceneSound(sskCancel);
       Refresh();
       NewOrderWindow.Refresh();
@@ -531,7 +527,7 @@ void TQorSortWindow::Update() {
   if (!CursorActive) return;
 
   const int count = MemberCount();
-  if (Pressed(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     const int p = CursorIndex;
     if (OldOrder[p] == 0) {
       PlaySceneSound(sskBuzzer);
@@ -551,7 +547,7 @@ void TQorSortWindow::Update() {
         ConfirmWindow.SetCursorActive(true);
       }
     }
-  } else if (Pressed(ibCancel)) {
+  } else if (ScenePressed(ibCancel)) {
     if (PickCount == 0) {
       Done = true;
       return;
@@ -764,10 +760,10 @@ void TQorMenuScene::UpdateCommands() {
   CommandWindow.Update();
   PartyWindow.Update();
   if (CommandWindow.CursorActive) {
-    if (Pressed(ibCancel)) {
+    if (ScenePressed(ibCancel)) {
       PlaySceneSound(sskCancel);
       Finish();
-    } else if (Pressed(ibDecision)) {
+    } else if (ScenePressed(ibDecision)) {
       if (CommandWindow.CursorIndex == CommandLines()) {
         PlaySceneSound(sskDecision);
         ShowQuitConfirm();
@@ -777,7 +773,7 @@ void TQorMenuScene::UpdateCommands() {
     }
     return;
   }
-  if (Pressed(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     const int32_t command = CommandUnderCursor();
     if (command == mcSkill && !Member(PartyWindow.CursorIndex).CanAct()) {
       PlaySceneSound(sskBuzzer);
@@ -787,7 +783,7 @@ void TQorMenuScene::UpdateCommands() {
     PartyWindow.SetCursorVisible(false);
     CommandWindow.SetCursorActive(true);
     ChooseHero(command);
-  } else if (Pressed(ibCancel)) {
+  } else if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     PartyWindow.SetCursorVisible(false);
     CommandWindow.SetCursorActive(true);
@@ -1028,13 +1024,13 @@ bool ActsAsSkill(const TQorItemItem& item) {
 
 void TQorMenuScene::UpdateItems() {
   MenuItemWindow.Update();
-  if (Pressed(ibCancel)) {
+  if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     MenuItemWindow.Hide();
     ShowCommands();
     return;
   }
-  if (!Pressed(ibDecision)) return;
+  if (!ScenePressed(ibDecision)) return;
   const int32_t itemId = MenuItemWindow.GetItemId();
   if (!QorgPartyInfo->CanUseItem(itemId)) {
     PlaySceneSound(sskBuzzer);
@@ -1061,9 +1057,9 @@ void TQorMenuScene::UpdateItems() {
 
 void TQorMenuScene::UpdateItemTargets() {
   TargetWindow.Update();
-  if (Pressed(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     UseItemOnTargets();
-  } else if (Pressed(ibCancel)) {
+  } else if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     ReturnToItems();
   }
@@ -1145,13 +1141,13 @@ bool TQorMenuScene::ApplySeed(TQorgPlayerItem& member) {
 
 void TQorMenuScene::UpdateSkills() {
   MenuSkillWindow.Update();
-  if (Pressed(ibCancel)) {
+  if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     MenuSkillWindow.Hide();
     ShowCommands();
     return;
   }
-  if (!Pressed(ibDecision)) return;
+  if (!ScenePressed(ibDecision)) return;
   const int32_t skill = MenuSkillWindow.GetSkillId();
   if (!ChosenHero().CanUseSkill(skill)) {
     PlaySceneSound(sskBuzzer);
@@ -1165,9 +1161,9 @@ void TQorMenuScene::UpdateSkills() {
 
 void TQorMenuScene::UpdateSkillTargets() {
   TargetWindow.Update();
-  if (Pressed(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     UseSkillOnTargets();
-  } else if (Pressed(ibCancel)) {
+  } else if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     ReturnToSkills();
   }
@@ -1283,11 +1279,11 @@ bool TQorMenuScene::ApplySkillEffect(TQorgPlayerItem& user, TQorgPlayerItem& tar
 
 void TQorMenuScene::UpdateTeleports() {
   TeleportWindow.Update();
-  if (Pressed(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     QorgSystem->PlaySound(DBSkill->GetByID(UsedSkillId)->Sound);
     PaySkillCost();
     TravelTo(TeleportWindow.CursorIndex + 1);
-  } else if (Pressed(ibCancel)) {
+  } else if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     TeleportWindow.Hide();
     if (UsedItemId != 0)
@@ -1314,7 +1310,7 @@ void TQorMenuScene::UpdateEquipment() {
 
 void TQorMenuScene::UpdateQuitConfirm() {
   EndWindow.Update();
-  if (Pressed(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     PlaySceneSound(sskDecision);
     if (EndWindow.CursorIndex == 0) {
       QorgSystem->FadeOutMusic(400);
@@ -1323,7 +1319,7 @@ void TQorMenuScene::UpdateQuitConfirm() {
     }
     EndWindow.Hide();
     ShowCommands();
-  } else if (Pressed(ibCancel)) {
+  } else if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     EndWindow.Hide();
     ShowCommands();
@@ -1332,7 +1328,7 @@ void TQorMenuScene::UpdateQuitConfirm() {
 
 void TQorMenuScene::UpdateStatus() {
   StatusWindow.Update();
-  if (!Pressed(ibCancel)) return;
+  if (!ScenePressed(ibCancel)) return;
   PlaySceneSound(sskCancel);
   StatusWindow.Hide();
   MenuGoldWindow.OpenAndRefresh(0, 208, 88, 32, false);

@@ -31,10 +31,6 @@ TQorgPartyInfo& Party() {
   return *QorgPartyInfo;
 }
 
-bool Pressed(TInputButton button) {
-  return Linked(GameInput, "GameInput").Pressed().Contains(button);
-}
-
 int32_t ClampToInt32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
@@ -421,7 +417,7 @@ void TQorShopScene::Update() {
 
 void TQorShopScene::UpdateMainChoice() {
   MessagePane.Update();
-  if (Pressed(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     PlaySceneSound(sskDecision);
     switch (MessagePane.CursorIndex) {
     case 0:
@@ -434,7 +430,7 @@ void TQorShopScene::UpdateMainChoice() {
       Finish();
       break;
     }
-  } else if (Pressed(ibCancel)) {
+  } else if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     Finish();
   }
@@ -450,7 +446,7 @@ void TQorShopScene::UpdateItemList() {
     BuyWindow.Update();
   const int32_t id = itemId();
   if (id != before) ShowItemInfo(id);
-  if (Pressed(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     if (id != 0 && (selling ? SellPrice(Item(id)) > 0 : CanBuy(Item(id)))) {
       PlaySceneSound(sskDecision);
       if (selling)
@@ -460,7 +456,7 @@ void TQorShopScene::UpdateItemList() {
     } else {
       PlaySceneSound(sskBuzzer);
     }
-  } else if (Pressed(ibCancel)) {
+  } else if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     if (ShopKind() == skBuyAndSell)
       ShowMainChoice(false);
@@ -472,13 +468,13 @@ void TQorShopScene::UpdateItemList() {
 void TQorShopScene::UpdateQuantity() {
   NumberWindow.Update();
   const bool selling = State == ssSellQuantity;
-  if (Pressed(ibDecision)) {
+  if (ScenePressed(ibDecision)) {
     PlaySceneSound(sskDecision);
     if (selling)
       Sell();
     else
       Buy();
-  } else if (Pressed(ibCancel)) {
+  } else if (ScenePressed(ibCancel)) {
     PlaySceneSound(sskCancel);
     if (selling)
       ShowSellList();

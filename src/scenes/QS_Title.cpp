@@ -89,7 +89,7 @@ void TQorTitleScene::PlayLogo() {
 void TQorTitleScene::Update() {
   if (!Started) Start();
   MenuWindow.Update();
-  if (!MenuWindow.IsOpen() || !GameInput->Pressed().Contains(ibDecision)) return;
+  if (!MenuWindow.IsOpen() || !ScenePressed(ibDecision)) return;
   switch (MenuWindow.CursorIndex) {
   case teNewGame:
     StartNewGame();

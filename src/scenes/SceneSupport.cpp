@@ -34,11 +34,11 @@ void PlaySceneSound(TSystemSoundKind kind) {
 }
 
 bool ScenePressed(TInputButton button) {
-  return GameInput->Pressed().Contains(button);
+  return Linked(GameInput, "GameInput").Pressed().Contains(button);
 }
 
 bool SceneRepeated(TInputButton button) {
-  return GameInput->Repeated().Contains(button);
+  return Linked(GameInput, "GameInput").Repeated().Contains(button);
 }
 
 void LoadScreenPicture(TVistrelSheet& sheet, const std::string& name, const std::string& folder) {

@@ -1,5 +1,5 @@
-// What the title, save/load and game-over scenes share: the screen, the system graphic and its
-// sounds, and full-screen pictures.
+// What the scenes share: the screen, the system graphic and its sounds, the input poller's
+// buttons, and full-screen pictures.
 #pragma once
 
 #include "graphics/GameWindows.h"

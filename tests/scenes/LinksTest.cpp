@@ -10,6 +10,7 @@
 #include "scenes/GameMain.h"
 #include "scenes/MOLVEN.h"
 #include "scenes/QS_Battle.h"
+#include "scenes/SceneSupport.h"
 #include "state/QGD_Character.h"
 #include "state/QGD_CmnEvent.h"
 #include "state/QGD_Map.h"
@@ -140,6 +141,10 @@ TEST_F(LinksTest, ALinkThatIsNotInstalledRaisesAnErrorNamingIt) {
   EXPECT_TRUE(
       RaisesError([&] { GetFieldServices(); }, "The field scene's services are not installed."));
   EXPECT_TRUE(RaisesError([&] { Linked(QorgParty, "QorgParty"); }, "QorgParty is not installed."));
+  // The scenes ask the input poller through one helper.
+  ASSERT_EQ(GameInput, nullptr);
+  EXPECT_TRUE(RaisesMissingLink([] { ScenePressed(ibDecision); }, "GameInput"));
+  EXPECT_TRUE(RaisesMissingLink([] { SceneRepeated(ibDown); }, "GameInput"));
 }
 
 } // namespace
