@@ -6,6 +6,7 @@
 #include "platform/VirtualKeys.h"
 #include "scenes/MOLVEN.h"
 #include "scenes/QS_Field.h"
+#include "scenes/SceneTestSupport.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_System.h"
@@ -19,23 +20,6 @@
 #include <functional>
 
 namespace {
-
-// A scene whose operations count their calls and run what the test gives them.
-class TProbeScene : public TQorScene {
-public:
-  void Update() override {
-    ++Updates;
-    if (OnUpdate) OnUpdate();
-  }
-  void Draw() override { ++Draws; }
-  void Reset() override { ++Resets; }
-  bool ForceDraw() const override { return Forced; }
-  std::function<void()> OnUpdate;
-  int Updates = 0;
-  int Draws = 0;
-  int Resets = 0;
-  bool Forced = false;
-};
 
 class GameMainTest : public THeadlessTest {
 protected:

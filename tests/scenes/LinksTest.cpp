@@ -11,6 +11,7 @@
 #include "scenes/MOLVEN.h"
 #include "scenes/QS_Battle.h"
 #include "scenes/SceneSupport.h"
+#include "scenes/SceneTestSupport.h"
 #include "state/QGD_Character.h"
 #include "state/QGD_CmnEvent.h"
 #include "state/QGD_Map.h"
@@ -35,20 +36,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
-
-// A title scene that looks at the links on its first frame.
-class TLookingScene : public TQorScene {
-public:
-  void Update() override {
-    if (Look) Look();
-    Look = nullptr;
-  }
-  void Draw() override {}
-  std::function<void()> Look;
-};
 
 // The cells that FormShow fills, by name. A new program-wide object or link goes here.
 std::vector<std::pair<const char*, const void*>> ProgramWideCells() {
@@ -118,10 +106,12 @@ TEST_F(LinksTest, EveryProgramWideCellIsFilledOnceTheFormIsShownAndEmptiedAtTheE
   Headless->SetFrameHook([this](int frame) {
     if (frame == 30) Headless->PostCloseRequest();
   });
-  TLookingScene title;
+  // The title looks at the links on its first frame.
+  TProbeScene title;
   std::vector<std::string> empty;
   bool looked = false;
-  title.Look = [&] {
+  title.OnUpdate = [&] {
+    if (looked) return;
     looked = true;
     for (const auto& [name, cell] : ProgramWideCells())
       if (cell == nullptr) empty.push_back(name);

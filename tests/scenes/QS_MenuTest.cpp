@@ -154,7 +154,7 @@ protected:
   TQorMenuScene Menu;
   TGamePartyView View;
   // Where the escape and the teleport hand the picture back.
-  TDrawCountScene FieldStandIn;
+  TProbeScene FieldStandIn;
   TFakeFieldServices Field;
 };
 

@@ -265,7 +265,7 @@ TEST_F(SaveFileSceneTest, LoadingAnEmptyOrVanishedSlotBuzzes) {
 
 TEST_F(SaveFileSceneTest, LoadingRestoresTheGameAndHandsOverToTheField) {
   TFakeFieldServices services;
-  TDrawCountScene field;
+  TProbeScene field;
   Scene.FieldScene = &field;
   TQorMusic town;
   town.FileName = "Town";

@@ -194,7 +194,7 @@ TEST_F(TitleSceneTest, ASystemImageTooSmallForTheBackgroundPixelGivesBlack) {
 
 TEST_F(TitleSceneTest, NewGameHandsThePartyToTheFieldAtTheStart) {
   TFakeFieldServices services;
-  TDrawCountScene field;
+  TProbeScene field;
   Title.FieldScene = &field;
   StartTitle();
   Choose(0);
@@ -222,7 +222,7 @@ TEST_F(TitleSceneTest, NewGameNamesTheMissingField) {
     SCOPED_TRACE(c.Message);
     std::unique_ptr<TFakeFieldServices> services;
     if (c.Services) services = std::make_unique<TFakeFieldServices>();
-    TDrawCountScene field;
+    TProbeScene field;
     Title.FieldScene = c.Scene ? &field : nullptr;
     Title.Reset();
     QorgSystem->Scene = scTitle;

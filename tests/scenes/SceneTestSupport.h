@@ -1,6 +1,6 @@
-// The title, save/load and game-over scenes on a copy of the fixture game: the display, the
-// input poller, a window host on the game's own system graphic that reads the poller and logs
-// the system sounds, and one pass of the frame loop for a scene.
+// The scenes on a copy of the fixture game: the display, the input poller, a window host on the
+// game's own system graphic that reads the poller and logs the system sounds, and one pass of
+// the frame loop for a scene; and a stand-in scene that counts what is asked of it.
 #pragma once
 
 #include "data/RuntimeData.h"
@@ -13,6 +13,7 @@
 #include "support/GameStateFixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,12 +26,25 @@ public:
   TInputButtons HeldButtons() override { return GameInput->Held(); }
 };
 
-// A scene that counts its draws, for the field a new game or a load hands over to.
-class TDrawCountScene : public TQorScene {
+// A stand-in scene whose operations count their calls and whose update runs what the test
+// gives it: the field a new game or a load hands over to, or a scene of the frame loop.
+class TProbeScene : public TQorScene {
 public:
-  void Update() override {}
+  void Update() override {
+    ++Updates;
+    if (OnUpdate) OnUpdate();
+  }
   void Draw() override { ++Draws; }
+  void Reset() override {
+    TQorScene::Reset();
+    ++Resets;
+  }
+  bool ForceDraw() const override { return Forced; }
+  std::function<void()> OnUpdate;
+  int Updates = 0;
   int Draws = 0;
+  int Resets = 0;
+  bool Forced = false;
 };
 
 class TSceneTest : public TGameStateTest {
