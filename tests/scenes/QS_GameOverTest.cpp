@@ -59,22 +59,6 @@ TEST_F(GameOverSceneTest, APictureNameThatFindsNoFileIsAnError) {
 
 namespace {
 
-// The title as the frame loop sees it: it counts its resets and sends the game to game over.
-class TGameOverTitle : public TQorScene {
-public:
-  void Update() override {
-    if (++Updates == 1) QorgSystem->Scene = scGameOver;
-  }
-  void Draw() override {}
-  void Reset() override {
-    TQorScene::Reset();
-    ++Resets;
-    Updates = 0;
-  }
-  int Updates = 0;
-  int Resets = 0;
-};
-
 class GameOverLoopTest : public THeadlessTest {
 protected:
   void TearDown() override {
@@ -90,7 +74,11 @@ TEST_F(GameOverLoopTest, AfterGameOverTheGameStartsAgainAtTheTitle) {
   WriteMinimalGame(Game);
   SetExecutablePathOverride(Game.Path() + "molven");
   GameFolder = Game.Path();
-  TGameOverTitle title;
+  // The title as the frame loop sees it: its first update sends the game to game over.
+  TProbeScene title;
+  title.OnUpdate = [&] {
+    if (title.Updates == 1) QorgSystem->Scene = scGameOver;
+  };
   TQorGameOverScene gameOver;
   int keyFrame = 0;
   Headless->SetFrameHook([&](int frame) {
