@@ -239,9 +239,21 @@ const uint16_t* TVistrelSheet::GetColours() {
   if (ColoursGeneration != Generation) {
     ColourData.resize(PixelData.size());
     for (size_t i = 0; i < PixelData.size(); ++i) ColourData[i] = LookupPalette[PixelData[i]];
+    auto blank = [this](int row) {
+      const uint8_t* line = GetScanLine(row);
+      return std::all_of(line, line + SheetWidth, [](uint8_t i) { return i == 0; });
+    };
+    InkRows = {0, SheetHeight};
+    while (InkRows.First < InkRows.End && blank(InkRows.First)) ++InkRows.First;
+    while (InkRows.End > InkRows.First && blank(InkRows.End - 1)) --InkRows.End;
     ColoursGeneration = Generation;
   }
   return ColourData.data();
+}
+
+TVistrelSheet::TRowSpan TVistrelSheet::GetInkRows() {
+  GetColours();
+  return InkRows;
 }
 
 void TVistrelSheet::RotateHue(int degrees) {
@@ -656,8 +668,15 @@ void TVistrelBoard::Draw(int x, int y, TVistrelSheet& sheet, const TPlatformRect
   if (c.Empty()) return;
   HandOverBrightness(sheet);
   const uint16_t* colours = sheet.KeepColours ? sheet.GetColours() : nullptr;
+  // A transparent sheet's rows of index 0 alone draw nothing.
+  int64_t firstRow = 0, endRow = c.Height;
+  if (colours && sheet.Transparent) {
+    const TVistrelSheet::TRowSpan ink = sheet.GetInkRows();
+    firstRow = std::max<int64_t>(0, ink.First - c.SourceY);
+    endRow = std::min<int64_t>(c.Height, ink.End - c.SourceY);
+  }
   WithPlot(sheet, [&](auto plot) {
-    for (int64_t row = 0; row < c.Height; ++row) {
+    for (int64_t row = firstRow; row < endRow; ++row) {
       const int64_t offset = (c.SourceY + row) * sheet.Width() + c.SourceX;
       uint16_t* to = GetScanLine(static_cast<int>(c.Y + row)) + c.X;
       if (colours)
@@ -775,9 +794,10 @@ void TVistrelBoard::RotateDraw(int centreX, int centreY, TVistrelSheet& sheet,
   const int64_t bottom = std::min<int64_t>(*std::max_element(ys, ys + 4), BoardHeight);
   if (left >= right || top >= bottom) return;
   // Samples are used only inside the source rectangle and the sheet.
-  const int64_t inLeft = std::max(sourceRect.Left, 0), inTop = std::max(sourceRect.Top, 0);
+  const int64_t inLeft = std::max(sourceRect.Left, 0);
+  int64_t inTop = std::max(sourceRect.Top, 0);
   const int64_t inRight = std::min(sourceRect.Right, sheet.Width());
-  const int64_t inBottom = std::min(sourceRect.Bottom, sheet.Height());
+  int64_t inBottom = std::min(sourceRect.Bottom, sheet.Height());
   if (inLeft >= inRight || inTop >= inBottom) return;
   // Fixed-point steps are kept small enough that a row of additions cannot overflow.
   const int64_t du =
@@ -785,6 +805,13 @@ void TVistrelBoard::RotateDraw(int centreX, int centreY, TVistrelSheet& sheet,
   const int64_t dv =
       std::clamp<int64_t>(TruncClamped(-s * 65536 / z), -(int64_t(1) << 40), int64_t(1) << 40);
   HandOverBrightness(sheet);
+  // A transparent sheet's rows of index 0 alone draw nothing.
+  if (sheet.KeepColours && sheet.Transparent) {
+    const TVistrelSheet::TRowSpan ink = sheet.GetInkRows();
+    inTop = std::max<int64_t>(inTop, ink.First);
+    inBottom = std::min<int64_t>(inBottom, ink.End);
+    if (inTop >= inBottom) return;
+  }
   const int64_t count = right - left;
   WithPlot(sheet, [&](auto plot) {
     for (int64_t y = top; y < bottom; ++y) {
@@ -799,11 +826,18 @@ void TVistrelBoard::RotateDraw(int centreX, int centreY, TVistrelSheet& sheet,
         int64_t first = 0, last = count;
         KeepWithin(u, du, inLeft << 16, inRight << 16, first, last);
         KeepWithin(v, dv, inTop << 16, inBottom << 16, first, last);
+        // The samples are gathered a chunk at a time, then drawn as a row of indices.
         const uint8_t* pixels = sheet.Pixels();
         const int64_t stride = sheet.Width();
         int64_t uk = u + du * first, vk = v + dv * first;
-        for (int64_t k = first; k < last; ++k, uk += du, vk += dv)
-          plot(to[left + k], pixels[(vk >> 16) * stride + (uk >> 16)]);
+        constexpr int64_t chunk = 64;
+        uint8_t samples[chunk];
+        for (int64_t start = first; start < last; start += chunk) {
+          const int64_t n = std::min(chunk, last - start);
+          for (int64_t k = 0; k < n; ++k, uk += du, vk += dv)
+            samples[k] = pixels[(vk >> 16) * stride + (uk >> 16)];
+          plot.Row(to + left + start, samples, n);
+        }
         continue;
       }
       for (int64_t x = left; x < right; ++x, u += du, v += dv) {

@@ -105,6 +105,12 @@ public:
   bool KeepColours = false;
   // The finished colour of every pixel, row by row (for KeepColours).
   const uint16_t* GetColours();
+  // The rows [First, End) outside which every index is 0, made with the colours (for
+  // KeepColours): a transparent sheet's blits need not visit the rest.
+  struct TRowSpan {
+    int First = 0, End = 0;
+  };
+  TRowSpan GetInkRows();
 
 private:
   void Changed() { ++Generation; }
@@ -115,6 +121,7 @@ private:
   uint64_t Generation = 1;
   uint64_t ColoursGeneration = 0;
   std::vector<uint16_t> ColourData;
+  TRowSpan InkRows;
 };
 
 // The angle tables: 256 steps per turn; the angle wraps to its low byte.

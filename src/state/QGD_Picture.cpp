@@ -28,6 +28,9 @@ int OpacityOf(double transparency) {
 TQorgPictureItem::TQorgPictureItem(int32_t id) : TCatalogItem(id) {
   UpperSheet.AutoSize = true;
   LowerSheet.AutoSize = true;
+  // Drawn every frame, and each holds half of the picture: their colours and inked rows are kept.
+  UpperSheet.KeepColours = true;
+  LowerSheet.KeepColours = true;
   TQorgPictureItem::Clear();
 }
 

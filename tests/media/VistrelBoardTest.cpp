@@ -503,3 +503,59 @@ TEST(VistrelBoard, KeptColoursFollowEveryChangeOfTheSheet) {
   }
   EXPECT_GT(changed, 100);
 }
+
+TEST(VistrelBoard, KeptSheetsLeaveOutOnlyTheirBlankRows) {
+  // Bands of rows of index 0 above and below, and a blank row inside that still draws around it:
+  // plain and turned draws match those of the same sheet without kept colours.
+  struct TCase {
+    int BlankTop, BlankBottom;
+    bool BlankInside;
+    TVistrelSheet::TRowSpan Ink;
+  };
+  const TCase cases[] = {{0, 0, false, {0, 12}},
+                         {5, 0, false, {5, 12}},
+                         {0, 4, true, {0, 8}},
+                         {3, 3, true, {3, 9}},
+                         {12, 0, false, {12, 12}}};
+  std::mt19937 random(23);
+  for (const TCase& c : cases)
+    for (int opacity : {255, 140}) {
+      TVistrelSheet kept, plain;
+      for (TVistrelSheet* sheet : {&kept, &plain}) {
+        std::mt19937 same(5);
+        RandomSheet(*sheet, 20, 12, same);
+        sheet->FillRect({0, 0, 20, c.BlankTop}, 0);
+        sheet->FillRect({0, 12 - c.BlankBottom, 20, 12}, 0);
+        if (c.BlankInside) sheet->FillRect({0, 6, 20, 7}, 0);
+        sheet->Transparent = true;
+        sheet->Opacity = opacity;
+      }
+      kept.KeepColours = true;
+      const std::string what = "blank " + std::to_string(c.BlankTop) + "/" +
+                               std::to_string(c.BlankBottom) + " opacity " +
+                               std::to_string(opacity);
+      EXPECT_EQ(kept.GetInkRows().First, c.Ink.First) << what;
+      EXPECT_EQ(kept.GetInkRows().End, c.Ink.End) << what;
+      TVistrelBoard a, b;
+      RandomBoard(a, 48, 40, random);
+      b.SetSize(48, 40);
+      std::copy(a.GetBits(), a.GetBits() + 48 * 40, b.GetBits());
+      a.Draw(3, -2, kept, {0, 1, 20, 12});
+      b.Draw(3, -2, plain, {0, 1, 20, 12});
+      for (int angle : {0, 19, 64, 150}) {
+        a.RotateDraw(24, 20, kept, kept.GetBoundsRect(), 10, 6, angle, 1.5);
+        b.RotateDraw(24, 20, plain, plain.GetBoundsRect(), 10, 6, angle, 1.5);
+      }
+      EXPECT_TRUE(std::equal(a.GetBits(), a.GetBits() + 48 * 40, b.GetBits())) << what;
+    }
+  // The inked rows follow a change of the pixels.
+  TVistrelSheet sheet;
+  RandomSheet(sheet, 20, 12, random);
+  sheet.KeepColours = true;
+  EXPECT_EQ(sheet.GetInkRows().First, 0);
+  sheet.FillRect({0, 0, 20, 7}, 0);
+  EXPECT_EQ(sheet.GetInkRows().First, 7);
+  sheet.FillRect({4, 2, 5, 3}, 9);
+  EXPECT_EQ(sheet.GetInkRows().First, 2);
+  EXPECT_EQ(sheet.GetInkRows().End, 12);
+}
