@@ -1,6 +1,7 @@
 // The SDL back-end: one window with a renderer and a streaming RGB565 texture, events pumped
 // on the main thread, timers on a thread of their own.
 #include "platform/Platform.h"
+#include "platform/PlatformPixels.h"
 #include "platform/PlatformText.h"
 #include "platform/VirtualKeys.h"
 
@@ -207,6 +208,9 @@ public:
     if (Renderer == nullptr) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
     if (Renderer == nullptr)
       throw std::runtime_error(std::string("Cannot create the renderer: ") + SDL_GetError());
+    SDL_RendererInfo info{};
+    SoftwareRenderer =
+        SDL_GetRendererInfo(Renderer, &info) == 0 && std::strcmp(info.name, "software") == 0;
     SDL_ShowWindow(Window);
     SDL_RaiseWindow(Window);
     Active = true;
@@ -273,15 +277,32 @@ public:
     if (Renderer == nullptr || pixels == nullptr) return;
     // An unchanged picture is not drawn again: the window still shows it.
     if (Shown.Matches(pixels, width, height, pitch, displayRect)) return;
-    if (Texture == nullptr || TextureW != width || TextureH != height) {
+    // The software renderer scales an RGB565 picture into the window pixel by pixel, converting
+    // each: a picture widened to the window's own format beforehand it only stretches.
+    const bool widen = SoftwareRenderer &&
+                       SDL_GetWindowPixelFormat(Window) == SDL_PIXELFORMAT_XRGB8888 &&
+                       (displayRect.Width() != width || displayRect.Height() != height);
+    const Uint32 format = widen ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_RGB565;
+    if (Texture == nullptr || TextureW != width || TextureH != height || TextureFormat != format) {
       if (Texture != nullptr) SDL_DestroyTexture(Texture);
-      Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                  width, height);
+      Texture = SDL_CreateTexture(Renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
       if (Texture == nullptr) return;
       TextureW = width;
       TextureH = height;
+      TextureFormat = format;
     }
-    SDL_UpdateTexture(Texture, nullptr, pixels, pitch * 2);
+    void* texels = nullptr;
+    int texelPitch = 0;
+    if (!widen)
+      SDL_UpdateTexture(Texture, nullptr, pixels, pitch * 2);
+    else if (SDL_LockTexture(Texture, nullptr, &texels, &texelPitch) == 0) {
+      for (int y = 0; y < height; ++y)
+        WidenRgb565(pixels + static_cast<size_t>(y) * pitch,
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) +
+                                                static_cast<size_t>(y) * texelPitch),
+                    width);
+      SDL_UnlockTexture(Texture);
+    }
     SDL_RenderSetLogicalSize(Renderer, ScreenW, ScreenH);
     SDL_RenderSetIntegerScale(Renderer, SDL_TRUE);
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
@@ -403,6 +424,8 @@ private:
   SDL_Texture* Texture = nullptr;
   int TextureW = 0;
   int TextureH = 0;
+  Uint32 TextureFormat = 0;
+  bool SoftwareRenderer = false;
   int ScreenW = 320;
   int ScreenH = 240;
   bool FullScreen = false;
