@@ -235,25 +235,17 @@ void TVistrelSheet::UpdatePalette() {
   Changed();
 }
 
-const uint16_t* TVistrelSheet::GetColours() {
-  if (ColoursGeneration != Generation) {
-    ColourData.resize(PixelData.size());
-    for (size_t i = 0; i < PixelData.size(); ++i) ColourData[i] = LookupPalette[PixelData[i]];
-    auto blank = [this](int row) {
-      const uint8_t* line = GetScanLine(row);
-      return std::all_of(line, line + SheetWidth, [](uint8_t i) { return i == 0; });
-    };
-    InkRows = {0, SheetHeight};
-    while (InkRows.First < InkRows.End && blank(InkRows.First)) ++InkRows.First;
-    while (InkRows.End > InkRows.First && blank(InkRows.End - 1)) --InkRows.End;
-    ColoursGeneration = Generation;
-  }
-  return ColourData.data();
-}
-
-TVistrelSheet::TRowSpan TVistrelSheet::GetInkRows() {
-  GetColours();
-  return InkRows;
+void TVistrelSheet::MakeColours() {
+  ColourData.resize(PixelData.size());
+  for (size_t i = 0; i < PixelData.size(); ++i) ColourData[i] = LookupPalette[PixelData[i]];
+  auto blank = [this](int row) {
+    const uint8_t* line = GetScanLine(row);
+    return std::all_of(line, line + SheetWidth, [](uint8_t i) { return i == 0; });
+  };
+  InkRows = {0, SheetHeight};
+  while (InkRows.First < InkRows.End && blank(InkRows.First)) ++InkRows.First;
+  while (InkRows.End > InkRows.First && blank(InkRows.End - 1)) --InkRows.End;
+  ColoursGeneration = Generation;
 }
 
 void TVistrelSheet::RotateHue(int degrees) {
@@ -513,6 +505,29 @@ inline void CombineRow(uint16_t* __restrict to, const uint16_t* __restrict colou
   for (int64_t i = 0; i < n; ++i) to[i] = combine(colours[i], to[i], from[i]);
 }
 
+// Tiles and their quarters draw rows of 16 and 8 pixels: their kept colours are selected eight
+// at a time, without the set-up of a loop of any length.
+template <class Select>
+inline void SelectKeptRow(uint16_t* to, const uint16_t* colours, const uint8_t* from, int64_t n,
+                          Select select) {
+  using TLanes = uint16_t __attribute__((vector_size(16)));
+  using TLaneIndices = uint8_t __attribute__((vector_size(8)));
+  if (n != 8 && n != 16) {
+    CombineRow(to, colours, from, n, select);
+    return;
+  }
+  for (int64_t i = 0; i < n; i += 8) {
+    TLaneIndices indices;
+    TLanes source, board;
+    std::memcpy(&indices, from + i, sizeof indices);
+    std::memcpy(&source, colours + i, sizeof source);
+    std::memcpy(&board, to + i, sizeof board);
+    const TLanes shown = reinterpret_cast<TLanes>(__builtin_convertvector(indices, TLanes) != 0);
+    board = (source & shown) | (board & ~shown);
+    std::memcpy(to + i, &board, sizeof board);
+  }
+}
+
 // The same from indices: their colours are looked up a chunk at a time first.
 template <class Combine>
 inline void ChunkedRow(const uint16_t* lookup, uint16_t* to, const uint8_t* from, int64_t n,
@@ -535,7 +550,12 @@ struct TPlotOpaque {
     LookUpColours(Lookup, to, from, n);
   }
   void ColourRow(uint16_t* to, const uint16_t* colours, const uint8_t*, int64_t n) const {
-    std::memcpy(to, colours, static_cast<size_t>(n) * sizeof(uint16_t));
+    if (n == 16)
+      std::memcpy(to, colours, 16 * sizeof(uint16_t));
+    else if (n == 8)
+      std::memcpy(to, colours, 8 * sizeof(uint16_t));
+    else
+      std::memcpy(to, colours, static_cast<size_t>(n) * sizeof(uint16_t));
   }
 };
 struct TPlotTransparent {
@@ -552,7 +572,7 @@ struct TPlotTransparent {
       for (int64_t i = 0; i < n; ++i) (*this)(to[i], from[i]);
   }
   void ColourRow(uint16_t* to, const uint16_t* colours, const uint8_t* from, int64_t n) const {
-    CombineRow(to, colours, from, n, Select);
+    SelectKeptRow(to, colours, from, n, Select);
   }
 };
 template <bool Transparent> struct TPlotBlend {

@@ -104,16 +104,23 @@ public:
   // palette or its pixels changed. Its pixels must then change only through its own operations.
   bool KeepColours = false;
   // The finished colour of every pixel, row by row (for KeepColours).
-  const uint16_t* GetColours();
+  const uint16_t* GetColours() {
+    if (ColoursGeneration != Generation) MakeColours();
+    return ColourData.data();
+  }
   // The rows [First, End) outside which every index is 0, made with the colours (for
   // KeepColours): a transparent sheet's blits need not visit the rest.
   struct TRowSpan {
     int First = 0, End = 0;
   };
-  TRowSpan GetInkRows();
+  TRowSpan GetInkRows() {
+    GetColours();
+    return InkRows;
+  }
 
 private:
   void Changed() { ++Generation; }
+  void MakeColours();
 
   int SheetWidth = 0;
   int SheetHeight = 0;

@@ -44,6 +44,9 @@ TQorgScreen::TQorgScreen() {
   for (int row = 16; row < 18; ++row)
     for (int x = 0; x < 4; ++x) FogSheet.GetScanLine(row)[x] = static_cast<uint8_t>(4 + x);
   FogSheet.UpdatePalette();
+  // Drawn many times a frame: their finished colours are kept.
+  WeatherSheet.KeepColours = true;
+  FogSheet.KeepColours = true;
   TQorgScreen::Clear();
 }
 
