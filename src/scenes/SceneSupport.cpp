@@ -43,6 +43,8 @@ bool SceneRepeated(TInputButton button) {
 
 void LoadScreenPicture(TVistrelSheet& sheet, const std::string& name, const std::string& folder) {
   sheet.SetSize(320, 240);
+  // Drawn whole every frame while it is shown: its finished colours are kept.
+  sheet.KeepColours = true;
   if (name.empty()) {
     sheet.Clear();
     return;
