@@ -138,6 +138,16 @@ TPlatformRect CellRect(TSheetCell cell, int cells) {
   return PixelRect(cell.X * CellSize, cell.Y * CellSize, cells * CellSize, cells * CellSize);
 }
 
+// A square of cells drawn as a square of the given side: at its own size (the field's tiles) a
+// plain draw, as the stretching one would draw it.
+void DrawSquare(TVistrelBoard& board, int x, int y, int side, TVistrelSheet& sheet, TSheetCell cell,
+                int cells) {
+  if (side == cells * CellSize)
+    board.Draw(x, y, sheet, CellRect(cell, cells));
+  else
+    board.StretchDraw(PixelRect(x, y, side, side), sheet, CellRect(cell, cells));
+}
+
 TSheetCell LowerTileCell(int i) {
   return Cell((i - 18) / 96 * 12 + i % 6 * 2 + 24, (i - 18) % 96 / 6 * 2);
 }
@@ -244,7 +254,7 @@ int32_t TQorChipSetGraphic::GetAutoTileLink(int index) const {
 }
 
 void TQorChipSetGraphic::DrawCell(TVistrelBoard& board, int x, int y, int size, TSheetCell cell) {
-  board.StretchDraw(PixelRect(x, y, size, size), Sheet, CellRect(cell, 2));
+  DrawSquare(board, x, y, size, Sheet, cell, 2);
 }
 
 void TQorChipSetGraphic::DrawQuarters(TVistrelBoard& board, int x, int y, int size,
@@ -253,12 +263,11 @@ void TQorChipSetGraphic::DrawQuarters(TVistrelBoard& board, int x, int y, int si
   const TSheetCell first = cells[0];
   if (cells[1] == Cell(first.X + 1, first.Y) && cells[2] == Cell(first.X, first.Y + 1) &&
       cells[3] == Cell(first.X + 1, first.Y + 1)) {
-    board.StretchDraw(PixelRect(x, y, 2 * q, 2 * q), Sheet, CellRect(first, 2));
+    DrawSquare(board, x, y, 2 * q, Sheet, first, 2);
     return;
   }
   for (int i = 0; i < 4; ++i)
-    board.StretchDraw(PixelRect(x + i % 2 * q, y + i / 2 * q, q, q), Sheet,
-                      CellRect(cells[static_cast<size_t>(i)], 1));
+    DrawSquare(board, x + i % 2 * q, y + i / 2 * q, q, Sheet, cells[static_cast<size_t>(i)], 1);
 }
 
 void TQorChipSetGraphic::DrawTile(TVistrelBoard& board, int x, int y, int size, int32_t tileId,
