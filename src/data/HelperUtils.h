@@ -20,6 +20,13 @@ inline int32_t Clamp(int32_t value, int32_t low, int32_t high) {
   return value;
 }
 
+// A 64-bit sum or product held to the 32-bit range, so an overflowing one stays at the bound.
+inline int32_t ClampToInt32(int64_t value) {
+  if (value < INT32_MIN) return INT32_MIN;
+  if (value > INT32_MAX) return INT32_MAX;
+  return static_cast<int32_t>(value);
+}
+
 inline bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }

@@ -3,24 +3,19 @@
 #include "scenes/QS_Battle.h"
 
 #include "data/DataBaseObj.h"
+#include "data/HelperUtils.h"
 #include "platform/Random.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_System.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace {
 
 constexpr uint8_t HitPose = 8;
 constexpr int32_t MaxDamage = 9999;
 constexpr int32_t MaxStatChange = 999;
-
-int32_t ToInt32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
 
 bool IsDefending(const TQorgUnitItem& unit) {
   return unit.Action.Kind == akBasic && unit.Action.BasicAction == baDefend;
@@ -37,7 +32,7 @@ int64_t DefendedAmount(const TQorgUnitItem& target, int64_t amount) {
 } // namespace
 
 int32_t TQorBattleScene::PercentOf(int32_t maximum, int32_t percent, int32_t fixed) {
-  return ToInt32(static_cast<int64_t>(maximum) * percent / 100 + fixed);
+  return ClampToInt32(static_cast<int64_t>(maximum) * percent / 100 + fixed);
 }
 
 int32_t TQorBattleScene::AddVariance(int64_t d) {
@@ -59,7 +54,7 @@ bool TQorBattleScene::ApplyDamage(TQorgUnitItem& target, int32_t amount, int32_t
                                   int32_t release, int32_t popup) {
   if (R(100) >= hit) return false;
   ClearMessageLines();
-  const int32_t d = ToInt32(std::min<int64_t>(MaxDamage, DefendedAmount(target, amount)));
+  const int32_t d = ClampToInt32(std::min<int64_t>(MaxDamage, DefendedAmount(target, amount)));
   if (target.IsMonster()) {
     QorgSystem->PlaySound(QorgSystem->GetMonsterDamageSound());
     static_cast<TQorgMonsterItem&>(target).SetBlink(20);

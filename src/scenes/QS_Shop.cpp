@@ -1,6 +1,7 @@
 #include "scenes/QS_Shop.h"
 
 #include "data/DataBaseObj.h"
+#include "data/HelperUtils.h"
 #include "data/QD_Item.h"
 #include "data/QD_System.h"
 #include "data/QD_Vocabulary.h"
@@ -14,7 +15,6 @@
 #include "state/QGD_System.h"
 
 #include <algorithm>
-#include <climits>
 
 TQorShopScene* QorShopScene = nullptr;
 
@@ -29,10 +29,6 @@ const TQorItemItem& Item(int32_t id) {
 
 TQorgPartyInfo& Party() {
   return *QorgPartyInfo;
-}
-
-int32_t ClampToInt32(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 // The buy list greys what the purse cannot pay for or the party holds its most of.

@@ -144,6 +144,20 @@ TEST(HelperUtils, ClampTestsTheLowBoundFirst) {
   for (const auto& c : cases) EXPECT_EQ(Clamp(c.value, c.low, c.high), c.result);
 }
 
+TEST(HelperUtils, ClampToInt32HoldsAWideValueAtTheBounds) {
+  struct {
+    int64_t value;
+    int32_t result;
+  } cases[] = {{int64_t{INT32_MAX} + 1, INT32_MAX},
+               {int64_t{INT32_MIN} - 1, INT32_MIN},
+               {int64_t{1} << 40, INT32_MAX},
+               {-(int64_t{1} << 40), INT32_MIN},
+               {INT32_MAX, INT32_MAX},
+               {INT32_MIN, INT32_MIN},
+               {-7, -7}};
+  for (const auto& c : cases) EXPECT_EQ(ClampToInt32(c.value), c.result) << c.value;
+}
+
 TEST(HelperUtils, LettersAndDelimiters) {
   EXPECT_TRUE(IsAsciiLetter('a'));
   EXPECT_TRUE(IsAsciiLetter('Z'));
