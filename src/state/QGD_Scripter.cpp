@@ -800,6 +800,12 @@ void TQorgScripter::StartEvents() {
   }
 }
 
+bool TQorgBaseScripter::CountDownWait() {
+  if (WaitCount <= 0) return false;
+  --WaitCount;
+  return true;
+}
+
 bool TQorgScripter::IsVehicleTransitionRunning() {
   const TQorgParty& player = Player();
   if (player.Boarding || player.Leaving) return true;
@@ -812,10 +818,7 @@ void TQorgScripter::UpdateForeground() {
   if (BattleServices != nullptr && !BattleServices->MonstersMayAct()) return;
   const TExecutingGuard guard(Executing);
   for (int n = 0; n < LinesPerFrame; ++n) {
-    if (WaitCount > 0) {
-      --WaitCount;
-      return;
-    }
+    if (CountDownWait()) return;
     if (IsTestPlay && Platform().IsKeyDown(VK_F10)) {
       if (IsRunning()) {
         MessageWindow().Close();
@@ -843,11 +846,7 @@ void TQorgRegularScripter::Update() {
   if (Executing) return;
   const TExecutingGuard guard(Executing);
   for (int n = 0; n < LinesPerFrame; ++n) {
-    if (!IsRunning()) return;
-    if (WaitCount > 0) {
-      --WaitCount;
-      return;
-    }
+    if (!IsRunning() || CountDownWait()) return;
     if (WaitingForMessage) {
       if (MessageWindow().IsVisible()) return;
       WaitingForMessage = 0;

@@ -327,6 +327,8 @@ protected:
   void TransferParty(int32_t mapId, int32_t x, int32_t y, int32_t direction);
   // WaitCount := max(1, frames).
   void WaitFrames(int32_t frames);
+  // A frame of a wait passes instead of any line: true while one was left to count down.
+  bool CountDownWait();
 
   // Opens the message window unless a message is open and not closing.
   static TQorMessageWindow& OpenMessageForInput();

@@ -135,11 +135,7 @@ void TQorgBattleScripter::Update() {
   TQorMessagePool& pool = Linked(QorMessagePool, "QorMessagePool");
   const TExecutingGuard guard(Executing);
   for (int n = 0; n < LinesPerFrame; ++n) {
-    if (!IsRunning()) return;
-    if (WaitCount > 0) {
-      --WaitCount;
-      return;
-    }
+    if (!IsRunning() || CountDownWait()) return;
     if (pool.GetCount() > 0) {
       if (window.IsVisible() && window.CloseStep != 1) return;
       // One line at a time on the strip at the top; the next follows once it has closed.
