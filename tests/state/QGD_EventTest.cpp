@@ -26,14 +26,6 @@ namespace {
 
 constexpr int32_t ecEraseEventCode = 12320;
 
-// A script of the given codes; the end line is added.
-TQorEventScriptList Script(std::initializer_list<int32_t> codes) {
-  TQorEventScriptList script;
-  for (int32_t code : codes) script.Add()->Code = code;
-  script.Add();
-  return script;
-}
-
 // The state that event pages read, as the real objects: the map file's events (map 7), the
 // run-time map, switches and variables, the party and the foreground interpreter.
 struct TEventState {
@@ -107,7 +99,7 @@ protected:
     TQorEventItem* e = Around.File.Events.GetOrCreate(1);
     e->X = x;
     e->Y = y;
-    for (int id = 1; id <= pages; ++id) e->Pages.GetOrCreate(id)->Script.Assign(Script({10}));
+    for (int id = 1; id <= pages; ++id) e->Pages.GetOrCreate(id)->Script.Assign(CodeScript({10}));
     return *e;
   }
   TQorEventPageItem& Page(int id) { return *Around.File.Events.GetItem(0)->Pages.FindItem(id); }
@@ -272,7 +264,7 @@ TEST_F(EventTest, APageChangeTakesThePageSettings) {
   TQorgEventItem e(1);
   ASSERT_EQ(e.GetPageId(), 1);
   e.Starting = 1;
-  e.Runner.Start(1, Script({10}));
+  e.Runner.Start(1, CodeScript({10}));
   Around.SetSwitch(1);
   e.RefreshPage();
   EXPECT_EQ(e.GetPageId(), 2);
@@ -334,7 +326,7 @@ TEST_F(EventTest, StartFacesThePlayerForTouchTriggersOnly) {
 TEST_F(EventTest, AnEmptyScriptNeverStarts) {
   MapEvent(1);
   Page(1).Trigger = 3;
-  Page(1).Script.Assign(Script({}));
+  Page(1).Script.Assign(CodeScript({}));
   TQorgEventItem e(1);
   Frame(e);
   e.Start();
@@ -381,7 +373,7 @@ TEST_F(EventTest, AParallelPageRunsItsScriptEachFrame) {
   constexpr int32_t counter = 5;
   MapEvent(1);
   Page(1).Trigger = 4;
-  Page(1).Script.Assign(::Script({{10220, 0, {0, counter, counter, 1, 0, 1}}}));
+  Page(1).Script.Assign(Script({{10220, 0, {0, counter, counter, 1, 0, 1}}}));
   TQorgEventItem& e = *Around.Map.Events->GetOrCreate(1);
   EXPECT_FALSE(e.Runner.IsRunning());
   Frame(e);
@@ -402,7 +394,7 @@ TEST_F(EventTest, AParallelPageThatErasesItsEventStopsAtTheErase) {
   MapEvent(1);
   Page(1).Trigger = 4;
   Page(1).Script.Assign(
-      ::Script({{ecEraseEventCode, 0, {}}, {10220, 0, {0, counter, counter, 1, 0, 1}}}));
+      Script({{ecEraseEventCode, 0, {}}, {10220, 0, {0, counter, counter, 1, 0, 1}}}));
   TQorgEventItem& e = *Around.Map.Events->GetOrCreate(1);
   Frame(e);
   EXPECT_FALSE(e.Active);
