@@ -10,6 +10,7 @@
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_Scripter.h"
+#include "support/RaisesError.h"
 #include "support/ScriptLines.h"
 
 #include <gtest/gtest.h>
@@ -445,12 +446,7 @@ TEST_F(BattleFlowTest, TheBackgroundIsTheTerrainsPanoramaOrElseTheBackdrop) {
 
   BattleSetup.TerrainId = 0;
   BattleSetup.BackdropName = "Nowhere";
-  try {
-    Scene->LoadBackdrop();
-    FAIL() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, CannotOpenFileText("Nowhere"));
-  }
+  EXPECT_TRUE(RaisesError([&] { Scene->LoadBackdrop(); }, CannotOpenFileText("Nowhere")));
 }
 
 TEST_F(BattleFlowTest, AMonsterThatIsNotPresentIsNotQueuedAndChoosesForNoOneElse) {

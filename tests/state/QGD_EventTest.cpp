@@ -15,6 +15,7 @@
 #include "support/FakeCharacterWorld.h"
 #include "support/FakeWindowHost.h"
 #include "support/HexBytes.h"
+#include "support/RaisesError.h"
 #include "support/ScriptLines.h"
 
 #include <gtest/gtest.h>
@@ -122,12 +123,8 @@ TEST_F(EventTest, ClearTakesPositionAndMapFromTheMapFile) {
   EXPECT_EQ(e.X, 4);
   EXPECT_EQ(e.Y, 9);
   EXPECT_EQ(e.GetPageId(), 1);
-  try {
-    TQorgEventItem missing(2);
-    FAIL() << "no error";
-  } catch (const Exception& ex) {
-    EXPECT_EQ(ex.Message, "Event script referenced an event that does not exist.");
-  }
+  EXPECT_TRUE(RaisesError([] { TQorgEventItem missing(2); },
+                          "Event script referenced an event that does not exist."));
 }
 
 TEST_F(EventTest, TheHighestPageWhoseConditionHoldsIsChosen) {

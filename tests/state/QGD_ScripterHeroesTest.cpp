@@ -3,6 +3,7 @@
 #include "data/ErrorMessage.h"
 #include "platform/Random.h"
 #include "state/QGD_Ship.h"
+#include "support/RaisesError.h"
 
 #include <climits>
 #include <set>
@@ -203,12 +204,11 @@ TEST_F(HeroCommandTest, NamesTitlesSpritesAndFaces) {
   EXPECT_EQ(QorgParty->SpriteIndex, 6);
   EXPECT_EQ(Hero(2).GetFaceName(), "Faces");
   EXPECT_EQ(Hero(2).GetFaceIndex(), 6);
-  try {
-    Run(Script({{10610, 0, {6}, "Nobody"}}));
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, LoadResString(SHeroNotFound));
-  }
+  EXPECT_TRUE(RaisesError(
+      [&] {
+        Run(Script({{10610, 0, {6}, "Nobody"}}));
+      },
+      LoadResString(SHeroNotFound)));
 }
 
 TEST_F(HeroCommandTest, VehicleSprites) {
@@ -251,12 +251,11 @@ TEST_F(HeroCommandTest, SystemGraphic) {
   EXPECT_EQ(System->GetSystemGraphicName(), "Classic");
   EXPECT_EQ(System->GetWallpaperMode(), 1);
   EXPECT_EQ(System->GetFontChoice(), 1);
-  try {
-    Run(Script({{10680, 0, {0, 0}, "Missing"}}));
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "Cannot open file \"Missing\".");
-  }
+  EXPECT_TRUE(RaisesError(
+      [&] {
+        Run(Script({{10680, 0, {0, 0}, "Missing"}}));
+      },
+      "Cannot open file \"Missing\"."));
 }
 
 } // namespace

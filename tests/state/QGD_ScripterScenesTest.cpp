@@ -6,6 +6,7 @@
 #include "state/QGD_Event.h"
 #include "state/QGD_Ship.h"
 #include "state/SceneServices.h"
+#include "support/RaisesError.h"
 
 namespace {
 
@@ -86,12 +87,11 @@ TEST_F(SceneCommandTest, BattleLineFormsFillTheSetUp) {
   EXPECT_TRUE(BattleSetup.CanLose);
   EXPECT_TRUE(BattleSetup.FirstStrike);
   // Eight parameters with a terrain backdrop read terrain 0, which does not exist.
-  try {
-    Run(Script({{10710, 0, {0, 1, 2, 0, 0, 0, 0, 0}}}));
-    ADD_FAILURE() << "no lookup message";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "Event script referenced terrain that does not exist.");
-  }
+  EXPECT_TRUE(RaisesError(
+      [&] {
+        Run(Script({{10710, 0, {0, 1, 2, 0, 0, 0, 0, 0}}}));
+      },
+      "Event script referenced terrain that does not exist."));
 }
 
 TEST_F(SceneCommandTest, BattleOutcomesBranch) {

@@ -4,6 +4,7 @@
 #include "platform/Random.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_Ship.h"
+#include "support/RaisesError.h"
 
 #include <climits>
 #include <set>
@@ -208,14 +209,13 @@ TEST_F(StateCommandTest, CharacterOperands) {
   EXPECT_EQ(std::vector<int32_t>({Var(1), Var(2), Var(3), Var(4), Var(5), Var(6), Var(7)}),
             std::vector<int32_t>({1, 4, 6, screenX, screenY, 9, 0}));
   // A common event's frame has no event of its own; no event 99 stands on the map.
-  for (int32_t code : {10005, 99}) {
-    try {
-      Run(Script({{10220, 0, {0, 1, 0, 0, 6, code, 3}}}));
-      ADD_FAILURE() << "no exception for " << code;
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, LoadResString(SEventNotFound));
-    }
-  }
+  for (int32_t code : {10005, 99})
+    EXPECT_TRUE(RaisesError(
+        [&] {
+          Run(Script({{10220, 0, {0, 1, 0, 0, 6, code, 3}}}));
+        },
+        LoadResString(SEventNotFound)))
+        << code;
 }
 
 TEST_F(StateCommandTest, MissingHeroesItemsAndMonstersRaiseTheirLookupMessages) {
@@ -230,23 +230,17 @@ TEST_F(StateCommandTest, MissingHeroesItemsAndMonstersRaiseTheirLookupMessages) 
       {Script({{10320, 0, {0, 0, 5, 0, 1}}}), SItemNotFound},
       {Script({{10320, 0, {1, 0, 0, 0, 1}}}), SItemNotFound},
   };
-  for (const Case& c : cases) {
-    try {
-      Run(c.Line);
-      ADD_FAILURE() << "no exception for " << c.Line.GetLine(0)->Code;
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, LoadResString(c.Message));
-    }
-  }
+  for (const Case& c : cases)
+    EXPECT_TRUE(RaisesError([&] { Run(c.Line); }, LoadResString(c.Message)))
+        << c.Line.GetLine(0)->Code;
 }
 
 TEST_F(StateCommandTest, MonsterOperands) {
-  try {
-    Run(Script({{10220, 0, {0, 1, 0, 0, 8, 0, 0}}}));
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, LoadResString(SMonsterNotFound));
-  }
+  EXPECT_TRUE(RaisesError(
+      [&] {
+        Run(Script({{10220, 0, {0, 1, 0, 0, 8, 0, 0}}}));
+      },
+      LoadResString(SMonsterNotFound)));
   TQorgMonsterItem& slime = *QorgMonster->GetOrCreate(1);
   slime.Setup(1);
   slime.HP = 7;
@@ -334,12 +328,7 @@ TEST_F(StateCommandTest, Timers) {
 
 TEST_F(StateCommandTest, AMissingStateObjectIsNamed) {
   QorgPartyInfo = nullptr;
-  try {
-    Run(Script({{10310, 0, {0, 0, 5}}}));
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "QorgPartyInfo is not installed.");
-  }
+  EXPECT_TRUE(RaisesMissingLink([&] { Run(Script({{10310, 0, {0, 0, 5}}})); }, "QorgPartyInfo"));
   QorgPartyInfo = Party; // the save data frees it
 }
 

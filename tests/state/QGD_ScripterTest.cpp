@@ -25,6 +25,7 @@
 #include "support/FakeWindowHost.h"
 #include "support/HeadlessFixture.h"
 #include "support/HexBytes.h"
+#include "support/RaisesError.h"
 #include "support/ScriptLines.h"
 #include "support/TempFolder.h"
 
@@ -468,12 +469,7 @@ TEST_F(QGD_ScripterTest, MissingTargetsRaiseLookupMessages) {
     SCOPED_TRACE(c.Name);
     TQorgScripter runner;
     runner.Start(0, Script({c.Line}));
-    try {
-      runner.ExecuteLine();
-      ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, LoadResString(c.Message));
-    }
+    EXPECT_TRUE(RaisesError([&] { runner.ExecuteLine(); }, LoadResString(c.Message)));
   }
 }
 
@@ -506,12 +502,7 @@ TEST_F(QGD_ScripterTest, AFrameWhoseEventIsGoneRaisesTheEventLookup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    try {
-      c.Run();
-      ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, LoadResString(SEventNotFound));
-    }
+    EXPECT_TRUE(RaisesError(c.Run, LoadResString(SEventNotFound)));
   }
 }
 
@@ -546,12 +537,7 @@ TEST_F(QGD_ScripterTest, MissingOwnersRaiseNamingTheirLink) {
     c.Remove();
     TQorgScripter runner;
     if (!c.Lines.empty()) runner.Start(1, Script(c.Lines));
-    try {
-      runner.UpdateForeground();
-      ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, c.Message);
-    }
+    EXPECT_TRUE(RaisesError([&] { runner.UpdateForeground(); }, c.Message));
     QorgMap = &Map;
     QorgCommonEvent = &CommonEvents;
     DBCommonEvent = &DbCommon;
@@ -566,12 +552,7 @@ TEST_F(QGD_ScripterTest, CallDepthLimit) {
   runner.Start(0, DbCommon.GetByID(1)->Script);
   while (runner.CallStack.GetCount() < 1001) ASSERT_TRUE(runner.ExecuteLine());
   EXPECT_EQ(runner.CallStack.GetCount(), 1001);
-  try {
-    runner.ExecuteLine();
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, "Event call stack overflow.");
-  }
+  EXPECT_TRUE(RaisesError([&] { runner.ExecuteLine(); }, "Event call stack overflow."));
   EXPECT_EQ(runner.CallStack.GetCount(), 1001);
 }
 
