@@ -58,23 +58,17 @@ protected:
   // A battle test of the troop in battle condition 0 on the game, with the keys and options.
   TProgramResult BattleTest(const std::string& game, int troop, const std::string& keys,
                             const std::vector<std::string>& options, int condition = 0) {
-    std::vector<std::string> args{FixtureGameFolder(game), "--fast", "--input",
-                                  Work.Write("keys.txt", keys)};
-    args.insert(args.end(), options.begin(), options.end());
-    args.insert(args.end(), {"--", "BattleTest", "", "Window", std::to_string(troop), "0",
-                             std::to_string(condition), "0"});
-    return Replay(args);
+    return Replay(
+        FixtureGameFolder(game), keys, options,
+        {"BattleTest", "", "Window", std::to_string(troop), "0", std::to_string(condition), "0"});
   }
   // In test play: New Game, one step from the start onto a trap, Fight when its battle's party
   // command opens, then the more keys.
   TProgramResult FieldBattle(const char* step, const std::string& more,
                              const std::vector<std::string>& options) {
-    std::vector<std::string> args{FixtureGameFolder("battle2"), "--fast", "--input",
-                                  Work.Write("keys.txt", Keys(std::string("220 RETURN 400 ") +
-                                                              step + " 600 RETURN " + more))};
-    args.insert(args.end(), options.begin(), options.end());
-    args.insert(args.end(), {"--", "TestPlay", "", "Window"});
-    return Replay(args);
+    return Replay(FixtureGameFolder("battle2"),
+                  Keys(std::string("220 RETURN 400 ") + step + " 600 RETURN " + more), options,
+                  {"TestPlay", "", "Window"});
   }
   // The variables of a save as numbers, variable 1 first.
   std::vector<int32_t> SavedVariables(const std::string& game, const std::string& save) {

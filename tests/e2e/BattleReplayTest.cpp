@@ -2,12 +2,9 @@
 // troop page ends the battle, a battle won when the troop's page kills it, an encounter on the
 // demo's meadow, and what the ends leave in the game state.
 #include "molven-data/Json.h"
-#include "platform/PlatformFiles.h"
-#include "support/DataTool.h"
 #include "support/GameStateFixture.h"
 #include "support/Golden.h"
-#include "support/RunProgram.h"
-#include "support/TempFolder.h"
+#include "support/Replay.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +13,17 @@ namespace {
 // New Game at frame 220; the ambush starts its battle on the first field frame.
 constexpr const char* NewGameKeys = "220 RETURN down\n222 RETURN up\n";
 
-class BattleReplayTest : public ::testing::Test {
+class BattleReplayTest : public TReplayTest {
 protected:
+  using TReplayTest::Replay;
+  // The key script played on the battle fixture.
   TProgramResult Replay(const std::string& keys, const std::vector<std::string>& options,
                         const std::vector<std::string>& player) {
-    std::vector<std::string> args{FixtureGameFolder("battle"), "--fast", "--input",
-                                  Work.Write("keys.txt", keys)};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back("--");
-    args.insert(args.end(), player.begin(), player.end());
-    return RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
-  }
-  std::string Shot(const std::string& name) { return Work.Path() + name + ".png"; }
-  std::string ShotAt(int frame, const std::string& name) {
-    return std::to_string(frame) + ":" + Shot(name);
+    return Replay(FixtureGameFolder("battle"), keys, options, player);
   }
   // The scene, the switches and the party's counters, gold and items of a save the replay wrote.
   std::string SavedSceneSwitchesAndCounters(const std::string& save) {
-    setenv("MOLVEN_GAME_DIR", FixtureGameFolder("battle").c_str(), 1);
-    const int status = RunDataTool(Work, "dump '" + save + "'");
-    unsetenv("MOLVEN_GAME_DIR");
-    EXPECT_EQ(status, 0) << ReadWholeFile(Work.Path() + "err");
-    const TJsonValue dump = ParseJson(ReadWholeFile(Work.Path() + "out"));
+    const TJsonValue dump = DumpSave(FixtureGameFolder("battle"), save);
     TJsonValue picked = TJsonValue::Object();
     const TJsonValue& system = *dump.Find("QorgSystem");
     picked.Add("Scene", *system.Find("Scene"));
@@ -48,8 +34,6 @@ protected:
       picked.Add(field, *party.Find(field));
     return WriteJson(picked);
   }
-  TTempFolder Work;
-  TTempFolder Config;
 };
 
 } // namespace
@@ -72,32 +56,16 @@ TEST_F(BattleReplayTest, AnEncounterOnTheDemosMeadowOpensTheBattle) {
                            "400 RIGHT down\n600 RIGHT up\n620 RIGHT down\n800 RIGHT up\n"
                            "810 DOWN down\n900 DOWN up\n";
   const std::string before = Work.Path() + "before.qsd", battle = Work.Path() + "battle.qsd";
-  std::vector<std::string> args{std::string(MOLVEN_BINARY_DIR) + "/demo/",
-                                "--fast",
-                                "--input",
-                                Work.Write("keys.txt", keys),
-                                "--frames",
-                                "1000",
-                                "--save",
-                                "850:" + before,
-                                "--save",
-                                "990:" + battle,
-                                "--",
-                                "",
-                                "",
-                                "Window"};
   TProgramResult result =
-      RunProgram("tools/molven-replay", args, {"XDG_CONFIG_HOME=" + Config.Path()});
+      Replay(DemoGameFolder(), keys,
+             {"--frames", "1000", "--save", "850:" + before, "--save", "990:" + battle},
+             {"", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
-  setenv("MOLVEN_GAME_DIR", (std::string(MOLVEN_BINARY_DIR) + "/demo/").c_str(), 1);
   const auto scene = [&](const std::string& save) {
-    EXPECT_EQ(RunDataTool(Work, "dump '" + save + "'"), 0);
-    const TJsonValue dump = ParseJson(ReadWholeFile(Work.Path() + "out"));
-    return dump.Find("QorgSystem")->Find("Scene")->Text;
+    return DumpSave(DemoGameFolder(), save).Find("QorgSystem")->Find("Scene")->Text;
   };
   EXPECT_EQ(scene(before), "00") << "still walking";
   EXPECT_EQ(scene(battle), "02") << "the battle scene";
-  unsetenv("MOLVEN_GAME_DIR");
 }
 
 TEST_F(BattleReplayTest, ATroopKilledByItsOwnPageIsWonWithItsSpoilsAndTheFieldGoesOn) {
@@ -115,10 +83,10 @@ TEST_F(BattleReplayTest, ATroopKilledByItsOwnPageIsWonWithItsSpoilsAndTheFieldGo
                                  {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
-  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryWon.png", Shot("won")));
-  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryExp.png", Shot("exp")));
-  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryGem.png", Shot("gem")));
-  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryField.png", Shot("field")));
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryWon.png", ShotPath("won")));
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryExp.png", ShotPath("exp")));
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryGem.png", ShotPath("gem")));
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryField.png", ShotPath("field")));
   // Two battles, one won; 5 + 7 gold and the bat's gem (the slime's potion never drops at a
   // chance of 0); the event after the battle turned switch 2 on.
   EXPECT_TRUE(MatchesGoldenText("BattleReplayVictory.json", SavedSceneSwitchesAndCounters(save)));
@@ -149,7 +117,7 @@ TEST_F(BattleReplayTest, ABattleTestEndsTheProgramWhenItsBattleEnds) {
     const bool ended = result.Out.find("frames 1000\n") == std::string::npos;
     EXPECT_EQ(ended, c.Golden == nullptr || !c.Keys.empty()) << result.Out;
     if (c.Golden != nullptr) {
-      EXPECT_TRUE(MatchesGoldenShot(c.Golden, Shot("start")));
+      EXPECT_TRUE(MatchesGoldenShot(c.Golden, ShotPath("start")));
     }
   }
 }
