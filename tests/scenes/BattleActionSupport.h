@@ -13,9 +13,7 @@
 #include "data/QD_Skill.h"
 #include "data/QD_Status.h"
 #include "platform/Random.h"
-#include "scenes/QS_Battle.h"
-#include "scenes/SceneTestSupport.h"
-#include "state/GraphicsLinks.h"
+#include "scenes/BattleSceneSupport.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
@@ -43,19 +41,14 @@ inline void SetEntry(TIdByteSet& set, int32_t id, uint8_t value, uint8_t fill = 
   set.Bytes[static_cast<size_t>(id - 1)] = value;
 }
 
-class TBattleActionTest : public TSceneTest {
+class TBattleActionTest : public TBattleSceneBase {
 protected:
   void SetUp() override {
     TSceneTest::SetUp();
-    PartyView = &View;
     BuildDatabase();
     QorgPlayer->ResetHeroes();
     QorgPartyInfo->AddMember(2);
-    QorgSystem->Scene = scBattle;
-    BattleSetup = TBattleSetup();
-    BattleSetup.TroopId = 1;
-    Scene = std::make_unique<TQorBattleScene>();
-    QorBattleScene = Scene.get();
+    InstallBattle(1);
     QorgMonster->SetupBattle(1);
     for (int i = 0; i < 2; ++i) {
       Hero(i).HP = 500;
@@ -64,29 +57,12 @@ protected:
     }
     RandSeed(1);
   }
-  void TearDown() override {
-    Headless->SetFrameHook(nullptr);
-    QorBattleScene = nullptr;
-    Scene.reset();
-    PartyView = nullptr;
-    BattleSetup = TBattleSetup();
-    TSceneTest::TearDown();
-  }
 
-  static TQorgPlayerItem& Hero(int index) { return *QorgPartyInfo->GetMember(index); }
   static TQorgMonsterItem& Monster(int index) { return *QorgMonster->GetItem(index); }
   static TQorStatusItem& Condition(int32_t id) { return *DBStatus->GetByID(id); }
   static TQorSkillItem& Skill(int32_t id) { return *DBSkill->GetByID(id); }
   static TQorItemItem& Item(int32_t id) { return *DBItem->GetByID(id); }
   static TQorMonsterItem& MonsterRecord(int32_t id) { return *DBMonster->GetByID(id); }
-  // A flat curve: the stat is the same at every level.
-  static void SetHeroStat(int32_t heroId, int kind, int32_t value) {
-    for (int level = 1; level <= MaxStatLevel; ++level)
-      DBPlayer->GetByID(heroId)->SetStatAtLevel(kind, level, value);
-  }
-
-  std::unique_ptr<TQorBattleScene> Scene;
-  TGamePartyView View;
 
 private:
   static void BuildDatabase() {

@@ -4,8 +4,7 @@
 #include "data/QD_Battle.h"
 #include "data/QD_Player.h"
 #include "data/QD_Status.h"
-#include "scenes/SceneTestSupport.h"
-#include "state/GraphicsLinks.h"
+#include "scenes/BattleSceneSupport.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
@@ -32,30 +31,17 @@ struct TColumns {
 
 // The battle fixture (Ann and Bo, a slime and a bat) with the battle scene current and the
 // troop and the heroes placed; the grassland backdrop under every window drawn.
-class BattleWindowsTest : public TSceneTest {
+class BattleWindowsTest : public TBattleSceneBase {
 protected:
   void SetUp() override {
     TSceneTest::SetUp();
     OpenFixtureGame("battle");
-    PartyView = &View;
-    QorgSystem->Scene = scBattle;
-    BattleSetup = TBattleSetup();
-    BattleSetup.TroopId = SlimeAndBatTroop;
+    InstallBattle(SlimeAndBatTroop);
     BattleSetup.BackdropName = "Grassland";
-    Scene = std::make_unique<TQorBattleScene>();
-    QorBattleScene = Scene.get();
     AddConditions();
     AddCommands();
     UseLayout(blPartyCommand, false, false);
   }
-  void TearDown() override {
-    QorBattleScene = nullptr;
-    Scene.reset();
-    PartyView = nullptr;
-    BattleSetup = TBattleSetup();
-    TSceneTest::TearDown();
-  }
-
   // The battle settings, and the window host answering from them as the game's own host does.
   void UseLayout(int32_t layout, bool small, bool translucent) {
     TQorBattle& settings = *DBBattle;
@@ -109,14 +95,6 @@ protected:
       }
     return found;
   }
-  static TQorgPlayerItem& Hero(int index) { return *QorgPartyInfo->GetMember(index); }
-  static void SetFlatStat(int32_t heroId, int kind, int32_t value) {
-    for (int level = 1; level <= MaxStatLevel; ++level)
-      DBPlayer->GetByID(heroId)->SetStatAtLevel(kind, level, value);
-  }
-
-  TGamePartyView View;
-  std::unique_ptr<TQorBattleScene> Scene;
 
 private:
   static void AddConditions() {
@@ -226,8 +204,8 @@ TEST_F(BattleWindowsTest, AHeroWhoJoinsGetsHisRowAtTheNextRedraw) {
 
 TEST_F(BattleWindowsTest, TheFacesLayoutEndsEveryHPAndSPNumberAtTheSamePlace) {
   // A maximum of 1 keeps both bars full whatever the figures, so only the digits differ.
-  SetFlatStat(1, StatMaxHP, 1);
-  SetFlatStat(1, StatMaxSP, 1);
+  SetHeroStat(1, StatMaxHP, 1);
+  SetHeroStat(1, StatMaxSP, 1);
   UseLayout(blFaces, false, false);
   TQorBattleStatusWindow& window = OpenStatus();
   const int hpY = window.Y + window.TextTop + window.TextRowHeight;
@@ -265,9 +243,9 @@ TEST_F(BattleWindowsTest, AHeroWithoutSPHasAnEmptySPBar) {
   UseLayout(blFaces, false, false);
   TQorBattleStatusWindow& window = OpenStatus();
   Hero(0).SP = 7;
-  SetFlatStat(1, StatMaxSP, 999); // 7 of 999 fills no pixel
+  SetHeroStat(1, StatMaxSP, 999); // 7 of 999 fills no pixel
   const TPicture emptyBar = Paint(window);
-  SetFlatStat(1, StatMaxSP, 0);
+  SetHeroStat(1, StatMaxSP, 0);
   ASSERT_EQ(Hero(0).GetMaxSP(), 0);
   EXPECT_TRUE(Paint(window) == emptyBar);
 }
