@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,37 +28,55 @@ constexpr int NewGameFrame = 220;
 
 class DemoReplayTest : public TReplayTest {
 protected:
-  void SetUp() override { CopyGameFolder(std::string(MOLVEN_BINARY_DIR) + "/demo/", Game); }
+  void SetUp() override { CopyGameFolder(DemoGameFolder(), Game); }
 
-  // The keys played on the copy of the demo; each named shot is compared with the golden
-  // picture of its name.
-  TProgramResult Play(const TPlayScript& keys, const std::vector<std::string>& options = {},
+  // The keys played on the copy of the demo, with the saves asked for by SaveAt; each named shot
+  // is compared with the golden picture of its name.
+  TProgramResult Play(const TPlayScript& keys, std::vector<std::string> options = {},
                       const std::vector<std::string>& player = {"", "", "Window"}) {
+    options.insert(options.end(), Saves.begin(), Saves.end());
     TProgramResult result = Replay(Game.Path(), keys, options, player);
     for (const auto& [name, frame] : keys.Shots)
       EXPECT_TRUE(MatchesGoldenShot(name + ".png", ShotPath(name))) << "frame " << frame;
     return result;
   }
+  // The save the replay writes after the frame, named for the test; its path.
+  std::string SaveAt(int frame, const std::string& name) {
+    const std::string path = Work.Path() + name + ".qsd";
+    Saves.insert(Saves.end(), {"--save", std::to_string(frame) + ":" + path});
+    return path;
+  }
   TJsonValue Dump(const std::string& save) { return DumpSave(Game.Path(), save); }
+  // The fields of a record that it has, added to the picked object.
+  static void AddFields(TJsonValue& picked, const TJsonValue& record,
+                        std::initializer_list<const char*> fields) {
+    for (const char* field : fields)
+      if (const TJsonValue* value = record.Find(field)) picked.Add(field, *value);
+  }
+  // The fields of each hero of a dump, in id order.
+  static TJsonValue HeroFields(const TJsonValue& dump, std::initializer_list<const char*> fields) {
+    TJsonValue heroes = TJsonValue::Array();
+    for (const TJsonValue& hero : dump.Find("QorgPlayer")->Items) {
+      TJsonValue picked = TJsonValue::Object();
+      AddFields(picked, hero, fields);
+      heroes.Items.push_back(picked);
+    }
+    return heroes;
+  }
   // What a play-through changes: the party's members, gold and items, the heroes' names, levels
   // and HP, the switches and the variables.
   static std::string Progress(const TJsonValue& dump) {
     TJsonValue picked = TJsonValue::Object();
-    const TJsonValue& party = *dump.Find("QorgPartyInfo");
-    for (const char* field : {"MemberIds", "InventoryIds", "InventoryCounts", "Gold"})
-      if (const TJsonValue* value = party.Find(field)) picked.Add(field, *value);
-    TJsonValue heroes = TJsonValue::Array();
-    for (const TJsonValue& hero : dump.Find("QorgPlayer")->Items) {
-      TJsonValue h = TJsonValue::Object();
-      for (const char* field : {"ID", "Name", "Level", "HP", "SP"})
-        if (const TJsonValue* value = hero.Find(field)) h.Add(field, *value);
-      heroes.Items.push_back(h);
-    }
-    picked.Add("Heroes", heroes);
-    const TJsonValue& system = *dump.Find("QorgSystem");
-    for (const char* field : {"Switches", "Variables"})
-      if (const TJsonValue* value = system.Find(field)) picked.Add(field, *value);
+    AddFields(picked, *dump.Find("QorgPartyInfo"),
+              {"MemberIds", "InventoryIds", "InventoryCounts", "Gold"});
+    picked.Add("Heroes", HeroFields(dump, {"ID", "Name", "Level", "HP", "SP"}));
+    AddFields(picked, *dump.Find("QorgSystem"), {"Switches", "Variables"});
     return WriteJson(picked);
+  }
+  // A save taken in the battle scene, on the map.
+  static void ExpectInBattleOn(const TJsonValue& dump, int mapId) {
+    EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "02");
+    EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, mapId);
   }
 
   // Ctrl pressed or let go: in test play it walks through whatever is in the way and keeps
@@ -65,6 +84,56 @@ protected:
   static void Control(TPlayScript& keys, const char* downOrUp) {
     keys.Lines += std::to_string(keys.Frame) + " CONTROL " + downOrUp + "\n";
     keys.Frame += 2;
+  }
+  // The keys at the frame choose New Game; the town is on the screen when they are done.
+  static TPlayScript NewGame(int frame = NewGameFrame) {
+    TPlayScript keys(frame);
+    keys.Tap("RETURN", 170);
+    return keys;
+  }
+  // The decision key again and again, each tap waiting its frames: lines closed, or in battle
+  // Fight and Attack for each hero whose turn comes.
+  static void TapDecision(TPlayScript& keys, int taps, int wait) {
+    for (int tap = 0; tap < taps; ++tap) keys.Tap("RETURN", wait);
+  }
+  // From the start: the chest by the pond opened, its needle's line still showing.
+  static void OpenThePondChest(TPlayScript& keys) {
+    keys.Walk("LEFT", 9);
+    keys.Walk("DOWN", 1);
+    keys.Walk("LEFT", 2);
+    TapDecision(keys, 2, 60);
+  }
+  // In the menu on Quit: yes, and back on the title Continue, the save list open on its slot.
+  static void QuitAndOpenTheLoadList(TPlayScript& keys) {
+    keys.Tap("RETURN");
+    keys.Tap("RETURN", 120);
+    keys.Move("DOWN");
+    keys.Tap("RETURN", 60);
+  }
+  // In the Old Cave below the water: up to the boat and aboard it, one tile over the water.
+  static void SailTheCavesWater(TPlayScript& keys) {
+    keys.Walk("UP", 6);
+    keys.Walk("LEFT", 1);
+    Control(keys, "up");
+    keys.Walk("UP", 1);
+    keys.Tap("RETURN");
+    keys.Walk("UP", 1);
+  }
+  // Off the boat onto the north bank and down the stairs into the depths the generator lays out.
+  static void GoDownIntoTheDepths(TPlayScript& keys) {
+    keys.Tap("RETURN");
+    Control(keys, "down");
+    keys.Walk("UP", 1);
+    keys.Walk("LEFT", 1);
+    keys.Walk("UP", 1);
+    keys.Wait(60);
+  }
+  // Below the depths' door: up through it, back into the cave.
+  static void ClimbOutOfTheDepths(TPlayScript& keys) {
+    Control(keys, "up");
+    keys.Walk("UP", 2);
+    keys.Tap("RETURN", 40);
+    keys.Tap("RETURN", 80);
   }
   // Slot 1 holds the golden progress, the same as the state at the save and after the load.
   void ExpectSlotSavedAndLoaded(const std::string& golden, const std::string& saved,
@@ -77,13 +146,13 @@ protected:
   }
 
   TTempFolder Game;
+  std::vector<std::string> Saves;
 };
 
 } // namespace
 
 TEST_F(DemoReplayTest, TheTownsPeopleTheShopTheInnAndTheChest) {
-  TPlayScript keys(NewGameFrame);
-  keys.Tap("RETURN", 170);
+  TPlayScript keys = NewGame();
   // The elder, below the road: his face, the question and the choice it leads to.
   keys.Walk("LEFT", 5);
   keys.Walk("DOWN", 1);
@@ -135,8 +204,8 @@ TEST_F(DemoReplayTest, TheTownsPeopleTheShopTheInnAndTheChest) {
   keys.Shot("DemoChestOpened");
   keys.Tap("RETURN", 60);
   keys.Tap("RETURN", 40);
-  const std::string state = Work.Path() + "state.qsd";
-  TProgramResult result = Play(keys, {"--save", std::to_string(keys.Frame) + ":" + state});
+  const std::string state = SaveAt(keys.Frame, "state");
+  TProgramResult result = Play(keys);
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   // 100 G from the elder, 50 from the chest, less a Potion and a night: the seer's Ether, the
@@ -146,8 +215,7 @@ TEST_F(DemoReplayTest, TheTownsPeopleTheShopTheInnAndTheChest) {
 }
 
 TEST_F(DemoReplayTest, TheWellsMapAndTheGuardWhoJoins) {
-  TPlayScript keys(NewGameFrame);
-  keys.Tap("RETURN", 170);
+  TPlayScript keys = NewGame();
   // The well below the road: the screen darkens and shakes, and a picture of the map shows.
   keys.Walk("LEFT", 1);
   keys.Walk("DOWN", 1);
@@ -165,8 +233,8 @@ TEST_F(DemoReplayTest, TheWellsMapAndTheGuardWhoJoins) {
   keys.Tap("RETURN", 120);
   keys.Tap("ESCAPE", 40);
   keys.Shot("DemoMenuFourMembers");
-  const std::string state = Work.Path() + "state.qsd";
-  TProgramResult result = Play(keys, {"--save", std::to_string(keys.Frame) + ":" + state});
+  const std::string state = SaveAt(keys.Frame, "state");
+  TProgramResult result = Play(keys);
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   // Bram in the party, the well looked into once, the guard's switch on; the well's map adds
@@ -180,14 +248,9 @@ TEST_F(DemoReplayTest, TheWellsMapAndTheGuardWhoJoins) {
 }
 
 TEST_F(DemoReplayTest, TheMenusItemsSkillsEquipmentSaveAndStatus) {
-  TPlayScript keys(NewGameFrame);
-  keys.Tap("RETURN", 170);
+  TPlayScript keys = NewGame();
   // The chest by the pond: Potions, and a needle in its lock that costs Ari 15 HP.
-  keys.Walk("LEFT", 9);
-  keys.Walk("DOWN", 1);
-  keys.Walk("LEFT", 2);
-  keys.Tap("RETURN", 60);
-  keys.Tap("RETURN", 60);
+  OpenThePondChest(keys);
   keys.Shot("DemoChestNeedle");
   keys.Tap("RETURN");
   // Items: a Potion on Ari, 45 to 60 HP.
@@ -231,14 +294,9 @@ TEST_F(DemoReplayTest, TheMenusItemsSkillsEquipmentSaveAndStatus) {
 }
 
 TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
-  TPlayScript keys(NewGameFrame);
-  keys.Tap("RETURN", 170);
+  TPlayScript keys = NewGame();
   // The chest by the pond, then up the lane into the wall with the house's door.
-  keys.Walk("LEFT", 9);
-  keys.Walk("DOWN", 1);
-  keys.Walk("LEFT", 2);
-  keys.Tap("RETURN", 60);
-  keys.Tap("RETURN", 60);
+  OpenThePondChest(keys);
   keys.Tap("RETURN");
   keys.Walk("RIGHT", 1);
   keys.Walk("UP", 6);
@@ -270,7 +328,7 @@ TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
   keys.Tap("RETURN", 80);
   keys.Shot("DemoDiarySlots");
   keys.Tap("RETURN", 80);
-  const int savedAt = keys.Frame;
+  const std::string saved = SaveAt(keys.Frame, "saved");
   // The menu: the party's order Mira, Kai, Sol; then Quit, and yes.
   keys.Tap("ESCAPE", 40);
   keys.Move("DOWN", 6);
@@ -284,14 +342,11 @@ TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
   keys.Tap("RETURN");
   keys.Shot("DemoMenuOrdered");
   keys.Move("DOWN", 2);
-  keys.Tap("RETURN");
-  keys.Tap("RETURN", 120);
   // Continue: the list opens on the diary's slot, which puts the party back in the house.
-  keys.Move("DOWN");
-  keys.Tap("RETURN", 60);
+  QuitAndOpenTheLoadList(keys);
   keys.Shot("DemoLoadList");
   keys.Tap("RETURN", 120);
-  const int loadedAt = keys.Frame;
+  const std::string loaded = SaveAt(keys.Frame, "loaded");
   // Out of the house and through the gate to the meadows.
   keys.Walk("LEFT", 3);
   keys.Walk("DOWN", 3);
@@ -301,9 +356,7 @@ TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
   keys.Walk("RIGHT", 20);
   keys.Wait(60);
   keys.Shot("DemoMeadows");
-  const std::string saved = Work.Path() + "saved.qsd", loaded = Work.Path() + "loaded.qsd";
-  TProgramResult result = Play(keys, {"--save", std::to_string(savedAt) + ":" + saved, "--save",
-                                      std::to_string(loadedAt) + ":" + loaded});
+  TProgramResult result = Play(keys);
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   // The slot holds Kai, the chest's Potions and gold and its switch; what the load gives back is
@@ -314,8 +367,7 @@ TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
 TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   // In test play Ctrl keeps encounters away (and walks through whatever is in the way), so the
   // walk to the cave meets no battle; it is let go for the steps that must be blocked.
-  TPlayScript keys(80);
-  keys.Tap("RETURN", 170);
+  TPlayScript keys = NewGame(80);
   Control(keys, "down");
   keys.Walk("RIGHT", 11);
   keys.Wait(60);
@@ -336,27 +388,14 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Walk("UP", 8);
   keys.Wait(60);
   keys.Shot("DemoCave");
-  keys.Walk("UP", 6);
-  keys.Walk("LEFT", 1);
-  Control(keys, "up");
-  // Facing the boat: aboard, one tile over the water, and off onto the north bank.
-  keys.Walk("UP", 1);
-  keys.Tap("RETURN");
-  keys.Walk("UP", 1);
-  const int sailingAt = keys.Frame;
+  // Aboard the boat, one tile over the water; off onto the north bank, down into the depths and
+  // back up through their door.
+  SailTheCavesWater(keys);
+  const std::string sailing = SaveAt(keys.Frame, "sailing");
   keys.Shot("DemoBoat");
-  keys.Tap("RETURN");
-  // Down the stairs into the depths the generator lays out, and back up through its door.
-  Control(keys, "down");
-  keys.Walk("UP", 1);
-  keys.Walk("LEFT", 1);
-  keys.Walk("UP", 1);
-  keys.Wait(60);
+  GoDownIntoTheDepths(keys);
   keys.Shot("DemoDepths");
-  Control(keys, "up");
-  keys.Walk("UP", 2);
-  keys.Tap("RETURN", 40);
-  keys.Tap("RETURN", 80);
+  ClimbOutOfTheDepths(keys);
   // To the chasm beside the chest, and in.
   Control(keys, "down");
   keys.Walk("RIGHT", 1);
@@ -374,9 +413,7 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Shot("DemoGameOver");
   keys.Tap("RETURN", 150);
   keys.Shot("DemoTitleAgain");
-  const std::string sailing = Work.Path() + "sailing.qsd";
-  TProgramResult result =
-      Play(keys, {"--save", std::to_string(sailingAt) + ":" + sailing}, {"TestPlay", "", "Window"});
+  TProgramResult result = Play(keys, {}, {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   // On the water the party is in the boat (vehicle kind 1), and the boat is where the party is.
@@ -426,11 +463,9 @@ TEST_F(DemoReplayTest, ABattleTestFieldsTheTestPartyAtItsLevelsWithItsEquipmentA
   TPlayScript keys(60);
   keys.Wait(190);
   keys.Shot("DemoBattleTestOpens");
-  const int openAt = keys.Frame;
-  for (int tap = 0; tap < 200; ++tap) keys.Tap("RETURN", 20);
-  const std::string state = Work.Path() + "battle.qsd";
-  TProgramResult result = Play(keys, {"--stats", "--save", std::to_string(openAt) + ":" + state},
-                               {"BattleTest", "", "Window", "3", "0", "0", "0"});
+  const std::string state = SaveAt(keys.Frame, "battle");
+  TapDecision(keys, 200, 20);
+  TProgramResult result = Play(keys, {"--stats"}, {"BattleTest", "", "Window", "3", "0", "0", "0"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   int frames = 0;
@@ -441,53 +476,42 @@ TEST_F(DemoReplayTest, ABattleTestFieldsTheTestPartyAtItsLevelsWithItsEquipmentA
   const TJsonValue dump = Dump(state);
   TJsonValue picked = TJsonValue::Object();
   picked.Add("Scene", *dump.Find("QorgSystem")->Find("Scene"));
-  const TJsonValue& party = *dump.Find("QorgPartyInfo");
-  for (const char* field : {"MemberIds", "InventoryIds", "InventoryCounts"})
-    picked.Add(field, *party.Find(field));
-  TJsonValue heroes = TJsonValue::Array();
-  for (const TJsonValue& hero : dump.Find("QorgPlayer")->Items) {
-    TJsonValue h = TJsonValue::Object();
-    for (const char* field : {"ID", "Level", "HP", "SP", "Equipment"})
-      h.Add(field, *hero.Find(field));
-    heroes.Items.push_back(h);
-  }
-  picked.Add("Heroes", heroes);
+  AddFields(picked, *dump.Find("QorgPartyInfo"), {"MemberIds", "InventoryIds", "InventoryCounts"});
+  picked.Add("Heroes", HeroFields(dump, {"ID", "Level", "HP", "SP", "Equipment"}));
   EXPECT_TRUE(MatchesGoldenText("DemoBattleTestParty.json", WriteJson(picked)));
 }
 
 TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   // In test play, with Ctrl held on the long walks so that no encounter comes between.
-  TPlayScript keys(80);
+  TPlayScript keys = NewGame(80);
   // A save on each map and in the battle, for the music that plays there.
-  std::vector<std::pair<std::string, int>> places;
-  auto place = [&](const char* name) { places.emplace_back(name, keys.Frame); };
-  keys.Tap("RETURN", 170);
-  place("town");
+  std::vector<std::pair<std::string, std::string>> places; // name and save
+  auto place = [&](const char* name, int frame) {
+    places.emplace_back(name, SaveAt(frame, name));
+    return places.back().second;
+  };
+  place("town", keys.Frame);
   // The elder's errand taken, with his 100 G; into the scribe's house and its diary's slot 1.
   keys.Walk("LEFT", 5);
   keys.Walk("DOWN", 1);
-  for (int line = 0; line < 4; ++line) keys.Tap("RETURN", 60);
+  TapDecision(keys, 4, 60);
   keys.Walk("LEFT", 4);
   keys.Walk("UP", 5);
   keys.Wait(80);
-  place("house");
+  place("house", keys.Frame);
   keys.Walk("UP", 2);
   keys.Walk("RIGHT", 3);
   keys.Walk("UP", 1);
   keys.Tap("RETURN", 60);
-  keys.Tap("RETURN", 80);
-  keys.Tap("RETURN", 80);
-  const int savedAt = keys.Frame;
+  TapDecision(keys, 2, 80);
+  const std::string saved = SaveAt(keys.Frame, "saved");
   // Quit from the menu's last command, and Continue from the diary's slot.
   keys.Tap("ESCAPE", 40);
   keys.Move("DOWN", 8);
   keys.Shot("DemoMenuQuit");
-  keys.Tap("RETURN");
+  QuitAndOpenTheLoadList(keys);
   keys.Tap("RETURN", 120);
-  keys.Move("DOWN");
-  keys.Tap("RETURN", 60);
-  keys.Tap("RETURN", 120);
-  const int loadedAt = keys.Frame;
+  const std::string loaded = SaveAt(keys.Frame, "loaded");
   // Out of the house, through the gate, across the meadows and into the Old Cave.
   keys.Walk("LEFT", 3);
   keys.Walk("DOWN", 3);
@@ -496,26 +520,16 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Walk("DOWN", 4);
   keys.Walk("RIGHT", 20);
   keys.Wait(60);
-  place("meadows");
+  place("meadows", keys.Frame);
   keys.Walk("RIGHT", 26);
   keys.Walk("UP", 8);
   keys.Wait(60);
-  place("cave");
+  place("cave", keys.Frame);
   // The boat over the water, and the stairs down into the depths.
-  keys.Walk("UP", 6);
-  keys.Walk("LEFT", 1);
-  Control(keys, "up");
-  keys.Walk("UP", 1);
-  keys.Tap("RETURN");
-  keys.Walk("UP", 1);
-  places.emplace_back("boat", keys.Frame - 6); // on the water, before the key that leaves it
-  keys.Tap("RETURN");
-  Control(keys, "down");
-  keys.Walk("UP", 1);
-  keys.Walk("LEFT", 1);
-  keys.Walk("UP", 1);
-  keys.Wait(60);
-  place("depths");
+  SailTheCavesWater(keys);
+  place("boat", keys.Frame - 6); // on the water, before the key that leaves it
+  GoDownIntoTheDepths(keys);
+  place("depths", keys.Frame);
   // Across the depths to the stone heart, facing it; touched, it wakes the golem, whose troop
   // speaks as its battle opens.
   keys.Walk("RIGHT", 20);
@@ -528,34 +542,28 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Shot("DemoGolemRises");
   keys.Tap("RETURN", 200);
   keys.Shot("DemoGolemBattle");
-  const int battleAt = keys.Frame;
-  place("battle");
+  const std::string battle = place("battle", keys.Frame);
   // Fight, and Attack from each hero in turn until the golem falls; at half its life its second
   // page cracks it and leaves it weak.
-  for (int tap = 0; tap < 135; ++tap) {
-    if (tap == 74) keys.Shots["DemoGolemCracks"] = keys.Frame - 2;
-    keys.Tap("RETURN", 20);
-  }
+  TapDecision(keys, 74, 20);
+  keys.Shots["DemoGolemCracks"] = keys.Frame - 2;
+  TapDecision(keys, 61, 20);
   keys.Wait(100);
   keys.Shot("DemoGolemVictory");
   keys.Wait(60);
-  for (int line = 0; line < 3; ++line) keys.Tap("RETURN", 80);
+  TapDecision(keys, 3, 80);
   // Back in the depths the heart's script goes on: the golem's dust, 200 G and the word for
   // the elder.
   keys.Wait(70);
   keys.Shot("DemoGolemDust");
-  keys.Tap("RETURN", 80);
-  keys.Tap("RETURN", 80);
-  const int wonAt = keys.Frame;
+  TapDecision(keys, 2, 80);
+  const std::string won = SaveAt(keys.Frame, "won");
   // Up through the depths' door, out of the cave, over the meadows to the town and its elder,
   // who tells the end and returns to the title.
   Control(keys, "down");
   keys.Walk("LEFT", 20);
   keys.Walk("UP", 9);
-  Control(keys, "up");
-  keys.Walk("UP", 2);
-  keys.Tap("RETURN", 40);
-  keys.Tap("RETURN", 80);
+  ClimbOutOfTheDepths(keys);
   Control(keys, "down");
   keys.Walk("DOWN", 10);
   keys.Walk("RIGHT", 2);
@@ -573,25 +581,14 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Shot("DemoJourneyEnd");
   keys.Tap("RETURN", 150);
   keys.Shot("DemoJourneyTitle");
-  const std::string saved = Work.Path() + "saved.qsd", loaded = Work.Path() + "loaded.qsd",
-                    battle = Work.Path() + "battle.qsd", won = Work.Path() + "won.qsd";
-  std::vector<std::string> options{"--save", std::to_string(savedAt) + ":" + saved,
-                                   "--save", std::to_string(loadedAt) + ":" + loaded,
-                                   "--save", std::to_string(battleAt) + ":" + battle,
-                                   "--save", std::to_string(wonAt) + ":" + won};
-  for (const auto& [name, frame] : places) {
-    options.push_back("--save");
-    options.push_back(std::to_string(frame) + ":" + Work.Path() + name + ".qsd");
-  }
-  TProgramResult result = Play(keys, options, {"TestPlay", "", "Window"});
+  TProgramResult result = Play(keys, {}, {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   // The slot holds the errand's gold and switch; the load gives back the same.
   ExpectSlotSavedAndLoaded("DemoJourneySaved.json", saved, loaded);
   // In the battle scene, in the depths, the golem awake.
   const TJsonValue dump = Dump(battle);
-  EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "02");
-  EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 6);
+  ExpectInBattleOn(dump, 6);
   EXPECT_TRUE(MatchesGoldenText("DemoGolemAwake.json", Progress(dump)));
   // The golem beaten: its 80 G and the heart's 200, 60 experience points each, the golem's
   // switches off again and the defeat's switch on, one battle won.
@@ -607,8 +604,8 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   // Music on every map: the town's, the house its town's, the meadows', the boat's own, the
   // cave's and the depths its cave's, and the battle's.
   TJsonValue music = TJsonValue::Array();
-  for (const auto& [name, frame] : places) {
-    const TJsonValue dump = Dump(Work.Path() + name + ".qsd");
+  for (const auto& [name, save] : places) {
+    const TJsonValue dump = Dump(save);
     const TJsonValue& playing = *dump.Find("QorgSystem")->Find("CurrentMusic");
     TJsonValue entry = TJsonValue::Object();
     entry.Add("Place", TJsonValue::String(name));
@@ -623,8 +620,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
 TEST_F(DemoReplayTest, MonstersOnTheMeadowsAreFoughtWithAttacksAndWon) {
   // Through the gate and up and down the meadows' road until the red slime and its bats come
   // (seed 1: on the first step of the eighth walk down).
-  TPlayScript keys(NewGameFrame);
-  keys.Tap("RETURN", 170);
+  TPlayScript keys = NewGame();
   keys.Walk("RIGHT", 11);
   keys.Wait(60);
   keys.Walk("RIGHT", 8);
@@ -637,13 +633,12 @@ TEST_F(DemoReplayTest, MonstersOnTheMeadowsAreFoughtWithAttacksAndWon) {
   keys.Shot("DemoMonstersAppear");
   keys.Wait(100);
   keys.Shot("DemoMeadowBattle");
-  const int battleAt = keys.Frame;
+  const std::string battle = SaveAt(keys.Frame, "battle");
   // The decision key every 20 frames: Fight, then for each hero whose gauge fills Attack on the
   // first monster standing, until the last bat falls; Ari's sword on the slime on the way.
-  for (int tap = 0; tap < 141; ++tap) {
-    if (tap == 21) keys.Shots["DemoMeadowStrike"] = keys.Frame + 2;
-    keys.Tap("RETURN", 20);
-  }
+  TapDecision(keys, 21, 20);
+  keys.Shots["DemoMeadowStrike"] = keys.Frame + 2;
+  TapDecision(keys, 120, 20);
   // The victory's lines, each closed by the key: the experience and the gold.
   keys.Wait(100);
   keys.Shot("DemoMeadowVictory");
@@ -653,28 +648,18 @@ TEST_F(DemoReplayTest, MonstersOnTheMeadowsAreFoughtWithAttacksAndWon) {
   keys.Tap("RETURN", 80);
   keys.Shot("DemoMeadowGold");
   keys.Tap("RETURN", 150);
-  const std::string battle = Work.Path() + "battle.qsd", after = Work.Path() + "after.qsd";
-  TProgramResult result = Play(keys, {"--save", std::to_string(battleAt) + ":" + battle, "--save",
-                                      std::to_string(keys.Frame) + ":" + after});
+  const std::string after = SaveAt(keys.Frame, "after");
+  TProgramResult result = Play(keys);
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   // In the battle scene on the meadows; then back on them, one battle fought and won, with
   // the troop's 28 G and 23 experience points for each of the three.
-  const TJsonValue dump = Dump(battle);
-  EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "02");
-  EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 2);
+  ExpectInBattleOn(Dump(battle), 2);
   const TJsonValue won = Dump(after);
   TJsonValue picked = TJsonValue::Object();
   picked.Add("Scene", *won.Find("QorgSystem")->Find("Scene"));
-  const TJsonValue& party = *won.Find("QorgPartyInfo");
-  for (const char* field : {"BattleCount", "VictoryCount", "EscapeCount", "DefeatCount", "Gold"})
-    picked.Add(field, *party.Find(field));
-  TJsonValue heroes = TJsonValue::Array();
-  for (const TJsonValue& hero : won.Find("QorgPlayer")->Items) {
-    TJsonValue h = TJsonValue::Object();
-    for (const char* field : {"ID", "Level", "Exp", "HP"}) h.Add(field, *hero.Find(field));
-    heroes.Items.push_back(h);
-  }
-  picked.Add("Heroes", heroes);
+  AddFields(picked, *won.Find("QorgPartyInfo"),
+            {"BattleCount", "VictoryCount", "EscapeCount", "DefeatCount", "Gold"});
+  picked.Add("Heroes", HeroFields(won, {"ID", "Level", "Exp", "HP"}));
   EXPECT_TRUE(MatchesGoldenText("DemoMeadowWon.json", WriteJson(picked)));
 }
