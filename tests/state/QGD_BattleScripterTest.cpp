@@ -17,6 +17,7 @@
 #include "support/FakeWindowHost.h"
 #include "support/GameStateFixture.h"
 #include "support/NoEvents.h"
+#include "support/RaisesError.h"
 #include "support/ScriptLines.h"
 
 #include <gtest/gtest.h>
@@ -408,12 +409,9 @@ TEST_F(BattleScripterTest, MissingTroopMemberHeroAndTroopRaiseTheirLookupMessage
     SCOPED_TRACE(c.Name);
     Troop().Pages.Clear();
     c.Arrange(AddPage(1, c.Test).Trigger);
-    try {
-      Runner().StartNextPage(c.Troop, betBattleStart, &Monster(Slime));
-      ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-      EXPECT_EQ(e.Message, LoadResString(c.Message));
-    }
+    EXPECT_TRUE(
+        RaisesError([&] { Runner().StartNextPage(c.Troop, betBattleStart, &Monster(Slime)); },
+                    LoadResString(c.Message)));
   }
 }
 
@@ -678,12 +676,11 @@ TEST_F(BattleScripterTest, ShowBattleAnimationOnTheHeroes) {
 }
 
 TEST_F(BattleScripterTest, ShowBattleAnimationWaitNeedsTheAnimation) {
-  try {
-    Run(Script({{13260, 0, {0, -1, 1, 0, 0}}}));
-    ADD_FAILURE() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message, LoadResString(SAnimationNotFound));
-  }
+  EXPECT_TRUE(RaisesError(
+      [&] {
+        Run(Script({{13260, 0, {0, -1, 1, 0, 0}}}));
+      },
+      LoadResString(SAnimationNotFound)));
 }
 
 // The battle branch of each kind; the body adds 1 to the gold, the else part 10.
