@@ -575,7 +575,7 @@ bool TQorgBaseScripter::ExecuteLine() {
   const TQorgCommandEntry* entry = FindCommand(line->Code);
   if (entry != nullptr && !IsGateOpen(entry->Gate)) return false;
   ++frame.LineIndex;
-  if (entry != nullptr && entry->Handler != nullptr) (this->*entry->Handler)(frame, *line);
+  if (entry != nullptr) (this->*entry->Handler)(frame, *line);
   return true;
 }
 

@@ -82,8 +82,8 @@ using TQorgCommandHandler = void (TQorgBaseScripter::*)(TQorgScriptData& frame,
 
 enum TCommandGate : uint8_t { cgNone, cgMessage, cgWindow };
 
-// One entry of the command table. Handler is empty for commands whose effects are not built
-// yet: such a line waits at its gate and then only advances the line.
+// One entry of the command table: the line waits at its gate, then its handler runs. Every code
+// of the table has a handler; a code the table lacks only advances the line.
 struct TQorgCommandEntry {
   int32_t Code;
   TCommandGate Gate;
