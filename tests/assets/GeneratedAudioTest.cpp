@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 
 using namespace audiotest;
 
@@ -72,6 +73,41 @@ TEST_F(GeneratedAudio, SongsLoopAtTheirController111) {
       Advance(3000);
       EXPECT_EQ(NoteOns(), 0);
     }
+    player.Stop();
+  }
+}
+
+TEST_F(GeneratedAudio, NoSongStrikesAKeyThatStillSounds) {
+  // A key struck again before its note-off would be cut short by that note-off, and the later
+  // note-off would find nothing: every song, through one pass and into its loop.
+  for (const char* file : {"Music/Title.mid", "Music/Town.mid", "Music/Battle.mid",
+                           "Music/Victory.mid", "Music/Inn.mid"}) {
+    SCOPED_TRACE(file);
+    TMidiPlayer player;
+    player.LoadFromFile(File(file));
+    player.Play();
+    int waited = 0;
+    while (!player.PlayedOnce() && waited < 120000) Advance(10), waited += 10;
+    ASSERT_TRUE(player.PlayedOnce());
+    Advance(3000);
+    std::map<int, int> sounding; // channel * 128 + key
+    std::vector<std::string> struckAgain;
+    int noteOns = 0;
+    for (const TMidiRecord& r : Midi->Take()) {
+      if (r.Bytes.size() != 8) continue;
+      int status = std::stoi(r.Bytes.substr(0, 2), nullptr, 16);
+      int key = std::stoi(r.Bytes.substr(3, 2), nullptr, 16);
+      int velocity = std::stoi(r.Bytes.substr(6, 2), nullptr, 16);
+      int& count = sounding[(status & 0x0F) * 128 + key];
+      if ((status & 0xF0) == 0x90 && velocity > 0) {
+        ++noteOns;
+        if (count++ > 0) struckAgain.push_back(std::to_string(r.Ms) + ": " + r.Bytes);
+      } else if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90) {
+        count = 0;
+      }
+    }
+    EXPECT_GT(noteOns, 20);
+    EXPECT_EQ(struckAgain, std::vector<std::string>{});
     player.Stop();
   }
 }

@@ -32,17 +32,49 @@ public:
   }
   void Note(int tick, int key, int length, int velocity) {
     if (key < 0 || key > 127 || length <= 0) return;
-    Add(tick, 2,
-        {static_cast<char>(0x90 | Channel), static_cast<char>(key), static_cast<char>(velocity)});
-    Add(tick + length, 0, {static_cast<char>(0x80 | Channel), static_cast<char>(key), 0});
+    Notes.push_back({tick, key, length, velocity});
   }
-  std::vector<TEvent> Events;
+  // A key struck again while it still sounds ends there: one note-off for each note-on, and
+  // the later note keeps its whole length.
+  std::vector<TEvent> AllEvents() const {
+    std::vector<size_t> byKey(Notes.size());
+    for (size_t i = 0; i < byKey.size(); ++i) byKey[i] = i;
+    std::stable_sort(byKey.begin(), byKey.end(), [this](size_t a, size_t b) {
+      return Notes[a].Key != Notes[b].Key ? Notes[a].Key < Notes[b].Key
+                                          : Notes[a].Tick < Notes[b].Tick;
+    });
+    std::vector<int> lengths(Notes.size());
+    for (size_t i = 0; i < byKey.size(); ++i) {
+      const TNoteSpan& n = Notes[byKey[i]];
+      lengths[byKey[i]] = n.Length;
+      if (i + 1 < byKey.size() && Notes[byKey[i + 1]].Key == n.Key)
+        lengths[byKey[i]] = std::min(n.Length, Notes[byKey[i + 1]].Tick - n.Tick);
+    }
+    std::vector<TEvent> events = Events;
+    for (size_t i = 0; i < Notes.size(); ++i) {
+      const TNoteSpan& n = Notes[i];
+      if (lengths[i] <= 0) continue; // struck twice on one tick: the later stroke sounds
+      events.push_back({n.Tick,
+                        2,
+                        {static_cast<char>(0x90 | Channel), static_cast<char>(n.Key),
+                         static_cast<char>(n.Velocity)}});
+      events.push_back({n.Tick + lengths[i],
+                        0,
+                        {static_cast<char>(0x80 | Channel), static_cast<char>(n.Key), 0}});
+    }
+    return events;
+  }
 
 private:
+  struct TNoteSpan {
+    int Tick, Key, Length, Velocity;
+  };
   void Add(int tick, int order, std::string bytes) {
     Events.push_back({tick, order, std::move(bytes)});
   }
   int Channel;
+  std::vector<TEvent> Events; // programs and controllers
+  std::vector<TNoteSpan> Notes;
 };
 
 void PutVarLen(std::string& out, unsigned v) {
@@ -210,7 +242,7 @@ std::string Song(int tempoMicros, std::vector<TTrack>& tracks, const std::string
   conductor.push_back({0, 0, std::string("\xFF\x58\x04\x04\x02\x18\x08", 7)});
   out += TrackChunk(conductor, name);
   for (size_t i = 0; i < tracks.size(); ++i)
-    out += TrackChunk(tracks[i].Events, name + " " + std::to_string(i + 1));
+    out += TrackChunk(tracks[i].AllEvents(), name + " " + std::to_string(i + 1));
   return out;
 }
 
