@@ -160,6 +160,8 @@ void TQorBattleScene::LoadBackdrop() {
       FindResourceFile(BattleSetup.BackdropName, "Backdrop", ImageExtensions);
   if (fileName.empty()) throw EFOpenError(CannotOpenFileText(BattleSetup.BackdropName));
   BackdropSheet.AutoSize = true;
+  // Drawn whole every frame of the battle: its finished colours are kept.
+  BackdropSheet.KeepColours = true;
   BackdropSheet.LoadFromFile(fileName, true);
 }
 
