@@ -58,19 +58,47 @@ private:
   std::thread Loader;
 };
 
+// Past its last voice the synthesiser renders only the fading tails of its reverb and chorus,
+// then nothing but its dither. Once a while of output stays within the dither, it sleeps: it
+// renders nothing until the next message reaches it.
 class TSynthSource : public TPlatformAudioSource {
 public:
+  static constexpr int SleepAfterFrames = AudioOutputRate / 10;
+
   TSynthSource(fluid_synth_t* synth, const TSoundFontSynth& font) : Synth(synth), Font(font) {}
+
+  // After every message: the next rendering wakes the synthesiser.
+  void Touch() { Messages.fetch_add(1, std::memory_order_acq_rel); }
+
   void Render(int32_t* mix, int frames) override {
     if (!Font.Ready()) return;
+    uint32_t messages = Messages.load(std::memory_order_acquire);
+    if (Sleeping && messages == SleptAt) return;
+    Sleeping = false;
     int16_t buffer[2 * (AudioOutputRate / 1000 + 1)];
     if (fluid_synth_write_s16(Synth, frames, buffer, 0, 2, buffer, 1, 2) != FLUID_OK) return;
-    for (int i = 0; i < 2 * frames; ++i) mix[i] += buffer[i];
+    bool dither = true;
+    for (int i = 0; i < 2 * frames; ++i) {
+      mix[i] += buffer[i];
+      dither = dither && buffer[i] >= -1 && buffer[i] <= 1;
+    }
+    QuietFrames =
+        dither && fluid_synth_get_active_voice_count(Synth) == 0 ? QuietFrames + frames : 0;
+    if (QuietFrames >= SleepAfterFrames) {
+      Sleeping = true;
+      SleptAt = messages; // a message sent while this block rendered wakes it at once
+      QuietFrames = 0;
+    }
   }
 
 private:
   fluid_synth_t* Synth;
   const TSoundFontSynth& Font;
+  std::atomic<uint32_t> Messages{0};
+  // The audio thread's own.
+  bool Sleeping = false;
+  uint32_t SleptAt = 0;
+  int QuietFrames = 0;
 };
 
 class TFluidMidiOut : public TPlatformMidiOut {
@@ -94,7 +122,8 @@ public:
       throw Exception("The synthesiser cannot be created");
     }
     Font = std::make_unique<TSoundFontSynth>(Synth);
-    Output = AddAudioSource(std::make_shared<TSynthSource>(Synth, *Font));
+    Source = std::make_shared<TSynthSource>(Synth, *Font);
+    Output = AddAudioSource(Source);
   }
 
   ~TFluidMidiOut() override {
@@ -135,6 +164,7 @@ public:
     default:
       break;
     }
+    Source->Touch();
   }
 
   void LongMessage(const uint8_t* data, size_t size) override {
@@ -143,16 +173,20 @@ public:
     size_t length = data[size - 1] == 0xF7 ? size - 2 : size - 1;
     fluid_synth_sysex(Synth, reinterpret_cast<const char*>(data + 1), static_cast<int>(length),
                       nullptr, nullptr, nullptr, 0);
+    Source->Touch();
   }
 
   void Reset() override {
-    if (Font->Await()) fluid_synth_all_notes_off(Synth, -1);
+    if (!Font->Await()) return;
+    fluid_synth_all_notes_off(Synth, -1);
+    Source->Touch();
   }
 
 private:
   fluid_settings_t* Settings = nullptr;
   fluid_synth_t* Synth = nullptr;
   std::unique_ptr<TSoundFontSynth> Font;
+  std::shared_ptr<TSynthSource> Source;
   std::unique_ptr<TPlatformAudioHandle> Output;
 };
 

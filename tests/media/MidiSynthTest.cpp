@@ -12,29 +12,61 @@ protected:
     TAudioTest::SetUp();
     SetMidiOutFactory(nullptr); // the real synthesiser
   }
+
+  // The song on a piano, from Play for `ms` milliseconds: the captured stereo samples.
+  std::vector<int16_t> PlayOnPiano(std::vector<std::pair<uint32_t, std::string>> notes,
+                                   uint32_t ms) {
+    notes.insert(notes.begin(), {0, Bytes({0xC0, 0x00})});
+    std::string out = Temp.Path() + "out.wav";
+    TMidiPlayer player;
+    player.LoadFromFile(Temp.Write("song.mid", MidiFile(500, {Track(notes)})));
+    EXPECT_TRUE(StartAudioCapture(out));
+    player.Play();
+    Advance(ms);
+    StopAudioCapture();
+    std::vector<int16_t> samples = WavSamples(out);
+    EXPECT_EQ(samples.size(), 2 * MsFrames(ms));
+    samples.resize(2 * MsFrames(ms));
+    return samples;
+  }
 };
 
 TEST_F(MidiSynth, IsSilentBeforeTheFirstNoteOnAndAudibleAfterIt) {
   // Piano, then a chord at tick 1000 (1 ms a tick): it starts at tick 750, so the chord sounds
   // 390 ms after Play.
-  std::string song = MidiFile(500, {Track({{0, Bytes({0xC0, 0x00})},
-                                           {1000, Bytes({0x90, 0x3C, 0x70})},
-                                           {0, Bytes({0x90, 0x40, 0x70})},
-                                           {600, Bytes({0x80, 0x3C, 0x00})},
-                                           {0, Bytes({0x80, 0x40, 0x00})}})});
-  std::string out = Temp.Path() + "out.wav";
-  TMidiPlayer player;
-  player.LoadFromFile(Temp.Write("song.mid", song));
-  ASSERT_TRUE(StartAudioCapture(out));
-  player.Play();
-  Advance(800);
-  StopAudioCapture();
-  std::vector<int16_t> s = WavSamples(out);
-  ASSERT_EQ(s.size(), 2 * MsFrames(800));
+  std::vector<int16_t> s = PlayOnPiano({{1000, Bytes({0x90, 0x3C, 0x70})},
+                                        {0, Bytes({0x90, 0x40, 0x70})},
+                                        {600, Bytes({0x80, 0x3C, 0x00})},
+                                        {0, Bytes({0x80, 0x40, 0x00})}},
+                                       800);
   for (int c = 0; c < 2; ++c) {
     EXPECT_LT(Rms(s, c, 0, MsFrames(385)), 1.0) << c;
     EXPECT_GT(Rms(s, c, MsFrames(400), MsFrames(700)), 300.0) << c;
   }
+}
+
+TEST_F(MidiSynth, FallsSilentAfterItsTailsAndSoundsAtOnceOnTheNextNote) {
+  // A chord at tick 1000 (390 ms after Play), held 600 ticks, then a lone note at tick 5000
+  // (4390 ms): between the first chord's tails and the second note the output is silence to the
+  // sample, and the second note starts on time.
+  std::vector<int16_t> s = PlayOnPiano({{1000, Bytes({0x90, 0x3C, 0x70})},
+                                        {0, Bytes({0x90, 0x40, 0x70})},
+                                        {600, Bytes({0x80, 0x3C, 0x00})},
+                                        {0, Bytes({0x80, 0x40, 0x00})},
+                                        {3400, Bytes({0x90, 0x43, 0x70})},
+                                        {600, Bytes({0x80, 0x43, 0x00})}},
+                                       4800);
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_GT(Rms(s, c, MsFrames(400), MsFrames(700)), 300.0) << c;
+    EXPECT_GT(Rms(s, c, MsFrames(1000), MsFrames(1100)), 10.0) << c << ": the chord's tail";
+    EXPECT_GT(Rms(s, c, MsFrames(4400), MsFrames(4700)), 300.0) << c;
+  }
+  size_t loud = MsFrames(4390);
+  while (loud < MsFrames(4800) && std::abs(s[2 * loud]) < 100) ++loud;
+  EXPECT_LT(loud, MsFrames(4400)) << "the second note is late";
+  size_t sleeping = MsFrames(3500);
+  while (sleeping < MsFrames(4385) && s[2 * sleeping] == 0 && s[2 * sleeping + 1] == 0) ++sleeping;
+  EXPECT_EQ(sleeping, MsFrames(4385)) << "a sample off zero before the second note";
 }
 
 TEST_F(MidiSynth, ClosesWhileItsSoundFontIsStillLoading) {
