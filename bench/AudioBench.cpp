@@ -35,15 +35,16 @@ std::string SineWav(int rate, double hz, double seconds) {
   return "RIFF" + Le(uint32_t(4 + chunks.size()), 4) + "WAVE" + chunks;
 }
 
-// Chords on four channels, one every half second, for a minute.
+// Chords on four channels, one every half second, each held until the next, for a minute.
 std::string Song() {
+  const std::string now(1, '\0'), halfSecond = "\x83\x74"; // deltas of 0 and 500 ticks
   std::string body;
-  for (int beat = 0; beat < 120; ++beat)
-    for (int c = 0; c < 4; ++c) {
-      body += std::string(1, char(c == 0 && beat > 0 ? 0x83 : 0x00)) +
-              std::string(1, char(c == 0 && beat > 0 ? 0x74 : 0x00)); // delta 500
-      body += std::string(1, char(0x90 + c)) + char(48 + 4 * c + beat % 12) + char(0x60);
-    }
+  for (int beat = 0; beat < 120; ++beat) {
+    auto key = [beat](int c) { return char(48 + 4 * c + beat % 12); };
+    for (int c = 0; c < 4; ++c) body += now + char(0x90 + c) + key(c) + char(0x60);
+    for (int c = 0; c < 4; ++c)
+      body += (c == 0 ? halfSecond : now) + char(0x80 + c) + key(c) + '\0';
+  }
   body += std::string("\x00\xFF\x2F\x00", 4);
   return "MThd" + Be(6, 4) + Be(0, 2) + Be(1, 2) + Be(500, 2) + "MTrk" +
          Be(uint32_t(body.size()), 4) + body;
@@ -53,18 +54,25 @@ void Write(const std::string& path, const std::string& data) {
   std::ofstream(path, std::ios::binary) << data;
 }
 
-void BM_MixOneSecond(benchmark::State& state) {
+// A headless platform on its virtual clock and the benchmark's folder, with the song in it.
+THeadlessPlatform* StartHeadless(std::string& folder) {
   auto platform = std::make_unique<THeadlessPlatform>();
   THeadlessPlatform* headless = platform.get();
   SetPlatform(std::move(platform));
-  std::string folder = IncludeTrailingPathDelimiter(TempFolder()) + "molven-audio-bench/";
+  folder = IncludeTrailingPathDelimiter(TempFolder()) + "molven-audio-bench/";
   ForceDirectories(folder);
+  Write(folder + "song.mid", Song());
+  return headless;
+}
+
+void BM_MixOneSecond(benchmark::State& state) {
+  std::string folder;
+  THeadlessPlatform* headless = StartHeadless(folder);
   std::string mp3 = folder + "music.mp3";
   bool haveMp3 =
       std::system(("sox -n -r 44100 -c 2 -b 16 " + folder + "music.wav synth 60 sine 440 " +
                    "2>/dev/null && lame --quiet " + folder + "music.wav " + mp3)
                       .c_str()) == 0;
-  Write(folder + "song.mid", Song());
   for (int i = 0; i < 16; ++i)
     Write(folder + "se" + std::to_string(i) + ".wav", SineWav(22050, 300 + 20 * i, 30));
 
@@ -88,6 +96,23 @@ void BM_MixOneSecond(benchmark::State& state) {
   SetPlatform(nullptr);
 }
 
+// The synthesiser with nothing to play: a song played and stopped, its tails long faded.
+void BM_QuietSynthOneSecond(benchmark::State& state) {
+  std::string folder;
+  THeadlessPlatform* headless = StartHeadless(folder);
+  AudioCreate();
+  AudioEnableMidi();
+  AudioPlayMusic((folder + "song.mid").c_str());
+  headless->Advance(2000);
+  AudioStopMusic();
+  headless->Advance(10000);
+  for (auto _ : state) headless->Advance(1000);
+  state.SetLabel("per second of audio");
+  AudioDestroy();
+  SetPlatform(nullptr);
+}
+
 } // namespace
 
 BENCHMARK(BM_MixOneSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuietSynthOneSecond)->Unit(benchmark::kMillisecond);
