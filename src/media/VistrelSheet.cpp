@@ -770,6 +770,66 @@ bool RowStaysUnwrapped(int64_t p, int64_t dp, int64_t count) {
   return p > -limit && p < limit && end > -limit && end < limit;
 }
 
+// The pixel rule on eight lanes at once: finished colours s over the board's d, shown holding
+// all ones where the index is not 0.
+using TColourLanes = uint16_t __attribute__((vector_size(16)));
+using TIndexLanes = uint8_t __attribute__((vector_size(8)));
+TColourLanes PlotLanes(const TPlotOpaque&, TColourLanes s, TColourLanes, TColourLanes) {
+  return s;
+}
+TColourLanes PlotLanes(const TPlotTransparent&, TColourLanes s, TColourLanes d,
+                       TColourLanes shown) {
+  return (s & shown) | (d & ~shown);
+}
+template <bool Transparent>
+TColourLanes PlotLanes(const TPlotBlend<Transparent>& plot, TColourLanes s, TColourLanes d,
+                       TColourLanes shown) {
+  const TColourLanes ws = TColourLanes{} + plot.Blend.SourceWeight;
+  const TColourLanes wd = TColourLanes{} + plot.Blend.BoardWeight;
+  const TColourLanes r = ((s >> 11) * ws + (d >> 11) * wd) >> 8;
+  const TColourLanes g = (((s >> 5) & 63) * ws + ((d >> 5) & 63) * wd) >> 8;
+  const TColourLanes b = ((s & 31) * ws + (d & 31) * wd) >> 8;
+  const TColourLanes blended = r << 11 | g << 5 | b;
+  return Transparent ? (blended & shown) | (d & ~shown) : blended;
+}
+
+// A run of at most LaneRowMost finished colours with their indices, drawn eight at a time. The
+// last group may reach past the run: its lanes there are written back as they were read, from
+// the board itself while the group stays inside the board's pixels (end), else from a copy.
+constexpr int64_t LaneRowMost = 64;
+struct TLaneRow {
+  uint16_t Colours[LaneRowMost + 8] = {};
+  uint8_t Indices[LaneRowMost + 8] = {};
+  template <class Plot> void Draw(const Plot& plot, uint16_t* to, int64_t n, const uint16_t* end) {
+    auto group = [&](int64_t i, uint16_t* board, TColourLanes within) {
+      TIndexLanes indices;
+      TColourLanes s, d;
+      std::memcpy(&indices, Indices + i, sizeof indices);
+      std::memcpy(&s, Colours + i, sizeof s);
+      std::memcpy(&d, board, sizeof d);
+      const auto shown =
+          reinterpret_cast<TColourLanes>(__builtin_convertvector(indices, TColourLanes) != 0);
+      const TColourLanes drawn = PlotLanes(plot, s, d, shown);
+      d = (drawn & within) | (d & ~within);
+      std::memcpy(board, &d, sizeof d);
+    };
+    const TColourLanes all = TColourLanes{} - 1;
+    int64_t i = 0;
+    for (; i + 8 <= n; i += 8) group(i, to + i, all);
+    if (i == n) return;
+    const TColourLanes lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    const auto within = reinterpret_cast<TColourLanes>(lane < static_cast<uint16_t>(n - i));
+    if (end - (to + i) >= 8) {
+      group(i, to + i, within);
+    } else {
+      uint16_t board[8] = {};
+      std::copy(to + i, to + n, board);
+      group(i, board, within);
+      std::copy(board, board + (n - i), to + i);
+    }
+  }
+};
+
 // Narrows [first, last) to the k with low <= p + dp * k < high.
 void KeepWithin(int64_t p, int64_t dp, int64_t low, int64_t high, int64_t& first, int64_t& last) {
   auto floorDiv = [](int64_t a, int64_t b) {
@@ -825,38 +885,81 @@ void TVistrelBoard::RotateDraw(int centreX, int centreY, TVistrelSheet& sheet,
   const int64_t dv =
       std::clamp<int64_t>(TruncClamped(-s * 65536 / z), -(int64_t(1) << 40), int64_t(1) << 40);
   HandOverBrightness(sheet);
+  const uint16_t* colours = sheet.KeepColours ? sheet.GetColours() : nullptr;
   // A transparent sheet's rows of index 0 alone draw nothing.
-  if (sheet.KeepColours && sheet.Transparent) {
+  if (colours && sheet.Transparent) {
     const TVistrelSheet::TRowSpan ink = sheet.GetInkRows();
     inTop = std::max<int64_t>(inTop, ink.First);
     inBottom = std::min<int64_t>(inBottom, ink.End);
     if (inTop >= inBottom) return;
   }
   const int64_t count = right - left;
+  // The source position of a board pixel, in source pixels.
+  const auto sourceU = [&](double x, double y) {
+    return ((x - cx) * c + (y - cy) * s) / z + hw + sourceRect.Left;
+  };
+  const auto sourceV = [&](double x, double y) {
+    return ((y - cy) * c - (x - cx) * s) / z + hh + sourceRect.Top;
+  };
+  // When the positions at the box's corners stay well within 2^14 source pixels, every row
+  // keeps its 16.16 positions unwrapped, and a row's samples lie within (count + 2) / 65536 of
+  // the exact positions: the rows whose exact positions miss the used source rectangle by more
+  // draw nothing and are left out.
+  int64_t firstRow = top, endRow = bottom;
+  bool allUnwrapped = inRight <= MaxUnwrappedCell && inBottom <= MaxUnwrappedCell && count < 65536;
+  for (const double x : {double(left), double(right)})
+    for (const double y : {double(top), double(bottom - 1)}) {
+      constexpr double limit = 16384;
+      const double u = sourceU(x, y), v = sourceV(x, y);
+      allUnwrapped = allUnwrapped && std::abs(u) < limit && std::abs(v) < limit;
+    }
+  if (allUnwrapped) {
+    // The board offset (a, b) of a source point from the centre, before turning, is
+    // ((u - hw - left) z, (v - hh - top) z); its row offset after turning is a s + b c.
+    const double slack = static_cast<double>(count + 2) / 65536;
+    const double a0 = (inLeft - slack - hw - sourceRect.Left) * z;
+    const double a1 = (inRight + slack - hw - sourceRect.Left) * z;
+    const double b0 = (inTop - slack - hh - sourceRect.Top) * z;
+    const double b1 = (inBottom + slack - hh - sourceRect.Top) * z;
+    const double lowest = cy + std::min(a0 * s, a1 * s) + std::min(b0 * c, b1 * c);
+    const double highest = cy + std::max(a0 * s, a1 * s) + std::max(b0 * c, b1 * c);
+    if (std::isfinite(lowest) && std::isfinite(highest)) {
+      firstRow = std::max(top, TruncClamped(std::floor(lowest)) - 1);
+      endRow = std::min(bottom, TruncClamped(std::floor(highest)) + 2);
+    }
+  }
+  const uint8_t* pixels = sheet.Pixels();
+  const int64_t stride = sheet.Width();
+  TLaneRow lanes;
+  const uint16_t* boardEnd = Pixels.data() + Pixels.size();
   WithPlot(sheet, [&](auto plot) {
-    for (int64_t y = top; y < bottom; ++y) {
-      int64_t u =
-          TruncClamped((((left - cx) * c + (y - cy) * s) / z + hw + sourceRect.Left) * 65536.0);
-      int64_t v =
-          TruncClamped((((y - cy) * c - (left - cx) * s) / z + hh + sourceRect.Top) * 65536.0);
+    for (int64_t y = firstRow; y < endRow; ++y) {
+      int64_t u = TruncClamped(sourceU(double(left), double(y)) * 65536.0);
+      int64_t v = TruncClamped(sourceV(double(left), double(y)) * 65536.0);
       uint16_t* to = GetScanLine(static_cast<int>(y));
-      if (RowStaysUnwrapped(u, du, count) && RowStaysUnwrapped(v, dv, count) &&
-          inRight <= MaxUnwrappedCell && inBottom <= MaxUnwrappedCell) {
+      if (allUnwrapped || (RowStaysUnwrapped(u, du, count) && RowStaysUnwrapped(v, dv, count) &&
+                           inRight <= MaxUnwrappedCell && inBottom <= MaxUnwrappedCell)) {
         // The samples inside the source rectangle form one run of the row: only it is visited.
         int64_t first = 0, last = count;
         KeepWithin(u, du, inLeft << 16, inRight << 16, first, last);
         KeepWithin(v, dv, inTop << 16, inBottom << 16, first, last);
-        // The samples are gathered a chunk at a time, then drawn as a row of indices.
-        const uint8_t* pixels = sheet.Pixels();
-        const int64_t stride = sheet.Width();
+        // The samples are gathered a chunk at a time (with their kept colours), then drawn as a
+        // row.
         int64_t uk = u + du * first, vk = v + dv * first;
-        constexpr int64_t chunk = 64;
-        uint8_t samples[chunk];
-        for (int64_t start = first; start < last; start += chunk) {
-          const int64_t n = std::min(chunk, last - start);
-          for (int64_t k = 0; k < n; ++k, uk += du, vk += dv)
-            samples[k] = pixels[(vk >> 16) * stride + (uk >> 16)];
-          plot.Row(to + left + start, samples, n);
+        for (int64_t start = first; start < last; start += LaneRowMost) {
+          const int64_t n = std::min(LaneRowMost, last - start);
+          if (colours) {
+            for (int64_t k = 0; k < n; ++k, uk += du, vk += dv) {
+              const int64_t at = (vk >> 16) * stride + (uk >> 16);
+              lanes.Indices[k] = pixels[at];
+              lanes.Colours[k] = colours[at];
+            }
+            lanes.Draw(plot, to + left + start, n, boardEnd);
+          } else {
+            for (int64_t k = 0; k < n; ++k, uk += du, vk += dv)
+              lanes.Indices[k] = pixels[(vk >> 16) * stride + (uk >> 16)];
+            plot.Row(to + left + start, lanes.Indices, n);
+          }
         }
         continue;
       }

@@ -62,14 +62,22 @@ bool IsOnPlayersMap(const TQorgCharacter& vehicle) {
 
 } // namespace
 
-int CompareCharacters(TQorgCharacter& a, TQorgCharacter& b) {
-  const int layers = (a.Layer & 0x7F) - (b.Layer & 0x7F);
+TPlacedCharacter PlaceCharacter(TQorgCharacter& character) {
+  return {&character, character.GetScreenX(), character.GetScreenY()};
+}
+
+int ComparePlacedCharacters(const TPlacedCharacter& a, const TPlacedCharacter& b) {
+  const int layers = (a.Character->Layer & 0x7F) - (b.Character->Layer & 0x7F);
   if (layers != 0) return layers;
-  const int feet = a.GetScreenY() - b.GetScreenY();
+  const int feet = a.Y - b.Y;
   if (feet != 0) return feet;
-  const bool aPlayer = &a == QorgParty, bPlayer = &b == QorgParty;
+  const bool aPlayer = a.Character == QorgParty, bPlayer = b.Character == QorgParty;
   if (aPlayer != bPlayer) return aPlayer ? 1 : -1;
-  return a.GetScreenX() - b.GetScreenX();
+  return a.X - b.X;
+}
+
+int CompareCharacters(TQorgCharacter& a, TQorgCharacter& b) {
+  return ComparePlacedCharacters(PlaceCharacter(a), PlaceCharacter(b));
 }
 
 TQorFieldScene::TQorFieldScene() {
@@ -265,28 +273,28 @@ void TQorFieldScene::GatherCharacters() {
     if (!event->IsOnScreen()) continue;
     switch (event->Layer) {
     case 0:
-      Below.push_back(event);
+      Below.push_back(PlaceCharacter(*event));
       break;
     case 1:
-      Middle.push_back(event);
+      Middle.push_back(PlaceCharacter(*event));
       break;
     case 2:
-      Above.push_back(event);
+      Above.push_back(PlaceCharacter(*event));
       break;
     default:
       break;
     }
   }
   TQorgParty& party = Party();
-  Middle.push_back(&party);
+  Middle.push_back(PlaceCharacter(party));
   for (TQorgShip* vehicle : {QorgBoat, QorgShip, QorgAirship}) {
     if (vehicle == nullptr || !IsOnPlayersMap(*vehicle) || !vehicle->IsOnScreen()) continue;
     if (vehicle == QorgAirship && vehicle->Flying) continue;
-    Middle.push_back(vehicle);
+    Middle.push_back(PlaceCharacter(*vehicle));
   }
   // Stable, so that equal characters keep the map's order and pictures are reproducible.
-  const auto before = [](TQorgCharacter* a, TQorgCharacter* b) {
-    return CompareCharacters(*a, *b) < 0;
+  const auto before = [](const TPlacedCharacter& a, const TPlacedCharacter& b) {
+    return ComparePlacedCharacters(a, b) < 0;
   };
   for (auto* list : {&Below, &Middle, &Above}) std::stable_sort(list->begin(), list->end(), before);
 }
@@ -326,16 +334,14 @@ void TQorFieldScene::DrawTiles(TQorChipSetGraphic& tiles, bool above, int ox, in
 
 void TQorFieldScene::DrawMap(TQorChipSetGraphic& tiles, int ox, int oy) {
   DrawTiles(tiles, false, ox, oy);
-  for (TQorgCharacter* character : Below) character->Draw();
+  for (const TPlacedCharacter& placed : Below) placed.Character->Draw();
   for (int i = -1; i <= 16; ++i) {
     const int top = 16 * i - oy;
-    for (TQorgCharacter* character : Middle) {
-      const int32_t y = character->GetScreenY();
-      if (y > top && y <= top + 16) character->Draw();
-    }
+    for (const TPlacedCharacter& placed : Middle)
+      if (placed.Y > top && placed.Y <= top + 16) placed.Character->Draw();
   }
   DrawTiles(tiles, true, ox, oy);
-  for (TQorgCharacter* character : Above) character->Draw();
+  for (const TPlacedCharacter& placed : Above) placed.Character->Draw();
   if (QorgAirship != nullptr && QorgAirship->Flying && IsOnPlayersMap(*QorgAirship) &&
       QorgAirship->IsOnScreen())
     QorgAirship->Draw();

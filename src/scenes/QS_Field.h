@@ -13,8 +13,16 @@
 class TQorChipSetGraphic;
 class TQorgCharacter;
 
+// A character with its place on the screen, worked out once a frame for sorting and drawing.
+struct TPlacedCharacter {
+  TQorgCharacter* Character = nullptr;
+  int32_t X = 0, Y = 0;
+};
+TPlacedCharacter PlaceCharacter(TQorgCharacter& character);
+
 // Drawing order within a layer list: layer, foot, the player after others on the same row,
 // then x. Negative when a comes first.
+int ComparePlacedCharacters(const TPlacedCharacter& a, const TPlacedCharacter& b);
 int CompareCharacters(TQorgCharacter& a, TQorgCharacter& b);
 
 class TQorFieldScene : public TQorScene, public TFieldServices {
@@ -64,7 +72,7 @@ private:
   void DrawTimers();
   void ChooseBattleCondition();
 
-  std::vector<TQorgCharacter*> Below, Middle, Above;
+  std::vector<TPlacedCharacter> Below, Middle, Above;
   // Cells j = -1..20, i = -1..15 of the view, row by row.
   static constexpr int ViewColumns = 22, ViewRows = 17;
   TCellLayers Cells[ViewRows][ViewColumns] = {};

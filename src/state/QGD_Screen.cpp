@@ -445,12 +445,16 @@ void TQorgScreen::DrawAnimation(TVistrelBoard& board) {
 void TQorgScreen::DrawParticles(TVistrelBoard& board, int last, int maxLife,
                                 const TPlatformRect& rect, int opacityStep) {
   const int lx = LayerX / 16, ly = LayerY / 16;
+  const int width = rect.Right - rect.Left, height = rect.Bottom - rect.Top;
   for (int i = 1; i <= last; ++i) {
     const TWeatherParticle& p = Particles[static_cast<size_t>(i)];
     if (p.Life <= 0 || p.Life > maxLife) continue;
     WeatherSheet.Opacity = p.Life * opacityStep;
     ForEachTile([&](int dx, int dy) {
-      board.Draw(lx + dx + p.X + ShakeX, ly + dy + p.Y + ShakeY, WeatherSheet, rect);
+      const int x = lx + dx + p.X + ShakeX, y = ly + dy + p.Y + ShakeY;
+      // Most of the twelve copies miss the board: they are left out before the blit.
+      if (x + width <= 0 || y + height <= 0 || x >= board.Width() || y >= board.Height()) return;
+      board.Draw(x, y, WeatherSheet, rect);
     });
   }
 }

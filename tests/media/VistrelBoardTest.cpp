@@ -559,3 +559,129 @@ TEST(VistrelBoard, KeptSheetsLeaveOutOnlyTheirBlankRows) {
   EXPECT_EQ(sheet.GetInkRows().First, 2);
   EXPECT_EQ(sheet.GetInkRows().End, 12);
 }
+
+namespace {
+
+// The turned blit spelled out pixel by pixel: the box from the truncated corners, the 16.16
+// position of every box pixel stepped from its row's start, each coordinate taken as an unsigned
+// 16-bit cell and used only inside the source rectangle and the sheet, then the pixel rule.
+std::vector<uint16_t> TurnedByTheRule(const std::vector<uint16_t>& before, int width, int height,
+                                      const TVistrelSheet& sheet, const TPlatformRect& source,
+                                      int cx, int cy, int hw, int hh, int angle, double z) {
+  std::vector<uint16_t> out = before;
+  const double s = Sin256(angle), c = Cos256(angle);
+  const double w = source.Right - source.Left, h = source.Bottom - source.Top;
+  const double x0 = cx - z * (hw * c - hh * s), y0 = cy - z * (hw * s + hh * c);
+  const double x1 = x0 + z * w * c, y1 = y0 + z * w * s;
+  const double x2 = x0 - z * h * s, y2 = y0 + z * h * c;
+  const double x3 = x2 + z * w * c, y3 = y2 + z * w * s;
+  const int64_t xs[4] = {int64_t(x0), int64_t(x1), int64_t(x2), int64_t(x3)};
+  const int64_t ys[4] = {int64_t(y0), int64_t(y1), int64_t(y2), int64_t(y3)};
+  const int64_t left = std::max<int64_t>(*std::min_element(xs, xs + 4), 0);
+  const int64_t right = std::min<int64_t>(*std::max_element(xs, xs + 4), width);
+  const int64_t top = std::max<int64_t>(*std::min_element(ys, ys + 4), 0);
+  const int64_t bottom = std::min<int64_t>(*std::max_element(ys, ys + 4), height);
+  const int64_t du = int64_t(c * 65536 / z), dv = int64_t(-s * 65536 / z);
+  for (int64_t y = top; y < bottom; ++y) {
+    int64_t u = int64_t((((left - cx) * c + (y - cy) * s) / z + hw + source.Left) * 65536.0);
+    int64_t v = int64_t((((y - cy) * c - (left - cx) * s) / z + hh + source.Top) * 65536.0);
+    for (int64_t x = left; x < right; ++x, u += du, v += dv) {
+      const int64_t col = (u >> 16) & 0xFFFF, row = (v >> 16) & 0xFFFF;
+      if (col < std::max(source.Left, 0) || col >= std::min(source.Right, sheet.Width()) ||
+          row < std::max(source.Top, 0) || row >= std::min(source.Bottom, sheet.Height()))
+        continue;
+      uint16_t& d = out[size_t(y * width + x)];
+      d = ExpectedPixel(sheet, sheet.GetScanLine(int(row))[col], d);
+    }
+  }
+  return out;
+}
+
+} // namespace
+
+TEST(VistrelBoard, TurnedDrawsFollowTheSamplingRule) {
+  // Quarter turns and odd angles, zooms that shrink and grow, boxes across every board edge and
+  // one larger than the board, every mode, kept colours with their blank rows, a dimmed board.
+  struct TCase {
+    const char* Name;
+    int X, Y;
+    double Zoom;
+  };
+  const TCase places[] = {{"inside", 24, 20, 1.0},
+                          {"over the left edge", 3, 20, 1.0},
+                          {"over the right edge", 45, 18, 1.5},
+                          {"over the top", 22, 2, 0.75},
+                          {"over the bottom", 26, 38, 1.0},
+                          {"over every edge", 24, 20, 4.0},
+                          {"far outside", -60, 90, 1.0}};
+  std::mt19937 random(31);
+  int drawn = 0;
+  for (const TCase& place : places)
+    for (int angle : {0, 64, 128, 192, 1, 37, 101, 201, 255})
+      for (bool keep : {false, true})
+        for (bool transparent : {false, true})
+          for (int opacity : {255, 150}) {
+            TVistrelSheet sheet;
+            RandomSheet(sheet, 20, 12, random);
+            sheet.FillRect({0, 0, 20, 3}, 0);
+            sheet.FillRect({0, 10, 20, 12}, 0);
+            sheet.KeepColours = keep;
+            sheet.Transparent = transparent;
+            sheet.Opacity = opacity;
+            TVistrelBoard board;
+            RandomBoard(board, 48, 40, random);
+            board.Brightness = angle % 2 ? 60 : 100;
+            const std::vector<uint16_t> before(board.GetBits(), board.GetBits() + 48 * 40);
+            board.RotateDraw(place.X, place.Y, sheet, sheet.GetBoundsRect(), 10, 6, angle,
+                             place.Zoom);
+            const std::vector<uint16_t> expected =
+                TurnedByTheRule(before, 48, 40, sheet, sheet.GetBoundsRect(), place.X, place.Y, 10,
+                                6, angle, place.Zoom);
+            const std::vector<uint16_t> got(board.GetBits(), board.GetBits() + 48 * 40);
+            int wrong = 0;
+            for (size_t i = 0; i < got.size(); ++i) wrong += got[i] != expected[i];
+            EXPECT_EQ(wrong, 0) << place.Name << ", angle " << angle << ", opacity " << opacity
+                                << (transparent ? ", see-through" : "") << (keep ? ", kept" : "");
+            drawn += got != before;
+          }
+  // Only the far place leaves every board alone.
+  EXPECT_EQ(drawn, (std::size(places) - 1) * 9 * 8);
+}
+
+TEST(VistrelBoard, TurnedDrawsOfAPartOfTheSheetFollowTheSamplingRule) {
+  // A source rectangle inside the sheet, and ones reaching far past it, whose positions wrap:
+  // the cells of wrapped positions are read as unsigned 16-bit values, so past 65535 the sheet's
+  // first columns come round again.
+  struct TCase {
+    const char* Name;
+    TPlatformRect Source;
+    int X, Y, HalfWidth, HalfHeight, Angle;
+    double Zoom;
+    bool Draws;
+  };
+  const TCase cases[] = {
+      {"a part", {3, 2, 15, 9}, 20, 16, 6, 3, 45, 1.25, true},
+      {"a part, quarter turn", {3, 2, 15, 9}, 20, 16, 6, 3, 64, 1.0, true},
+      {"tiny zoom", {0, 0, 20, 12}, 20, 16, 10, 6, 17, 0.0001, false},
+      {"far past the sheet", {0, 0, 30000, 12}, 20, 16, 10, 6, 2, 1.0, true},
+      {"wrapped", {0, 0, 70000, 12}, 20, 16, 65540, 6, 3, 1.0, true},
+      {"wrapped, turned back", {0, 0, 70000, 12}, 20, 16, 65540, 6, 253, 1.0, true},
+      {"wrapped, shrunk", {0, 0, 70000, 12}, 20, 16, 65540, 6, 1, 0.5, true},
+  };
+  std::mt19937 random(37);
+  for (const TCase& c : cases)
+    for (bool transparent : {false, true}) {
+      TVistrelSheet sheet;
+      RandomSheet(sheet, 20, 12, random);
+      sheet.Transparent = transparent;
+      sheet.Opacity = 200;
+      TVistrelBoard board;
+      RandomBoard(board, 40, 32, random);
+      const std::vector<uint16_t> before(board.GetBits(), board.GetBits() + 40 * 32);
+      board.RotateDraw(c.X, c.Y, sheet, c.Source, c.HalfWidth, c.HalfHeight, c.Angle, c.Zoom);
+      const std::vector<uint16_t> expected = TurnedByTheRule(
+          before, 40, 32, sheet, c.Source, c.X, c.Y, c.HalfWidth, c.HalfHeight, c.Angle, c.Zoom);
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), board.GetBits())) << c.Name;
+      EXPECT_EQ(expected != before, c.Draws) << c.Name;
+    }
+}
