@@ -48,6 +48,8 @@ int TQorCharSetGraphic::Acquire(const std::string& name) {
   }
   Names.push_back(name);
   Marks.push_back(1);
+  Looks.resize(Names.size() - 1);
+  Looks.emplace_back();
   Sheets.push_back(std::make_unique<TVistrelSheet>());
   TVistrelSheet& sheet = *Sheets.back();
   sheet.SetSize(288, 256);
@@ -77,8 +79,30 @@ void TQorCharSetGraphic::Purge() {
       Names.erase(Names.begin() + static_cast<ptrdiff_t>(i));
       Sheets.erase(Sheets.begin() + static_cast<ptrdiff_t>(i));
       Marks.erase(Marks.begin() + static_cast<ptrdiff_t>(i));
+      if (i < Looks.size()) Looks.erase(Looks.begin() + static_cast<ptrdiff_t>(i));
     }
   }
+}
+
+// Finished colours pay off once a sheet is drawn in one look many times over, as the people of a
+// map are; a look that keeps changing (one character's flash, a fading tone) would have all of
+// them made again each time, so such a sheet looks its colours up.
+void TQorCharSetGraphic::KeepColoursWhileCalm(int index, int brightness) {
+  if (index < 0 || static_cast<size_t>(index) >= Looks.size()) return;
+  TVistrelSheet& sheet = *Sheets[static_cast<size_t>(index)];
+  TSheetLook& kept = Looks[static_cast<size_t>(index)];
+  const TVistrelColorControl &a = sheet.ColorControl1, &b = sheet.ColorControl2;
+  const std::array<int, 17> look = {
+      a.ToneRed,   a.ToneGreen,     a.ToneBlue,  a.ToneSaturation, a.FlashRed, a.FlashGreen,
+      a.FlashBlue, a.FlashStrength, b.ToneRed,   b.ToneGreen,      b.ToneBlue, b.ToneSaturation,
+      b.FlashRed,  b.FlashGreen,    b.FlashBlue, b.FlashStrength,  brightness};
+  if (look != kept.Look) {
+    kept.Look = look;
+    kept.SameDraws = 0;
+  } else if (kept.SameDraws < CalmDraws) {
+    ++kept.SameDraws;
+  }
+  sheet.KeepColours = kept.SameDraws >= CalmDraws;
 }
 
 TVistrelSheet* TQorCharSetGraphic::GetSheet(int index) {
@@ -95,6 +119,7 @@ void TQorCharSetGraphic::DrawCharacter(TVistrelBoard& board, int x, int y, int i
   const int top = character / 4 * 128 + direction * CellHeight;
   sheet->Transparent = Transparent;
   sheet->ColorControl1.SetTone(100, 100, 100, Grey ? 0 : 100, true);
+  KeepColoursWhileCalm(index, board.Brightness);
   const int full =
       static_cast<int>(std::clamp<int64_t>(255 - 30 * int64_t{TransparencyLevel}, 0, 255));
   const int half = full / 2;

@@ -5,6 +5,7 @@
 #include "data/QD_Map.h"
 #include "media/VistrelSheet.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,4 +47,17 @@ public:
   bool Transparent = false;
   int32_t TransparencyLevel = 0;
   bool Grey = false;
+
+  // Draws of one look in a row after which a sheet keeps its finished colours.
+  static constexpr int CalmDraws = 256;
+
+private:
+  // A sheet's last look (its two colour controls and the board's brightness) and how many draws
+  // in a row have had it, one per cached file.
+  struct TSheetLook {
+    std::array<int, 17> Look{};
+    int SameDraws = 0;
+  };
+  void KeepColoursWhileCalm(int index, int brightness);
+  std::vector<TSheetLook> Looks;
 };

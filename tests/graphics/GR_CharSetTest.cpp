@@ -236,6 +236,59 @@ TEST_F(CharSetGraphicTest, TransparencyAndGreyReachTheSheet) {
   EXPECT_EQ(sheet.ColorControl1.ToneRed, 100);
 }
 
+TEST_F(CharSetGraphicTest, CellsDrawTheSameWhetherTheirColoursAreKeptOrLookedUp) {
+  // A sheet drawn often in one look keeps its finished colours; every change of its look (a
+  // screen tone, a character's flash going on and off, the board's brightness, grey) must show at
+  // once, as on a sheet that has just been loaded.
+  struct TStep {
+    const char* Name;
+    int Draws;
+    int ToneRed, FlashStrength, Brightness;
+    bool Grey, Kept;
+  } steps[] = {
+      {"first draws", 3, 100, 0, 100, false, false},
+      {"a long calm", TQorCharSetGraphic::CalmDraws, 100, 0, 100, false, true},
+      {"a tone", 1, 150, 0, 100, false, false},
+      {"the tone kept", TQorCharSetGraphic::CalmDraws + 5, 150, 0, 100, false, true},
+      {"a flash", 1, 150, 20, 100, false, false},
+      {"the flash gone", 1, 150, 0, 100, false, false},
+      {"calm again", TQorCharSetGraphic::CalmDraws, 150, 0, 100, false, true},
+      {"a dim board", 1, 150, 0, 40, false, false},
+      {"grey", TQorCharSetGraphic::CalmDraws + 1, 150, 0, 40, true, true},
+      {"colour again", 1, 150, 0, 40, false, false},
+  };
+  const int index = Cache.Acquire("hero");
+  TVistrelSheet& sheet = *Cache.GetSheet(index);
+  Cache.Transparent = true;
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    Cache.Grey = step.Grey;
+    Board.Brightness = step.Brightness;
+    for (int i = 0; i < step.Draws; ++i) {
+      sheet.ColorControl2.SetTone(step.ToneRed, 100, 100, 100, true);
+      sheet.ColorControl1.SetFlash(31, 0, 0, step.FlashStrength, true);
+      Board.FillRect({0, 0, 48, 48}, 0x00204080);
+      Cache.DrawCharacter(Board, 20, 40, index, 5, 2, 1, 0);
+    }
+    EXPECT_EQ(sheet.KeepColours, step.Kept);
+    // The same cell from a cache of its own, loaded just now.
+    TQorCharSetGraphic fresh;
+    const int other = fresh.Acquire("hero");
+    TVistrelSheet& plain = *fresh.GetSheet(other);
+    fresh.Transparent = true;
+    fresh.Grey = step.Grey;
+    plain.ColorControl2.SetTone(step.ToneRed, 100, 100, 100, true);
+    plain.ColorControl1.SetFlash(31, 0, 0, step.FlashStrength, true);
+    TVistrelBoard expected;
+    expected.SetSize(48, 48);
+    expected.Brightness = step.Brightness;
+    expected.FillRect({0, 0, 48, 48}, 0x00204080);
+    fresh.DrawCharacter(expected, 20, 40, other, 5, 2, 1, 0);
+    EXPECT_FALSE(plain.KeepColours);
+    EXPECT_TRUE(std::equal(expected.GetBits(), expected.GetBits() + 48 * 48, Board.GetBits()));
+  }
+}
+
 TEST_F(CharSetGraphicTest, BushDepthsPicture) {
   const int index = Cache.Acquire("hero");
   TVistrelBoard picture;
