@@ -1,5 +1,6 @@
 // A full 20x15 map view: a lower layer of water and terrain autotiles among plain tiles, and an
-// upper layer, drawn as the field draws them. Reported per frame, in microseconds.
+// upper layer, drawn as the field draws them: 22x17 cells from one off the board's top-left
+// corner, each cell's lower tile then its upper one. Reported per frame, in microseconds.
 #include "data/QD_ChipSet.h"
 #include "graphics/GR_ChipSet.h"
 
@@ -22,12 +23,13 @@ void TileView(benchmark::State& state) {
   // A third water (every kind, shapes and edge bits mixed), a third terrain autotiles, the
   // rest plain tiles; upper tiles on every other cell. The sheet is not analysed, so no tile is
   // skipped as empty: the worst case.
-  int lower[15][20], upper[15][20];
-  for (int y = 0; y < 15; ++y)
-    for (int x = 0; x < 20; ++x) {
-      const int n = y * 20 + x;
+  constexpr int rows = 17, columns = 22;
+  int lower[rows][columns], upper[rows][columns];
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x) {
+      const int n = y * columns + x;
       if (n % 3 == 0)
-        lower[y][x] = n % 3000;
+        lower[y][x] = n * 7 % 3000;
       else if (n % 3 == 1)
         lower[y][x] = 4000 + n * 7 % 600;
       else
@@ -37,12 +39,11 @@ void TileView(benchmark::State& state) {
 
   int32_t counter = 0;
   for (auto _ : state) {
-    for (int y = 0; y < 15; ++y)
-      for (int x = 0; x < 20; ++x)
-        graphic.DrawTile(board, 16 * x, 16 * y, 16, lower[y][x], counter);
-    for (int y = 0; y < 15; ++y)
-      for (int x = 0; x < 20; ++x)
-        graphic.DrawTile(board, 16 * x, 16 * y, 16, upper[y][x], counter);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < columns; ++x) {
+        graphic.DrawTile(board, 16 * (x - 1), 16 * (y - 1), 16, lower[y][x], counter);
+        graphic.DrawTile(board, 16 * (x - 1), 16 * (y - 1), 16, upper[y][x], counter);
+      }
     ++counter;
     benchmark::DoNotOptimize(board.GetBits());
     benchmark::ClobberMemory();

@@ -266,6 +266,12 @@ void TQorChipSetGraphic::DrawQuarters(TVistrelBoard& board, int x, int y, int si
     DrawSquare(board, x, y, 2 * q, Sheet, first, 2);
     return;
   }
+  if (q == CellSize) {
+    board.DrawQuarters(x, y, Sheet,
+                       {CellRect(cells[0], 1), CellRect(cells[1], 1), CellRect(cells[2], 1),
+                        CellRect(cells[3], 1)});
+    return;
+  }
   for (int i = 0; i < 4; ++i)
     DrawSquare(board, x + i % 2 * q, y + i / 2 * q, q, Sheet, cells[static_cast<size_t>(i)], 1);
 }

@@ -505,26 +505,64 @@ inline void CombineRow(uint16_t* __restrict to, const uint16_t* __restrict colou
   for (int64_t i = 0; i < n; ++i) to[i] = combine(colours[i], to[i], from[i]);
 }
 
-// Tiles and their quarters draw rows of 16 and 8 pixels: their kept colours are selected eight
-// at a time, without the set-up of a loop of any length.
-template <class Select>
-inline void SelectKeptRow(uint16_t* to, const uint16_t* colours, const uint8_t* from, int64_t n,
-                          Select select) {
-  using TLanes = uint16_t __attribute__((vector_size(16)));
-  using TLaneIndices = uint8_t __attribute__((vector_size(8)));
-  if (n != 8 && n != 16) {
-    CombineRow(to, colours, from, n, select);
-    return;
+// Tiles and their quarters draw rows of 16 and 8 pixels: a square of kept colours is copied, or
+// selected by its indices, in whole vectors of eight, the row width known to the compiler.
+using TByteLanes = uint8_t __attribute__((vector_size(16)));
+using TWordLanes = uint16_t __attribute__((vector_size(16)));
+using TQuadLanes = uint64_t __attribute__((vector_size(16)));
+
+// Eight board pixels keep what they hold where hidden is all ones, else take the colours.
+inline void SelectEight(uint16_t* to, const uint16_t* colours, TWordLanes hidden) {
+  TWordLanes source, board;
+  std::memcpy(&source, colours, sizeof source);
+  std::memcpy(&board, to, sizeof board);
+  board = (board & hidden) | (source & ~hidden);
+  std::memcpy(to, &board, sizeof board);
+}
+
+// Each index 0 of the lanes' first (Half 0) or second eight becomes a pixel mask of all ones.
+template <int Half> inline TWordLanes HiddenEight(TByteLanes indices) {
+  const auto zero = indices == 0;
+  if constexpr (Half == 0)
+    return reinterpret_cast<TWordLanes>(
+        __builtin_shufflevector(zero, zero, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7));
+  else
+    return reinterpret_cast<TWordLanes>(__builtin_shufflevector(
+        zero, zero, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15));
+}
+
+template <int Width, bool Transparent>
+void DrawKeptRows(uint16_t* to, int64_t toStride, const uint16_t* colours, const uint8_t* from,
+                  int64_t fromStride, int64_t rows) {
+  static_assert(Width == 8 || Width == 16);
+  for (int64_t row = 0; row < rows;
+       ++row, to += toStride, colours += fromStride, from += fromStride) {
+    if constexpr (!Transparent) {
+      std::memcpy(to, colours, Width * sizeof(uint16_t));
+    } else if constexpr (Width == 8) {
+      // Eight indices fill the low half only: the load stays inside the row.
+      uint64_t eight;
+      std::memcpy(&eight, from, sizeof eight);
+      const TQuadLanes quads = {eight, 0};
+      SelectEight(to, colours, HiddenEight<0>(reinterpret_cast<TByteLanes>(quads)));
+    } else {
+      TByteLanes indices;
+      std::memcpy(&indices, from, sizeof indices);
+      SelectEight(to, colours, HiddenEight<0>(indices));
+      SelectEight(to + 8, colours + 8, HiddenEight<1>(indices));
+    }
   }
-  for (int64_t i = 0; i < n; i += 8) {
-    TLaneIndices indices;
-    TLanes source, board;
-    std::memcpy(&indices, from + i, sizeof indices);
-    std::memcpy(&source, colours + i, sizeof source);
-    std::memcpy(&board, to + i, sizeof board);
-    const TLanes shown = reinterpret_cast<TLanes>(__builtin_convertvector(indices, TLanes) != 0);
-    board = (source & shown) | (board & ~shown);
-    std::memcpy(to + i, &board, sizeof board);
+}
+
+// Eight rows of two 8x8 squares side by side, from the offsets left and right of the sheet.
+void DrawKeptRowPairs(bool transparent, uint16_t* to, int64_t toStride, const uint16_t* colours,
+                      const uint8_t* from, int64_t fromStride, int64_t left, int64_t right) {
+  if (transparent) {
+    DrawKeptRows<8, true>(to, toStride, colours + left, from + left, fromStride, 8);
+    DrawKeptRows<8, true>(to + 8, toStride, colours + right, from + right, fromStride, 8);
+  } else {
+    DrawKeptRows<8, false>(to, toStride, colours + left, from + left, fromStride, 8);
+    DrawKeptRows<8, false>(to + 8, toStride, colours + right, from + right, fromStride, 8);
   }
 }
 
@@ -550,12 +588,7 @@ struct TPlotOpaque {
     LookUpColours(Lookup, to, from, n);
   }
   void ColourRow(uint16_t* to, const uint16_t* colours, const uint8_t*, int64_t n) const {
-    if (n == 16)
-      std::memcpy(to, colours, 16 * sizeof(uint16_t));
-    else if (n == 8)
-      std::memcpy(to, colours, 8 * sizeof(uint16_t));
-    else
-      std::memcpy(to, colours, static_cast<size_t>(n) * sizeof(uint16_t));
+    std::memcpy(to, colours, static_cast<size_t>(n) * sizeof(uint16_t));
   }
 };
 struct TPlotTransparent {
@@ -572,7 +605,7 @@ struct TPlotTransparent {
       for (int64_t i = 0; i < n; ++i) (*this)(to[i], from[i]);
   }
   void ColourRow(uint16_t* to, const uint16_t* colours, const uint8_t* from, int64_t n) const {
-    SelectKeptRow(to, colours, from, n, Select);
+    CombineRow(to, colours, from, n, Select);
   }
 };
 template <bool Transparent> struct TPlotBlend {
@@ -695,6 +728,16 @@ void TVistrelBoard::Draw(int x, int y, TVistrelSheet& sheet, const TPlatformRect
     firstRow = std::max<int64_t>(0, ink.First - c.SourceY);
     endRow = std::min<int64_t>(c.Height, ink.End - c.SourceY);
   }
+  if (colours && sheet.Opacity >= 255 && (c.Width == 8 || c.Width == 16) && firstRow < endRow) {
+    const int64_t offset = (c.SourceY + firstRow) * sheet.Width() + c.SourceX;
+    uint16_t* to = GetScanLine(static_cast<int>(c.Y + firstRow)) + c.X;
+    auto rows = c.Width == 8
+                    ? (sheet.Transparent ? DrawKeptRows<8, true> : DrawKeptRows<8, false>)
+                    : (sheet.Transparent ? DrawKeptRows<16, true> : DrawKeptRows<16, false>);
+    rows(to, BoardWidth, colours + offset, sheet.Pixels() + offset, sheet.Width(),
+         endRow - firstRow);
+    return;
+  }
   WithPlot(sheet, [&](auto plot) {
     for (int64_t row = firstRow; row < endRow; ++row) {
       const int64_t offset = (c.SourceY + row) * sheet.Width() + c.SourceX;
@@ -705,6 +748,35 @@ void TVistrelBoard::Draw(int x, int y, TVistrelSheet& sheet, const TPlatformRect
         plot.Row(to, sheet.Pixels() + offset, c.Width);
     }
   });
+}
+
+void TVistrelBoard::DrawQuarters(int x, int y, TVistrelSheet& sheet,
+                                 const std::array<TPlatformRect, 4>& quarters) {
+  const int64_t width = RectWidth(quarters[0]), height = RectHeight(quarters[0]);
+  // Quarters of tiles, all of a kept opaque or see-through sheet and all of them on the board,
+  // are drawn a whole row of the square at a time.
+  auto inside = [&](const TPlatformRect& r) {
+    return RectWidth(r) == 8 && RectHeight(r) == 8 && r.Left >= 0 && r.Top >= 0 &&
+           r.Right <= sheet.Width() && r.Bottom <= sheet.Height();
+  };
+  if (sheet.KeepColours && sheet.Opacity >= 255 && x >= 0 && y >= 0 &&
+      int64_t(x) + 16 <= BoardWidth && int64_t(y) + 16 <= BoardHeight &&
+      std::all_of(quarters.begin(), quarters.end(), inside)) {
+    HandOverBrightness(sheet);
+    const uint16_t* colours = sheet.GetColours();
+    const int64_t stride = sheet.Width();
+    uint16_t* to = GetScanLine(y) + x;
+    for (size_t half = 0; half < 4; half += 2, to += 8 * int64_t(BoardWidth)) {
+      const int64_t left = int64_t(quarters[half].Top) * stride + quarters[half].Left;
+      const int64_t right = int64_t(quarters[half + 1].Top) * stride + quarters[half + 1].Left;
+      DrawKeptRowPairs(sheet.Transparent, to, BoardWidth, colours, sheet.Pixels(), stride, left,
+                       right);
+    }
+    return;
+  }
+  for (size_t i = 0; i < 4; ++i)
+    Draw(ClampToInt(x + int64_t(i % 2) * width), ClampToInt(y + int64_t(i / 2) * height), sheet,
+         quarters[i]);
 }
 
 void TVistrelBoard::StretchDraw(const TPlatformRect& destRect, TVistrelSheet& sheet,

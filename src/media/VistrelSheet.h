@@ -172,6 +172,10 @@ public:
   // The sheet blits. Each hands Brightness to the sheet (rebuilding its lookup palette when it
   // differs), skips index 0 of a transparent sheet and blends below opacity 255.
   void Draw(int x, int y, TVistrelSheet& sheet, const TPlatformRect& sourceRect);
+  // Four rectangles of the sheet put together as a square: the first two side by side at
+  // (x, y), the other two below them, as four Draws of the first one's size would put them.
+  void DrawQuarters(int x, int y, TVistrelSheet& sheet,
+                    const std::array<TPlatformRect, 4>& quarters);
   void StretchDraw(const TPlatformRect& destRect, TVistrelSheet& sheet,
                    const TPlatformRect& sourceRect);
   void ZoomDraw(int centreX, int centreY, TVistrelSheet& sheet, const TPlatformRect& sourceRect,

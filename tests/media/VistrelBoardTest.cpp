@@ -685,3 +685,63 @@ TEST(VistrelBoard, TurnedDrawsOfAPartOfTheSheetFollowTheSamplingRule) {
       EXPECT_EQ(expected != before, c.Draws) << c.Name;
     }
 }
+
+TEST(VistrelBoard, KeptSquaresAndQuartersDrawAsSheetsWithoutKeptColours) {
+  // Squares of 8 and 16 and squares of four 8x8 quarters: inside the board, across every edge
+  // and corner of it, and outside it; in every mode and at three brightnesses. A kept sheet must
+  // draw them as the same sheet without kept colours does, quarters as four draws.
+  struct TPlace {
+    int X, Y;
+  };
+  const TPlace places[] = {{5, 6},   {0, 0},   {24, 14}, {-3, 9},  {27, 9}, {11, -5},
+                           {11, 19}, {-6, -7}, {29, 21}, {-16, 4}, {40, 4}, {9, 30}};
+  // Quarters out of order, one from the sheet's blank top rows, and sets crossing its edges.
+  using TQuarters = std::array<TPlatformRect, 4>;
+  const TQuarters quarterSets[] = {
+      {{{16, 8, 24, 16}, {0, 16, 8, 24}, {24, 0, 32, 8}, {8, 24, 16, 32}}},
+      {{{0, 0, 8, 8}, {8, 0, 16, 8}, {0, 8, 8, 16}, {8, 8, 16, 16}}},
+      {{{36, 8, 44, 16}, {16, 8, 24, 16}, {-4, 24, 4, 32}, {8, 28, 16, 36}}}};
+  std::mt19937 random(31);
+  for (bool transparent : {false, true})
+    for (int opacity : {255, 128})
+      for (int brightness : {100, 60, 170}) {
+        TVistrelSheet kept, plain;
+        for (TVistrelSheet* sheet : {&kept, &plain}) {
+          std::mt19937 same(3);
+          RandomSheet(*sheet, 40, 32, same);
+          sheet->FillRect({0, 0, 40, 3}, 0);
+          sheet->Transparent = transparent;
+          sheet->Opacity = opacity;
+        }
+        kept.KeepColours = true;
+        for (const TPlace& p : places) {
+          const std::string what = "at " + std::to_string(p.X) + "," + std::to_string(p.Y) +
+                                   " opacity " + std::to_string(opacity) + " brightness " +
+                                   std::to_string(brightness) + (transparent ? " see-through" : "");
+          TVistrelBoard a, b;
+          RandomBoard(a, 40, 30, random);
+          b.SetSize(40, 30);
+          std::copy(a.GetBits(), a.GetBits() + 40 * 30, b.GetBits());
+          a.Brightness = b.Brightness = brightness;
+          auto same = [&](const std::string& shape) {
+            EXPECT_TRUE(std::equal(a.GetBits(), a.GetBits() + 40 * 30, b.GetBits()))
+                << shape << " " << what;
+          };
+          for (const TPlatformRect& square :
+               {TPlatformRect{8, 16, 16, 24}, TPlatformRect{0, 2, 16, 18},
+                TPlatformRect{24, 16, 40, 32}, TPlatformRect{32, 20, 48, 36}}) {
+            a.Draw(p.X, p.Y, kept, square);
+            b.Draw(p.X, p.Y, plain, square);
+            same("square " + std::to_string(square.Left) + "," + std::to_string(square.Top));
+          }
+          for (const TQuarters& quarters : quarterSets) {
+            a.DrawQuarters(p.X, p.Y, kept, quarters);
+            for (size_t i = 0; i < 4; ++i)
+              b.Draw(p.X + static_cast<int>(i % 2) * 8, p.Y + static_cast<int>(i / 2) * 8, plain,
+                     quarters[i]);
+            same("quarters from " + std::to_string(quarters[0].Left) + "," +
+                 std::to_string(quarters[0].Top));
+          }
+        }
+      }
+}
