@@ -258,22 +258,24 @@ void TQorChipSetGraphic::DrawCell(TVistrelBoard& board, int x, int y, int size, 
 }
 
 void TQorChipSetGraphic::DrawQuarters(TVistrelBoard& board, int x, int y, int size,
-                                      const TQuarterCells& cells) {
+                                      const TCellNumbers& columns, const TCellNumbers& rows) {
   const int q = size / 2;
-  const TSheetCell first = cells[0];
-  if (cells[1] == Cell(first.X + 1, first.Y) && cells[2] == Cell(first.X, first.Y + 1) &&
-      cells[3] == Cell(first.X + 1, first.Y + 1)) {
-    DrawSquare(board, x, y, 2 * q, Sheet, first, 2);
+  const int left = columns[0], top = rows[0];
+  if (columns[1] == left + 1 && rows[1] == top && columns[2] == left && rows[2] == top + 1 &&
+      columns[3] == left + 1 && rows[3] == top + 1) {
+    DrawSquare(board, x, y, 2 * q, Sheet, Cell(left, top), 2);
     return;
   }
   if (q == CellSize) {
-    board.DrawQuarters(x, y, Sheet,
-                       {CellRect(cells[0], 1), CellRect(cells[1], 1), CellRect(cells[2], 1),
-                        CellRect(cells[3], 1)});
+    std::array<TPlatformRect, 4> quarters;
+    for (size_t i = 0; i < 4; ++i)
+      quarters[i] = PixelRect(columns[i] * CellSize, rows[i] * CellSize, CellSize, CellSize);
+    board.DrawQuarters(x, y, Sheet, quarters);
     return;
   }
-  for (int i = 0; i < 4; ++i)
-    DrawSquare(board, x + i % 2 * q, y + i / 2 * q, q, Sheet, cells[static_cast<size_t>(i)], 1);
+  for (size_t i = 0; i < 4; ++i)
+    DrawSquare(board, x + int(i % 2) * q, y + int(i / 2) * q, q, Sheet, Cell(columns[i], rows[i]),
+               1);
 }
 
 void TQorChipSetGraphic::DrawTile(TVistrelBoard& board, int x, int y, int size, int32_t tileId,
@@ -281,15 +283,17 @@ void TQorChipSetGraphic::DrawTile(TVistrelBoard& board, int x, int y, int size, 
   if (tileId < 0 || !ChipSet) AssertionFailed();
   if (tileId < 3000) {
     const int kind = tileId / 1000, edges = tileId % 1000 / 50;
-    TQuarterCells cells = QuarterTables()[static_cast<size_t>(kind)][tileId % 50];
-    for (int b = 0; b < 4; ++b)
-      if (edges & (1 << b))
-        cells[static_cast<size_t>(b)] = Cell(b % 2, (kind == 2 ? 12 : 10) + b / 2);
+    const TQuarterCells& shape = QuarterTables()[static_cast<size_t>(kind)][tileId % 50];
     const int32_t t = ChipSet->AnimationSpeed != 0 ? counter / 12 : counter / 24;
     static constexpr int pingPong[4] = {0, 1, 2, 1};
     const int frame = ChipSet->AnimationType != 0 ? Mod(t, 3) : pingPong[Mod(t, 4)];
-    for (TSheetCell& cell : cells) cell.X = static_cast<uint8_t>(cell.X + 2 * frame);
-    DrawQuarters(board, x, y, size, cells);
+    TCellNumbers columns, rows;
+    for (size_t b = 0; b < 4; ++b) {
+      const bool border = edges & (1 << b);
+      columns[b] = (border ? int(b % 2) : shape[b].X) + 2 * frame;
+      rows[b] = border ? (kind == 2 ? 12 : 10) + int(b / 2) : shape[b].Y;
+    }
+    DrawQuarters(board, x, y, size, columns, rows);
   } else if (tileId < 4000) {
     if (tileId >= 3150) return;
     const TSheetCell base = BaseCells[static_cast<size_t>((tileId - 3000) / 50 + 3)];
@@ -297,9 +301,13 @@ void TQorChipSetGraphic::DrawTile(TVistrelBoard& board, int x, int y, int size, 
   } else if (tileId < 5000) {
     if (tileId >= 4600) return;
     const TSheetCell base = BaseCells[static_cast<size_t>((tileId - 4000) / 50 + 6)];
-    TQuarterCells cells = QuarterTables()[qtTerrain][tileId % 50];
-    for (TSheetCell& cell : cells) cell = Cell(cell.X + base.X, cell.Y + base.Y);
-    DrawQuarters(board, x, y, size, cells);
+    const TQuarterCells& shape = QuarterTables()[qtTerrain][tileId % 50];
+    TCellNumbers columns, rows;
+    for (size_t b = 0; b < 4; ++b) {
+      columns[b] = shape[b].X + base.X;
+      rows[b] = shape[b].Y + base.Y;
+    }
+    DrawQuarters(board, x, y, size, columns, rows);
   } else if (tileId < 10000) {
     const int index = tileId - 5000 + 18;
     if (index >= LowerTileCount) AssertionFailed();

@@ -65,5 +65,8 @@ public:
 private:
   void Analyse();
   void DrawCell(TVistrelBoard& board, int x, int y, int size, TSheetCell cell);
-  void DrawQuarters(TVistrelBoard& board, int x, int y, int size, const TQuarterCells& cells);
+  // The quarters' sheet cells as whole numbers, worked on without byte-sized stores.
+  using TCellNumbers = std::array<int, 4>;
+  void DrawQuarters(TVistrelBoard& board, int x, int y, int size, const TCellNumbers& columns,
+                    const TCellNumbers& rows);
 };

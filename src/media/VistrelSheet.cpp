@@ -554,6 +554,15 @@ void DrawKeptRows(uint16_t* to, int64_t toStride, const uint16_t* colours, const
   }
 }
 
+template <int Side>
+void DrawKeptSquare(bool transparent, uint16_t* to, int64_t toStride, const uint16_t* colours,
+                    const uint8_t* from, int64_t fromStride) {
+  if (transparent)
+    DrawKeptRows<Side, true>(to, toStride, colours, from, fromStride, Side);
+  else
+    DrawKeptRows<Side, false>(to, toStride, colours, from, fromStride, Side);
+}
+
 // Eight rows of two 8x8 squares side by side, from the offsets left and right of the sheet.
 void DrawKeptRowPairs(bool transparent, uint16_t* to, int64_t toStride, const uint16_t* colours,
                       const uint8_t* from, int64_t fromStride, int64_t left, int64_t right) {
@@ -716,6 +725,24 @@ void TVistrelBoard::DrawBoard(int x, int y, const TVistrelBoard& source,
 }
 
 void TVistrelBoard::Draw(int x, int y, TVistrelSheet& sheet, const TPlatformRect& sourceRect) {
+  // Tiles and their quarters: squares of 8 or 16 from inside a kept opaque or see-through sheet,
+  // wholly on the board, need no clipping.
+  const int64_t side = RectWidth(sourceRect);
+  if ((side == 16 || side == 8) && RectHeight(sourceRect) == side && sheet.KeepColours &&
+      sheet.Opacity >= 255 && x >= 0 && y >= 0 && x <= BoardWidth - side &&
+      y <= BoardHeight - side && sourceRect.Left >= 0 && sourceRect.Top >= 0 &&
+      sourceRect.Right <= sheet.Width() && sourceRect.Bottom <= sheet.Height()) {
+    HandOverBrightness(sheet);
+    const int64_t offset = int64_t(sourceRect.Top) * sheet.Width() + sourceRect.Left;
+    const uint16_t* colours = sheet.GetColours() + offset;
+    const uint8_t* from = sheet.Pixels() + offset;
+    uint16_t* to = GetScanLine(y) + x;
+    if (side == 16)
+      DrawKeptSquare<16>(sheet.Transparent, to, BoardWidth, colours, from, sheet.Width());
+    else
+      DrawKeptSquare<8>(sheet.Transparent, to, BoardWidth, colours, from, sheet.Width());
+    return;
+  }
   const TPairedClip c =
       ClipPairs(sourceRect, x, y, sheet.Width(), sheet.Height(), BoardWidth, BoardHeight);
   if (c.Empty()) return;
@@ -753,26 +780,30 @@ void TVistrelBoard::Draw(int x, int y, TVistrelSheet& sheet, const TPlatformRect
 void TVistrelBoard::DrawQuarters(int x, int y, TVistrelSheet& sheet,
                                  const std::array<TPlatformRect, 4>& quarters) {
   const int64_t width = RectWidth(quarters[0]), height = RectHeight(quarters[0]);
-  // Quarters of tiles, all of a kept opaque or see-through sheet and all of them on the board,
-  // are drawn a whole row of the square at a time.
-  auto inside = [&](const TPlatformRect& r) {
-    return RectWidth(r) == 8 && RectHeight(r) == 8 && r.Left >= 0 && r.Top >= 0 &&
-           r.Right <= sheet.Width() && r.Bottom <= sheet.Height();
-  };
-  if (sheet.KeepColours && sheet.Opacity >= 255 && x >= 0 && y >= 0 &&
-      int64_t(x) + 16 <= BoardWidth && int64_t(y) + 16 <= BoardHeight &&
-      std::all_of(quarters.begin(), quarters.end(), inside)) {
-    HandOverBrightness(sheet);
-    const uint16_t* colours = sheet.GetColours();
-    const int64_t stride = sheet.Width();
-    uint16_t* to = GetScanLine(y) + x;
-    for (size_t half = 0; half < 4; half += 2, to += 8 * int64_t(BoardWidth)) {
-      const int64_t left = int64_t(quarters[half].Top) * stride + quarters[half].Left;
-      const int64_t right = int64_t(quarters[half + 1].Top) * stride + quarters[half + 1].Left;
-      DrawKeptRowPairs(sheet.Transparent, to, BoardWidth, colours, sheet.Pixels(), stride, left,
-                       right);
+  // Quarters of tiles: 8x8 each.
+  auto tileQuarter = [](const TPlatformRect& r) { return RectWidth(r) == 8 && RectHeight(r) == 8; };
+  if (std::all_of(quarters.begin(), quarters.end(), tileQuarter)) {
+    // A square wholly off the board draws nothing, as each of its four draws would.
+    if (x >= BoardWidth || y >= BoardHeight || x <= -16 || y <= -16) return;
+    // All of a kept opaque or see-through sheet and all of them on the board, a whole row of
+    // the square is drawn at a time.
+    auto inSheet = [&](const TPlatformRect& r) {
+      return r.Left >= 0 && r.Top >= 0 && r.Right <= sheet.Width() && r.Bottom <= sheet.Height();
+    };
+    if (sheet.KeepColours && sheet.Opacity >= 255 && x >= 0 && y >= 0 && x <= BoardWidth - 16 &&
+        y <= BoardHeight - 16 && std::all_of(quarters.begin(), quarters.end(), inSheet)) {
+      HandOverBrightness(sheet);
+      const uint16_t* colours = sheet.GetColours();
+      const int64_t stride = sheet.Width();
+      uint16_t* to = GetScanLine(y) + x;
+      for (size_t half = 0; half < 4; half += 2, to += 8 * int64_t(BoardWidth)) {
+        const int64_t left = int64_t(quarters[half].Top) * stride + quarters[half].Left;
+        const int64_t right = int64_t(quarters[half + 1].Top) * stride + quarters[half + 1].Left;
+        DrawKeptRowPairs(sheet.Transparent, to, BoardWidth, colours, sheet.Pixels(), stride, left,
+                         right);
+      }
+      return;
     }
-    return;
   }
   for (size_t i = 0; i < 4; ++i)
     Draw(ClampToInt(x + int64_t(i % 2) * width), ClampToInt(y + int64_t(i / 2) * height), sheet,

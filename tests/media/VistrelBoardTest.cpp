@@ -693,14 +693,17 @@ TEST(VistrelBoard, KeptSquaresAndQuartersDrawAsSheetsWithoutKeptColours) {
   struct TPlace {
     int X, Y;
   };
-  const TPlace places[] = {{5, 6},   {0, 0},   {24, 14}, {-3, 9},  {27, 9}, {11, -5},
-                           {11, 19}, {-6, -7}, {29, 21}, {-16, 4}, {40, 4}, {9, 30}};
+  const TPlace places[] = {{5, 6},   {0, 0},   {24, 14},   {-3, 9},  {27, 9},
+                           {11, -5}, {11, 19}, {-6, -7},   {29, 21}, {-16, 4},
+                           {40, 4},  {9, 30},  {-16, -16}, {-12, 5}, {35, 25}};
   // Quarters out of order, one from the sheet's blank top rows, and sets crossing its edges.
   using TQuarters = std::array<TPlatformRect, 4>;
   const TQuarters quarterSets[] = {
       {{{16, 8, 24, 16}, {0, 16, 8, 24}, {24, 0, 32, 8}, {8, 24, 16, 32}}},
       {{{0, 0, 8, 8}, {8, 0, 16, 8}, {0, 8, 8, 16}, {8, 8, 16, 16}}},
-      {{{36, 8, 44, 16}, {16, 8, 24, 16}, {-4, 24, 4, 32}, {8, 28, 16, 36}}}};
+      {{{36, 8, 44, 16}, {16, 8, 24, 16}, {-4, 24, 4, 32}, {8, 28, 16, 36}}},
+      // Unequal pieces are placed by the size of the first.
+      {{{0, 8, 16, 24}, {16, 8, 24, 16}, {24, 0, 32, 8}, {0, 24, 8, 32}}}};
   std::mt19937 random(31);
   for (bool transparent : {false, true})
     for (int opacity : {255, 128})
@@ -737,8 +740,8 @@ TEST(VistrelBoard, KeptSquaresAndQuartersDrawAsSheetsWithoutKeptColours) {
           for (const TQuarters& quarters : quarterSets) {
             a.DrawQuarters(p.X, p.Y, kept, quarters);
             for (size_t i = 0; i < 4; ++i)
-              b.Draw(p.X + static_cast<int>(i % 2) * 8, p.Y + static_cast<int>(i / 2) * 8, plain,
-                     quarters[i]);
+              b.Draw(p.X + static_cast<int>(i % 2) * quarters[0].Width(),
+                     p.Y + static_cast<int>(i / 2) * quarters[0].Height(), plain, quarters[i]);
             same("quarters from " + std::to_string(quarters[0].Left) + "," +
                  std::to_string(quarters[0].Top));
           }
