@@ -37,9 +37,12 @@ TMultiInput::TMultiInput() : Device(Platform()), Joystick(PlatformJoystick()) {
   SetDefaultKeys();
   InitJoystick();
   // The poll's 10 ms period needs no raised system timer resolution here: the platform's timer
-  // and clock are precise to the millisecond already.
+  // and clock are precise to the millisecond already. Without a joystick a poll changes
+  // nothing until a key or the active state does, so the poll rests until then.
   try {
-    Timer = Device.StartTimer(PollPeriodMs, [this] { Poll(); });
+    Timer = Device.StartRestingTimer(
+        PollPeriodMs, [this] { Poll(); },
+        [this] { return JoystickOff && Device.Keys().Changes() == ChangesAtPoll; });
   } catch (const std::system_error&) {}
   if (!Timer) throw EOutOfResources("Timer could not be found.");
 }
@@ -81,6 +84,7 @@ void TMultiInput::InitJoystick() {
 
 void TMultiInput::Poll() {
   TKeySnapshot& keys = Device.Keys();
+  ChangesAtPoll = keys.Changes(); // before anything is read: a change from now on is seen again
   // Keys that went down since the last poll, though maybe up again: a tap between two polls.
   const std::array<uint64_t, 4> latched = keys.TakePressLatch();
   if (!Device.IsActive()) {

@@ -118,6 +118,7 @@ private:
   std::atomic<uint32_t> RepeatedBits{0};
   // Read by the poll only (the joystick's are set before the timer starts).
   bool AltAtLastPoll = false;
+  uint32_t ChangesAtPoll = 0;
   uint32_t JoystickXLower = 0;
   uint32_t JoystickXUpper = 0;
   uint32_t JoystickYLower = 0;

@@ -58,7 +58,7 @@ int TVistrelDraw::GetLag() const {
 
 void TVistrelDraw::WaitFrame() {
   for (;;) {
-    Platform().Sleep(1);
+    Platform().SleepBeforeFrame(1, ClockBase + FrameCount * FrameTime - GetElapsedTime());
     if (GetLag() > LagLimit) Resync();
     int32_t waitStart = GetElapsedTime();
     for (;;) {

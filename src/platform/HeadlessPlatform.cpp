@@ -10,6 +10,9 @@ struct THeadlessPlatform::TTimerSlot {
   uint32_t Period;
   uint64_t NextDue;
   std::function<void()> Callback;
+  std::function<bool()> MayRest;
+  bool Resting = false;
+  uint32_t RestingAt = 0; // the key snapshot's change count when the rest began
   bool Stopped = false;
 };
 
@@ -18,7 +21,6 @@ public:
   explicit TTimerHandle(std::shared_ptr<TTimerSlot> slot) : Slot(std::move(slot)) {}
   ~TTimerHandle() override { Slot->Stopped = true; }
 
-private:
   std::shared_ptr<TTimerSlot> Slot;
 };
 
@@ -33,6 +35,15 @@ std::unique_ptr<TPlatformTimer> THeadlessPlatform::StartTimer(uint32_t periodMs,
   slot->Callback = std::move(callback);
   Timers.push_back(slot);
   return std::make_unique<TTimerHandle>(slot);
+}
+
+std::unique_ptr<TPlatformTimer>
+THeadlessPlatform::StartRestingTimer(uint32_t periodMs, std::function<void()> callback,
+                                     std::function<bool()> mayRest) {
+  std::unique_ptr<TPlatformTimer> timer = StartTimer(periodMs, std::move(callback));
+  // A test's own StartTimer may give no timer, or one of its own that never rests.
+  if (auto* handle = dynamic_cast<TTimerHandle*>(timer.get())) handle->Slot->MayRest = mayRest;
+  return timer;
 }
 
 void THeadlessPlatform::Advance(uint32_t ms) {
@@ -51,7 +62,13 @@ void THeadlessPlatform::Advance(uint32_t ms) {
     if (!next) break;
     Now = std::max(Now, next->NextDue);
     next->NextDue += next->Period;
+    if (next->Resting && KeyState.Changes() == next->RestingAt) {
+      ++Rested;
+      continue;
+    }
     next->Callback();
+    next->RestingAt = KeyState.Changes();
+    next->Resting = next->MayRest && next->MayRest();
   }
   Now = std::max(Now, target);
   Advancing = false;
@@ -134,6 +151,7 @@ void THeadlessPlatform::SetActive(bool active) {
   if (Active == active) return;
   Active = active;
   ActiveChangePending = true;
+  KeyState.NoteChange();
 }
 
 void THeadlessPlatform::GetMousePos(int& x, int& y) {

@@ -22,6 +22,12 @@ public:
   void IdleWait(uint32_t ms) override { Advance(ms); }
   std::unique_ptr<TPlatformTimer> StartTimer(uint32_t periodMs,
                                              std::function<void()> callback) override;
+  // A resting timer's due times pass without a call until the key state changes.
+  std::unique_ptr<TPlatformTimer> StartRestingTimer(uint32_t periodMs,
+                                                    std::function<void()> callback,
+                                                    std::function<bool()> mayRest) override;
+  // Ticks that passed without a call because their timer rested.
+  int RestedTicks() const { return Rested; }
 
   void OpenWindow(const std::string& caption) override;
   void SetCaption(const std::string& caption) override { Caption = caption; }
@@ -110,6 +116,7 @@ private:
   bool Fast = true;
   bool Advancing = false;
   std::vector<std::shared_ptr<TTimerSlot>> Timers;
+  int Rested = 0;
 
   bool WindowOpen = false;
   bool FullScreen = false;

@@ -63,10 +63,23 @@ void TKeySnapshot::SetDown(int virtualKey, bool down) {
   } else {
     Down[virtualKey >> 6].fetch_and(~bit);
   }
+  NoteChange();
 }
 
 void TKeySnapshot::ReleaseAll() {
   for (auto& word : Down) word.store(0);
+  NoteChange();
+}
+
+void TKeySnapshot::NoteChange() {
+  ChangeCount.fetch_add(1, std::memory_order_acq_rel);
+  if (OnChange) OnChange();
+}
+
+std::unique_ptr<TPlatformTimer> TPlatform::StartRestingTimer(uint32_t periodMs,
+                                                             std::function<void()> callback,
+                                                             std::function<bool()>) {
+  return StartTimer(periodMs, std::move(callback));
 }
 
 double TPlatform::LocalDateTime() {

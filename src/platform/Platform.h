@@ -51,9 +51,18 @@ public:
   void SetDown(int virtualKey, bool down);
   void ReleaseAll();
 
+  // Counts the changes of the key state (every SetDown and ReleaseAll) and of the application's
+  // active state (NoteChange), so that a poller of the keys can rest while the count stands.
+  uint32_t Changes() const { return ChangeCount.load(std::memory_order_acquire); }
+  void NoteChange();
+  // Called after every change, on the thread that made it; set by the back-end before any
+  // timer starts.
+  std::function<void()> OnChange;
+
 private:
   std::array<std::atomic<uint64_t>, 4> Down{};
   std::array<std::atomic<uint64_t>, 4> Latch{};
+  std::atomic<uint32_t> ChangeCount{0};
 };
 
 class TPlatform {
@@ -66,6 +75,13 @@ public:
   // The local date and time as days since 30 December 1899, the time of day as the fraction.
   virtual double LocalDateTime();
   virtual void Sleep(uint32_t ms) = 0;
+  // The frame wait's short sleep, taken when its frame is due `dueInMs` from now. The SDL
+  // back-end leaves a sleep that ends before the due time to the wait for that time, which
+  // follows at once (one wake-up a frame instead of two); the headless one sleeps as asked.
+  virtual void SleepBeforeFrame(uint32_t ms, double dueInMs) {
+    (void)dueInMs;
+    Sleep(ms);
+  }
   // Called while a loop waits for a due time ms ahead: sleeps at most 1 ms (SDL), or moves
   // the virtual clock on by ms (headless).
   virtual void IdleWait(uint32_t ms) = 0;
@@ -73,6 +89,13 @@ public:
   // virtual clock, once for every period that passes.
   virtual std::unique_ptr<TPlatformTimer> StartTimer(uint32_t periodMs,
                                                      std::function<void()> callback) = 0;
+  // The same for a callback that reads only the key state and the active state, and whose calls
+  // change nothing while those stand: when `mayRest` answers true after a call, the calls pause
+  // until the key snapshot's change count moves, then go on at the period's own times, as if
+  // they had never paused. A back-end may also never rest.
+  virtual std::unique_ptr<TPlatformTimer> StartRestingTimer(uint32_t periodMs,
+                                                            std::function<void()> callback,
+                                                            std::function<bool()> mayRest);
 
   // Window. The caption is CP932.
   virtual void OpenWindow(const std::string& caption) = 0;

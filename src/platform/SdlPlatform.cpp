@@ -2,6 +2,7 @@
 // on the main thread, timers on a thread of their own.
 #include "platform/Platform.h"
 #include "platform/PlatformPixels.h"
+#include "platform/PlatformShownPicture.h"
 #include "platform/PlatformText.h"
 #include "platform/VirtualKeys.h"
 
@@ -96,12 +97,39 @@ int VirtualKeyFromScancode(SDL_Scancode code) {
   }
 }
 
+class TSdlTimer;
+
+// The timers that may rest, roused together when the key state changes.
+class TTimerRoster {
+public:
+  void Add(TSdlTimer* timer) {
+    std::lock_guard<std::mutex> lock(Mutex);
+    Timers.push_back(timer);
+  }
+  void Remove(TSdlTimer* timer) {
+    std::lock_guard<std::mutex> lock(Mutex);
+    std::erase(Timers, timer);
+  }
+  void RouseAll();
+
+private:
+  std::mutex Mutex;
+  std::vector<TSdlTimer*> Timers;
+};
+
+// A periodic callback on a thread of its own. One with a rest question waits after a call that
+// it answers true until it is roused, then goes on at the times of its period.
 class TSdlTimer : public TPlatformTimer {
 public:
-  TSdlTimer(uint32_t periodMs, std::function<void()> callback)
+  TSdlTimer(uint32_t periodMs, std::function<void()> callback, std::function<bool()> mayRest = {},
+            std::shared_ptr<TTimerRoster> roster = {})
       : Period(periodMs == 0 ? 1 : periodMs), Callback(std::move(callback)),
-        Thread([this] { Run(); }) {}
+        MayRest(std::move(mayRest)), Roster(std::move(roster)) {
+    if (Roster) Roster->Add(this);
+    Thread = std::thread([this] { Run(); });
+  }
   ~TSdlTimer() override {
+    if (Roster) Roster->Remove(this);
     {
       std::lock_guard<std::mutex> lock(Mutex);
       Stopping = true;
@@ -110,56 +138,52 @@ public:
     Thread.join();
   }
 
+  void Rouse() {
+    {
+      std::lock_guard<std::mutex> lock(Mutex);
+      ++Rousings;
+    }
+    Wake.notify_all();
+  }
+
 private:
   void Run() {
+    const auto period = std::chrono::milliseconds(Period);
     auto next = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(Mutex);
     while (!Stopping) {
-      next += std::chrono::milliseconds(Period);
+      next += period;
       if (Wake.wait_until(lock, next, [this] { return Stopping; })) break;
       auto now = std::chrono::steady_clock::now();
-      if (now - next > std::chrono::milliseconds(10 * Period)) next = now; // fell far behind
+      if (now - next > 10 * period) next = now; // fell far behind
+      const uint64_t seen = Rousings;
       lock.unlock();
       Callback();
       lock.lock();
+      // A change after the call's own look at the keys rouses after `seen`, so it is not lost.
+      if (!MayRest || !MayRest()) continue;
+      Wake.wait(lock, [&] { return Stopping || Rousings != seen; });
+      // The next call comes at the first of the period's times after the change.
+      now = std::chrono::steady_clock::now();
+      if (now > next) next += (now - next) / period * period;
     }
   }
 
   uint32_t Period;
   std::function<void()> Callback;
+  std::function<bool()> MayRest;
+  std::shared_ptr<TTimerRoster> Roster;
   std::mutex Mutex;
   std::condition_variable Wake;
   bool Stopping = false;
+  uint64_t Rousings = 0;
   std::thread Thread;
 };
 
-// The picture last presented and where, so an unchanged one is not drawn again.
-struct TShownPicture {
-  bool Stale = true;
-  std::vector<uint16_t> Pixels;
-  int Width = 0, Height = 0;
-  TPlatformRect Rect;
-
-  bool Matches(const uint16_t* pixels, int width, int height, int pitch,
-               const TPlatformRect& rect) const {
-    if (Stale || width != Width || height != Height || !(rect == Rect)) return false;
-    for (int y = 0; y < height; ++y)
-      if (std::memcmp(pixels + static_cast<size_t>(y) * pitch,
-                      &Pixels[static_cast<size_t>(y) * width], static_cast<size_t>(width) * 2) != 0)
-        return false;
-    return true;
-  }
-  void Keep(const uint16_t* pixels, int width, int height, int pitch, const TPlatformRect& rect) {
-    Pixels.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y)
-      std::memcpy(&Pixels[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * pitch,
-                  static_cast<size_t>(width) * 2);
-    Width = width;
-    Height = height;
-    Rect = rect;
-    Stale = false;
-  }
-};
+void TTimerRoster::RouseAll() {
+  std::lock_guard<std::mutex> lock(Mutex);
+  for (TSdlTimer* timer : Timers) timer->Rouse();
+}
 
 class TSdlPlatform : public TPlatform {
 public:
@@ -173,6 +197,7 @@ public:
     // The software renderer writes to the window itself, not through a GL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) VideoReady = true;
+    KeyState.OnChange = [roster = Roster] { roster->RouseAll(); };
   }
   ~TSdlPlatform() override {
     CloseWindow();
@@ -187,6 +212,10 @@ public:
         std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
   }
   void Sleep(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  void SleepBeforeFrame(uint32_t ms, double dueInMs) override {
+    // The clock counts whole milliseconds, so up to one more may have passed already.
+    if (dueInMs <= ms + 1.0) Sleep(ms);
+  }
   // Wakes for the first event, so keys are pumped as they come, and otherwise at the due time.
   void IdleWait(uint32_t ms) override {
     if (ms > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(ms, 100)));
@@ -194,6 +223,11 @@ public:
   std::unique_ptr<TPlatformTimer> StartTimer(uint32_t periodMs,
                                              std::function<void()> callback) override {
     return std::make_unique<TSdlTimer>(periodMs, std::move(callback));
+  }
+  std::unique_ptr<TPlatformTimer> StartRestingTimer(uint32_t periodMs,
+                                                    std::function<void()> callback,
+                                                    std::function<bool()> mayRest) override {
+    return std::make_unique<TSdlTimer>(periodMs, std::move(callback), std::move(mayRest), Roster);
   }
 
   void OpenWindow(const std::string& caption) override {
@@ -214,7 +248,7 @@ public:
     SDL_ShowWindow(Window);
     SDL_RaiseWindow(Window);
     Active = true;
-    Shown.Stale = true;
+    Shown.Invalidate();
   }
 
   void SetCaption(const std::string& caption) override {
@@ -241,7 +275,7 @@ public:
     ScreenW = width;
     ScreenH = height;
     FullScreen = false;
-    Shown.Stale = true;
+    Shown.Invalidate();
   }
 
   bool SetFullScreenMode(int width, int height) override {
@@ -266,7 +300,7 @@ public:
     ScreenW = width;
     ScreenH = height;
     FullScreen = true;
-    Shown.Stale = true;
+    Shown.Invalidate();
     return true;
   }
 
@@ -275,42 +309,22 @@ public:
   void Present(const uint16_t* pixels, int width, int height, int pitch,
                const TPlatformRect& displayRect) override {
     if (Renderer == nullptr || pixels == nullptr) return;
-    // An unchanged picture is not drawn again: the window still shows it.
-    if (Shown.Matches(pixels, width, height, pitch, displayRect)) return;
-    // The software renderer scales an RGB565 picture into the window pixel by pixel, converting
-    // each: a picture widened to the window's own format beforehand it only stretches.
-    const bool widen = SoftwareRenderer &&
-                       SDL_GetWindowPixelFormat(Window) == SDL_PIXELFORMAT_XRGB8888 &&
-                       (displayRect.Width() != width || displayRect.Height() != height);
-    const Uint32 format = widen ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_RGB565;
-    if (Texture == nullptr || TextureW != width || TextureH != height || TextureFormat != format) {
-      if (Texture != nullptr) SDL_DestroyTexture(Texture);
-      Texture = SDL_CreateTexture(Renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
-      if (Texture == nullptr) return;
-      TextureW = width;
-      TextureH = height;
-      TextureFormat = format;
+    // Every call presents; an unchanged picture is neither converted nor uploaded again, and the
+    // software renderer, whose window surface still holds it, need not even draw it again.
+    const TPresentWork work = Shown.Take(pixels, width, height, pitch, displayRect);
+    if (work == TPresentWork::Upload && !Upload(pixels, width, height, pitch, displayRect)) {
+      Shown.Invalidate();
+      return;
     }
-    void* texels = nullptr;
-    int texelPitch = 0;
-    if (!widen)
-      SDL_UpdateTexture(Texture, nullptr, pixels, pitch * 2);
-    else if (SDL_LockTexture(Texture, nullptr, &texels, &texelPitch) == 0) {
-      for (int y = 0; y < height; ++y)
-        WidenRgb565(pixels + static_cast<size_t>(y) * pitch,
-                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) +
-                                                static_cast<size_t>(y) * texelPitch),
-                    width);
-      SDL_UnlockTexture(Texture);
+    if (work == TPresentWork::Upload || !SoftwareRenderer) {
+      SDL_RenderSetLogicalSize(Renderer, ScreenW, ScreenH);
+      SDL_RenderSetIntegerScale(Renderer, SDL_TRUE);
+      SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+      SDL_RenderClear(Renderer);
+      SDL_Rect dest{displayRect.Left, displayRect.Top, displayRect.Width(), displayRect.Height()};
+      SDL_RenderCopy(Renderer, Texture, nullptr, &dest);
     }
-    SDL_RenderSetLogicalSize(Renderer, ScreenW, ScreenH);
-    SDL_RenderSetIntegerScale(Renderer, SDL_TRUE);
-    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(Renderer);
-    SDL_Rect dest{displayRect.Left, displayRect.Top, displayRect.Width(), displayRect.Height()};
-    SDL_RenderCopy(Renderer, Texture, nullptr, &dest);
     SDL_RenderPresent(Renderer);
-    Shown.Keep(pixels, width, height, pitch, displayRect);
   }
 
   int DisplayBits() override {
@@ -370,6 +384,36 @@ public:
   }
 
 private:
+  // Puts a picture into the texture, made anew when its size or format changes.
+  bool Upload(const uint16_t* pixels, int width, int height, int pitch,
+              const TPlatformRect& displayRect) {
+    // The software renderer scales an RGB565 picture into the window pixel by pixel, converting
+    // each: a picture widened to the window's own format beforehand it only stretches.
+    const bool widen = SoftwareRenderer &&
+                       SDL_GetWindowPixelFormat(Window) == SDL_PIXELFORMAT_XRGB8888 &&
+                       (displayRect.Width() != width || displayRect.Height() != height);
+    const Uint32 format = widen ? SDL_PIXELFORMAT_XRGB8888 : SDL_PIXELFORMAT_RGB565;
+    if (Texture == nullptr || TextureW != width || TextureH != height || TextureFormat != format) {
+      if (Texture != nullptr) SDL_DestroyTexture(Texture);
+      Texture = SDL_CreateTexture(Renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+      if (Texture == nullptr) return false;
+      TextureW = width;
+      TextureH = height;
+      TextureFormat = format;
+    }
+    if (!widen) return SDL_UpdateTexture(Texture, nullptr, pixels, pitch * 2) == 0;
+    void* texels = nullptr;
+    int texelPitch = 0;
+    if (SDL_LockTexture(Texture, nullptr, &texels, &texelPitch) != 0) return false;
+    for (int y = 0; y < height; ++y)
+      WidenRgb565(pixels + static_cast<size_t>(y) * pitch,
+                  reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(texels) +
+                                              static_cast<size_t>(y) * texelPitch),
+                  width);
+    SDL_UnlockTexture(Texture);
+    return true;
+  }
+
   void Dispatch(const SDL_Event& event, TPlatformEvents& events) {
     switch (event.type) {
     case SDL_QUIT:
@@ -377,10 +421,10 @@ private:
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      Shown.Stale = true;
+      Shown.Invalidate();
       break;
     case SDL_WINDOWEVENT:
-      Shown.Stale = true; // exposed, resized, restored: the window needs its picture again
+      Shown.Invalidate(); // exposed, resized, restored: the window needs its picture again
       if (event.window.event == SDL_WINDOWEVENT_CLOSE)
         events.CloseRequested();
       else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
@@ -414,10 +458,12 @@ private:
     if (Active == active) return;
     Active = active;
     if (!active) KeyState.ReleaseAll();
+    KeyState.NoteChange();
     events.ActiveChanged(active);
   }
 
   std::chrono::steady_clock::time_point Start;
+  std::shared_ptr<TTimerRoster> Roster = std::make_shared<TTimerRoster>();
   bool VideoReady = false;
   SDL_Window* Window = nullptr;
   SDL_Renderer* Renderer = nullptr;

@@ -509,3 +509,59 @@ TEST_F(MultiInputTest, PollRunsEveryTenMilliseconds) {
   Input.reset();
   Headless->Advance(100); // the timer is gone with the poller
 }
+
+// Without a joystick the poll rests while no key and no active state changes; it must see
+// exactly what a poll that never rests sees (here: one kept awake by a centred joystick).
+TEST_F(MultiInputTest, APollThatRestsSeesWhatAPollThatNeverRestsSees) {
+  const std::vector<std::vector<TKeyStep>> scripts = {
+      {{3, 'Z', Down}, {40, 'Z', Up}, {45, VK_LEFT, Tap}, {46, VK_DOWN, Down}, {47, VK_LEFT, Down}},
+      {{2, VK_LMENU, Down}, {3, VK_RETURN, Tap}, {3, VK_LMENU, Up}, {4, 'X', Tap}, {30, '5', Tap}},
+      {{5, VK_LSHIFT, Down},
+       {6, VK_LBUTTON, Tap},
+       {9, VK_LSHIFT, Up},
+       {20, VK_RMENU, Down},
+       {21, 'Z', Down},
+       {25, VK_RMENU, Up},
+       {60, 'Z', Up}},
+  };
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    std::vector<std::vector<TFrameInput>> runs;
+    std::vector<int> rested;
+    for (uint32_t joysticks : {0u, 1u}) {
+      Input.reset();
+      SetPlatform(nullptr);
+      auto platform = std::make_unique<THeadlessPlatform>();
+      Headless = platform.get();
+      SetPlatform(std::move(platform));
+      Joystick->Joysticks = joysticks;
+      FrameIndex = 0;
+      runs.push_back(Run(scripts[i], 70));
+      rested.push_back(Headless->RestedTicks());
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (size_t f = 0; f < runs[0].size(); ++f) {
+      EXPECT_EQ(runs[0][f].Held, runs[1][f].Held) << "script " << i << " frame " << f + 1;
+      EXPECT_EQ(runs[0][f].Pressed, runs[1][f].Pressed) << "script " << i << " frame " << f + 1;
+      EXPECT_EQ(runs[0][f].Repeated, runs[1][f].Repeated) << "script " << i << " frame " << f + 1;
+      EXPECT_EQ(runs[0][f].Direction, runs[1][f].Direction) << "script " << i << " frame " << f + 1;
+    }
+    EXPECT_GT(rested[0], 0) << "script " << i << ": the poll never rested";
+    EXPECT_EQ(rested[1], 0) << "script " << i << ": a joystick is polled every time";
+  }
+}
+
+// Losing the focus while resting empties the sets; coming back and pressing is seen at once.
+TEST_F(MultiInputTest, TheActiveStateRousesARestingPoll) {
+  Run({{1, 'Z', Down}}, 10);
+  const int rested = Headless->RestedTicks();
+  ASSERT_GT(rested, 0);
+  ASSERT_TRUE(Input->Held().Contains(ibDecision));
+  Headless->SetActive(false);
+  Headless->Advance(10);
+  EXPECT_TRUE(Input->Held().Empty());
+  Headless->PumpEvents(Events);
+  Headless->SetActive(true);
+  Headless->PumpEvents(Events);
+  Queue('X', Down);
+  EXPECT_EQ(Frame().Pressed, TInputButtons{ibCancel});
+}

@@ -109,3 +109,61 @@ TEST(HeadlessPlatform, TheDateFollowsTheVirtualClockAndTheDeviceDateTheRealOne) 
   const double utc = 25569.0 + static_cast<double>(std::time(nullptr)) / 86400.0;
   EXPECT_NEAR(headless.TPlatform::LocalDateTime(), utc, 1.0);
 }
+
+// A resting timer lets its due times pass without a call until the key state or the active
+// state changes; then it is called again at the period's own times.
+TEST(HeadlessPlatform, ARestingTimerWaitsForAChangeOfTheKeysOnItsOwnTimes) {
+  THeadlessPlatform platform;
+  std::vector<uint32_t> ticks;
+  bool rest = false;
+  auto timer = platform.StartRestingTimer(
+      10, [&] { ticks.push_back(platform.TimeMs()); }, [&] { return rest; });
+  platform.Advance(25);
+  rest = true;
+  platform.Advance(30); // called at 30, then resting through 40 and 50
+  EXPECT_EQ(ticks, (std::vector<uint32_t>{10, 20, 30}));
+  EXPECT_EQ(platform.RestedTicks(), 2);
+  platform.Keys().SetDown('A', true);
+  platform.Advance(20); // 60 is called, rests again at 70
+  platform.SetActive(false);
+  platform.Advance(10);
+  platform.Keys().SetDown('A', false);
+  platform.Advance(10);
+  platform.Advance(10); // resting: nothing changed since 100
+  rest = false;
+  platform.Keys().ReleaseAll();
+  platform.Advance(20);
+  EXPECT_EQ(ticks, (std::vector<uint32_t>{10, 20, 30, 60, 80, 90, 110, 120}));
+  EXPECT_EQ(platform.RestedTicks(), 4);
+  timer.reset();
+  platform.Advance(100);
+  EXPECT_EQ(ticks.size(), 8u);
+}
+
+// Every change of the key snapshot moves its count and calls its change hook; reading the
+// snapshot or taking its latch does not.
+TEST(HeadlessPlatform, TheKeySnapshotCountsItsChanges) {
+  struct TCase {
+    const char* What;
+    void (*Act)(TKeySnapshot&);
+    uint32_t Moves;
+  };
+  const TCase cases[] = {
+      {"key down", [](TKeySnapshot& k) { k.SetDown(VK_RETURN, true); }, 1},
+      {"key up", [](TKeySnapshot& k) { k.SetDown(VK_RETURN, false); }, 1},
+      {"release all", [](TKeySnapshot& k) { k.ReleaseAll(); }, 1},
+      {"active state", [](TKeySnapshot& k) { k.NoteChange(); }, 1},
+      {"two keys", [](TKeySnapshot& k) { k.SetDown('A', true), k.SetDown('B', true); }, 2},
+      {"reading", [](TKeySnapshot& k) { (void)k.IsDown(VK_RETURN); }, 0},
+      {"taking the latch", [](TKeySnapshot& k) { (void)k.TakePressLatch(); }, 0},
+  };
+  for (const TCase& c : cases) {
+    TKeySnapshot keys;
+    uint32_t calls = 0;
+    keys.OnChange = [&] { ++calls; };
+    const uint32_t before = keys.Changes();
+    c.Act(keys);
+    EXPECT_EQ(keys.Changes() - before, c.Moves) << c.What;
+    EXPECT_EQ(calls, c.Moves) << c.What;
+  }
+}
