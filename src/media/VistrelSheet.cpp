@@ -620,15 +620,28 @@ struct TPlotTransparent {
 template <bool Transparent> struct TPlotBlend {
   const uint16_t* Lookup;
   TBlendColour Blend;
+  // Short see-through rows (raindrops, the edges of sprites) blend only their shown pixels, one
+  // by one: too short for many lanes at once, they are mostly index 0.
+  static constexpr int64_t ShortRow = 16;
   uint16_t Combine(uint16_t s, uint16_t d, uint8_t i) const {
     return Transparent && i == 0 ? d : Blend(s, d);
   }
   void operator()(uint16_t& d, uint8_t i) const { d = Combine(Lookup[i], d, i); }
   void Row(uint16_t* to, const uint8_t* from, int64_t n) const {
+    if (Transparent && n < ShortRow) {
+      for (int64_t i = 0; i < n; ++i)
+        if (from[i]) to[i] = Blend(Lookup[from[i]], to[i]);
+      return;
+    }
     ChunkedRow(Lookup, to, from, n,
                [this](uint16_t s, uint16_t d, uint8_t i) { return Combine(s, d, i); });
   }
   void ColourRow(uint16_t* to, const uint16_t* colours, const uint8_t* from, int64_t n) const {
+    if (Transparent && n < ShortRow) {
+      for (int64_t i = 0; i < n; ++i)
+        if (from[i]) to[i] = Blend(colours[i], to[i]);
+      return;
+    }
     CombineRow(to, colours, from, n,
                [this](uint16_t s, uint16_t d, uint8_t i) { return Combine(s, d, i); });
   }
