@@ -1,6 +1,8 @@
 // A full 20x15 map view: a lower layer of water and terrain autotiles among plain tiles, and an
 // upper layer, drawn as the field draws them: 22x17 cells from one off the board's top-left
-// corner, each cell's lower tile then its upper one. Reported per frame, in microseconds.
+// corner, each cell's lower tile then its upper one. Reported per frame, in microseconds. The
+// same view while the field's look changes every frame (a tint or a flash under way), so the
+// sheet's kept colours are made again for each.
 #include "data/QD_ChipSet.h"
 #include "graphics/GR_ChipSet.h"
 
@@ -8,7 +10,7 @@
 
 namespace {
 
-void TileView(benchmark::State& state) {
+void DrawViews(benchmark::State& state, bool lookChanging) {
   TQorChipSetGraphic graphic;
   for (int i = 0; i < 480 * 256; ++i)
     graphic.Sheet.Pixels()[i] = static_cast<uint8_t>(i % 480 % 13 == 0 ? 0 : 1 + i * 7 % 251);
@@ -39,6 +41,9 @@ void TileView(benchmark::State& state) {
 
   int32_t counter = 0;
   for (auto _ : state) {
+    if (lookChanging)
+      graphic.Sheet.ColorControl2.SetToneAndFlash(100 + counter % 2, 100, 100, 100, 0, 0, 0, 0,
+                                                  true);
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < columns; ++x) {
         graphic.DrawTile(board, 16 * (x - 1), 16 * (y - 1), 16, lower[y][x], counter);
@@ -50,6 +55,15 @@ void TileView(benchmark::State& state) {
   }
 }
 
+void TileView(benchmark::State& state) {
+  DrawViews(state, false);
+}
+
+void TileSheetLookChange(benchmark::State& state) {
+  DrawViews(state, true);
+}
+
 } // namespace
 
 BENCHMARK(TileView)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TileSheetLookChange)->Unit(benchmark::kMicrosecond);

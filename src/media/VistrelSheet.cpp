@@ -147,6 +147,9 @@ void TVistrelColorControl::SetToneAndFlash(int toneRed, int toneGreen, int toneB
 
 namespace {
 
+// The colours of n indices (defined with the board's row plots).
+void LookUpColours(const uint16_t* lookup, uint16_t* to, const uint8_t* from, int64_t n);
+
 // The indices of a transparent source over a target: whole rows at once, without branches.
 void SelectNonZero(uint8_t* __restrict to, const uint8_t* __restrict from, int64_t n) {
   for (int64_t i = 0; i < n; ++i) to[i] = from[i] ? from[i] : to[i];
@@ -237,7 +240,8 @@ void TVistrelSheet::UpdatePalette() {
 
 void TVistrelSheet::MakeColours() {
   ColourData.resize(PixelData.size());
-  for (size_t i = 0; i < PixelData.size(); ++i) ColourData[i] = LookupPalette[PixelData[i]];
+  LookUpColours(LookupPalette.data(), ColourData.data(), PixelData.data(),
+                static_cast<int64_t>(PixelData.size()));
   auto blank = [this](int row) {
     const uint8_t* line = GetScanLine(row);
     return std::all_of(line, line + SheetWidth, [](uint8_t i) { return i == 0; });
