@@ -1052,41 +1052,64 @@ void TVistrelBoard::RotateDraw(int centreX, int centreY, TVistrelSheet& sheet,
   const int64_t stride = sheet.Width();
   TLaneRow lanes;
   const uint16_t* boardEnd = Pixels.data() + Pixels.size();
+  // Rows are planned a batch at a time before any is drawn: their starting positions and runs
+  // do not hang on one another, so the arithmetic of many rows overlaps.
+  struct TRowPlan {
+    int64_t U, V, First, Last;
+    bool Unwrapped;
+  };
+  constexpr int64_t batch = 32;
+  TRowPlan plans[batch];
   WithPlot(sheet, [&](auto plot) {
-    for (int64_t y = firstRow; y < endRow; ++y) {
-      int64_t u = TruncClamped(sourceU(double(left), double(y)) * 65536.0);
-      int64_t v = TruncClamped(sourceV(double(left), double(y)) * 65536.0);
-      uint16_t* to = GetScanLine(static_cast<int>(y));
-      if (allUnwrapped || (RowStaysUnwrapped(u, du, count) && RowStaysUnwrapped(v, dv, count) &&
-                           inRight <= MaxUnwrappedCell && inBottom <= MaxUnwrappedCell)) {
+    for (int64_t batchTop = firstRow; batchTop < endRow; batchTop += batch) {
+      const int64_t rows = std::min(batch, endRow - batchTop);
+      for (int64_t j = 0; j < rows; ++j) {
+        const double y = static_cast<double>(batchTop + j);
+        TRowPlan& plan = plans[j];
+        plan.U = TruncClamped(sourceU(double(left), y) * 65536.0);
+        plan.V = TruncClamped(sourceV(double(left), y) * 65536.0);
+        plan.Unwrapped =
+            allUnwrapped ||
+            (RowStaysUnwrapped(plan.U, du, count) && RowStaysUnwrapped(plan.V, dv, count) &&
+             inRight <= MaxUnwrappedCell && inBottom <= MaxUnwrappedCell);
         // The samples inside the source rectangle form one run of the row: only it is visited.
-        int64_t first = 0, last = count;
-        KeepWithin(u, du, inLeft << 16, inRight << 16, first, last);
-        KeepWithin(v, dv, inTop << 16, inBottom << 16, first, last);
-        // The samples are gathered a chunk at a time (with their kept colours), then drawn as a
-        // row.
-        int64_t uk = u + du * first, vk = v + dv * first;
-        for (int64_t start = first; start < last; start += LaneRowMost) {
-          const int64_t n = std::min(LaneRowMost, last - start);
-          if (colours) {
-            for (int64_t k = 0; k < n; ++k, uk += du, vk += dv) {
-              const int64_t at = (vk >> 16) * stride + (uk >> 16);
-              lanes.Indices[k] = pixels[at];
-              lanes.Colours[k] = colours[at];
-            }
-            lanes.Draw(plot, to + left + start, n, boardEnd);
-          } else {
-            for (int64_t k = 0; k < n; ++k, uk += du, vk += dv)
-              lanes.Indices[k] = pixels[(vk >> 16) * stride + (uk >> 16)];
-            plot.Row(to + left + start, lanes.Indices, n);
-          }
+        plan.First = 0;
+        plan.Last = count;
+        if (plan.Unwrapped) {
+          KeepWithin(plan.U, du, inLeft << 16, inRight << 16, plan.First, plan.Last);
+          KeepWithin(plan.V, dv, inTop << 16, inBottom << 16, plan.First, plan.Last);
         }
-        continue;
       }
-      for (int64_t x = left; x < right; ++x, u += du, v += dv) {
-        const int64_t col = (u >> 16) & 0xFFFF, row = (v >> 16) & 0xFFFF;
-        if (col >= inLeft && col < inRight && row >= inTop && row < inBottom)
-          plot(to[x], sheet.GetScanLine(static_cast<int>(row))[col]);
+      for (int64_t j = 0; j < rows; ++j) {
+        const TRowPlan& plan = plans[j];
+        uint16_t* to = GetScanLine(static_cast<int>(batchTop + j));
+        if (plan.Unwrapped) {
+          // The samples are gathered a chunk at a time (with their kept colours), then drawn as
+          // a row.
+          int64_t uk = plan.U + du * plan.First, vk = plan.V + dv * plan.First;
+          for (int64_t start = plan.First; start < plan.Last; start += LaneRowMost) {
+            const int64_t n = std::min(LaneRowMost, plan.Last - start);
+            if (colours) {
+              for (int64_t k = 0; k < n; ++k, uk += du, vk += dv) {
+                const int64_t at = (vk >> 16) * stride + (uk >> 16);
+                lanes.Indices[k] = pixels[at];
+                lanes.Colours[k] = colours[at];
+              }
+              lanes.Draw(plot, to + left + start, n, boardEnd);
+            } else {
+              for (int64_t k = 0; k < n; ++k, uk += du, vk += dv)
+                lanes.Indices[k] = pixels[(vk >> 16) * stride + (uk >> 16)];
+              plot.Row(to + left + start, lanes.Indices, n);
+            }
+          }
+          continue;
+        }
+        int64_t u = plan.U, v = plan.V;
+        for (int64_t x = left; x < right; ++x, u += du, v += dv) {
+          const int64_t col = (u >> 16) & 0xFFFF, row = (v >> 16) & 0xFFFF;
+          if (col >= inLeft && col < inRight && row >= inTop && row < inBottom)
+            plot(to[x], sheet.GetScanLine(static_cast<int>(row))[col]);
+        }
       }
     }
   });
