@@ -558,6 +558,24 @@ void DrawKeptRows(uint16_t* to, int64_t toStride, const uint16_t* colours, const
   }
 }
 
+// Rows of fewer than sixteen kept colours (tiles cut by the board's edge), selected sixteen lanes
+// at a time: the lanes past the row count as index 0, so the board's pixels there are written
+// back as they were read. Every row's sixteen lanes must lie inside the sheet and the board.
+void SelectShortRows(uint16_t* to, int64_t toStride, const uint16_t* colours, const uint8_t* from,
+                     int64_t fromStride, int64_t width, int64_t rows) {
+  const TWordLanes lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+  const auto past = static_cast<uint16_t>(width);
+  const auto outsideLow = reinterpret_cast<TWordLanes>(lanes >= past);
+  const auto outsideHigh = reinterpret_cast<TWordLanes>(lanes + 8 >= past);
+  for (int64_t row = 0; row < rows;
+       ++row, to += toStride, colours += fromStride, from += fromStride) {
+    TByteLanes indices;
+    std::memcpy(&indices, from, sizeof indices);
+    SelectEight(to, colours, HiddenEight<0>(indices) | outsideLow);
+    SelectEight(to + 8, colours + 8, HiddenEight<1>(indices) | outsideHigh);
+  }
+}
+
 template <int Side>
 void DrawKeptSquare(bool transparent, uint16_t* to, int64_t toStride, const uint16_t* colours,
                     const uint8_t* from, int64_t fromStride) {
@@ -781,6 +799,18 @@ void TVistrelBoard::Draw(int x, int y, TVistrelSheet& sheet, const TPlatformRect
     rows(to, BoardWidth, colours + offset, sheet.Pixels() + offset, sheet.Width(),
          endRow - firstRow);
     return;
+  }
+  if (colours && sheet.Transparent && sheet.Opacity >= 255 && c.Width < 16 && firstRow < endRow) {
+    const int64_t offset = (c.SourceY + firstRow) * sheet.Width() + c.SourceX;
+    const int64_t lastFromEnd = (c.SourceY + endRow - 1) * sheet.Width() + c.SourceX + 16;
+    const int64_t lastToEnd = (c.Y + endRow - 1) * BoardWidth + c.X + 16;
+    if (lastFromEnd <= int64_t(sheet.Width()) * sheet.Height() &&
+        lastToEnd <= int64_t(BoardWidth) * BoardHeight) {
+      SelectShortRows(GetScanLine(static_cast<int>(c.Y + firstRow)) + c.X, BoardWidth,
+                      colours + offset, sheet.Pixels() + offset, sheet.Width(), c.Width,
+                      endRow - firstRow);
+      return;
+    }
   }
   WithPlot(sheet, [&](auto plot) {
     for (int64_t row = firstRow; row < endRow; ++row) {
