@@ -1,5 +1,5 @@
-// What the window shows: the picture last uploaded and where, so that presenting an unchanged
-// picture needs no new conversion and no new upload.
+// What the window shows: the picture last uploaded and where, so that an unchanged picture is
+// neither converted, uploaded nor presented again.
 #pragma once
 
 #include "platform/Platform.h"
@@ -9,7 +9,7 @@
 
 enum class TPresentWork {
   Upload, // a new picture, a new place, or the window has lost it: convert and upload it
-  Show,   // the picture already uploaded: show it again
+  Show,   // the picture the window already shows
 };
 
 class TShownPicture {

@@ -309,21 +309,20 @@ public:
   void Present(const uint16_t* pixels, int width, int height, int pitch,
                const TPlatformRect& displayRect) override {
     if (Renderer == nullptr || pixels == nullptr) return;
-    // Every call presents; an unchanged picture is neither converted nor uploaded again, and the
-    // software renderer, whose window surface still holds it, need not even draw it again.
-    const TPresentWork work = Shown.Take(pixels, width, height, pitch, displayRect);
-    if (work == TPresentWork::Upload && !Upload(pixels, width, height, pitch, displayRect)) {
+    // An unchanged picture is not converted, uploaded or presented again: the window still
+    // shows it (an exposed or resized window has the picture invalidated first). Presenting it
+    // anew through a GL renderer would cost a quarter of a core for nothing new.
+    if (Shown.Take(pixels, width, height, pitch, displayRect) == TPresentWork::Show) return;
+    if (!Upload(pixels, width, height, pitch, displayRect)) {
       Shown.Invalidate();
       return;
     }
-    if (work == TPresentWork::Upload || !SoftwareRenderer) {
-      SDL_RenderSetLogicalSize(Renderer, ScreenW, ScreenH);
-      SDL_RenderSetIntegerScale(Renderer, SDL_TRUE);
-      SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-      SDL_RenderClear(Renderer);
-      SDL_Rect dest{displayRect.Left, displayRect.Top, displayRect.Width(), displayRect.Height()};
-      SDL_RenderCopy(Renderer, Texture, nullptr, &dest);
-    }
+    SDL_RenderSetLogicalSize(Renderer, ScreenW, ScreenH);
+    SDL_RenderSetIntegerScale(Renderer, SDL_TRUE);
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    SDL_Rect dest{displayRect.Left, displayRect.Top, displayRect.Width(), displayRect.Height()};
+    SDL_RenderCopy(Renderer, Texture, nullptr, &dest);
     SDL_RenderPresent(Renderer);
   }
 
