@@ -155,6 +155,20 @@ void SelectNonZero(uint8_t* __restrict to, const uint8_t* __restrict from, int64
   for (int64_t i = 0; i < n; ++i) to[i] = from[i] ? from[i] : to[i];
 }
 
+// The same for a row of at most 16 whose 16 bytes from either start lie inside both sheets (a
+// typed character's cell): one vector step, the lanes past the row left as they were.
+void SelectNonZeroShort(uint8_t* to, const uint8_t* from, int64_t n) {
+  using TBytes = uint8_t __attribute__((vector_size(16)));
+  static constexpr TBytes lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  TBytes source, target;
+  std::memcpy(&source, from, sizeof source);
+  std::memcpy(&target, to, sizeof target);
+  const TBytes count = static_cast<uint8_t>(n) - TBytes{};
+  const TBytes shown = reinterpret_cast<TBytes>((lanes < count) & (source != TBytes{}));
+  target = (source & shown) | (target & ~shown);
+  std::memcpy(to, &target, sizeof target);
+}
+
 } // namespace
 
 void TVistrelSheet::SetSize(int width, int height) {
@@ -440,10 +454,18 @@ void TVistrelSheet::Draw(int x, int y, const TVistrelSheet& source,
   const TPairedClip c =
       ClipPairs(sourceRect, x, y, source.Width(), source.Height(), SheetWidth, SheetHeight);
   if (c.Empty()) return;
+  const auto inside = [](const TVistrelSheet& sheet, int64_t row, int64_t x) {
+    return (row * sheet.Width() + x + 16) <= static_cast<int64_t>(sheet.PixelData.size());
+  };
+  const bool shortRows = source.Transparent && &source != this && c.Width <= 16 &&
+                         inside(source, c.SourceY + c.Height - 1, c.SourceX) &&
+                         inside(*this, c.Y + c.Height - 1, c.X);
   for (int64_t row = 0; row < c.Height; ++row) {
     const uint8_t* from = source.GetScanLine(static_cast<int>(c.SourceY + row)) + c.SourceX;
     uint8_t* to = GetScanLine(static_cast<int>(c.Y + row)) + c.X;
-    if (source.Transparent && &source != this)
+    if (shortRows)
+      SelectNonZeroShort(to, from, c.Width);
+    else if (source.Transparent && &source != this)
       SelectNonZero(to, from, c.Width);
     else if (source.Transparent)
       for (int64_t i = 0; i < c.Width; ++i) to[i] = from[i] ? from[i] : to[i];

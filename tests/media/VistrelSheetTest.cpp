@@ -231,6 +231,39 @@ TEST(VistrelSheet, DrawCopiesIndicesClippedAndSkipsZeroOfATransparentSource) {
   EXPECT_EQ(PixelsOf(target), (std::vector<int>{9, 9, 1, 9, 9, 4, 9, 9, 9}));
 }
 
+// Short rows of a transparent source (a typed character's cell) against the pixel rule: every
+// width up to 17, placed inside, against each sheet's last bytes and across the target's edges,
+// so both the one-step rows and the others are compared, and nothing beyond a row is touched.
+TEST(VistrelSheet, ShortTransparentRowsDrawByThePixelRule) {
+  TVistrelSheet source, target;
+  source.SetSize(40, 20);
+  for (int i = 0; i < 40 * 20; ++i) source.Pixels()[i] = static_cast<uint8_t>(i * 7 % 5 * (i % 11));
+  source.Transparent = true;
+  struct TCase {
+    int X, Y, Left, Top;
+  };
+  const TCase cases[] = {{3, 2, 5, 1},     {0, 0, 0, 0},   {30, 25, 24, 6},
+                         {28, 28, 26, 10}, {-4, 3, 10, 2}, {25, -3, 0, 15},
+                         {35, 10, 30, 0},  {20, 29, 5, 5}, {38, 29, 30, 19}};
+  for (const TCase& c : cases)
+    for (int width = 1; width <= 17; ++width)
+      for (int height : {1, 3, 13}) {
+        SCOPED_TRACE(::testing::Message() << c.X << "," << c.Y << " from " << c.Left << "," << c.Top
+                                          << " " << width << "x" << height);
+        target.SetSize(44, 30);
+        for (int i = 0; i < 44 * 30; ++i) target.Pixels()[i] = static_cast<uint8_t>(200 + i % 50);
+        std::vector<uint8_t> expected(target.Pixels(), target.Pixels() + 44 * 30);
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x) {
+            const int sx = c.Left + x, sy = c.Top + y, tx = c.X + x, ty = c.Y + y;
+            if (sx >= 40 || sy >= 20 || tx < 0 || ty < 0 || tx >= 44 || ty >= 30) continue;
+            if (const uint8_t i = source.GetScanLine(sy)[sx]) expected[ty * 44 + tx] = i;
+          }
+        target.Draw(c.X, c.Y, source, {c.Left, c.Top, c.Left + width, c.Top + height});
+        ASSERT_EQ(std::vector<uint8_t>(target.Pixels(), target.Pixels() + 44 * 30), expected);
+      }
+}
+
 TEST(VistrelSheet, LoadFromBitmapCopiesFromTheOriginAndTakesThePalette) {
   TPlatformBitmap bitmap;
   bitmap.SetFormat(3, 2, 8);
