@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +62,18 @@ protected:
     return Replay(
         FixtureGameFolder(game), keys, options,
         {"BattleTest", "", "Window", std::to_string(troop), "0", std::to_string(condition), "0"});
+  }
+  // The same with a shot at each frame, each held against its golden once the run has ended well.
+  TProgramResult BattleWithShots(const std::string& game, int troop, const std::string& keys,
+                                 std::vector<std::string> options,
+                                 std::span<const std::pair<int, const char*>> shots) {
+    for (const auto& [frame, golden] : shots)
+      options.insert(options.end(), {"--shot", ShotAt(frame, golden)});
+    TProgramResult result = BattleTest(game, troop, keys, options);
+    if (result.Status != 0) return result;
+    for (const auto& [frame, golden] : shots)
+      EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
+    return result;
   }
   // In test play: New Game, one step from the start onto a trap, Fight when its battle's party
   // command opens, then the more keys.
@@ -224,12 +237,10 @@ TEST_F(BattleActionsReplayTest, TheWindowsOfEachLayout) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Game);
-    std::vector<std::string> options{"--frames", std::to_string(c.Shots.back().first + 2)};
-    for (const auto& [frame, golden] : c.Shots)
-      options.insert(options.end(), {"--shot", ShotAt(frame, golden)});
-    ASSERT_EQ(BattleTest(c.Game, 1, c.Keys, options).Status, 0);
-    for (const auto& [frame, golden] : c.Shots)
-      EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
+    ASSERT_EQ(BattleWithShots(c.Game, 1, c.Keys,
+                              {"--frames", std::to_string(c.Shots.back().first + 2)}, c.Shots)
+                  .Status,
+              0);
   }
 }
 
@@ -245,12 +256,7 @@ TEST_F(BattleActionsReplayTest, AHerosAttackStepsStrikesWithItsWeaponAndWalksBac
       {336, "BattleHeroStrikesCell1.png"},     {346, "BattleHeroStrikesCell2.png"},
       {366, "BattleHeroWalksBack.png"},
   };
-  std::vector<std::string> options{"--frames", "380"};
-  for (const auto& [frame, golden] : shots)
-    options.insert(options.end(), {"--shot", ShotAt(frame, golden)});
-  ASSERT_EQ(BattleTest("battle2", 1, DamageBattleKeys, options).Status, 0);
-  for (const auto& [frame, golden] : shots)
-    EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
+  ASSERT_EQ(BattleWithShots("battle2", 1, DamageBattleKeys, {"--frames", "380"}, shots).Status, 0);
 }
 
 TEST_F(BattleActionsReplayTest, TroopPagesStartOnTheirTestsAndChangeTheBattle) {
@@ -412,13 +418,9 @@ TEST_F(BattleActionsReplayTest, HeroesOnTheirOwnWinAndTheVictoryTellsTheSpoils) 
   };
   const std::string save = Work.Path() + "spoils.qsd";
   std::vector<std::string> options{"--frames", "1000", "--stats", "--save", "690:" + save};
-  for (const auto& [frame, golden] : shots)
-    options.insert(options.end(), {"--shot", ShotAt(frame, golden)});
-  TProgramResult result = BattleTest("battle2-auto", 5, Keys(taps), options);
+  TProgramResult result = BattleWithShots("battle2-auto", 5, Keys(taps), options, shots);
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Out.find("frames 1000\n"), std::string::npos) << "the battle test ended";
-  for (const auto& [frame, golden] : shots)
-    EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
   const TJsonValue dump = DumpSave(FixtureGameFolder("battle2-auto"), save);
   const TJsonValue& party = *dump.Find("QorgPartyInfo");
   EXPECT_EQ(party.Find("Gold")->Num, 8);
@@ -435,12 +437,7 @@ TEST_F(BattleActionsReplayTest, TheBattleOpensOnItsPicture) {
   // automatic layout's places facing them.
   const std::pair<int, const char*> shots[] = {{21, "BattleFirstFrame.png"},
                                                {55, "BattleStartLine.png"}};
-  std::vector<std::string> options{"--frames", "60"};
-  for (const auto& [frame, golden] : shots)
-    options.insert(options.end(), {"--shot", ShotAt(frame, golden)});
-  ASSERT_EQ(BattleTest("battle2", 1, "", options).Status, 0);
-  for (const auto& [frame, golden] : shots)
-    EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
+  ASSERT_EQ(BattleWithShots("battle2", 1, "", {"--frames", "60"}, shots).Status, 0);
 }
 
 TEST_F(BattleActionsReplayTest, AHerosPoseFollowsWhatBefallsIt) {
@@ -450,12 +447,7 @@ TEST_F(BattleActionsReplayTest, AHerosPoseFollowsWhatBefallsIt) {
   const std::pair<int, const char*> shots[] = {{1090, "BattleHeroesDefend.png"},
                                                {1100, "BattleHeroIsHit.png"},
                                                {1258, "BattleHeroesRunAway.png"}};
-  std::vector<std::string> options{"--frames", "1260"};
-  for (const auto& [frame, golden] : shots)
-    options.insert(options.end(), {"--shot", ShotAt(frame, golden)});
-  ASSERT_EQ(BattleTest("battle2", 1, DamageBattleKeys, options).Status, 0);
-  for (const auto& [frame, golden] : shots)
-    EXPECT_TRUE(MatchesGoldenShot(golden, ShotPath(golden))) << frame;
+  ASSERT_EQ(BattleWithShots("battle2", 1, DamageBattleKeys, {"--frames", "1260"}, shots).Status, 0);
 }
 
 TEST_F(BattleActionsReplayTest, TheDefeatIsShownSixtyFramesAfterTheLastHeroFalls) {

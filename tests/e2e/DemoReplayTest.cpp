@@ -136,6 +136,17 @@ protected:
     keys.Tap("RETURN", 80);
   }
   // Slot 1 holds the golden progress, the same as the state at the save and after the load.
+  // Standing below the elder with the errand done: his thanks, the end and the title after it,
+  // each shot under its golden's name.
+  static void ThankedToTheTitle(TPlayScript& keys, const char* thanks, const char* end,
+                                const char* title) {
+    keys.Tap("RETURN", 60);
+    keys.Shot(thanks);
+    keys.Tap("RETURN", 200);
+    keys.Shot(end);
+    keys.Tap("RETURN", 150);
+    keys.Shot(title);
+  }
   void ExpectSlotSavedAndLoaded(const std::string& golden, const std::string& saved,
                                 const std::string& loaded) {
     ASSERT_TRUE(FileExists(Game.Path() + "Save01.qsd"));
@@ -445,12 +456,7 @@ TEST_F(DemoReplayTest, TheDebuggersSwitchTakesTheElderToTheEndAndTheTitle) {
   keys.Tap("ESCAPE", 60);
   keys.Walk("LEFT", 5);
   keys.Walk("DOWN", 1);
-  keys.Tap("RETURN", 60);
-  keys.Shot("DemoElderThanks");
-  keys.Tap("RETURN", 200);
-  keys.Shot("DemoTheEnd");
-  keys.Tap("RETURN", 150);
-  keys.Shot("DemoTitleAfterTheEnd");
+  ThankedToTheTitle(keys, "DemoElderThanks", "DemoTheEnd", "DemoTitleAfterTheEnd");
   TProgramResult result = Play(keys, {}, {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
@@ -575,12 +581,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   Control(keys, "up");
   keys.Walk("LEFT", 15);
   keys.Walk("DOWN", 1);
-  keys.Tap("RETURN", 60);
-  keys.Shot("DemoJourneyElderThanks");
-  keys.Tap("RETURN", 200);
-  keys.Shot("DemoJourneyEnd");
-  keys.Tap("RETURN", 150);
-  keys.Shot("DemoJourneyTitle");
+  ThankedToTheTitle(keys, "DemoJourneyElderThanks", "DemoJourneyEnd", "DemoJourneyTitle");
   TProgramResult result = Play(keys, {}, {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
