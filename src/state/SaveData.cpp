@@ -80,6 +80,11 @@ std::vector<std::pair<int32_t, std::string>> ReadSaveFrame(TMemoryStream& stream
 
 } // namespace
 
+void CheckSaveFrame(TMemoryStream& stream) {
+  if (ReadSaveFrame(stream, false).size() != sciCommonEvent - sciSaveHeader + 1)
+    RaiseStreamReadError();
+}
+
 // --- TQorgSaveHeader ---
 
 void TQorgSaveHeader::DescribeField(int chunkId, TCatalogVarData& d, bool) {
@@ -342,6 +347,7 @@ bool TQorgSaveData::LoadSlotHeader(int slot) {
   if (!FileExists(fileName)) return false;
   try {
     LoadFromFile(fileName);
+    CheckSlotFrame(fileName);
     return true;
   } catch (const std::exception&) {
     QorgSaveHeader->Clear();

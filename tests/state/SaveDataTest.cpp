@@ -348,6 +348,42 @@ TEST_F(SaveSlotTest, ADamagedSlotListsAsEmptyAndLoadsNothing) {
   }
 }
 
+// A slot whose summary reads well is listed only when the rest of its frame is whole, so that a
+// slot that cannot load is not offered.
+TEST_F(SaveSlotTest, ASlotWhoseBodyIsDamagedListsAsEmpty) {
+  PlaySomeGame();
+  GameSaveData->SaveSlot(1);
+  const std::string file = ReadWholeFile(GameSaveData->GetSlotFileName(1));
+  std::vector<std::pair<int, std::string>> withoutMap, twice;
+  for (const auto& [id, payload] : ChunksOf(file)) {
+    if (id != sciMap) withoutMap.emplace_back(id, payload);
+    twice.emplace_back(id, payload);
+  }
+  twice.emplace_back(sciPlayer, ChunksOf(file)[sciPlayer]);
+  struct TCase {
+    const char* What;
+    std::string File;
+  } cases[] = {
+      {"cut to half", file.substr(0, file.size() / 2)},
+      {"the last chunk one byte short", file.substr(0, file.size() - 1)},
+      {"no map chunk", File(withoutMap)},
+      {"the heroes twice", File(twice)},
+  };
+  ASSERT_TRUE(GameSaveData->LoadSlotHeader(1));
+  const double stamp = QorgSaveHeader->TimeStamp;
+  ASSERT_GT(stamp, 0.0);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Game.Write("Save02.qsd", c.File);
+    QorgSaveHeader->LeaderName = "Someone";
+    EXPECT_FALSE(GameSaveData->LoadSlotHeader(2));
+    EXPECT_EQ(QorgSaveHeader->TimeStamp, 0.0);
+    EXPECT_TRUE(QorgSaveHeader->LeaderName.empty());
+  }
+  EXPECT_TRUE(GameSaveData->LoadSlotHeader(1)) << "the whole file is still listed";
+  EXPECT_EQ(QorgSaveHeader->TimeStamp, stamp);
+}
+
 TEST_F(SaveSlotTest, AFailedSaveLeavesTheOldSlotWhole) {
   GameSaveData->SaveSlot(1);
   const std::string old = ReadWholeFile(GameSaveData->GetSlotFileName(1));
