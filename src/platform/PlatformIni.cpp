@@ -35,8 +35,9 @@ bool TryStrToInt(const std::string& text, int& value) {
     if (result > (base == 16 ? INT64_C(0xFFFFFFFF) : INT64_C(2147483648))) return false;
   }
   if (base == 16) {
-    value = static_cast<int>(static_cast<uint32_t>(result));
-    if (negative) value = -value;
+    // Negated as the 32-bit pattern it is, so "-0x80000000" is the smallest integer.
+    const uint32_t bits = static_cast<uint32_t>(result);
+    value = static_cast<int>(negative ? 0u - bits : bits);
     return true;
   }
   if (negative) result = -result;

@@ -136,9 +136,20 @@ TEST(PlatformIni, IntegersMustBeWholeValues) {
     const char* Text;
     bool Ok;
     int Value;
-  } cases[] = {{"12", true, 12},  {"-7", true, -7},         {"0x1F", true, 31},
-               {"$10", true, 16}, {"12abc", false, 0},      {"", false, 0},
-               {" 1", false, 0},  {"2147483648", false, 0}, {"-2147483648", true, INT32_MIN}};
+  } cases[] = {{"12", true, 12},
+               {"-7", true, -7},
+               {"0x1F", true, 31},
+               {"$10", true, 16},
+               {"12abc", false, 0},
+               {"", false, 0},
+               {" 1", false, 0},
+               {"2147483648", false, 0},
+               {"-2147483648", true, INT32_MIN},
+               // Hex is read as 32 bits: the sign applies to that pattern.
+               {"-0x80000000", true, INT32_MIN},
+               {"0xFFFFFFFF", true, -1},
+               {"-$FFFFFFFF", true, 1},
+               {"0x100000000", false, 0}};
   for (const TCase& c : cases) {
     int value = 0;
     EXPECT_EQ(TryStrToInt(c.Text, value), c.Ok) << c.Text;

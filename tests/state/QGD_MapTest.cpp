@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -320,6 +321,43 @@ TEST_F(MapTest, EnteringAMapPlacesTheCamera) {
   ASSERT_EQ(Map.Events->GetCount(), 2);
   EXPECT_EQ(Map.Events->GetItem(1)->ID, 6);
   EXPECT_EQ(Map.ChipSetInUse, Tileset);
+}
+
+// A start position or a saved one far outside the map: the camera stops at the map's far edge
+// (or wraps on a looping map) instead of overflowing into the other side.
+TEST_F(MapTest, APositionFarOutsideTheMapPutsTheCameraAtItsEdge) {
+  TTempFolder folder;
+  GameFolder = folder.Path();
+  TQorMap source(0);
+  source.Width = 40;
+  source.Height = 30;
+  source.ChipSetId = 1;
+  source.LowerLayer.Resize(40, 30);
+  source.UpperLayer.Resize(40, 30);
+  source.SaveToFile(folder.Path() + "/" + MapFileName(3));
+  struct TCase {
+    int32_t X, Y, CameraX, CameraY;
+  } cases[] = {
+      {10000000, 10000000, 40 * 256 - 5120, 30 * 256 - 3840},
+      {-10000000, INT32_MAX, 0, 30 * 256 - 3840},
+      {INT32_MIN, INT32_MIN, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
+    Player.MapId = 3;
+    Player.X = c.X;
+    Player.Y = c.Y;
+    Map.Setup(true);
+    EXPECT_EQ(Map.CameraX, c.CameraX);
+    EXPECT_EQ(Map.CameraY, c.CameraY);
+  }
+  GameFolder.clear();
+  // Looping, the far position wraps within the map.
+  Resize(30, 20, 3);
+  Map.SetCameraX(int64_t{10000000} * 256 - 2304);
+  EXPECT_EQ(Map.CameraX, (int64_t{10000000} * 256 - 2304) % (30 * 256));
+  Map.SetCameraY(int64_t{INT32_MAX} * 256);
+  EXPECT_EQ(Map.CameraY, int64_t{INT32_MAX} * 256 % (20 * 256));
 }
 
 TEST_F(MapTest, AGeneratedMapIsBuiltAnewOnEntry) {
