@@ -329,7 +329,9 @@ std::string TQorgSaveData::GetSlotFileName(int slot) {
   ForceDirectories(folder);
   char name[16];
   std::snprintf(name, sizeof name, "Save%.2d.qsd", slot);
-  return folder + name;
+  // Found as every game file is, in any letter case; a new slot gets the name above.
+  const std::string found = FindNameInFolder(folder, name);
+  return found.empty() ? folder + name : found;
 }
 
 bool TQorgSaveData::LoadSlot(int slot) {

@@ -84,7 +84,8 @@ public:
   void SaveToFile(const std::string& fileName);
   void LoadFromFile(const std::string& fileName);
 
-  // The save folder (made if missing) followed by "Save%.2d.qsd".
+  // The save folder (made if missing) followed by "Save%.2d.qsd", or by the name of the
+  // slot's file already there when it differs only in letter case.
   std::string GetSlotFileName(int slot);
   bool LoadSlot(int slot);
   // Reads the summary alone into QorgSaveHeader; false (with the summary cleared) when the

@@ -286,6 +286,24 @@ TEST_F(SaveSlotTest, SlotsAreNumberedFilesBesideTheGame) {
   EXPECT_EQ(GameSaveData->GetSlotFileName(15), Game.Path() + "Save15.qsd");
 }
 
+TEST_F(SaveSlotTest, ASlotIsFoundInAnyLetterCaseAndSavedUnderItsOwnName) {
+  PlaySomeGame();
+  GameSaveData->SaveSlot(1);
+  const std::string bytes = ReadWholeFile(Game.Path() + "Save01.qsd");
+  RemoveFile(Game.Path() + "Save01.qsd");
+  Game.Write("SAVE01.QSD", bytes);
+  EXPECT_EQ(GameSaveData->GetSlotFileName(1), Game.Path() + "SAVE01.QSD");
+  EXPECT_TRUE(GameSaveData->LoadSlotHeader(1));
+  EXPECT_GT(QorgSaveHeader->TimeStamp, 0.0);
+  EXPECT_TRUE(GameSaveData->LoadSlot(1));
+  // Saving again replaces that file rather than writing a second one beside it.
+  GameSaveData->SaveSlot(1);
+  const auto files = FilesInGame();
+  EXPECT_EQ(std::count(files.begin(), files.end(), "SAVE01.QSD"), 1);
+  EXPECT_EQ(std::count(files.begin(), files.end(), "Save01.qsd"), 0);
+  EXPECT_EQ(GameSaveData->GetSlotFileName(2), Game.Path() + "Save02.qsd") << "a new slot";
+}
+
 TEST_F(SaveSlotTest, AReadOnlyGameSavesUnderTheDocumentsFolder) {
   TTempFolder documents;
   const char* before = std::getenv("XDG_DOCUMENTS_DIR");
