@@ -182,7 +182,9 @@ void TMidiPlayer::Factorise() {
   TTempoFactors factors = FactoriseTempo(TempoMicros, TempoPercent);
   TempoQuotient = factors.Quotient;
   TempoFactor = factors.Factor;
-  TempoDivisor = factors.Divisor;
+  // A quarter note shorter than a step cannot be played as one: at such a tempo every step
+  // would play the whole song again. A step plays at most a quarter note.
+  TempoDivisor = std::max(factors.Divisor, PeriodMicros);
 }
 
 void TMidiPlayer::LoadFromFile(const std::string& fileName) {

@@ -4,6 +4,7 @@
 #include "support/SharedData.h"
 
 #include <algorithm>
+#include <map>
 
 using namespace audiotest;
 
@@ -295,6 +296,31 @@ TEST_F(MidiPlay, TempoPercentAndTempoEventsChangeTheTickRate) {
   player.SetTempo(200); // and twice as fast again
   Advance(241);         // 100 steps of 4 ticks
   EXPECT_EQ(player.Position(), 7750 + 100 * 4);
+}
+
+// A tempo so fast that a quarter note would be shorter than a step is played at one quarter
+// note a step: each step plays the next of the song's notes (two where the step starts at the
+// first note or loops to it), not the whole song again.
+TEST_F(MidiPlay, ATempoFasterThanAQuarterNoteAStepPlaysAQuarterNoteAStep) {
+  for (int tempo : {0, 1, 999}) {
+    SCOPED_TRACE(tempo);
+    std::vector<std::pair<uint32_t, std::string>> events = {
+        {0, Bytes({0xFF, 0x51, 0x03, 0x00, uint8_t(tempo >> 8), uint8_t(tempo)})}};
+    for (int i = 0; i < 20; ++i) {
+      events.push_back({i == 0 ? 0u : 500u, Bytes({0x90, 0x40, 0x50})});
+    }
+    events.push_back({500, Bytes({0xFF, 0x2F, 0x00})});
+    TMidiPlayer player;
+    player.LoadFromFile(Write(MidiFile(500, {Track(events)})));
+    player.Play();
+    Midi->Take();
+    Advance(400);
+    std::map<uint32_t, int> noteOnsByStep;
+    for (const auto& r : Midi->Take())
+      if (r.Bytes == "90 40 50") ++noteOnsByStep[r.Ms];
+    ASSERT_GE(noteOnsByStep.size(), 200u);
+    for (const auto& [ms, count] : noteOnsByStep) EXPECT_LE(count, 2) << "at " << ms << " ms";
+  }
 }
 
 TEST_F(MidiPlay, ASysExEventIsSentOnItsOwnStep) {
