@@ -337,6 +337,40 @@ TEST_F(MidiPlay, ASysExEventIsSentOnItsOwnStep) {
   EXPECT_EQ(events, expected);
 }
 
+// Only a message framed F0 ... F7 reaches the output; an empty or unterminated one is dropped
+// without holding up the events after it.
+TEST_F(MidiPlay, ASysExWithoutItsEndIsDropped) {
+  struct TCase {
+    const char* What;
+    std::string Event;
+    std::vector<TMidiRecord> Expected;
+  } cases[] = {
+      {"framed", Bytes({0xF0, 0x03, 0x41, 0x10, 0xF7}), {{141, "F0 41 10 F7"}, {142, "90 40 40"}}},
+      {"the end alone", Bytes({0xF0, 0x01, 0xF7}), {{141, "F0 F7"}, {142, "90 40 40"}}},
+      {"empty", Bytes({0xF0, 0x00}), {{141, "90 40 40"}}},
+      {"unterminated", Bytes({0xF0, 0x02, 0x41, 0x10}), {{141, "90 40 40"}}},
+      {"ended by F7 early", Bytes({0xF0, 0x03, 0x41, 0xF7, 0x10}), {{141, "90 40 40"}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMidiPlayer player;
+    player.LoadFromFile(
+        Write(MidiFile(500, {Track({{0, c.Event}, {0, Bytes({0x90, 0x40, 0x40})}})})));
+    player.Play();
+    const uint32_t start = Headless->TimeMs();
+    Advance(200);
+    std::vector<TMidiRecord> events;
+    for (TMidiRecord r : Midi->Take())
+      if (r.Ms > start + 140) {
+        r.Ms -= start;
+        events.push_back(r);
+      }
+    EXPECT_EQ(events, c.Expected);
+    player.Stop();
+    Midi->Take();
+  }
+}
+
 TEST_F(MidiPlay, StopSilencesEveryChannel) {
   TMidiPlayer player;
   player.LoadFromFile(Write(LoopingSong()));
