@@ -30,6 +30,15 @@
 
 namespace {
 
+// An empty map file of the size, on tileset 1.
+void ShapeMapFile(TQorMap& source, int width, int height) {
+  source.Width = width;
+  source.Height = height;
+  source.ChipSetId = 1;
+  source.LowerLayer.Resize(width, height);
+  source.UpperLayer.Resize(width, height);
+}
+
 class MapTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -297,11 +306,7 @@ TEST_F(MapTest, EnteringAMapPlacesTheCamera) {
   TTempFolder folder;
   GameFolder = folder.Path();
   TQorMap source(0);
-  source.Width = 40;
-  source.Height = 30;
-  source.ChipSetId = 1;
-  source.LowerLayer.Resize(40, 30);
-  source.UpperLayer.Resize(40, 30);
+  ShapeMapFile(source, 40, 30);
   source.Events.GetOrCreate(2);
   source.Events.GetOrCreate(6);
   source.SaveToFile(folder.Path() + "/" + MapFileName(3));
@@ -329,11 +334,7 @@ TEST_F(MapTest, APositionFarOutsideTheMapPutsTheCameraAtItsEdge) {
   TTempFolder folder;
   GameFolder = folder.Path();
   TQorMap source(0);
-  source.Width = 40;
-  source.Height = 30;
-  source.ChipSetId = 1;
-  source.LowerLayer.Resize(40, 30);
-  source.UpperLayer.Resize(40, 30);
+  ShapeMapFile(source, 40, 30);
   source.SaveToFile(folder.Path() + "/" + MapFileName(3));
   struct TCase {
     int32_t X, Y, CameraX, CameraY;
@@ -364,11 +365,7 @@ TEST_F(MapTest, AGeneratedMapIsBuiltAnewOnEntry) {
   TTempFolder folder;
   GameFolder = folder.Path();
   TQorMap source(0);
-  source.Width = 30;
-  source.Height = 20;
-  source.ChipSetId = 1;
-  source.LowerLayer.Resize(30, 20);
-  source.UpperLayer.Resize(30, 20);
+  ShapeMapFile(source, 30, 20);
   source.Generated = 1;
   source.GeneratorMode = 1; // rooms
   for (int i = 0; i < 18; ++i) source.GeneratorTiles[i] = 5000 + i;
