@@ -41,7 +41,7 @@ std::string GameTitleFromSettings() {
   if (dot != std::string::npos && dot > 0) exeName.resize(dot);
   std::string ini = FindNameInFolder(GameFolder, exeName + ".ini");
   if (ini.empty()) return "Untitled";
-  return TIniFile(ini).ReadString("MOLVEN", "GameTitle", "Untitled");
+  return ReadIniFile(ini)->ReadString("MOLVEN", "GameTitle", "Untitled");
 }
 
 // Frees a scene the form made; the slot is emptied only when it holds that scene.
