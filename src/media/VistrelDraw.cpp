@@ -12,7 +12,7 @@
 #include <limits>
 #include <new>
 
-TVistrelDraw* GameDisplay = nullptr;
+TLink<TVistrelDraw> GameDisplay("GameDisplay");
 
 EDirectDrawError::EDirectDrawError(int32_t code)
     : Exception("DirectDraw Error\r(" + DirectDrawErrorName(code) + ")"), Code(code) {}
