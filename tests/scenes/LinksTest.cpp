@@ -136,22 +136,29 @@ struct TDeclaredCell {
   bool Checked; // a TLink
 };
 
-// Every program-wide cell the engine's headers declare: "extern TLink<T> Name;" or
-// "extern T* Name;".
-std::vector<TDeclaredCell> DeclaredCells() {
-  const std::regex declaration(R"(^extern\s+(TLink<\w+>|\w+\s*\*)\s*(\w+)\s*;)");
-  std::vector<TDeclaredCell> cells;
+// Each match of the pattern in the lines of the files under src/ with the extension, with the
+// file's name.
+template <class TEach>
+void ForEachMatch(const char* extension, const std::regex& pattern, TEach each) {
   const std::filesystem::path src = std::filesystem::path(MOLVEN_SOURCE_DIR) / "src";
   for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
-    if (entry.path().extension() != ".h") continue;
+    if (entry.path().extension() != extension) continue;
     std::ifstream in(entry.path());
     std::string line;
     std::smatch m;
     while (std::getline(in, line))
-      if (std::regex_search(line, m, declaration))
-        cells.push_back(
-            {m[2].str(), entry.path().filename().string(), m[1].str().starts_with("TLink<")});
+      if (std::regex_search(line, m, pattern)) each(m, entry.path().filename().string());
   }
+}
+
+// Every program-wide cell the engine's headers declare: "extern TLink<T> Name;" or
+// "extern T* Name;".
+std::vector<TDeclaredCell> DeclaredCells() {
+  std::vector<TDeclaredCell> cells;
+  ForEachMatch(".h", std::regex(R"(^extern\s+(TLink<\w+>|\w+\s*\*)\s*(\w+)\s*;)"),
+               [&](const std::smatch& m, const std::string& file) {
+                 cells.push_back({m[2].str(), file, m[1].str().starts_with("TLink<")});
+               });
   return cells;
 }
 
@@ -207,20 +214,12 @@ TEST_F(LinksTest, EveryCellTheHeadersDeclareIsListedCheckedAndNamedAsItIs) {
   }
   EXPECT_EQ(plain, PlainPointerCells) << "a new cell is a TLink, not a plain pointer";
   // A TLink's error names the cell as the code does.
-  const std::regex definition(R"re(^TLink<\w+>\s+(\w+)\("(\w+)"\);)re");
   int definitions = 0;
-  const std::filesystem::path src = std::filesystem::path(MOLVEN_SOURCE_DIR) / "src";
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
-    if (entry.path().extension() != ".cpp") continue;
-    std::ifstream in(entry.path());
-    std::string line;
-    std::smatch m;
-    while (std::getline(in, line))
-      if (std::regex_search(line, m, definition)) {
-        ++definitions;
-        EXPECT_EQ(m[1].str(), m[2].str()) << entry.path().filename().string();
-      }
-  }
+  ForEachMatch(".cpp", std::regex(R"re(^TLink<\w+>\s+(\w+)\("(\w+)"\);)re"),
+               [&](const std::smatch& m, const std::string& file) {
+                 ++definitions;
+                 EXPECT_EQ(m[1].str(), m[2].str()) << file;
+               });
   EXPECT_EQ(definitions, static_cast<int>(cells.size() - plain.size()))
       << "every TLink declared is defined with its name";
 }
