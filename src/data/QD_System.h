@@ -19,6 +19,8 @@ public:
   int32_t Balance; // 0 left, 50 centre, 100 right
 
 protected:
+  // Only as the base of a music or a sound reference, whose constructors clear it.
+  TQorAudioReference() = default;
   void AssignReference(const TQorAudioReference& source);
   bool SameReference(const TQorAudioReference& other) const;
 };
