@@ -79,8 +79,9 @@ protected:
     EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, mapId);
   }
 
-  // (CONTROL held down: in test play the party walks through whatever is in the way and meets
-  // no encounters.)
+  // The scripts below hold CONTROL down (keys.Down) where the party is to walk through whatever
+  // is in the way and meet no encounters, as it does in test play, and let it go (keys.Up).
+
   // The keys at the frame choose New Game; the town is on the screen when they are done.
   static TPlayScript NewGame(int frame = NewGameFrame) {
     TPlayScript keys(frame);
