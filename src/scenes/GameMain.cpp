@@ -44,8 +44,9 @@ std::string GameTitleFromSettings() {
   return ReadIniFile(ini)->ReadString("MOLVEN", "GameTitle", "Untitled");
 }
 
-// Frees a scene the form made; the slot is emptied only when it holds that scene.
-template <class TScene> void FreeScene(TQorScene*& slot, TScene*& scene) {
+// Frees a scene the form made; the slot is emptied only when it holds that scene. The scene's
+// cell is a pointer or a TLink.
+template <class TSceneCell> void FreeScene(TQorScene*& slot, TSceneCell& scene) {
   if (slot == scene) slot = nullptr;
   delete scene;
   scene = nullptr;

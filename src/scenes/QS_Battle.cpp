@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <vector>
 
-TQorBattleScene* QorBattleScene = nullptr;
+TLink<TQorBattleScene> QorBattleScene("QorBattleScene");
 
 namespace {
 

@@ -365,4 +365,4 @@ private:
   void DrawTimers();
 };
 
-extern TQorBattleScene* QorBattleScene;
+extern TLink<TQorBattleScene> QorBattleScene;

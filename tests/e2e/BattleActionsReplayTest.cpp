@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,16 +28,9 @@ using TLogEntry = std::array<int32_t, LoggedCount>;
 // The variable that counts the logged values.
 constexpr int LogPointer = 100;
 
-// "FRAME KEY" lines, each key held for two frames.
+// The script of "FRAME KEY" pairs, each key held for two frames.
 std::string Keys(const std::string& presses) {
-  std::istringstream in(presses);
-  std::string script;
-  int frame = 0;
-  std::string key;
-  while (in >> frame >> key)
-    script += std::to_string(frame) + " " + key + " down\n" + std::to_string(frame + 2) + " " +
-              key + " up\n";
-  return script;
+  return TPlayScript().Presses(presses).Lines;
 }
 
 // The commands of the first troop's battle, in layout 1. Fight; when both heroes are ready Ann

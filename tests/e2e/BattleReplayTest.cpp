@@ -11,7 +11,11 @@
 namespace {
 
 // New Game at frame 220; the ambush starts its battle on the first field frame.
-constexpr const char* NewGameKeys = "220 RETURN down\n222 RETURN up\n";
+TPlayScript NewGame() {
+  TPlayScript keys;
+  keys.Press(220, "RETURN");
+  return keys;
+}
 
 class BattleReplayTest : public TReplayTest {
 protected:
@@ -40,8 +44,8 @@ protected:
 
 TEST_F(BattleReplayTest, AnAmbushEndedByItsTroopsPageGoesBackToTheFieldAndItsEventGoesOn) {
   const std::string save = Work.Path() + "back.qsd";
-  TProgramResult result =
-      Replay(NewGameKeys, {"--frames", "620", "--save", "600:" + save}, {"TestPlay", "", "Window"});
+  TProgramResult result = Replay(NewGame().Lines, {"--frames", "620", "--save", "600:" + save},
+                                 {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   // Back on the field (scene 0) with one battle counted under no outcome; the event after its
@@ -52,9 +56,12 @@ TEST_F(BattleReplayTest, AnAmbushEndedByItsTroopsPageGoesBackToTheFieldAndItsEve
 TEST_F(BattleReplayTest, AnEncounterOnTheDemosMeadowOpensTheBattle) {
   // New Game in Lantern Town, east through the gate onto the meadows, on along the road and
   // into the grass until the meadow's troop of slimes is met (at frame 880 with seed 1).
-  const std::string keys = "220 RETURN tap\n"
-                           "400 RIGHT down\n600 RIGHT up\n620 RIGHT down\n800 RIGHT up\n"
-                           "810 DOWN down\n900 DOWN up\n";
+  const std::string keys = TPlayScript()
+                               .TapAt(220, "RETURN")
+                               .Press(400, "RIGHT", 200)
+                               .Press(620, "RIGHT", 180)
+                               .Press(810, "DOWN", 90)
+                               .Lines;
   const std::string before = Work.Path() + "before.qsd", battle = Work.Path() + "battle.qsd";
   TProgramResult result =
       Replay(DemoGameFolder(), keys,
@@ -72,11 +79,11 @@ TEST_F(BattleReplayTest, ATroopKilledByItsOwnPageIsWonWithItsSpoilsAndTheFieldGo
   // After the ambush, a step down onto the tile that starts the battle of a slime and a bat
   // whose battle-start page takes all their HP; the decision key every 20 frames closes each
   // line of the victory.
-  std::string keys = std::string(NewGameKeys) + "600 DOWN down\n606 DOWN up\n";
-  for (int frame = 700; frame <= 1200; frame += 20)
-    keys += std::to_string(frame) + " RETURN down\n" + std::to_string(frame + 2) + " RETURN up\n";
+  TPlayScript keys = NewGame();
+  keys.Press(600, "DOWN", 6);
+  for (int frame = 700; frame <= 1200; frame += 20) keys.Press(frame, "RETURN");
   const std::string save = Work.Path() + "won.qsd";
-  TProgramResult result = Replay(keys,
+  TProgramResult result = Replay(keys.Lines,
                                  {"--frames", "1300", "--shot", ShotAt(780, "won"), "--shot",
                                   ShotAt(900, "exp"), "--shot", ShotAt(980, "gem"), "--shot",
                                   ShotAt(1140, "field"), "--save", "1290:" + save},
@@ -102,8 +109,7 @@ TEST_F(BattleReplayTest, ABattleTestEndsTheProgramWhenItsBattleEnds) {
       {"ended by the troop", "5", "0", "", nullptr},
       // Party first: Run is offered, chosen with two steps down, and the party gets away.
       {"escaped", "1", "1",
-       "300 DOWN down\n302 DOWN up\n310 DOWN down\n312 DOWN up\n"
-       "320 RETURN down\n322 RETURN up\n",
+       TPlayScript().Press(300, "DOWN").Press(310, "DOWN").Press(320, "RETURN").Lines,
        "BattleReplayTestRun.png"},
       // A normal battle without a first strike: Run is grey.
       {"normal", "1", "0", "", "BattleReplayTestNoRun.png"},

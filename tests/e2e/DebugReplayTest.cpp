@@ -29,16 +29,15 @@ TEST_F(DebugReplayTest, F9InTestPlayOpensTheDebuggerWhoseSwitchAndVariableReachT
   const std::vector<std::string> switches = {"RETURN", "RETURN", "ESCAPE", "LEFT"};
   const std::vector<std::string> variables = {"RETURN", "DOWN", "RETURN", "UP", "LEFT", "UP", "UP"};
   const std::vector<std::string> leave = {"RETURN", "ESCAPE", "ESCAPE"};
-  const int variablesFrame = AfterKeyPresses(debuggerFrame, switches) + 20;
-  const int editorShotFrame = AfterKeyPresses(variablesFrame, variables) + 20;
+  TPlayScript keys;
+  keys.TapAt(80, "RETURN").Press(200, "F9", 4);
+  const int variablesFrame = keys.PressEach(debuggerFrame, switches) + 20;
+  const int editorShotFrame = keys.PressEach(variablesFrame, variables) + 20;
   const int leaveFrame = editorShotFrame + 1;
-  const int endFrame = AfterKeyPresses(leaveFrame, leave) + 20;
-  const std::string keys = "80 RETURN tap\n200 F9 down\n204 F9 up\n" +
-                           KeyPresses(debuggerFrame, switches) +
-                           KeyPresses(variablesFrame, variables) + KeyPresses(leaveFrame, leave);
+  const int endFrame = keys.PressEach(leaveFrame, leave) + 20;
   const std::string save = Work.Path() + "debugged.qsd";
   TProgramResult result =
-      Replay(Game, keys,
+      Replay(Game, keys.Lines,
              {"--frames", std::to_string(endFrame + 1), "--shot",
               ShotAt(debuggerFrame - 1, "switches"), "--shot",
               ShotAt(variablesFrame - 1, "variables"), "--shot", ShotAt(editorShotFrame, "editor"),
@@ -62,8 +61,9 @@ TEST_F(DebugReplayTest, F9InTestPlayOpensTheDebuggerWhoseSwitchAndVariableReachT
 TEST_F(DebugReplayTest, F9WithoutTestPlayDoesNothing) {
   // The logo comes first without test play; the field is there by frame 360.
   const std::string save = Work.Path() + "played.qsd";
-  TProgramResult result = Replay(Game, "220 RETURN tap\n360 F9 down\n380 F9 up\n",
-                                 {"--frames", "390", "--save", "370:" + save}, {"", "", "Window"});
+  TProgramResult result =
+      Replay(Game, TPlayScript().TapAt(220, "RETURN").Press(360, "F9", 20).Lines,
+             {"--frames", "390", "--save", "370:" + save}, {"", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   const TJsonValue dump = DumpSave(save);
   const TJsonValue& system = *dump.Find("QorgSystem");

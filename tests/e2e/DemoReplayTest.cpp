@@ -79,12 +79,9 @@ protected:
     EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, mapId);
   }
 
-  // Ctrl pressed or let go: in test play it walks through whatever is in the way and keeps
-  // encounters away.
-  static void Control(TPlayScript& keys, const char* downOrUp) {
-    keys.Lines += std::to_string(keys.Frame) + " CONTROL " + downOrUp + "\n";
-    keys.Frame += 2;
-  }
+  // The scripts below hold CONTROL down (keys.Down) where the party is to walk through whatever
+  // is in the way and meet no encounters, as it does in test play, and let it go (keys.Up).
+
   // The keys at the frame choose New Game; the town is on the screen when they are done.
   static TPlayScript NewGame(int frame = NewGameFrame) {
     TPlayScript keys(frame);
@@ -114,7 +111,7 @@ protected:
   static void SailTheCavesWater(TPlayScript& keys) {
     keys.Walk("UP", 6);
     keys.Walk("LEFT", 1);
-    Control(keys, "up");
+    keys.Up("CONTROL");
     keys.Walk("UP", 1);
     keys.Tap("RETURN");
     keys.Walk("UP", 1);
@@ -122,7 +119,7 @@ protected:
   // Off the boat onto the north bank and down the stairs into the depths the generator lays out.
   static void GoDownIntoTheDepths(TPlayScript& keys) {
     keys.Tap("RETURN");
-    Control(keys, "down");
+    keys.Down("CONTROL");
     keys.Walk("UP", 1);
     keys.Walk("LEFT", 1);
     keys.Walk("UP", 1);
@@ -130,7 +127,7 @@ protected:
   }
   // Below the depths' door: up through it, back into the cave.
   static void ClimbOutOfTheDepths(TPlayScript& keys) {
-    Control(keys, "up");
+    keys.Up("CONTROL");
     keys.Walk("UP", 2);
     keys.Tap("RETURN", 40);
     keys.Tap("RETURN", 80);
@@ -379,13 +376,13 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   // In test play Ctrl keeps encounters away (and walks through whatever is in the way), so the
   // walk to the cave meets no battle; it is let go for the steps that must be blocked.
   TPlayScript keys = NewGame(80);
-  Control(keys, "down");
+  keys.Down("CONTROL");
   keys.Walk("RIGHT", 11);
   keys.Wait(60);
   // The fisher by the lake sings the inn's tune and gives the meadows' music back.
   keys.Walk("RIGHT", 8);
   keys.Walk("UP", 3);
-  Control(keys, "up");
+  keys.Up("CONTROL");
   keys.Walk("UP", 1);
   keys.Tap("RETURN", 60);
   keys.Tap("RETURN", 60);
@@ -393,7 +390,7 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Tap("RETURN", 200);
   keys.Tap("RETURN");
   // Along the road and up to the cave's mouth; through the cave to the water's edge.
-  Control(keys, "down");
+  keys.Down("CONTROL");
   keys.Walk("DOWN", 3);
   keys.Walk("RIGHT", 18);
   keys.Walk("UP", 8);
@@ -408,12 +405,12 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Shot("DemoDepths");
   ClimbOutOfTheDepths(keys);
   // To the chasm beside the chest, and in.
-  Control(keys, "down");
+  keys.Down("CONTROL");
   keys.Walk("RIGHT", 1);
   keys.Walk("UP", 1);
   keys.Walk("RIGHT", 8);
   keys.Walk("DOWN", 1);
-  Control(keys, "up");
+  keys.Up("CONTROL");
   keys.Walk("DOWN", 1);
   keys.Walk("LEFT", 1);
   keys.Tap("RETURN", 60);
@@ -445,8 +442,7 @@ TEST_F(DemoReplayTest, TheDebuggersSwitchTakesTheElderToTheEndAndTheTitle) {
   // elder tells the end, tints the town and returns to the title.
   TPlayScript keys(80);
   keys.Tap("RETURN", 180);
-  keys.Lines +=
-      std::to_string(keys.Frame) + " F9 down\n" + std::to_string(keys.Frame + 4) + " F9 up\n";
+  keys.Press(keys.Frame, "F9", 4);
   keys.Wait(40);
   keys.Tap("RETURN", 20);
   keys.Move("DOWN", 6);
@@ -522,7 +518,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Walk("LEFT", 3);
   keys.Walk("DOWN", 3);
   keys.Wait(60);
-  Control(keys, "down");
+  keys.Down("CONTROL");
   keys.Walk("DOWN", 4);
   keys.Walk("RIGHT", 20);
   keys.Wait(60);
@@ -540,7 +536,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   // speaks as its battle opens.
   keys.Walk("RIGHT", 20);
   keys.Walk("DOWN", 9);
-  Control(keys, "up");
+  keys.Up("CONTROL");
   keys.Walk("DOWN", 1);
   keys.Tap("RETURN", 60);
   keys.Shot("DemoStoneHeart");
@@ -566,11 +562,11 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   const std::string won = SaveAt(keys.Frame, "won");
   // Up through the depths' door, out of the cave, over the meadows to the town and its elder,
   // who tells the end and returns to the title.
-  Control(keys, "down");
+  keys.Down("CONTROL");
   keys.Walk("LEFT", 20);
   keys.Walk("UP", 9);
   ClimbOutOfTheDepths(keys);
-  Control(keys, "down");
+  keys.Down("CONTROL");
   keys.Walk("DOWN", 10);
   keys.Walk("RIGHT", 2);
   keys.Walk("DOWN", 1);
@@ -578,7 +574,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Walk("LEFT", 27);
   keys.Walk("DOWN", 7);
   keys.Wait(60);
-  Control(keys, "up");
+  keys.Up("CONTROL");
   keys.Walk("LEFT", 15);
   keys.Walk("DOWN", 1);
   ThankedToTheTitle(keys, "DemoJourneyElderThanks", "DemoJourneyEnd", "DemoJourneyTitle");

@@ -55,8 +55,8 @@ TEST_F(MusicMemoryReplayTest, TheKeptSongComesBackFromItsBeginning) {
   // second, keeps it, plays the battle song for a second and gives the kept one back.
   const std::string wav = Work.Path() + "out.wav";
   TProgramResult result =
-      Replay(FixtureGameFolder("music"), "30 RETURN tap\n", {"--frames", "400", "--audio", wav},
-             {"TestPlay", "HideTitle", "Window"});
+      Replay(FixtureGameFolder("music"), TPlayScript().TapAt(30, "RETURN").Lines,
+             {"--frames", "400", "--audio", wav}, {"TestPlay", "HideTitle", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   const std::vector<double> left = LeftChannel(ReadWholeFile(wav));
   ASSERT_GT(left.size(), static_cast<size_t>(6 * Rate));

@@ -33,14 +33,14 @@ TEST_F(NameReplayTest, ATypedNameIsTheHerosNameInTheSave) {
                                             "RETURN", "RIGHT", "RIGHT", "RETURN"};
   const std::vector<std::string> symbols = {"UP", "LEFT", "RETURN", "DOWN", "RETURN"};
   const std::vector<std::string> done = {"UP", "RIGHT", "RETURN"};
-  const int symbolsFrame = AfterKeyPresses(NameShownFrame, letters) + 20;
-  const int doneFrame = AfterKeyPresses(symbolsFrame, symbols) + 20;
-  const int endFrame = AfterKeyPresses(doneFrame, done) + 40;
-  const std::string keys = "80 RETURN tap\n" + KeyPresses(NameShownFrame, letters) +
-                           KeyPresses(symbolsFrame, symbols) + KeyPresses(doneFrame, done);
+  TPlayScript keys;
+  keys.TapAt(80, "RETURN");
+  const int symbolsFrame = keys.PressEach(NameShownFrame, letters) + 20;
+  const int doneFrame = keys.PressEach(symbolsFrame, symbols) + 20;
+  const int endFrame = keys.PressEach(doneFrame, done) + 40;
   const std::string save = Work.Path() + "named.qsd";
   TProgramResult result = Replay(
-      Game, keys,
+      Game, keys.Lines,
       {"--frames", std::to_string(endFrame + 1), "--shot", ShotAt(NameShownFrame - 1, "start"),
        "--shot", ShotAt(symbolsFrame - 1, "letters"), "--shot", ShotAt(doneFrame - 1, "symbols"),
        "--shot", ShotAt(endFrame, "field"), "--save", std::to_string(endFrame) + ":" + save},
@@ -62,15 +62,15 @@ TEST_F(NameReplayTest, ACurrentDoubleByteNameLosesWholeCharactersOnly) {
   // name on the symbols page, starting from the current one. "!" is added, and cancel takes
   // it alone, then the last double-byte character: never one byte of it.
   const std::vector<std::string> keepName = {"UP", "LEFT", "RETURN", "RETURN"};
-  const int talkFrame = AfterKeyPresses(NameShownFrame, keepName) + 40;
+  TPlayScript keys;
+  keys.TapAt(80, "RETURN");
+  const int talkFrame = keys.PressEach(NameShownFrame, keepName) + 40;
+  keys.Press(talkFrame, "RETURN");
   const int secondShownFrame = talkFrame + 36;
   const std::vector<std::string> shorten = {"RETURN", "ESCAPE", "ESCAPE", "UP", "LEFT", "RETURN"};
-  const int endFrame = AfterKeyPresses(secondShownFrame, shorten) + 40;
-  const std::string keys = "80 RETURN tap\n" + KeyPresses(NameShownFrame, keepName) +
-                           KeyPresses(talkFrame, {"RETURN"}) +
-                           KeyPresses(secondShownFrame, shorten);
+  const int endFrame = keys.PressEach(secondShownFrame, shorten) + 40;
   const std::string save = Work.Path() + "renamed.qsd";
-  TProgramResult result = Replay(Game, keys,
+  TProgramResult result = Replay(Game, keys.Lines,
                                  {"--frames", std::to_string(endFrame + 1), "--shot",
                                   ShotAt(secondShownFrame - 1, "current"), "--save",
                                   std::to_string(endFrame) + ":" + save},

@@ -66,8 +66,8 @@ TEST_F(TitleReplayTest, TheReadmePictureIsTheDemoTitle) {
 
 TEST_F(TitleReplayTest, QuitEndsTheProgram) {
   // Down twice to Quit (a key must be held to move the cursor), then the decision key.
-  const std::string keys = "220 DOWN down\n222 DOWN up\n230 DOWN down\n232 DOWN up\n"
-                           "240 RETURN tap\n";
+  const std::string keys =
+      TPlayScript().Press(220, "DOWN").Press(230, "DOWN").TapAt(240, "RETURN").Lines;
   TProgramResult result =
       Replay(DemoGameFolder(), keys, {"--frames", "2000", "--stats"}, {"", "", "Window"});
   EXPECT_EQ(result.Status, 0) << result.Err;
@@ -83,7 +83,7 @@ TEST_F(TitleReplayTest, NewGameStartsOnTheMapAndTheDirectionKeysWalk) {
   // New Game: Lantern Town at the start position; then two tiles down.
   const std::string start = ShotPath("start"), walked = ShotPath("walked");
   TProgramResult result =
-      Replay(DemoGameFolder(), "220 RETURN tap\n400 DOWN down\n440 DOWN up\n",
+      Replay(DemoGameFolder(), TPlayScript().TapAt(220, "RETURN").Press(400, "DOWN", 40).Lines,
              {"--frames", "600", "--shot", ShotAt(380, "start"), "--shot", ShotAt(590, "walked")},
              {"", "", "Window"});
   EXPECT_EQ(result.Status, 0) << result.Err;
@@ -101,8 +101,13 @@ TEST_F(TitleReplayTest, ContinueOpensTheLoadListOnTheNewestSave) {
     GameSaveData->SaveSlot(3);
   }
   // Down to Continue, into the list: its picture; cancel: the title again on Continue.
-  const std::string keys = "80 DOWN down\n82 DOWN up\n90 RETURN tap\n130 ESCAPE tap\n"
-                           "180 RETURN tap\n220 RETURN tap\n";
+  const std::string keys = TPlayScript()
+                               .Press(80, "DOWN")
+                               .TapAt(90, "RETURN")
+                               .TapAt(130, "ESCAPE")
+                               .TapAt(180, "RETURN")
+                               .TapAt(220, "RETURN")
+                               .Lines;
   const std::string list = ShotPath("list"), again = ShotPath("again"), loaded = ShotPath("loaded");
   TProgramResult result = Replay(Game.Path(), keys,
                                  {"--frames", "400", "--shot", ShotAt(120, "list"), "--shot",
