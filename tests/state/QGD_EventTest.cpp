@@ -385,6 +385,21 @@ TEST_F(EventTest, AParallelPageRunsItsScriptEachFrame) {
   EXPECT_EQ(Around.System.GetVariable(counter), 2);
 }
 
+TEST_F(EventTest, AnEarlyUpdateRunsTheParallelScriptOnceInItsFrame) {
+  // A character stepping against the event updates it before the frame's own update reaches it.
+  constexpr int32_t counter = 5;
+  MapEvent(1);
+  Page(1).Trigger = 4;
+  Page(1).Script.Assign(Script({{10220, 0, {0, counter, counter, 1, 0, 1}}}));
+  TQorgEventItem& e = *Around.Map.Events->GetOrCreate(1);
+  Frame(e);
+  e.Update();
+  EXPECT_EQ(Around.System.GetVariable(counter), 1);
+  EXPECT_EQ(e.Runner.GetTopFrame().LineIndex, 0) << "the pass ended at its start";
+  Frame(e);
+  EXPECT_EQ(Around.System.GetVariable(counter), 2);
+}
+
 TEST_F(EventTest, AParallelPageThatErasesItsEventStopsAtTheErase) {
   // The erase disables the map event itself; the lines after it wait for nothing.
   constexpr int32_t counter = 5;

@@ -1,0 +1,63 @@
+// Replays on the meeting fixture, where the parts of the game state meet: a parallel event that
+// the player pushes against, a transfer by a parallel common event under a waiting script, common
+// events whose ids have a gap, a battle whose page changes the party, a combo set on the map.
+#include "molven-data/Json.h"
+#include "support/GameStateFixture.h"
+#include "support/Golden.h"
+#include "support/HexBytes.h"
+#include "support/Replay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// New Game is chosen once the title is shown; the party starts at (10, 8) of the hall, the
+// parallel counter on its right, the bell below and the trap on its left.
+constexpr const char* NewGameKey = "220 RETURN tap\n";
+
+class MeetingReplayTest : public TReplayTest {
+protected:
+  // The key script played on the fixture in test play for the frames, with the options.
+  TProgramResult Play(const std::string& keys, int frames, std::vector<std::string> options) {
+    options.insert(options.begin(), {"--frames", std::to_string(frames)});
+    return Replay(Game(), std::string(NewGameKey) + keys, options, {"TestPlay", "", "Window"});
+  }
+  static std::string Game() { return FixtureGameFolder("meeting"); }
+  std::string SaveAt(int frame, const std::string& name) {
+    return std::to_string(frame) + ":" + Work.Path() + name;
+  }
+  TJsonValue Dump(const std::string& name) { return DumpSave(Game(), Work.Path() + name); }
+  // A save's variables, variable 1 first.
+  static std::vector<int32_t> Variables(const TJsonValue& dump) {
+    const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Variables")->Text);
+    std::vector<int32_t> values(bytes.size() / 4);
+    if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * 4);
+    return values;
+  }
+  static int32_t Variable(const TJsonValue& dump, int id) {
+    const std::vector<int32_t> values = Variables(dump);
+    return id <= static_cast<int>(values.size()) ? values[static_cast<size_t>(id - 1)] : 0;
+  }
+  static bool Switch(const TJsonValue& dump, int id) {
+    const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Switches")->Text);
+    return id <= static_cast<int>(bytes.size()) && bytes[static_cast<size_t>(id - 1)] != 0;
+  }
+};
+
+} // namespace
+
+TEST_F(MeetingReplayTest, AParallelEventThePlayerPushesAgainstRunsOncePerFrame) {
+  // The counter adds 1 to variable 1 in each pass of its script; the player holds right against
+  // it, which updates it early in each frame.
+  TProgramResult result =
+      Play("380 RIGHT down\n460 RIGHT up\n", 470,
+           {"--save", SaveAt(400, "pushed1.qsd"), "--save", SaveAt(440, "pushed2.qsd")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const TJsonValue first = Dump("pushed1.qsd"), second = Dump("pushed2.qsd");
+  EXPECT_EQ(Variable(second, 1) - Variable(first, 1), 40);
+  EXPECT_EQ(second.Find("QorgParty")->Find("X")->Num, 10) << "the counter blocked every step";
+}
