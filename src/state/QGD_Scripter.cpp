@@ -485,6 +485,10 @@ void TQorgBaseScripter::CallCommonEvent(int32_t commonEventId) {
   PushFrame(CommonEventScript(commonEventId), 0, false);
 }
 
+void TQorgBaseScripter::ForgetOwners() {
+  for (int i = 0; i < CallStack.GetCount(); ++i) CallStack.GetItem(i)->OwnerEventId = 0;
+}
+
 TQorgEvent& TQorgBaseScripter::MapEvents() {
   return Linked(Linked(QorgMap, "QorgMap").Events.get(), "the map's events");
 }

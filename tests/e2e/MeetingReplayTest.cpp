@@ -61,3 +61,17 @@ TEST_F(MeetingReplayTest, AParallelEventThePlayerPushesAgainstRunsOncePerFrame) 
   EXPECT_EQ(Variable(second, 1) - Variable(first, 1), 40);
   EXPECT_EQ(second.Find("QorgParty")->Find("X")->Num, 10) << "the counter blocked every step";
 }
+
+TEST_F(MeetingReplayTest, AParallelTransferUnderAWaitingScriptLeavesItWithoutAnOwner) {
+  // Down into the bell, whose script turns switch 1 on and waits a second; meanwhile common
+  // event 1 sees the switch and sends the party to the looping map, which has no events. The
+  // bell's script then ends on the new map.
+  TProgramResult result =
+      Play("380 DOWN down\n384 DOWN up\n", 600, {"--save", SaveAt(590, "moved.qsd")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  const TJsonValue dump = Dump("moved.qsd");
+  EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 2);
+  EXPECT_TRUE(Switch(dump, 4)) << "the bell's script ran to its end";
+  EXPECT_TRUE(dump.Find("QorgScripter")->Find("CallStack")->Items.empty());
+}
