@@ -75,3 +75,20 @@ TEST_F(MeetingReplayTest, AParallelTransferUnderAWaitingScriptLeavesItWithoutAnO
   EXPECT_TRUE(Switch(dump, 4)) << "the bell's script ran to its end";
   EXPECT_TRUE(dump.Find("QorgScripter")->Find("CallStack")->Items.empty());
 }
+
+TEST_F(MeetingReplayTest, ACommonEventAfterAGapInTheIdsRunsAndIsSavedUnderItsId) {
+  // The database holds common events 1 and 3; event 3 adds 1 to variable 2 in each frame.
+  TProgramResult result =
+      Play("", 420, {"--save", SaveAt(400, "gap1.qsd"), "--save", SaveAt(410, "gap2.qsd")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const TJsonValue first = Dump("gap1.qsd"), second = Dump("gap2.qsd");
+  EXPECT_EQ(Variable(second, 2) - Variable(first, 2), 10);
+  std::vector<double> ids;
+  for (const TJsonValue& entry : second.Find("QorgCommonEvent")->Items)
+    ids.push_back(entry.Find("ID")->Num);
+  EXPECT_EQ(ids, (std::vector<double>{1, 3}));
+  EXPECT_FALSE(EntryWithId(*second.Find("QorgCommonEvent"), 3)
+                   .Find("Runner")
+                   ->Find("CallStack")
+                   ->Items.empty());
+}
