@@ -95,6 +95,10 @@ void TQorgBaseScripter::CmdChangeEquipment(TQorgScriptData&, const TQorEventScri
       else
         hero.Unequip(slot);
     }
+    if (System().Scene != scBattle) return;
+    const int32_t weapon = hero.GetEquipment(esWeapon), second = hero.GetEquipment(esShield);
+    if (weapon != 0 || (second != 0 && DBItem->GetByID(second)->IsWeapon()))
+      hero.LoadBattleGraphics();
   });
 }
 

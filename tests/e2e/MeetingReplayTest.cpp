@@ -19,6 +19,10 @@ namespace {
 // parallel counter on its right, the bell below and the trap on its left.
 constexpr const char* NewGameKey = "220 RETURN tap\n";
 
+// Left onto the trap: Ann's combo is set and the goblin's battle starts, whose page brings Bo in
+// and sends Cy away; Fight once the party command opens.
+constexpr const char* BattleKeys = "380 LEFT down\n384 LEFT up\n600 RETURN down\n602 RETURN up\n";
+
 class MeetingReplayTest : public TReplayTest {
 protected:
   // The key script played on the fixture in test play for the frames, with the options.
@@ -41,6 +45,14 @@ protected:
   static int32_t Variable(const TJsonValue& dump, int id) {
     const std::vector<int32_t> values = Variables(dump);
     return id <= static_cast<int>(values.size()) ? values[static_cast<size_t>(id - 1)] : 0;
+  }
+  // The party members' hero ids.
+  static std::vector<int> Members(const TJsonValue& dump) {
+    const std::string bytes = Bytes(dump.Find("QorgPartyInfo")->Find("MemberIds")->Text);
+    std::vector<int> ids;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+      ids.push_back(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+    return ids;
   }
   static bool Switch(const TJsonValue& dump, int id) {
     const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Switches")->Text);
@@ -91,4 +103,14 @@ TEST_F(MeetingReplayTest, ACommonEventAfterAGapInTheIdsRunsAndIsSavedUnderItsId)
                    .Find("Runner")
                    ->Find("CallStack")
                    ->Items.empty());
+}
+
+TEST_F(MeetingReplayTest, AHeroWhoJoinsInBattleIsPlacedDrawnAndListed) {
+  // The page runs as the battle starts: Bo takes his place beside Ann, and the status window
+  // lists the party as it is now, without Cy.
+  TProgramResult result =
+      Play(BattleKeys, 670, {"--shot", ShotAt(660, "joined"), "--save", SaveAt(660, "joined.qsd")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(Members(Dump("joined.qsd")), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(MatchesGoldenShot("MeetingHeroJoinsInBattle.png", ShotPath("joined")));
 }

@@ -4,6 +4,7 @@
 #include "platform/Random.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_Ship.h"
+#include "support/FakeBattleServices.h"
 #include "support/RaisesError.h"
 
 #include <climits>
@@ -305,6 +306,31 @@ TEST_F(StateCommandTest, MembersJoinOnceAndAtMostFour) {
   EXPECT_EQ(QorgParty->SpriteIndex, 2);
   EXPECT_EQ(GameOverChecks(), 9);
   EXPECT_EQ(Party->MemberCount, 2);
+}
+
+TEST_F(StateCommandTest, InBattleThePartyChangePlacesTheNewHeroAndTheQueueFollowsTheHeroes) {
+  TFakeBattleServices battle;
+  for (int32_t id : {1, 2, 3}) Party->AddMember(id);
+  System->Scene = scBattle;
+  // Cy, Ann and Bo are ready in that order; Ann leaves, so Bo and Cy move up one place.
+  battle.ReadyQueue = {2, 0, 1, -1, -1};
+  Run(Script({{10330, 0, {1, 0, 1}}}));
+  EXPECT_EQ(battle.ReadyQueue, (std::array<int32_t, 5>{1, 0, -1, -1, -1}));
+  EXPECT_EQ(std::count(battle.Log.begin(), battle.Log.end(), "status"), 1);
+  // Di joins: placed at her home with her battle set-up; the queue stays.
+  TQorgPlayerItem& di = *Heroes->GetByID(4);
+  di.X = di.Y = -100;
+  Run(Script({{10330, 0, {0, 0, 4}}}));
+  EXPECT_EQ(battle.ReadyQueue, (std::array<int32_t, 5>{1, 0, -1, -1, -1}));
+  EXPECT_EQ(std::count(battle.Log.begin(), battle.Log.end(), "status"), 2);
+  EXPECT_EQ(di.GraphicsLoaded, 1);
+  EXPECT_EQ(di.X, di.HomeX);
+  EXPECT_EQ(di.Y, di.HomeY);
+  EXPECT_NE(di.X, -100);
+  // On the map the queue and the status window are the battle's own business.
+  System->Scene = scField;
+  Run(Script({{10330, 0, {1, 0, 4}}}));
+  EXPECT_EQ(std::count(battle.Log.begin(), battle.Log.end(), "status"), 2);
 }
 
 TEST_F(StateCommandTest, Timers) {
