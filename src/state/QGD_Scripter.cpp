@@ -612,6 +612,8 @@ void TQorgBaseScripter::ExecuteHeroCommand(const TQorEventScriptLine& line,
   case 2: {
     const int32_t heroId =
         line.GetParam(0) == 1 ? line.GetParam(1) : QorgSystem->GetVariable(line.GetParam(1));
+    // Id 0, as a variable holds before it is set, is no hero.
+    if (heroId == 0) return;
     Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
     each(heroId);
     break;

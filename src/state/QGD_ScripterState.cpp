@@ -307,7 +307,8 @@ void TQorgBaseScripter::CmdChangeItems(TQorgScriptData&, const TQorEventScriptLi
   const int32_t item = Operand(line.GetParam(1), line.GetParam(2));
   const int32_t count = Operand(line.GetParam(3), line.GetParam(4));
   if (line.GetParam(0) == 0 || line.GetParam(0) == 1) {
-    Linked(DBItem, "DBItem").GetByID(item);
+    // Id 0 is no item: adding or removing it does nothing.
+    if (item != 0) Linked(DBItem, "DBItem").GetByID(item);
     if (line.GetParam(0) == 0)
       party.AddItems(item, count);
     else
@@ -333,7 +334,7 @@ void TQorgBaseScripter::CmdChangeParty(TQorgScriptData&, const TQorEventScriptLi
     }
   const int before = party.MemberCount;
   if (changes) {
-    Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
+    if (heroId != 0) Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
     if (line.GetParam(0) == 0) {
       party.AddMember(heroId);
       // A refused member must not cost the last hero its battle set-up.

@@ -114,3 +114,16 @@ TEST_F(MeetingReplayTest, AHeroWhoJoinsInBattleIsPlacedDrawnAndListed) {
   EXPECT_EQ(Members(Dump("joined.qsd")), (std::vector<int>{1, 2}));
   EXPECT_TRUE(MatchesGoldenShot("MeetingHeroJoinsInBattle.png", ShotPath("joined")));
 }
+
+TEST_F(MeetingReplayTest, ItemsHeroesAndEquipmentOfIdZeroChangeNothing) {
+  // Up into the sign, whose script adds and removes the item, adds the hero, raises the hero and
+  // equips the item that variable 9 names: it holds 0.
+  TProgramResult result =
+      Play("380 UP down\n384 UP up\n", 480, {"--save", SaveAt(470, "nothing.qsd")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  const TJsonValue dump = Dump("nothing.qsd");
+  EXPECT_TRUE(Switch(dump, 7)) << "the script ran to its end";
+  EXPECT_EQ(Members(dump), (std::vector<int>{1, 3}));
+  EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("InventoryCount")->Num, 0);
+}

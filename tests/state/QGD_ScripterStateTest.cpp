@@ -227,13 +227,34 @@ TEST_F(StateCommandTest, MissingHeroesItemsAndMonstersRaiseTheirLookupMessages) 
   const Case cases[] = {
       {Script({{10220, 0, {0, 1, 0, 0, 5, 6, 0}}}), SHeroNotFound},
       {Script({{10330, 0, {0, 0, 9}}}), SHeroNotFound},
-      {Script({{10330, 0, {1, 0, 0}}}), SHeroNotFound},
+      {Script({{10330, 0, {1, 0, 6}}}), SHeroNotFound},
       {Script({{10320, 0, {0, 0, 5, 0, 1}}}), SItemNotFound},
-      {Script({{10320, 0, {1, 0, 0, 0, 1}}}), SItemNotFound},
+      {Script({{10320, 0, {1, 0, 5, 0, 1}}}), SItemNotFound},
   };
   for (const Case& c : cases)
     EXPECT_TRUE(RaisesError([&] { Run(c.Line); }, LoadResString(c.Message)))
         << c.Line.GetLine(0)->Code;
+}
+
+TEST_F(StateCommandTest, IdZeroIsNoItemAndNoHero) {
+  // Directly or from a variable that holds 0: the commands do nothing and look nothing up.
+  Party->AddMember(1);
+  Party->AddItems(4, 3);
+  System->SetVariable(7, 0);
+  Run(Script({{10320, 0, {0, 0, 0, 0, 5}},
+              {10320, 0, {1, 1, 7, 0, 5}},
+              {10330, 0, {0, 0, 0}},
+              {10330, 0, {1, 1, 7}},
+              {10450, 0, {1, 1, 0, 0, 0}},
+              {10450, 0, {1, 1, 0, 1, 7}},
+              {10420, 0, {2, 7, 0, 0, 2}},
+              {10220, 0, {0, 1, 0, 0, 0, 42}}}));
+  EXPECT_EQ(Var(1), 42) << "the script ran to its end";
+  EXPECT_EQ(Party->InventoryCount, 1);
+  EXPECT_EQ(Party->GetOwnedCount(4), 3);
+  EXPECT_EQ(Party->MemberCount, 1);
+  EXPECT_EQ(Heroes->GetByID(1)->GetLevel(), 1);
+  EXPECT_EQ(Heroes->GetByID(1)->GetEquipment(esWeapon), 0);
 }
 
 TEST_F(StateCommandTest, MonsterOperands) {
