@@ -127,3 +127,17 @@ TEST_F(MeetingReplayTest, ItemsHeroesAndEquipmentOfIdZeroChangeNothing) {
   EXPECT_EQ(Members(dump), (std::vector<int>{1, 3}));
   EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("InventoryCount")->Num, 0);
 }
+
+TEST_F(MeetingReplayTest, AComboSetOnTheMapStrikesInTheNextBattle) {
+  // The trap sets Ann's attack to strike three times; she attacks the goblin in the first turn,
+  // and the troop's page logs its HP (900 at the start) into variable 3 after each action.
+  TProgramResult result =
+      Play(std::string(BattleKeys) + "730 RETURN down\n732 RETURN up\n790 RETURN down\n"
+                                     "792 RETURN up\n800 RETURN down\n802 RETURN up\n",
+           1000, {"--save", SaveAt(990, "combo.qsd")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const int32_t lost = 900 - Variable(Dump("combo.qsd"), 3);
+  // A strike of hers takes about 30 HP (26 when she strikes once in this run).
+  EXPECT_GE(lost, 60) << "three strikes";
+  EXPECT_LE(lost, 120);
+}
