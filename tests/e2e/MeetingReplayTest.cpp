@@ -141,3 +141,22 @@ TEST_F(MeetingReplayTest, AComboSetOnTheMapStrikesInTheNextBattle) {
   EXPECT_GE(lost, 60) << "three strikes";
   EXPECT_LE(lost, 120);
 }
+
+TEST_F(MeetingReplayTest, TheTitleAfterF12HoldsTheStateOfTheFirstTitle) {
+  // A game is played on the hall, whose events are live, and F12 returns to the title.
+  TProgramResult result =
+      Play("400 F12 tap\n", 700,
+           {"--save", SaveAt(200, "first.qsd"), "--save", SaveAt(690, "again.qsd")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  TJsonValue first = Dump("first.qsd"), again = Dump("again.qsd");
+  // What only time moves on: the save's date and the frames since the reset.
+  for (TJsonValue* dump : {&first, &again}) {
+    for (auto& [key, value] : dump->Members) {
+      if (key != "QorgSaveHeader" && key != "QorgSystem") continue;
+      for (auto& [field, entry] : value.Members)
+        if (field == "TimeStamp" || field == "FrameCount") entry = TJsonValue();
+    }
+  }
+  EXPECT_EQ(WriteJson(again), WriteJson(first));
+  EXPECT_TRUE(again.Find("QorgMap")->Find("Events")->Items.empty());
+}
