@@ -170,7 +170,7 @@ void TQorgMap::Setup(bool reset) {
 void TQorgMap::SetCameraX(int32_t x) {
   const int32_t span = GetWidth() * 256;
   if (IsLoopX())
-    CameraX = span == 0 ? 0 : (x + span) % span;
+    CameraX = span == 0 ? 0 : static_cast<int32_t>((int64_t{x} % span + span) % span);
   else if (span < 5120)
     CameraX = (span - 5120) / 2;
   else
@@ -180,7 +180,7 @@ void TQorgMap::SetCameraX(int32_t x) {
 void TQorgMap::SetCameraY(int32_t y) {
   const int32_t span = GetHeight() * 256;
   if (IsLoopY())
-    CameraY = span == 0 ? 0 : (y + span) % span;
+    CameraY = span == 0 ? 0 : static_cast<int32_t>((int64_t{y} % span + span) % span);
   else if (span < 3840)
     CameraY = (span - 3840) / 2;
   else

@@ -160,3 +160,11 @@ TEST_F(MeetingReplayTest, TheTitleAfterF12HoldsTheStateOfTheFirstTitle) {
   EXPECT_EQ(WriteJson(again), WriteJson(first));
   EXPECT_TRUE(again.Find("QorgMap")->Find("Events")->Items.empty());
 }
+
+TEST_F(MeetingReplayTest, ALoopingMapSmallerThanTheViewFillsTheScreen) {
+  // The bell's transfer ends on the five by five looping map: every screen cell shows a tile.
+  TProgramResult result =
+      Play("380 DOWN down\n384 DOWN up\n", 600, {"--shot", ShotAt(590, "loop")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_TRUE(MatchesGoldenShot("MeetingSmallLoopingMap.png", ShotPath("loop")));
+}
