@@ -316,7 +316,8 @@ void TQorgScriptData::SaveToStream(TMemoryStream& stream) {
 void TQorgScriptData::GrowBranchResults(int32_t n) {
   if (BranchResultCount >= n) return;
   BranchResultCount = n;
-  BranchResults.resize(static_cast<size_t>(n), 0);
+  // No branch taken: a case or else line reached by a jump into its block does not enter it.
+  BranchResults.resize(static_cast<size_t>(n), BranchEntered);
 }
 
 uint8_t* TQorgScriptData::BranchByte(int32_t indent) {

@@ -19,6 +19,10 @@ namespace {
 // parallel counter on its right, the bell below and the trap on its left.
 constexpr const char* NewGameKey = "220 RETURN tap\n";
 
+// Down into the bell, whose script waits while common event 1 sends the party to (2, 2) of the
+// looping map.
+constexpr const char* LoopKeys = "380 DOWN down\n384 DOWN up\n";
+
 // Left onto the trap: Ann's combo is set and the goblin's battle starts, whose page brings Bo in
 // and sends Cy away; Fight once the party command opens.
 constexpr const char* BattleKeys = "380 LEFT down\n384 LEFT up\n600 RETURN down\n602 RETURN up\n";
@@ -163,8 +167,42 @@ TEST_F(MeetingReplayTest, TheTitleAfterF12HoldsTheStateOfTheFirstTitle) {
 
 TEST_F(MeetingReplayTest, ALoopingMapSmallerThanTheViewFillsTheScreen) {
   // The bell's transfer ends on the five by five looping map: every screen cell shows a tile.
-  TProgramResult result =
-      Play("380 DOWN down\n384 DOWN up\n", 600, {"--shot", ShotAt(590, "loop")});
+  TProgramResult result = Play(LoopKeys, 600, {"--shot", ShotAt(590, "loop")});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_TRUE(MatchesGoldenShot("MeetingSmallLoopingMap.png", ShotPath("loop")));
+}
+
+TEST_F(MeetingReplayTest, AFlyingAirshipWithoutASpriteCastsItsShadow) {
+  // The airship, which the database gives no sprite, waits on the start; the decision key
+  // boards it, and it has risen after 32 frames.
+  TProgramResult result = Play("380 RETURN tap\n", 450, {"--shot", ShotAt(440, "flying")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_TRUE(MatchesGoldenShot("MeetingAirshipShadow.png", ShotPath("flying")));
+}
+
+TEST_F(MeetingReplayTest, AClassChangeKeepsTheModifiersInsideTheirLimits) {
+  // Right into the tutor: Ann reaches level 50 and becomes a giant with the stats of level 1.
+  // The giant's curves give 15000 max HP and 1500 attack at level 50, so the modifiers that
+  // bring her back to the curves' level-1 values would be -14999 and -1499.
+  TProgramResult result = Play(std::string(LoopKeys) + "600 RIGHT down\n604 RIGHT up\n", 700,
+                               {"--save", SaveAt(690, "tutored.qsd")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const TJsonValue dump = Dump("tutored.qsd");
+  ASSERT_TRUE(Switch(dump, 2)) << "the tutor's script ran to its end";
+  const TJsonValue& ann = EntryWithId(*dump.Find("QorgPlayer"), 1);
+  EXPECT_EQ(ann.Find("JobOverride")->Num, 2);
+  EXPECT_EQ(ann.Find("Level")->Num, 50);
+  EXPECT_EQ(ann.Find("MaxHPModifier")->Num, -9999);
+  EXPECT_EQ(ann.Find("AttackModifier")->Num, -999);
+}
+
+TEST_F(MeetingReplayTest, AJumpIntoAChoicesBlockEntersNoCase) {
+  // Left into the riddle, whose script jumps past its choice to a label just before the case of
+  // the first choice; no choice was made, so neither case sets variable 6.
+  TProgramResult result = Play(std::string(LoopKeys) + "600 LEFT down\n604 LEFT up\n", 700,
+                               {"--save", SaveAt(690, "riddle.qsd")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const TJsonValue dump = Dump("riddle.qsd");
+  ASSERT_TRUE(Switch(dump, 3)) << "the riddle's script ran to its end";
+  EXPECT_EQ(Variable(dump, 6), 0);
 }
