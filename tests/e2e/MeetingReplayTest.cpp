@@ -39,6 +39,15 @@ protected:
     return std::to_string(frame) + ":" + Work.Path() + name;
   }
   TJsonValue Dump(const std::string& name) { return DumpSave(Game(), Work.Path() + name); }
+  // The key script played for the frames without an error, and the state saved ten frames
+  // before their end.
+  TJsonValue PlayToSave(const std::string& keys, int frames) {
+    const std::string name = "state" + std::to_string(++Saves) + ".qsd";
+    const TProgramResult result = Play(keys, frames, {"--save", SaveAt(frames - 10, name)});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    return Dump(name);
+  }
   // A save's variables, variable 1 first.
   static std::vector<int32_t> Variables(const TJsonValue& dump) {
     const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Variables")->Text);
@@ -62,6 +71,7 @@ protected:
     const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Switches")->Text);
     return id <= static_cast<int>(bytes.size()) && bytes[static_cast<size_t>(id - 1)] != 0;
   }
+  int Saves = 0;
 };
 
 } // namespace
@@ -82,11 +92,7 @@ TEST_F(MeetingReplayTest, AParallelTransferUnderAWaitingScriptLeavesItWithoutAnO
   // Down into the bell, whose script turns switch 1 on and waits a second; meanwhile common
   // event 1 sees the switch and sends the party to the looping map, which has no events. The
   // bell's script then ends on the new map.
-  TProgramResult result =
-      Play("380 DOWN down\n384 DOWN up\n", 600, {"--save", SaveAt(590, "moved.qsd")});
-  ASSERT_EQ(result.Status, 0) << result.Err;
-  EXPECT_EQ(result.Err, "");
-  const TJsonValue dump = Dump("moved.qsd");
+  const TJsonValue dump = PlayToSave(LoopKeys, 600);
   EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 2);
   EXPECT_TRUE(Switch(dump, 4)) << "the bell's script ran to its end";
   EXPECT_TRUE(dump.Find("QorgScripter")->Find("CallStack")->Items.empty());
@@ -122,11 +128,7 @@ TEST_F(MeetingReplayTest, AHeroWhoJoinsInBattleIsPlacedDrawnAndListed) {
 TEST_F(MeetingReplayTest, ItemsHeroesAndEquipmentOfIdZeroChangeNothing) {
   // Up into the sign, whose script adds and removes the item, adds the hero, raises the hero and
   // equips the item that variable 9 names: it holds 0.
-  TProgramResult result =
-      Play("380 UP down\n384 UP up\n", 480, {"--save", SaveAt(470, "nothing.qsd")});
-  ASSERT_EQ(result.Status, 0) << result.Err;
-  EXPECT_EQ(result.Err, "");
-  const TJsonValue dump = Dump("nothing.qsd");
+  const TJsonValue dump = PlayToSave("380 UP down\n384 UP up\n", 480);
   EXPECT_TRUE(Switch(dump, 7)) << "the script ran to its end";
   EXPECT_EQ(Members(dump), (std::vector<int>{1, 3}));
   EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("InventoryCount")->Num, 0);
@@ -135,12 +137,11 @@ TEST_F(MeetingReplayTest, ItemsHeroesAndEquipmentOfIdZeroChangeNothing) {
 TEST_F(MeetingReplayTest, AComboSetOnTheMapStrikesInTheNextBattle) {
   // The trap sets Ann's attack to strike three times; she attacks the goblin in the first turn,
   // and the troop's page logs its HP (900 at the start) into variable 3 after each action.
-  TProgramResult result =
-      Play(std::string(BattleKeys) + "730 RETURN down\n732 RETURN up\n790 RETURN down\n"
-                                     "792 RETURN up\n800 RETURN down\n802 RETURN up\n",
-           1000, {"--save", SaveAt(990, "combo.qsd")});
-  ASSERT_EQ(result.Status, 0) << result.Err;
-  const int32_t lost = 900 - Variable(Dump("combo.qsd"), 3);
+  const TJsonValue dump =
+      PlayToSave(std::string(BattleKeys) + "730 RETURN down\n732 RETURN up\n790 RETURN down\n"
+                                           "792 RETURN up\n800 RETURN down\n802 RETURN up\n",
+                 1000);
+  const int32_t lost = 900 - Variable(dump, 3);
   // A strike of hers takes about 30 HP (26 when she strikes once in this run).
   EXPECT_GE(lost, 60) << "three strikes";
   EXPECT_LE(lost, 120);
@@ -184,10 +185,7 @@ TEST_F(MeetingReplayTest, AClassChangeKeepsTheModifiersInsideTheirLimits) {
   // Right into the tutor: Ann reaches level 50 and becomes a giant with the stats of level 1.
   // The giant's curves give 15000 max HP and 1500 attack at level 50, so the modifiers that
   // bring her back to the curves' level-1 values would be -14999 and -1499.
-  TProgramResult result = Play(std::string(LoopKeys) + "600 RIGHT down\n604 RIGHT up\n", 700,
-                               {"--save", SaveAt(690, "tutored.qsd")});
-  ASSERT_EQ(result.Status, 0) << result.Err;
-  const TJsonValue dump = Dump("tutored.qsd");
+  const TJsonValue dump = PlayToSave(std::string(LoopKeys) + "600 RIGHT down\n604 RIGHT up\n", 700);
   ASSERT_TRUE(Switch(dump, 2)) << "the tutor's script ran to its end";
   const TJsonValue& ann = EntryWithId(*dump.Find("QorgPlayer"), 1);
   EXPECT_EQ(ann.Find("JobOverride")->Num, 2);
@@ -199,10 +197,7 @@ TEST_F(MeetingReplayTest, AClassChangeKeepsTheModifiersInsideTheirLimits) {
 TEST_F(MeetingReplayTest, AJumpIntoAChoicesBlockEntersNoCase) {
   // Left into the riddle, whose script jumps past its choice to a label just before the case of
   // the first choice; no choice was made, so neither case sets variable 6.
-  TProgramResult result = Play(std::string(LoopKeys) + "600 LEFT down\n604 LEFT up\n", 700,
-                               {"--save", SaveAt(690, "riddle.qsd")});
-  ASSERT_EQ(result.Status, 0) << result.Err;
-  const TJsonValue dump = Dump("riddle.qsd");
+  const TJsonValue dump = PlayToSave(std::string(LoopKeys) + "600 LEFT down\n604 LEFT up\n", 700);
   ASSERT_TRUE(Switch(dump, 3)) << "the riddle's script ran to its end";
   EXPECT_EQ(Variable(dump, 6), 0);
 }
