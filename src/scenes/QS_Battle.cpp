@@ -121,6 +121,19 @@ void TQorBattleScene::SetReadyHero(int slot, int32_t partyIndex) {
     ReadyQueue[static_cast<size_t>(slot)] = partyIndex;
 }
 
+void TQorBattleScene::ReopenStatusWindow() {
+  BattleStatusWindow.Hide();
+  BattleStatusWindow.OpenStatus();
+  if (Layout() == blGaugesOnly) {
+    SetState(bsGauges);
+    BattleStatusWindow.SetCursorVisible(false);
+    HeroCommandWindow.Hide();
+  } else {
+    // Its slid-out place.
+    BattleStatusWindow.X = 0;
+  }
+}
+
 void TQorBattleScene::RemoveReadySlot(int slot) {
   for (int i = slot; i < static_cast<int>(ReadyQueue.size()) - 1; ++i)
     ReadyQueue[static_cast<size_t>(i)] = ReadyQueue[static_cast<size_t>(i + 1)];

@@ -155,8 +155,9 @@ public:
   void Start();
   // Never overwrites the escaping state.
   void SetState(uint8_t state) override;
-  int32_t GetReadyHero(int slot) const;
-  void SetReadyHero(int slot, int32_t partyIndex);
+  int32_t GetReadyHero(int slot) const override;
+  void SetReadyHero(int slot, int32_t partyIndex) override;
+  void ReopenStatusWindow() override;
   void LoadBackdrop() override;
   // The end-battle command: result 3. Nothing outside a running battle.
   void AbortBattle() override;

@@ -174,7 +174,7 @@ void TQorgMap::Setup(bool reset) {
 void TQorgMap::SetCameraX(int64_t x) {
   const int64_t span = int64_t{GetWidth()} * 256;
   if (IsLoopX())
-    CameraX = span == 0 ? 0 : static_cast<int32_t>((x + span) % span);
+    CameraX = span == 0 ? 0 : static_cast<int32_t>((x % span + span) % span);
   else if (span < 5120)
     CameraX = static_cast<int32_t>((span - 5120) / 2);
   else
@@ -184,7 +184,7 @@ void TQorgMap::SetCameraX(int64_t x) {
 void TQorgMap::SetCameraY(int64_t y) {
   const int64_t span = int64_t{GetHeight()} * 256;
   if (IsLoopY())
-    CameraY = span == 0 ? 0 : static_cast<int32_t>((y + span) % span);
+    CameraY = span == 0 ? 0 : static_cast<int32_t>((y % span + span) % span);
   else if (span < 3840)
     CameraY = static_cast<int32_t>((span - 3840) / 2);
   else

@@ -758,11 +758,13 @@ int32_t* TQorgPlayerItem::Modifier(int kind) {
 }
 
 void TQorgPlayerItem::ChangeStatModifier(int kind, int32_t d) {
-  if (int32_t* m = Modifier(kind)) {
-    const int32_t limit = kind == skMaxHP ? 9999 : 999;
-    *m = Clamp(*m + d, -limit, limit);
-  }
+  if (int32_t* m = Modifier(kind)) *m = ClampedModifier(kind, int64_t{*m} + d);
   CutToMaxima();
+}
+
+int32_t TQorgPlayerItem::ClampedModifier(int kind, int64_t value) {
+  const int32_t limit = kind == skMaxHP ? 9999 : 999;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, -limit, limit));
 }
 
 void TQorgPlayerItem::ChangeJob(int32_t job, int32_t resetLevel, int32_t skillMode,
@@ -822,12 +824,13 @@ void TQorgPlayerItem::ChangeJob(int32_t job, int32_t resetLevel, int32_t skillMo
   if (statMode == 0 || statMode == 1) {
     for (int kind = 0; kind < StatKindCount; ++kind) {
       const int32_t goal = statMode == 0 ? oldStats[kind] : oldStats[kind] / 2;
-      *Modifier(kind) += goal - current(kind);
+      *Modifier(kind) = ClampedModifier(kind, int64_t{*Modifier(kind)} + goal - current(kind));
     }
   } else if (statMode == 2 || statMode == 3) {
     for (int kind = 0; kind < StatKindCount; ++kind) {
       *Modifier(kind) = 0;
-      if (statMode == 2) *Modifier(kind) += GetCurve(kind, 1) - GetCurve(kind, Level);
+      if (statMode == 2)
+        *Modifier(kind) = ClampedModifier(kind, GetCurve(kind, 1) - GetCurve(kind, Level));
     }
   }
   // A dead hero stays dead.

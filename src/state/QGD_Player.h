@@ -285,6 +285,8 @@ private:
   void LearnOwnerSkills(int32_t above, int32_t upTo, bool showMessages);
   void CutToMaxima();
   int32_t* Modifier(int kind);
+  // The value kept inside the modifier's limits: 9999 either way for max HP, 999 for the others.
+  static int32_t ClampedModifier(int kind, int64_t value);
 
   // Save scratch: the 16-bit and 32-bit arrays as the file holds them.
   int32_t SkillCountField = 0;

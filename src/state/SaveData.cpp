@@ -210,6 +210,8 @@ void TQorgSaveData::Reset() {
   QorgPartyInfo->Clear();
   QorgTeleport->Reset();
   QorgMap->Clear();
+  // The map's own clearing keeps its events for a load to fill; a new game has none yet.
+  QorgMap->Events->Clear();
   QorgPanorama->Clear();
   QorgScripter->Clear();
   QorgCommonEvent->Reset();

@@ -122,6 +122,13 @@ TEST_F(MapTest, CameraClampsAndLoops) {
   EXPECT_EQ(Map.CameraX, 0);
   Map.SetCameraY(-256);
   EXPECT_EQ(Map.CameraY, 19 * 256);
+  // More than a whole map away, as a player near the corner of a looping map smaller than the
+  // view puts it.
+  Resize(5, 5, 3);
+  Map.SetCameraX(2 * 256 - 2304);
+  EXPECT_EQ(Map.CameraX, 3 * 256);
+  Map.SetCameraY(-4 * 1280 - 1);
+  EXPECT_EQ(Map.CameraY, 1279);
   // A map smaller than the view keeps it centred.
   Resize(10, 5, 0);
   for (int32_t x : {-300, 0, 5000}) {

@@ -91,10 +91,13 @@ TEST_F(SaveDataTest, CreatesEveryStateObjectAndFreesThemAll) {
 TEST_F(SaveDataTest, ResetPutsEveryObjectBackToTheNewGame) {
   const std::string fresh = SaveFile();
   PlaySomeGame();
+  QorgMap->Setup(true); // the room's events come to life
+  ASSERT_GT(QorgMap->Events->GetCount(), 0);
   QorgMonster->TroopID = 5;
   QorgSaveHeader->LeaderName = "Old";
   ASSERT_NE(SaveFile(), fresh);
   GameSaveData->Reset();
+  EXPECT_EQ(QorgMap->Events->GetCount(), 0);
   EXPECT_TRUE(QorgSaveHeader->LeaderName.empty());
   EXPECT_EQ(SaveFile(), fresh);
   EXPECT_EQ(QorgSystem->GetSwitch(1), 0);
