@@ -14,7 +14,7 @@
 
 static_assert(std::endian::native == std::endian::little, "layers are stored little-endian");
 
-TQorMap* CurrentMap = nullptr;
+TLink<TQorMap> CurrentMap("CurrentMap");
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "data/Catalog.h"
 #include "data/MapEditUtils.h"
 #include "data/QD_Event.h"
+#include "platform/SysUtils.h"
 
 #include <array>
 #include <memory>
@@ -209,4 +210,4 @@ private:
   void CheckSize() const;
 };
 
-extern TQorMap* CurrentMap;
+extern TLink<TQorMap> CurrentMap;

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-TQorDebugScene* QorDebugScene = nullptr;
+TLink<TQorDebugScene> QorDebugScene("QorDebugScene");
 
 uint8_t DebugPageKind = 0;
 int32_t DebugSwitchGroup = 0;

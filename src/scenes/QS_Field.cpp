@@ -28,7 +28,7 @@
 
 #include <algorithm>
 
-TQorFieldScene* QorFieldScene = nullptr;
+TLink<TQorFieldScene> QorFieldScene("QorFieldScene");
 
 namespace {
 
@@ -292,8 +292,8 @@ void TQorFieldScene::GatherCharacters() {
   }
   TQorgParty& party = Party();
   Middle.push_back(PlaceCharacter(party));
-  for (TQorgShip* vehicle : {QorgBoat, QorgShip, QorgAirship}) {
-    if (vehicle == nullptr || !IsOnPlayersMap(*vehicle) || !vehicle->IsOnScreen()) continue;
+  for (TQorgShip* vehicle : {&QorgBoat.Get(), &QorgShip.Get(), &QorgAirship.Get()}) {
+    if (!IsOnPlayersMap(*vehicle) || !vehicle->IsOnScreen()) continue;
     if (vehicle == QorgAirship && vehicle->Flying) continue;
     Middle.push_back(PlaceCharacter(*vehicle));
   }

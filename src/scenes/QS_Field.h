@@ -5,6 +5,7 @@
 #pragma once
 
 #include "graphics/QS_Base.h"
+#include "platform/SysUtils.h"
 #include "state/SceneServices.h"
 
 #include <cstdint>
@@ -78,4 +79,4 @@ private:
   TCellLayers Cells[ViewRows][ViewColumns] = {};
 };
 
-extern TQorFieldScene* QorFieldScene;
+extern TLink<TQorFieldScene> QorFieldScene;

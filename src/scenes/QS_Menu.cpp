@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <climits>
 
-TQorMenuScene* QorMenuScene = nullptr;
+TLink<TQorMenuScene> QorMenuScene("QorMenuScene");
 
 namespace {
 

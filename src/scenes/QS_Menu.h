@@ -4,6 +4,7 @@
 
 #include "graphics/GameWindows.h"
 #include "graphics/QS_Base.h"
+#include "platform/SysUtils.h"
 
 #include <array>
 #include <cstdint>
@@ -262,4 +263,4 @@ private:
   TQorgPlayerItem& TargetMember() const;
 };
 
-extern TQorMenuScene* QorMenuScene;
+extern TLink<TQorMenuScene> QorMenuScene;

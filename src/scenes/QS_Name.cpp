@@ -9,7 +9,7 @@
 
 #include <vector>
 
-TQorNameScene* QorNameScene = nullptr;
+TLink<TQorNameScene> QorNameScene("QorNameScene");
 
 // clang-format off
 const std::array<const char*, 2 * NameGridRows * NameGridColumns> NameInputTable = {

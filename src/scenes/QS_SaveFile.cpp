@@ -16,7 +16,7 @@
 #include <climits>
 #include <cstdio>
 
-TQorSaveFileScene* QorSaveFileScene = nullptr;
+TLink<TQorSaveFileScene> QorSaveFileScene("QorSaveFileScene");
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "graphics/GameWindows.h"
 #include "graphics/QS_Base.h"
+#include "platform/SysUtils.h"
 #include "state/SaveData.h"
 
 #include <array>
@@ -56,4 +57,4 @@ private:
   void LeaveSaveMode();
 };
 
-extern TQorSaveFileScene* QorSaveFileScene;
+extern TLink<TQorSaveFileScene> QorSaveFileScene;

@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-TQorShopScene* QorShopScene = nullptr;
+TLink<TQorShopScene> QorShopScene("QorShopScene");
 
 namespace {
 

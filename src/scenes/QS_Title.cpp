@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-TQorTitleScene* QorTitleScene = nullptr;
+TLink<TQorTitleScene> QorTitleScene("QorTitleScene");
 
 namespace {
 

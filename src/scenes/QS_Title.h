@@ -4,6 +4,7 @@
 
 #include "graphics/GameWindows.h"
 #include "graphics/QS_Base.h"
+#include "platform/SysUtils.h"
 
 class TQorTitleScene : public TQorScene {
 public:
@@ -32,4 +33,4 @@ private:
   void StartNewGame();
 };
 
-extern TQorTitleScene* QorTitleScene;
+extern TLink<TQorTitleScene> QorTitleScene;

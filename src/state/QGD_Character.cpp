@@ -38,7 +38,7 @@ int32_t JumpUnits(int32_t s) {
   return MoveSpeedTable[31 + Clamp(s, 1, 6)];
 }
 
-TCharacterWorld* CharacterWorld = nullptr;
+TLink<TCharacterWorld> CharacterWorld("CharacterWorld");
 
 namespace {
 

@@ -83,7 +83,7 @@ public:
 };
 
 // The world of the map in play; set by whoever owns the run-time map.
-extern TCharacterWorld* CharacterWorld;
+extern TLink<TCharacterWorld> CharacterWorld;
 
 class TQorgCharacter : public TCatalogItem {
 public:

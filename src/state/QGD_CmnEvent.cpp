@@ -6,7 +6,7 @@
 #include "state/QGD_Party.h"
 #include "state/QGD_System.h"
 
-TQorgCommonEvent* QorgCommonEvent = nullptr;
+TLink<TQorgCommonEvent> QorgCommonEvent("QorgCommonEvent");
 
 namespace {
 

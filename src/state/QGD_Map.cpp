@@ -20,7 +20,7 @@
 
 #include <algorithm>
 
-TQorgMap* QorgMap = nullptr;
+TLink<TQorgMap> QorgMap("QorgMap");
 
 namespace {
 
@@ -318,8 +318,8 @@ namespace {
 // The vehicles on the player's map, boat first.
 int VehiclesOnPlayersMap(int32_t mapId, TQorgShip* (&vehicles)[3]) {
   int n = 0;
-  for (TQorgShip* v : {QorgBoat, QorgShip, QorgAirship})
-    if (v != nullptr && v->MapId == mapId) vehicles[n++] = v;
+  for (TQorgShip* v : {&QorgBoat.Get(), &QorgShip.Get(), &QorgAirship.Get()})
+    if (v->MapId == mapId) vehicles[n++] = v;
   return n;
 }
 

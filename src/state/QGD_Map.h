@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/Catalog.h"
+#include "platform/SysUtils.h"
 #include "state/QGD_Character.h"
 #include "state/QGD_Event.h"
 
@@ -105,4 +106,4 @@ private:
   bool Scrolled(int side, int32_t before, int32_t after, int32_t d);
 };
 
-extern TQorgMap* QorgMap;
+extern TLink<TQorgMap> QorgMap;

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-TQorgPanorama* QorgPanorama = nullptr;
+TLink<TQorgPanorama> QorgPanorama("QorgPanorama");
 
 TQorgPanorama::TQorgPanorama() : Sheet(std::make_unique<TVistrelSheet>()) {
   TQorgPanorama::Clear();

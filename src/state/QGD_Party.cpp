@@ -28,7 +28,7 @@
 #include <cmath>
 #include <vector>
 
-TQorgParty* QorgParty = nullptr;
+TLink<TQorgParty> QorgParty("QorgParty");
 
 namespace {
 
@@ -566,12 +566,12 @@ bool TQorgParty::BoardOrLeaveVehicle() {
   // The side of the player's tile that the step crosses: up, right, down, left.
   static constexpr TPassageDirection ExitSide[4] = {3, 2, 0, 1};
   if (!map.IsPassable(X, Y, ExitSide[Direction], 0)) return false;
-  const auto standsAhead = [&](const TQorgShip* v) {
-    return v != nullptr && v->MapId == MapId && v->X == aheadX && v->Y == aheadY;
+  const auto standsAhead = [&](const TQorgShip& v) {
+    return v.MapId == MapId && v.X == aheadX && v.Y == aheadY;
   };
   int32_t kind = vhNone;
-  if (standsAhead(QorgBoat)) kind = vhBoat;
-  if (standsAhead(QorgShip)) kind = vhShip;
+  if (standsAhead(*QorgBoat)) kind = vhBoat;
+  if (standsAhead(*QorgShip)) kind = vhShip;
   if (kind == vhNone) return false;
   VehicleKind = kind;
   Through = 1;
@@ -602,8 +602,8 @@ bool TQorgParty::CanLandAirship() {
   const TQorGroundItem* terrain = TerrainAt(GetTerrainID());
   if (terrain != nullptr && !terrain->AirshipLanding) return false;
   if (IsEventBlockingTile(X, Y, true)) return false;
-  for (const TQorgShip* v : {QorgBoat, QorgShip})
-    if (v != nullptr && v->MapId == MapId && v->X == X && v->Y == Y) return false;
+  for (const TQorgShip* v : {&QorgBoat.Get(), &QorgShip.Get()})
+    if (v->MapId == MapId && v->X == X && v->Y == Y) return false;
   const TQorgMap& map = Map();
   const TQorChipSetItem* tiles = map.ChipSetInUse;
   if (tiles == nullptr) return false;

@@ -10,18 +10,18 @@
 #include "state/QGD_Map.h"
 #include "state/QGD_System.h"
 
-TQorgShip* QorgBoat = nullptr;
-TQorgShip* QorgShip = nullptr;
-TQorgShip* QorgAirship = nullptr;
+TLink<TQorgShip> QorgBoat("QorgBoat");
+TLink<TQorgShip> QorgShip("QorgShip");
+TLink<TQorgShip> QorgAirship("QorgAirship");
 
 TQorgShip* VehicleOfKind(int32_t kind) {
   switch (kind) {
   case vhBoat:
-    return QorgBoat;
+    return &QorgBoat.Get();
   case vhShip:
-    return QorgShip;
+    return &QorgShip.Get();
   case vhAirship:
-    return QorgAirship;
+    return &QorgAirship.Get();
   default:
     return nullptr;
   }

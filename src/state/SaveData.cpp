@@ -28,8 +28,8 @@
 #include <cstdio>
 #include <map>
 
-TQorgSaveData* GameSaveData = nullptr;
-TQorgSaveHeader* QorgSaveHeader = nullptr;
+TLink<TQorgSaveData> GameSaveData("GameSaveData");
+TLink<TQorgSaveHeader> QorgSaveHeader("QorgSaveHeader");
 
 namespace {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/Catalog.h"
+#include "platform/SysUtils.h"
 
 #include <array>
 #include <cstdint>
@@ -115,8 +116,8 @@ void CheckSaveFrame(TMemoryStream& stream);
 // lacks a chunk is listed as empty.
 void CheckSlotFrame(const std::string& fileName);
 
-extern TQorgSaveData* GameSaveData;
-extern TQorgSaveHeader* QorgSaveHeader;
+extern TLink<TQorgSaveData> GameSaveData;
+extern TLink<TQorgSaveHeader> QorgSaveHeader;
 
 // Reads the game folder's map tree and database, makes the current map with its tileset graphic
 // and character-set cache (filled as maps load), and creates and resets the save data. A

@@ -7,14 +7,14 @@ TShopSetup ShopSetup;
 TNameEntrySetup NameEntrySetup;
 TSaveFileSetup SaveFileSetup;
 
-TFieldServices* FieldServices = nullptr;
+TLink<TFieldServices> FieldServices("FieldServices");
 
 TFieldServices& GetFieldServices() {
   if (FieldServices == nullptr) throw Exception("The field scene's services are not installed.");
   return *FieldServices;
 }
 
-TBattleServices* BattleServices = nullptr;
+TLink<TBattleServices> BattleServices("BattleServices");
 
 TBattleServices& GetBattleServices() {
   if (BattleServices == nullptr) RaiseMissingLink("BattleServices");

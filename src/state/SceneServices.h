@@ -3,6 +3,8 @@
 // install the services; until they do, a call raises an error that names the missing link.
 #pragma once
 
+#include "platform/SysUtils.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,7 +72,7 @@ public:
 };
 
 // Installed by the field scene when it is created; nullptr before.
-extern TFieldServices* FieldServices;
+extern TLink<TFieldServices> FieldServices;
 
 // The installed field services; raises an Exception naming the link when there is none.
 TFieldServices& GetFieldServices();
@@ -131,7 +133,7 @@ public:
 };
 
 // Installed by the battle scene when it is created; nullptr before.
-extern TBattleServices* BattleServices;
+extern TLink<TBattleServices> BattleServices;
 
 // The installed battle services; raises an Exception naming the link when there is none.
 TBattleServices& GetBattleServices();

@@ -117,20 +117,6 @@ std::vector<std::pair<const char*, const void*>> ProgramWideCells() {
   };
 }
 
-// The cells still declared as plain pointers, read through Linked(); each becomes a TLink in
-// its turn and leaves this list. No new cell is a plain pointer.
-const std::set<std::string> PlainPointerCells = {
-    "DBPlayer",       "DBSkill",       "DBItem",           "DBMonster",     "DBMonGroup",
-    "DBGround",       "DBAttrib",      "DBStatus",         "DBAnimation",   "DBChipSet",
-    "DBVocabulary",   "DBSystem",      "DBSwitch",         "DBVariable",    "DBCommonEvent",
-    "DBJob",          "DBAnimation2",  "DBBattle",         "DataBase",      "MapTree",
-    "CurrentMap",     "GameSaveData",  "QorgSaveHeader",   "QorgParty",     "QorgBoat",
-    "QorgShip",       "QorgAirship",   "QorgMap",          "QorgPanorama",  "QorgCommonEvent",
-    "CharacterWorld", "FieldServices", "BattleServices",   "QorFieldScene", "QorMenuScene",
-    "QorShopScene",   "QorNameScene",  "QorSaveFileScene", "QorTitleScene", "QorGameOverScene",
-    "QorDebugScene",
-};
-
 struct TDeclaredCell {
   std::string Name, File;
   bool Checked; // a TLink
@@ -212,7 +198,7 @@ TEST_F(LinksTest, EveryCellTheHeadersDeclareIsListedCheckedAndNamedAsItIs) {
         << cell.File << ": " << cell.Name << " is not in the links test's list";
     if (!cell.Checked) plain.insert(cell.Name);
   }
-  EXPECT_EQ(plain, PlainPointerCells) << "a new cell is a TLink, not a plain pointer";
+  EXPECT_TRUE(plain.empty()) << "plain pointers, not TLinks: " << testing::PrintToString(plain);
   // A TLink's error names the cell as the code does.
   int definitions = 0;
   ForEachMatch(".cpp", std::regex(R"re(^TLink<\w+>\s+(\w+)\("(\w+)"\);)re"),
