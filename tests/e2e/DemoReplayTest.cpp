@@ -716,7 +716,7 @@ TEST_F(DemoReplayTest, TheMeadowsAndTheCaveEachPlayTheirOwnMusic) {
   // Thirteen seconds of the title's tune on the title screen, then New Game, through the gate to
   // the meadows and on to the Old Cave (in test play, Ctrl held: no encounter on the way).
   TPlayScript keys = NewGame(800);
-  Control(keys, "down");
+  keys.Down("CONTROL");
   keys.Walk("RIGHT", 11);
   keys.Wait(60);
   const int meadows = keys.Frame;
