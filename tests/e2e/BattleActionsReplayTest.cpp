@@ -92,8 +92,8 @@ protected:
     return values;
   }
   // The entries the log pages wrote before the save.
-  std::vector<TLogEntry> SavedLog(const std::string& save) {
-    const std::vector<int32_t> values = SavedVariables("battle2", save);
+  std::vector<TLogEntry> SavedLog(const std::string& save, const std::string& game = "battle2") {
+    const std::vector<int32_t> values = SavedVariables(game, save);
     std::vector<TLogEntry> log;
     if (values.size() < LogPointer) return log;
     const int count = values[LogPointer - 1];
@@ -175,6 +175,29 @@ TEST_F(BattleActionsReplayTest, EveryCommandDoesWhatItsFormulaGives) {
       EXPECT_GE(change, rows[i].Change[k].Low) << "value " << k;
       EXPECT_LE(change, rows[i].Change[k].High) << "value " << k;
     }
+  }
+}
+
+TEST_F(BattleActionsReplayTest, WhoMayTakeAPotionInBattleIsDecidedAsInTheMenu) {
+  // Ann gives Bo the potion, whose class set bars the heroes' class while its hero set lets
+  // everyone take it. Deciding by hero Bo gains 80 * 10 div 100 + 20 = 28 HP; deciding by
+  // class he is refused and gains nothing.
+  struct TCase {
+    const char* Game;
+    int32_t Gain;
+  } cases[] = {{"battle2", 28}, {"battle2-byclass", 0}};
+  // The log entries before and after the potion (rows 6 and 7 of the formula test).
+  constexpr size_t Before = 6, After = 7;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Game);
+    const std::string save = Work.Path() + c.Game + ".qsd";
+    ASSERT_EQ(
+        BattleTest(c.Game, 1, DamageBattleKeys, {"--frames", "1200", "--save", "1190:" + save})
+            .Status,
+        0);
+    const std::vector<TLogEntry> log = SavedLog(save, c.Game);
+    ASSERT_GT(log.size(), After);
+    EXPECT_EQ(log[After][lgBoHP] - log[Before][lgBoHP], c.Gain);
   }
 }
 
