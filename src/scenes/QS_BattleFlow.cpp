@@ -648,11 +648,11 @@ void TQorBattleScene::ReturnToField(int32_t result, bool fromEvent) {
   music.Assign(system.Music[msBeforeBattle]);
   music.FadeIn = 0;
   system.PlayMusic(music, false);
-  if (!BattleSetup.StartedFromBlack) {
-    TQorFieldScene& field = Linked(QorFieldScene, "QorFieldScene");
-    field.ShowScreen(system.GetBattleEndShowTransition());
-    field.FadedIn = true;
-  }
+  // A field that was black before the battle stays black until its event shows it, so it must
+  // not fade itself in either.
+  TQorFieldScene& field = Linked(QorFieldScene, "QorFieldScene");
+  if (!BattleSetup.StartedFromBlack) field.ShowScreen(system.GetBattleEndShowTransition());
+  field.FadedIn = true;
 }
 
 void TQorBattleScene::RemoveBattleConditionsOfArmour() {

@@ -49,6 +49,19 @@ TEST_F(BattleReplayTest, AnAmbushEndedByItsTroopsPageGoesBackToTheFieldAndItsEve
   EXPECT_TRUE(MatchesGoldenText("BattleReplayAmbush.json", SavedSceneSwitchesAndCounters(save)));
 }
 
+TEST_F(BattleReplayTest, ABattleBegunOnABlackScreenLeavesTheFieldBlackUntilItsEventShowsIt) {
+  // After the ambush, a step right onto the event that erases the screen, fights the slime
+  // whose page ends the battle at once (back on the field by frame 790), waits two seconds and
+  // shows the screen again (from frame 905). Meanwhile the field stays black.
+  const std::string keys = std::string(NewGameKeys) + "600 RIGHT down\n606 RIGHT up\n";
+  TProgramResult result = Replay(
+      keys, {"--frames", "1010", "--shot", ShotAt(850, "waiting"), "--shot", ShotAt(1000, "shown")},
+      {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayBlackFieldWaits.png", ShotPath("waiting")));
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayBlackFieldShown.png", ShotPath("shown")));
+}
+
 TEST_F(BattleReplayTest, AnEncounterOnTheDemosMeadowOpensTheBattle) {
   // New Game in Lantern Town, east through the gate onto the meadows, on along the road and
   // into the grass until the meadow's troop of slimes is met (at frame 880 with seed 1).
