@@ -184,6 +184,7 @@ public:
   void UpdateEscape();
   void Victory();
   void Defeat();
+  void EndHeroChoice();
   void SlideWindowsOut();
   void SlideWindowsIn();
   // Empties the line window's lines from MessageLineIndex on.

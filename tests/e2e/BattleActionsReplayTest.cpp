@@ -454,6 +454,19 @@ TEST_F(BattleActionsReplayTest, HeroesOnTheirOwnWinAndTheVictoryTellsTheSpoils) 
     EXPECT_EQ(hero.Find("Exp")->Num, 1506) << "level 3 at 1500, and 6 more";
 }
 
+TEST_F(BattleActionsReplayTest, TheHeroChoiceEndsWhenTheVictoryIsShown) {
+  // The two slimes: Fight; Bo, picked with the cursor moved down to him while Ann is ready too,
+  // casts Flame on both and fells them, and the cursor comes to the waiting Ann. Once the
+  // victory is shown no cursor stays on her row, no ring over her and she does not flash.
+  const std::pair<int, const char*> shots[] = {{550, "BattleVictoryEndsTheHeroChoice.png"},
+                                               {600, "BattleVictoryEndsTheHeroChoice.png"}};
+  ASSERT_EQ(BattleWithShots("battle2", 5,
+                            Keys("150 RETURN 290 DOWN 300 RETURN 310 DOWN 320 RETURN 330 RETURN"),
+                            {"--frames", "610"}, shots)
+                .Status,
+            0);
+}
+
 TEST_F(BattleActionsReplayTest, TheBattleOpensOnItsPicture) {
   // The battle fades in from black: its first frame, then the whole picture with the start
   // line: the backdrop, the goblin and the imp where the troop puts them, Ann and Bo in the
