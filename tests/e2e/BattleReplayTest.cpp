@@ -84,19 +84,22 @@ TEST_F(BattleReplayTest, AnEncounterOnTheDemosMeadowOpensTheBattle) {
 TEST_F(BattleReplayTest, ATroopKilledByItsOwnPageIsWonWithItsSpoilsAndTheFieldGoesOn) {
   // After the ambush, a step down onto the tile that starts the battle of a slime and a bat
   // whose battle-start page takes all their HP; the decision key every 20 frames closes each
-  // line of the victory.
+  // line of the victory. The victory word is "Won", the byte 0xFD (no character of CP932: a
+  // blank of one byte) and "!", which the blank must not swallow.
   std::string keys = std::string(NewGameKeys) + "600 DOWN down\n606 DOWN up\n";
   for (int frame = 700; frame <= 1200; frame += 20)
     keys += std::to_string(frame) + " RETURN down\n" + std::to_string(frame + 2) + " RETURN up\n";
   const std::string save = Work.Path() + "won.qsd";
-  TProgramResult result = Replay(keys,
-                                 {"--frames", "1300", "--shot", ShotAt(780, "won"), "--shot",
-                                  ShotAt(900, "exp"), "--shot", ShotAt(980, "gem"), "--shot",
-                                  ShotAt(1140, "field"), "--save", "1290:" + save},
-                                 {"TestPlay", "", "Window"});
+  TProgramResult result =
+      Replay(keys,
+             {"--frames", "1300", "--shot", ShotAt(780, "won"), "--shot", ShotAt(840, "word"),
+              "--shot", ShotAt(900, "exp"), "--shot", ShotAt(980, "gem"), "--shot",
+              ShotAt(1140, "field"), "--save", "1290:" + save},
+             {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryWon.png", ShotPath("won")));
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryWord.png", ShotPath("word")));
   EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryExp.png", ShotPath("exp")));
   EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryGem.png", ShotPath("gem")));
   EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryField.png", ShotPath("field")));
