@@ -2,6 +2,7 @@
 #include "scenes/QS_Battle.h"
 
 #include "data/DataBaseObj.h"
+#include "graphics/GameWindows.h"
 #include "platform/Random.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
@@ -51,7 +52,7 @@ void TQorBattleScene::UseItem(TQorgUnitItem& unit) {
   case ikSwitchItem:
     QorgSystem->PlaySound(QorgSystem->GetItemUseSound());
     QorgSystem->SetSwitch(item.SwitchID, 1);
-    BattleLineWindow.Hide();
+    QorMessageWindow->Hide();
     RunBattleEvents(&unit, 2);
     break;
   default:
