@@ -176,6 +176,7 @@ public:
   void OpenPartyCommand();
   void EnterGaugePhase();
   void BeginCommandInput(int32_t partyIndex);
+  void MarkCommandedHero(int32_t partyIndex);
   void ArrangeCommandWindow();
   void OpenCommandWindow(int32_t heroId, int32_t x, int32_t y);
   void ChooseFight();

@@ -233,7 +233,8 @@ TEST_F(BattleActionsReplayTest, TheWindowsOfEachLayout) {
   } cases[] = {
       // Layout 1: the party command; Ann's commands once she is picked; the target cursor on
       // the goblin; Bo's skills with the help line; the items; a hero as target in the ally
-      // window at x 0; Bo's commands scrolled down to Run.
+      // window at x 0; Bo's commands scrolled down to Run. In every layout the hero whose
+      // commands are listed keeps a still status cursor and the ring over it.
       {"battle2",
        DamageBattleKeys,
        {{140, "BattleWindows1PartyCommand.png"},
