@@ -17,7 +17,7 @@ int32_t PercentPlus(int32_t maximum, int32_t percent, int32_t fixed) {
 
 // A hero just revived from death stands at 1 HP: it is topped up to the amount.
 void TopUpRevived(TQorgPlayerItem& hero, int32_t amount) {
-  hero.GainHP(std::max(0, amount - 1));
+  hero.GainHP(amount > 0 ? amount - 1 : 0);
 }
 
 } // namespace
