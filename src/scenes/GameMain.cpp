@@ -206,8 +206,8 @@ void TFormQorGameMain::ResetGame() {
   GameSaveData->Reset();
   QorMessagePool->Clear();
   QorMessageWindow->Hide();
-  // The debugger too: left started, it would show the lists of the game before.
-  for (int scene = scField; scene <= scDebug; ++scene)
+  // Not the debugger: it opens again where it was left, within the game's lists.
+  for (int scene = scField; scene < scDebug; ++scene)
     if (Scenes[scene] != nullptr) Scenes[scene]->Reset();
   while (Platform().IsKeyDown(VK_F12)) GameDisplay->WaitFrame();
   for (int i = 0; i < 20; ++i) GameDisplay->WaitFrame();

@@ -233,12 +233,10 @@ void TQorBattleScene::EnterGaugePhase() {
 void TQorBattleScene::BeginCommandInput(int32_t partyIndex) {
   if (!HeroCommandWindow.CursorActive) {
     PartyCommandWindow.SetCursorActive(false);
-    BattleStatusWindow.SetCursorActive(false);
+    MarkCommandedHero(partyIndex);
     const int32_t layout = Layout();
     int32_t x = 244, y = 160;
     if (layout == blGaugesOnly) {
-      BattleStatusWindow.SetCursorIndex(partyIndex);
-      BattleStatusWindow.SetCursorVisible(true);
       x = 28;
     } else if (layout == blFaces) {
       x = 0;
@@ -250,6 +248,14 @@ void TQorBattleScene::BeginCommandInput(int32_t partyIndex) {
     HeroCommandWindow.SetCursorActive(true);
   }
   SetState(bsCommandInput);
+}
+
+// The hero whose commands are listed keeps the status cursor, standing still, and the ring over
+// it in every layout: the command window stands in the same place for every hero.
+void TQorBattleScene::MarkCommandedHero(int32_t partyIndex) {
+  BattleStatusWindow.SetCursorActive(false);
+  BattleStatusWindow.SetCursorIndex(partyIndex);
+  BattleStatusWindow.SetCursorVisible(true);
 }
 
 void TQorBattleScene::ArrangeCommandWindow() {

@@ -177,6 +177,7 @@ public:
   void OpenPartyCommand();
   void EnterGaugePhase();
   void BeginCommandInput(int32_t partyIndex);
+  void MarkCommandedHero(int32_t partyIndex);
   void ArrangeCommandWindow();
   void OpenCommandWindow(int32_t heroId, int32_t x, int32_t y);
   void ChooseFight();
@@ -185,6 +186,7 @@ public:
   void UpdateEscape();
   void Victory();
   void Defeat();
+  void EndHeroChoice();
   void SlideWindowsOut();
   void SlideWindowsIn();
   // Empties the line window's lines from MessageLineIndex on.

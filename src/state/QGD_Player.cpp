@@ -488,11 +488,6 @@ int32_t TQorgPlayerItem::GetEquipment(int slot) const {
   return slot >= 0 && slot < EquipSlotCount ? Equipment[slot] : 0;
 }
 
-bool TQorgPlayerItem::MayUse(const TQorItemItem& item) const {
-  if (DBSystem->UsabilityByClass != 0) return item.IsUsableByJob(GetJobID() + 1) != 0;
-  return item.IsUsableByHero(ID) != 0;
-}
-
 bool TQorgPlayerItem::FitsSlot(int slot, const TQorItemItem& item) const {
   switch (slot) {
   case esWeapon:

@@ -53,6 +53,21 @@ TEST_F(BattleReplayTest, AnAmbushEndedByItsTroopsPageGoesBackToTheFieldAndItsEve
   EXPECT_TRUE(MatchesGoldenText("BattleReplayAmbush.json", SavedSceneSwitchesAndCounters(save)));
 }
 
+TEST_F(BattleReplayTest, ABattleBegunOnABlackScreenLeavesTheFieldBlackUntilItsEventShowsIt) {
+  // After the ambush, a step right onto the event that erases the screen, fights the slime
+  // whose page ends the battle at once (back on the field by frame 790), waits two seconds and
+  // shows the screen again (from frame 905). Meanwhile the field stays black.
+  TPlayScript keys = NewGame();
+  keys.Press(600, "RIGHT", 6);
+  TProgramResult result = Replay(
+      keys.Lines,
+      {"--frames", "1010", "--shot", ShotAt(850, "waiting"), "--shot", ShotAt(1000, "shown")},
+      {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayBlackFieldWaits.png", ShotPath("waiting")));
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayBlackFieldShown.png", ShotPath("shown")));
+}
+
 TEST_F(BattleReplayTest, AnEncounterOnTheDemosMeadowOpensTheBattle) {
   // New Game in Lantern Town, east through the gate onto the meadows, on along the road and
   // into the grass until the meadow's troop of slimes is met (at frame 880 with seed 1).
@@ -78,19 +93,22 @@ TEST_F(BattleReplayTest, AnEncounterOnTheDemosMeadowOpensTheBattle) {
 TEST_F(BattleReplayTest, ATroopKilledByItsOwnPageIsWonWithItsSpoilsAndTheFieldGoesOn) {
   // After the ambush, a step down onto the tile that starts the battle of a slime and a bat
   // whose battle-start page takes all their HP; the decision key every 20 frames closes each
-  // line of the victory.
+  // line of the victory. The victory word is "Won", the byte 0xFD (no character of CP932: a
+  // blank of one byte) and "!", which the blank must not swallow.
   TPlayScript keys = NewGame();
   keys.Press(600, "DOWN", 6);
   for (int frame = 700; frame <= 1200; frame += 20) keys.Press(frame, "RETURN");
   const std::string save = Work.Path() + "won.qsd";
-  TProgramResult result = Replay(keys.Lines,
-                                 {"--frames", "1300", "--shot", ShotAt(780, "won"), "--shot",
-                                  ShotAt(900, "exp"), "--shot", ShotAt(980, "gem"), "--shot",
-                                  ShotAt(1140, "field"), "--save", "1290:" + save},
-                                 {"TestPlay", "", "Window"});
+  TProgramResult result =
+      Replay(keys.Lines,
+             {"--frames", "1300", "--shot", ShotAt(780, "won"), "--shot", ShotAt(840, "word"),
+              "--shot", ShotAt(900, "exp"), "--shot", ShotAt(980, "gem"), "--shot",
+              ShotAt(1140, "field"), "--save", "1290:" + save},
+             {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryWon.png", ShotPath("won")));
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryWord.png", ShotPath("word")));
   EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryExp.png", ShotPath("exp")));
   EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryGem.png", ShotPath("gem")));
   EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryField.png", ShotPath("field")));

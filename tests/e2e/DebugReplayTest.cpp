@@ -58,6 +58,20 @@ TEST_F(DebugReplayTest, F9InTestPlayOpensTheDebuggerWhoseSwitchAndVariableReachT
   EXPECT_EQ(Event(dump, 1).Find("SpriteIndex")->Num, 3) << "the page that needs switch 1";
 }
 
+TEST_F(DebugReplayTest, AReturnToTheTitleKeepsTheDebuggerWhereItWasLeft) {
+  // In the debugger, the item list of the first group with its cursor moved down to switch 3;
+  // F12 back to the title, New Game, F9: the debugger opens again as it was left, its cursor on
+  // switch 3 of the item list.
+  const std::string keys = "80 RETURN tap\n200 F9 down\n204 F9 up\n220 RETURN tap\n"
+                           "240 DOWN down\n242 DOWN up\n260 DOWN down\n262 DOWN up\n"
+                           "280 F12 down\n284 F12 up\n420 RETURN tap\n540 F9 down\n544 F9 up\n";
+  TProgramResult result = Replay(Game, keys, {"--frames", "570", "--shot", ShotAt(560, "again")},
+                                 {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ReplayDebugAfterTheTitle.png", ShotPath("again")));
+}
+
 TEST_F(DebugReplayTest, F9WithoutTestPlayDoesNothing) {
   // The logo comes first without test play; the field is there by frame 360.
   const std::string save = Work.Path() + "played.qsd";

@@ -84,3 +84,23 @@ TEST_F(NameReplayTest, ACurrentDoubleByteNameLosesWholeCharactersOnly) {
   EXPECT_EQ(Hero(dump, 1).Find("Name")->Text, "\x01") << "the database's name";
   EXPECT_EQ(Hero(dump, 2).Find("Name")->Text, "\xE3\x83\x9F") << "the first character alone";
 }
+
+TEST_F(NameReplayTest, ThePageCellsFrameSpansItsLabel) {
+  // Up from "A" to the last row and right to the page cell: its frame spans "<Symbol>", and
+  // after the page changes, "<Letter>", 48 pixels each.
+  const std::vector<std::string> toPageCell = {"UP",    "RIGHT", "RIGHT", "RIGHT",
+                                               "RIGHT", "RIGHT", "RIGHT"};
+  const int symbolFrame = AfterKeyPresses(NameShownFrame, toPageCell) + 20;
+  const int letterFrame = AfterKeyPresses(symbolFrame, {"RETURN"}) + 20;
+  const std::string keys = "80 RETURN tap\n" + KeyPresses(NameShownFrame, toPageCell) +
+                           KeyPresses(symbolFrame, {"RETURN"});
+  TProgramResult result =
+      Replay(Game, keys,
+             {"--frames", std::to_string(letterFrame + 1), "--shot",
+              ShotAt(symbolFrame - 1, "symbol"), "--shot", ShotAt(letterFrame, "letter")},
+             {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ReplayNameSymbolCell.png", ShotPath("symbol")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayNameLetterCell.png", ShotPath("letter")));
+}

@@ -105,3 +105,22 @@ TEST_F(ShopReplayTest, TheHerbalistOnlySellsAndTheCollectorOnlyBuys) {
   // Neither traded: switches 5 and 7; the merchant's purse was never filled.
   EXPECT_TRUE(MatchesGoldenText("ShopReplayNeitherTraded.json", SavedPartyAndSwitches(save)));
 }
+
+TEST_F(ShopReplayTest, AnItemOfPrice1IsSoldForNoGold) {
+  // New Game; up to the tailor, who gives a button (price 1) and opens a shop that only buys.
+  // The button is offered in colour 0; sold for 1 div 2 = 0 gold, it leaves the inventory.
+  const std::string keys = "90 RETURN tap\n200 UP down\n204 UP up\n230 RETURN tap\n"
+                           "290 RETURN tap\n310 RETURN tap\n370 ESCAPE tap\n";
+  const std::string save = Work.Path() + "button.qsd";
+  TProgramResult result = TReplayTest::Replay(
+      FixtureGameFolder("shop"), keys,
+      {"--frames", "440", "--shot", ShotAt(280, "sell"), "--save", "430:" + save},
+      {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayButton.png", ShotPath("sell")));
+  const TJsonValue dump = DumpSave(FixtureGameFolder("shop"), save);
+  const TJsonValue& party = *dump.Find("QorgPartyInfo");
+  EXPECT_EQ(party.Find("Gold")->Num, 0);
+  EXPECT_EQ(party.Find("InventoryIds")->Text, "");
+}
