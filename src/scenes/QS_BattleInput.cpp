@@ -234,8 +234,7 @@ void TQorBattleScene::UpdateCommandInput() {
     decided = true;
   } else if (ScenePressed(ibDecision)) {
     command = hero->GetBattleCommand(window.CursorIndex);
-    const TQorBattleCMDItem* entry =
-        command > 0 ? Linked(DBBattle, "DBBattle").Commands.GetByID(command) : nullptr;
+    const TQorBattleCMDItem* entry = command > 0 ? DBBattle->Commands.GetByID(command) : nullptr;
     if (entry == nullptr) {
       // The row change: the row that faces the enemy must keep someone in it.
       int facingRow = 0;
@@ -438,7 +437,7 @@ bool TQorBattleScene::SelectAllyTarget() {
 
 bool TQorBattleScene::SelectSkillTarget(int32_t skill) {
   TQorgUnitActItem& action = ActiveHero->Action;
-  const TQorSkillItem& record = *Linked(DBSkill, "DBSkill").GetByID(skill);
+  const TQorSkillItem& record = *DBSkill->GetByID(skill);
   if (record.Kind == sknTeleport || record.Kind == sknEscape || record.Kind == sknSwitch) {
     action.Target = atNone;
     return true;
@@ -473,7 +472,7 @@ bool TQorBattleScene::SelectSkillTarget(int32_t skill) {
 
 bool TQorBattleScene::SelectItemTarget(int32_t item) {
   TQorgUnitActItem& action = ActiveHero->Action;
-  const TQorItemItem& record = *Linked(DBItem, "DBItem").GetByID(item);
+  const TQorItemItem& record = *DBItem->GetByID(item);
   const bool gaugesOnly = Layout() == blGaugesOnly;
   if (!gaugesOnly) BattleItemWindow.Hide();
   bool chosen = true;

@@ -37,19 +37,19 @@ constexpr int NoEraseTransition = 20;
 constexpr int MessageClosingStep = 7;
 
 TQorMessageWindow& MessageWindow() {
-  return Linked(QorMessageWindow, "QorMessageWindow");
+  return *QorMessageWindow;
 }
 TQorgSystem& System() {
-  return Linked(QorgSystem, "QorgSystem");
+  return *QorgSystem;
 }
 TQorgMap& Map() {
-  return Linked(QorgMap, "QorgMap");
+  return *QorgMap;
 }
 TQorgParty& Party() {
-  return Linked(QorgParty, "QorgParty");
+  return *QorgParty;
 }
 TQorgScreen& Screen() {
-  return Linked(QorgScreen, "QorgScreen");
+  return *QorgScreen;
 }
 
 bool ScreenIsBlack() {
@@ -107,15 +107,15 @@ void TQorFieldScene::Update() {
   if (window.CloseStep > 0) window.KeptOpen = false;
   TQorgMap& map = Map();
   for (int i = 0; i < map.GetCharacterCount(); ++i) map.GetCharacter(i)->UpdatedThisFrame = 0;
-  TQorgCommonEvent& common = Linked(QorgCommonEvent, "QorgCommonEvent");
+  TQorgCommonEvent& common = *QorgCommonEvent;
   for (int i = 0; i < common.GetCount(); ++i) common.GetItem(i)->Update();
   for (int i = 0; i < map.GetCharacterCount(); ++i) map.GetCharacter(i)->Update();
   window.Update();
-  Linked(QorgPartyInfo, "QorgPartyInfo").UpdateTimers();
+  QorgPartyInfo->UpdateTimers();
   Screen().Update();
-  Linked(QorgPicture, "QorgPicture").Update();
-  Linked(QorgScripter, "QorgScripter").UpdateForeground();
-  Linked(QorgPanorama, "QorgPanorama").Update();
+  QorgPicture->Update();
+  QorgScripter->UpdateForeground();
+  QorgPanorama->Update();
   PerformTransfer();
   if (window.CloseStep == MessageClosingStep) ForceDrawFlag = true;
   if (System().Scene != scField) {
@@ -153,12 +153,12 @@ void TQorFieldScene::PerformTransfer() {
     if (mapChanges) {
       TQorgScreen& screen = Screen();
       screen.StartFlash(0, 0, 0, 0, 0, 0);
-      Linked(QorgPicture, "QorgPicture").EraseAll();
+      QorgPicture->EraseAll();
       screen.AnimationPlaying = 0;
       // A parallel runner's transfer leaves the foreground's frames, and any page a common event
       // called, owned by events of the old map.
-      Linked(QorgScripter, "QorgScripter").ForgetOwners();
-      TQorgCommonEvent& common = Linked(QorgCommonEvent, "QorgCommonEvent");
+      QorgScripter->ForgetOwners();
+      TQorgCommonEvent& common = *QorgCommonEvent;
       for (int i = 0; i < common.GetCount(); ++i) common.GetItem(i)->Runner.ForgetOwners();
     }
     if (ScreenIsBlack()) party.ResetPose();
@@ -175,7 +175,7 @@ void TQorFieldScene::PerformTransfer() {
 void TQorFieldScene::RefreshEvents() {
   TQorgEvent& events = *Map().Events;
   for (int i = 0; i < events.GetCount(); ++i) events.GetItem(i)->UpdatedThisFrame = 0;
-  TQorgCommonEvent& common = Linked(QorgCommonEvent, "QorgCommonEvent");
+  TQorgCommonEvent& common = *QorgCommonEvent;
   for (int i = 0; i < common.GetCount(); ++i) common.GetItem(i)->Update();
   for (int i = 0; i < events.GetCount(); ++i) events.GetItem(i)->Update();
 }
@@ -215,7 +215,7 @@ void TQorFieldScene::StartBattle() {
 void TQorFieldScene::ChooseBattleCondition() {
   if (BattleSetup.BattleCondition != 0) return;
   if (BattleSetup.TerrainId < 1) return;
-  const TQorGroundItem& terrain = *Linked(DBGround, "DBGround").GetByID(BattleSetup.TerrainId);
+  const TQorGroundItem& terrain = *DBGround->GetByID(BattleSetup.TerrainId);
   for (int condition = 1; condition <= 4; ++condition) {
     if ((terrain.ConditionFlags & (1 << (condition - 1))) == 0) continue;
     if (R(100) < terrain.ConditionChance[static_cast<size_t>(condition - 1)]) {
@@ -234,8 +234,8 @@ void TQorFieldScene::RestAtInn() {
   Party().ResetPose();
   FadeOut(3);
   system.PlayMusic(system.GetInnMusic(), false);
-  TQorgPartyInfo& party = Linked(QorgPartyInfo, "QorgPartyInfo");
-  TQorgPlayer& heroes = Linked(QorgPlayer, "QorgPlayer");
+  TQorgPartyInfo& party = *QorgPartyInfo;
+  TQorgPlayer& heroes = *QorgPlayer;
   for (int i = 0; i < party.MemberCount; ++i) heroes.GetByID(party.GetMemberId(i))->RecoverAll();
   for (int pass = 0; pass < MaxInnFrames; ++pass) {
     GameDisplay->Present();
@@ -247,9 +247,9 @@ void TQorFieldScene::RestAtInn() {
 }
 
 void TQorFieldScene::CheckGameOver() {
-  TQorgPartyInfo& party = Linked(QorgPartyInfo, "QorgPartyInfo");
+  TQorgPartyInfo& party = *QorgPartyInfo;
   if (party.MemberCount == 0) return;
-  TQorgPlayer& heroes = Linked(QorgPlayer, "QorgPlayer");
+  TQorgPlayer& heroes = *QorgPlayer;
   for (int i = 0; i < party.MemberCount; ++i)
     if (heroes.GetByID(party.GetMemberId(i))->IsAlive()) return;
   TQorgSystem& system = System();
@@ -353,7 +353,7 @@ void TQorFieldScene::DrawMap(TQorChipSetGraphic& tiles, int ox, int oy) {
 }
 
 void TQorFieldScene::DrawTimers() {
-  const TQorgPartyInfo& party = Linked(QorgPartyInfo, "QorgPartyInfo");
+  const TQorgPartyInfo& party = *QorgPartyInfo;
   const TQorMessageWindow& window = MessageWindow();
   TQorSystemGraphic& graphic = *System().SystemGraphic;
   const int y = window.IsVisible() && window.Position == 0 ? 220 : 4;
@@ -388,10 +388,10 @@ void TQorFieldScene::Draw() {
   }
 
   screen.DrawWeather(board);
-  Linked(QorgPicture, "QorgPicture").Draw(board);
+  QorgPicture->Draw(board);
   screen.DrawAnimation(board);
   MessageWindow().Draw();
   System().SystemGraphic->Screen = &board;
   DrawTimers();
-  if (Linked(DBSystem, "DBSystem").HasFrameOverlay()) System().SystemGraphic->DrawFrameOverlay();
+  if (DBSystem->HasFrameOverlay()) System().SystemGraphic->DrawFrameOverlay();
 }

@@ -1241,8 +1241,8 @@ void TQorMenuScene::TravelTo(int teleportIndex) {
   TQorgTeleportItem* target =
       teleportIndex < 0 ? QorgTeleport->GetEscapePoint() : QorgTeleport->GetByIndex(teleportIndex);
   target->Execute();
-  GetFieldServices().RefreshEvents();
-  RequireFieldScene(FieldScene).FadeIn(2);
+  FieldServices->RefreshEvents();
+  FieldScene->FadeIn(2);
 }
 
 void TQorMenuScene::UpdateEquipment() {

@@ -210,7 +210,7 @@ public:
   TQorStatusViewWindow StatusWindow{*this};
   TQorSortWindow SortWindow;
   // Shown after an escape or a teleport; the main form sets it.
-  TQorScene* FieldScene = nullptr;
+  TLink<TQorScene> FieldScene{"FieldScene"};
 
 private:
   void Start();

@@ -45,7 +45,7 @@ public:
   // The slot column's offset while it slides after a scroll step: +-64, 8 toward 0 a frame.
   int32_t ScrollOffset = 0;
   // Shown after a load; the main form sets it.
-  TQorScene* FieldScene = nullptr;
+  TLink<TQorScene> FieldScene{"FieldScene"};
 
 private:
   void Start();

@@ -24,7 +24,7 @@ public:
   // 0 New game, 1 Continue, 2 Quit.
   TQorWindow MenuWindow;
   // Shown after a new game; the main form sets it.
-  TQorScene* FieldScene = nullptr;
+  TLink<TQorScene> FieldScene{"FieldScene"};
 
 private:
   void Start();

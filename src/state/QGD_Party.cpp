@@ -36,13 +36,13 @@ constexpr int DX[8] = {0, 1, 0, -1, 1, 1, -1, -1};
 constexpr int DY[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
 
 TQorgMap& Map() {
-  return Linked(QorgMap, "QorgMap");
+  return *QorgMap;
 }
 TQorgSystem& System() {
-  return Linked(QorgSystem, "QorgSystem");
+  return *QorgSystem;
 }
 TMultiInput& Input() {
-  return Linked(GameInput, "GameInput");
+  return *GameInput;
 }
 
 int32_t PanSpeedOf(int32_t speed) {
@@ -79,11 +79,11 @@ int64_t NearestAcrossLoop(int64_t d, int64_t span) {
 }
 
 bool MessageWindowVisible() {
-  return Linked(QorMessageWindow, "QorMessageWindow").IsVisible();
+  return QorMessageWindow->IsVisible();
 }
 
 bool ForegroundRunning() {
-  return Linked(QorgScripter, "QorgScripter").IsRunning();
+  return QorgScripter->IsRunning();
 }
 
 bool CtrlThroughHeld() {
@@ -97,8 +97,8 @@ const TQorGroundItem* TerrainAt(int32_t terrainId) {
 // The party's heroes, leader first.
 std::vector<TQorgPlayerItem*> Members() {
   std::vector<TQorgPlayerItem*> heroes;
-  const TQorgPartyInfo& party = Linked(QorgPartyInfo, "QorgPartyInfo");
-  TQorgPlayer& roster = Linked(QorgPlayer, "QorgPlayer");
+  const TQorgPartyInfo& party = *QorgPartyInfo;
+  TQorgPlayer& roster = *QorgPlayer;
   for (int i = 0; i < party.MemberCount; ++i)
     heroes.push_back(roster.GetByID(party.GetMemberId(i)));
   return heroes;
@@ -117,7 +117,7 @@ void RememberMusicAndPlay(const TQorMusic& vehicleMusic) {
 }
 
 bool EventWaitsToStart() {
-  const TQorgCommonEvent& common = Linked(QorgCommonEvent, "QorgCommonEvent");
+  const TQorgCommonEvent& common = *QorgCommonEvent;
   for (int i = 0; i < common.GetCount(); ++i)
     if (common.GetItem(i)->IsAutoStartReady()) return true;
   const TQorgEvent& events = *Map().Events;
@@ -216,8 +216,8 @@ void TQorgParty::LoadFromStream(TMemoryStream& stream) {
 }
 
 void TQorgParty::SaveToStream(TMemoryStream& stream) {
-  SavedMapCounter = Linked(CurrentMap, "CurrentMap").EditCounter;
-  SavedDatabaseCounter = Linked(DBSystem, "DBSystem").EditCounter;
+  SavedMapCounter = CurrentMap->EditCounter;
+  SavedDatabaseCounter = DBSystem->EditCounter;
   TQorgCharacter::SaveToStream(stream);
 }
 
@@ -265,7 +265,7 @@ void TQorgParty::Move(TDirection direction) {
       if (d > 0 && !hero->NoTerrainDamage()) {
         damaging = true;
         hero->LoseHP(d, false);
-        Linked(QorgScreen, "QorgScreen").StartFlash(31, 10, 10, 20, 6, 0);
+        QorgScreen->StartFlash(31, 10, 10, 20, 6, 0);
       } else if (d < 0) {
         hero->GainHP(-d);
       }
@@ -348,7 +348,7 @@ void TQorgParty::DecideMovement() {
   }
   Through = RouteThrough;
   if (StepProgress > 0) {
-    TQorgPartyInfo& party = Linked(QorgPartyInfo, "QorgPartyInfo");
+    TQorgPartyInfo& party = *QorgPartyInfo;
     party.IncStepCount();
     for (TQorgPlayerItem* hero : Members()) hero->ApplyStepEffects(party.StepCount);
     CheckEncounter();
@@ -397,7 +397,7 @@ void TQorgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
 }
 
 void TQorgParty::ApplyInheritedSettings() {
-  const TQorMapTree& tree = Linked(MapTree, "MapTree");
+  const TQorMapTree& tree = *MapTree;
   TQorgSystem& system = System();
   const TQorMapTreeItem* music =
       tree.FindInherited(MapId, true, [](const TQorMapTreeItem& e) { return e.MusicMode != 0; });
@@ -528,7 +528,7 @@ bool TQorgParty::BoardOrLeaveVehicle() {
   TQorgMap& map = Map();
   const int32_t aheadX = map.WrapX(X + DX[Direction]), aheadY = map.WrapY(Y + DY[Direction]);
   if (InAirship()) {
-    TQorgShip& airship = Linked(QorgAirship, "QorgAirship");
+    TQorgShip& airship = *QorgAirship;
     if (airship.RiseCounter > 0 || airship.LandCounter > 0) return false;
     Facing = 3;
     airship.LandCounter = 256;
@@ -615,7 +615,7 @@ bool TQorgParty::CanLandAirship() {
 
 bool TQorgParty::UpdateAirship() {
   if (!Flying) return false;
-  TQorgShip& airship = Linked(QorgAirship, "QorgAirship");
+  TQorgShip& airship = *QorgAirship;
   if (airship.RiseCounter >= 1) {
     airship.RiseCounter -= 8;
     return true;
@@ -671,7 +671,7 @@ void TQorgParty::CheckEncounter() {
 
 void TQorgParty::StartEncounterBattle() {
   EncounterPending = 0;
-  const TQorMapTree& tree = Linked(MapTree, "MapTree");
+  const TQorMapTree& tree = *MapTree;
   const int32_t terrainId = GetTerrainID();
   std::vector<int32_t> troops;
   for (int i = 0; i < tree.GetCount(); ++i) {
@@ -682,8 +682,7 @@ void TQorgParty::StartEncounterBattle() {
     if (!here) continue;
     for (int k = 0; k < entry.Encounters.GetCount(); ++k) {
       const int32_t troop = entry.Encounters.GetItem(k)->Troop;
-      if (Linked(DBMonGroup, "DBMonGroup").GetByID(troop)->CanAppearOnTerrain(terrainId))
-        troops.push_back(troop);
+      if (DBMonGroup->GetByID(troop)->CanAppearOnTerrain(terrainId)) troops.push_back(troop);
     }
   }
   if (troops.empty()) return;
@@ -701,7 +700,7 @@ void TQorgParty::StartEncounterBattle() {
   BattleSetup.CanLose = false;
   BattleSetup.FromEvent = false;
   BattleSetup.FirstStrike = R(32) == 0;
-  GetFieldServices().StartBattle();
+  FieldServices->StartBattle();
 }
 
 void TQorgParty::StartPan(int32_t direction, int32_t tiles, int32_t speed) {

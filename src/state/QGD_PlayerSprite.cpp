@@ -305,7 +305,7 @@ void TQorgPlayerItem::InitBattle() {
   PopupTimer = 0;
   RememberedPose = 0;
   if (GraphicsLoaded != 0) return;
-  AutomaticThisBattle = GetBattleServices().IsPartyAuto() || AutoBattle != 0 ? 1 : 0;
+  AutomaticThisBattle = BattleServices->IsPartyAuto() || AutoBattle != 0 ? 1 : 0;
   RequestedRow = Row;
   StartFlash(0, 0, 0, 0, 0);
   LoadBattleGraphics();

@@ -76,9 +76,8 @@ void TQorgBaseScripter::CmdPlayMovie(TQorgScriptData&, const TQorEventScriptLine
   {
     TWaveOutputPause pause;
     const std::string file = FindResourceFile(line.Text, "Movie", MovieExtensions);
-    Linked(GameDisplay, "GameDisplay")
-        .PlayMovie(file, at.first, at.second, line.GetParam(3), line.GetParam(4));
-    Linked(GameInput, "GameInput").Update();
+    GameDisplay->PlayMovie(file, at.first, at.second, line.GetParam(3), line.GetParam(4));
+    GameInput->Update();
   }
   current.FadeIn = 0;
   system.PlayMusic(current, false);

@@ -12,11 +12,11 @@
 namespace {
 
 TQorgParty& Player() {
-  return Linked(QorgParty, "QorgParty");
+  return *QorgParty;
 }
 
 TQorgMap& Map() {
-  return Linked(QorgMap, "QorgMap");
+  return *QorgMap;
 }
 
 struct TTile {
@@ -77,7 +77,7 @@ void TQorgBaseScripter::CmdSetVehicleLocation(TQorgScriptData&, const TQorEventS
   if (fromVariables && !IsPlaceOnMap(mapId, tile)) return;
   if (target == &player && mapId != player.MapId && dynamic_cast<TQorgRegularScripter*>(this)) {
     // A parallel runner runs inside the map's update: the new map waits for the frame's end.
-    GetFieldServices().RequestTransfer(mapId, tile.X, tile.Y, 0);
+    FieldServices->RequestTransfer(mapId, tile.X, tile.Y, 0);
     return;
   }
   target->SetPosition(mapId, tile.X, tile.Y);
@@ -125,7 +125,7 @@ void TQorgBaseScripter::CmdGetEventId(TQorgScriptData&, const TQorEventScriptLin
 }
 
 void TQorgBaseScripter::TransferParty(int32_t mapId, int32_t x, int32_t y, int32_t direction) {
-  TFieldServices& field = GetFieldServices();
+  TFieldServices& field = *FieldServices;
   field.RequestTransfer(mapId, x, y, direction);
   // A parallel runner's transfer is carried out at the end of the field frame.
   if (dynamic_cast<TQorgRegularScripter*>(this) != nullptr) return;

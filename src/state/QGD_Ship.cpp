@@ -30,7 +30,7 @@ TQorgShip* VehicleOfKind(int32_t kind) {
 namespace {
 
 const TQorSystem& Db() {
-  return Linked(DBSystem, "DBSystem");
+  return *DBSystem;
 }
 
 } // namespace
@@ -64,7 +64,7 @@ void TQorgShip::DescribeField(int chunkId, TCatalogVarData& d, bool reading) {
 
 void TQorgShip::Clear() {
   TQorgCharacter::Clear();
-  const TQorMapStartPosition& start = Linked(MapTree, "MapTree").StartPosition;
+  const TQorMapStartPosition& start = MapTree->StartPosition;
   MapId = start.GetMapID(Kind);
   X = start.GetX(Kind);
   Y = start.GetY(Kind);
@@ -154,7 +154,7 @@ bool TQorgShip::CollidesWith(TQorgCharacter& other, bool tileFlag) {
 }
 
 bool TQorgShip::CanMove(int32_t, int32_t, int32_t toX, int32_t toY) {
-  TQorgMap& map = Linked(QorgMap, "QorgMap");
+  TQorgMap& map = *QorgMap;
   if (!map.IsValidPosition(toX, toY)) return false;
   if (Through) return true;
   toX = map.WrapX(toX);
@@ -214,8 +214,8 @@ void TQorgShip::Draw() {
   const int y = GetScreenY() - GetJumpHeight();
   const int shadow = LandCounter == 0 ? 256 - RiseCounter : LandCounter;
   // The shadow falls whether or not the airship has a sprite.
-  Linked(QorgSystem, "QorgSystem").SystemGraphic->DrawShadow(x - 8, y - 16, shadow);
-  TCharacterWorld& world = Linked(CharacterWorld, "CharacterWorld");
+  QorgSystem->SystemGraphic->DrawShadow(x - 8, y - 16, shadow);
+  TCharacterWorld& world = *CharacterWorld;
   TQorCharSetGraphic* cache = world.GetCharSetGraphic();
   if (cache == nullptr || SpriteName.empty()) return;
   const int sheetIndex = cache->Acquire(SpriteName);

@@ -8,15 +8,4 @@ TNameEntrySetup NameEntrySetup;
 TSaveFileSetup SaveFileSetup;
 
 TLink<TFieldServices> FieldServices("FieldServices");
-
-TFieldServices& GetFieldServices() {
-  if (FieldServices == nullptr) throw Exception("The field scene's services are not installed.");
-  return *FieldServices;
-}
-
 TLink<TBattleServices> BattleServices("BattleServices");
-
-TBattleServices& GetBattleServices() {
-  if (BattleServices == nullptr) RaiseMissingLink("BattleServices");
-  return *BattleServices;
-}

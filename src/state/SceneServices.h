@@ -71,11 +71,8 @@ public:
   virtual void FadeOutField(int32_t step) = 0;
 };
 
-// Installed by the field scene when it is created; nullptr before.
+// Installed by the field scene when it is created.
 extern TLink<TFieldServices> FieldServices;
-
-// The installed field services; raises an Exception naming the link when there is none.
-TFieldServices& GetFieldServices();
 
 class TQorgUnitItem;
 class TQorgPlayerItem;
@@ -132,8 +129,5 @@ public:
   virtual bool RetargetAction(TQorgUnitItem& unit) = 0;
 };
 
-// Installed by the battle scene when it is created; nullptr before.
+// Installed by the battle scene when it is created.
 extern TLink<TBattleServices> BattleServices;
-
-// The installed battle services; raises an Exception naming the link when there is none.
-TBattleServices& GetBattleServices();

@@ -177,10 +177,11 @@ TEST_F(LinksTest, EveryProgramWideCellIsFilledOnceTheFormIsShownAndEmptiedAtTheE
 }
 
 TEST_F(LinksTest, ALinkThatIsNotInstalledRaisesAnErrorNamingIt) {
+  // Through each of the link's ways in.
   ASSERT_EQ(FieldServices, nullptr);
-  EXPECT_TRUE(
-      RaisesError([&] { GetFieldServices(); }, "The field scene's services are not installed."));
-  EXPECT_TRUE(RaisesError([&] { Linked(QorgParty, "QorgParty"); }, "QorgParty is not installed."));
+  EXPECT_TRUE(RaisesMissingLink([] { FieldServices->CheckGameOver(); }, "FieldServices"));
+  EXPECT_TRUE(RaisesMissingLink([] { (*QorgParty).Clear(); }, "QorgParty"));
+  EXPECT_TRUE(RaisesMissingLink([] { DBItem.Get(); }, "DBItem"));
   // The scenes ask the input poller through one helper.
   ASSERT_EQ(GameInput, nullptr);
   EXPECT_TRUE(RaisesMissingLink([] { ScenePressed(ibDecision); }, "GameInput"));
