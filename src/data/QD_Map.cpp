@@ -366,7 +366,6 @@ void TQorMap::LoadFromStream(TMemoryStream& stream) {
 void TQorMap::LoadFromFile(const std::string& fileName) {
   TQorBaseMapUnit::LoadFromFile(fileName);
   SetScrollType(ScrollType);
-  if (DBChipSet == nullptr) RaiseResString(STilesetNotFound);
   TQorChipSetItem* chipSet = DBChipSet->GetByID(ChipSetId);
   if (ChipSetGraphic) ChipSetGraphic->SetChipSet(chipSet);
   PreloadCharSets();

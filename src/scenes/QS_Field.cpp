@@ -321,7 +321,7 @@ void TQorFieldScene::ReadCells(int tx, int ty) {
 
 void TQorFieldScene::DrawTiles(TQorChipSetGraphic& tiles, bool above, int ox, int oy) {
   TVistrelBoard& board = SceneScreen();
-  TQorgPanorama* panorama = QorgPanorama;
+  TQorgPanorama& panorama = *QorgPanorama;
   const int32_t counter = System().FrameCount;
   const TScreenLook look = Map().GetScreenLook();
   for (int i = 0; i < ViewRows; ++i)
@@ -329,8 +329,8 @@ void TQorFieldScene::DrawTiles(TQorChipSetGraphic& tiles, bool above, int ox, in
       const TCellLayers& cell = Cells[i][j];
       if (cell.Lower < 0) continue;
       const int x = 16 * (j - 1) - ox, y = 16 * (i - 1) - oy;
-      if (!above && panorama != nullptr && !tiles.IsTileOpaque(cell.Lower))
-        panorama->DrawBlock(x, y, look.ShakeX, look.ShakeY);
+      if (!above && !tiles.IsTileOpaque(cell.Lower))
+        panorama.DrawBlock(x, y, look.ShakeX, look.ShakeY);
       if (cell.LowerAbove == above) tiles.DrawTile(board, x, y, 16, cell.Lower, counter);
       if (cell.Upper >= 0 && cell.UpperAbove == above)
         tiles.DrawTile(board, x, y, 16, cell.Upper, counter);
@@ -347,8 +347,7 @@ void TQorFieldScene::DrawMap(TQorChipSetGraphic& tiles, int ox, int oy) {
   }
   DrawTiles(tiles, true, ox, oy);
   for (const TPlacedCharacter& placed : Above) placed.Character->Draw();
-  if (QorgAirship != nullptr && QorgAirship->Flying && IsOnPlayersMap(*QorgAirship) &&
-      QorgAirship->IsOnScreen())
+  if (QorgAirship->Flying && IsOnPlayersMap(*QorgAirship) && QorgAirship->IsOnScreen())
     QorgAirship->Draw();
 }
 
@@ -383,7 +382,7 @@ void TQorFieldScene::Draw() {
   // Before the first transfer no map is loaded: the field is black.
   if (tiles != nullptr && tiles->ChipSet != nullptr) {
     applyLook(tiles->Sheet);
-    if (QorgPanorama != nullptr && QorgPanorama->Sheet) applyLook(*QorgPanorama->Sheet);
+    if (QorgPanorama->Sheet) applyLook(*QorgPanorama->Sheet);
     DrawMap(*tiles, ox, oy);
   }
 

@@ -8,14 +8,13 @@
 namespace {
 
 TQorWindowHost& Host() {
-  if (WindowHost == nullptr) throw EInvalidOperation("No window host");
   return *WindowHost;
 }
 
 } // namespace
 
 TVistrelBoard& SceneScreen() {
-  TVistrelBoard* board = GameDisplay != nullptr ? GameDisplay->Board() : nullptr;
+  TVistrelBoard* board = GameDisplay->Board();
   if (board == nullptr) throw EInvalidOperation("No display");
   return *board;
 }

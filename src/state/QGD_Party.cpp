@@ -383,11 +383,10 @@ void TQorgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
   if (sameMap) {
     map.SetCameraX(int64_t{x} * 256 - PanX);
     map.SetCameraY(int64_t{y} * 256 - PanY);
-    if (QorgPanorama != nullptr) {
-      QorgPanorama->SetX(map.CameraX);
-      QorgPanorama->SetY(map.CameraY);
-      QorgPanorama->UpdateParallax();
-    }
+    TQorgPanorama& panorama = *QorgPanorama;
+    panorama.SetX(map.CameraX);
+    panorama.SetY(map.CameraY);
+    panorama.UpdateParallax();
   } else {
     ResetPose();
     map.Setup(true);
@@ -551,8 +550,8 @@ bool TQorgParty::BoardOrLeaveVehicle() {
     PlayMusicBeforeBoarding();
     return true;
   }
-  TQorgShip* airship = QorgAirship;
-  if (airship != nullptr && airship->MapId == MapId && IsOnSameTile(*airship)) {
+  TQorgShip* airship = &QorgAirship.Get();
+  if (airship->MapId == MapId && IsOnSameTile(*airship)) {
     VehicleKind = vhAirship;
     Aboard = 1;
     Facing = 3;
@@ -586,10 +585,8 @@ bool TQorgParty::BoardOrLeaveVehicle() {
 void TQorgParty::LeaveVehicle() {
   if (!Aboard) return;
   TQorgShip* vehicle = VehicleOfKind(VehicleKind);
-  if (QorgAirship != nullptr) {
-    QorgAirship->LandCounter = 0;
-    QorgAirship->Flying = 0;
-  }
+  QorgAirship->LandCounter = 0;
+  QorgAirship->Flying = 0;
   Aboard = 0;
   if (vehicle != nullptr) vehicle->FaceLeft();
   VehicleKind = vhNone;

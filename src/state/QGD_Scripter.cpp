@@ -239,7 +239,6 @@ constexpr std::array<TQorgCommandEntry, 115> CommandTable = {{
 }};
 
 TQorMessageWindow& MessageWindow() {
-  if (QorMessageWindow == nullptr) RaiseInternalError();
   return *QorMessageWindow;
 }
 
@@ -423,7 +422,7 @@ void TQorgBaseScripter::LoadFromStream(TMemoryStream& stream) {
 void TQorgScripter::LoadFromStream(TMemoryStream& stream) {
   TQorgBaseScripter::LoadFromStream(stream);
   // The stale-map rule: the record holds only for the map it was saved on.
-  if (CurrentMap == nullptr || Player().SavedMapCounter != CurrentMap->EditCounter) Clear();
+  if (Player().SavedMapCounter != CurrentMap->EditCounter) Clear();
 }
 
 TQorgScriptData& TQorgBaseScripter::GetTopFrame() const {

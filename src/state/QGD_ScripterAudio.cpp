@@ -18,6 +18,7 @@ public:
   TWaveOutputPause() { AudioDisableWave(); }
   ~TWaveOutputPause() {
     AudioEnableWave();
+    // A destructor raises nothing, so a missing state is skipped here.
     if (QorgSystem != nullptr) QorgSystem->CacheMenuSounds();
   }
   TWaveOutputPause(const TWaveOutputPause&) = delete;

@@ -144,7 +144,7 @@ void TQorgShip::MoveToParty(const TQorgParty& player) {
 }
 
 bool TQorgShip::IsOnScreen() {
-  if (QorgParty == nullptr || MapId != QorgParty->MapId) return false;
+  if (MapId != QorgParty->MapId) return false;
   return TQorgCharacter::IsOnScreen();
 }
 
@@ -167,8 +167,7 @@ bool TQorgShip::CanMove(int32_t, int32_t, int32_t toX, int32_t toY) {
       if (other->X == toX && other->Y == toY && CollidesWith(*other, false)) return false;
     }
   }
-  const TQorGroundItem* terrain =
-      DBGround != nullptr ? DBGround->FindItem(map.GetTerrainID(toX, toY)) : nullptr;
+  const TQorGroundItem* terrain = DBGround->FindItem(map.GetTerrainID(toX, toY));
   if (terrain == nullptr) return false;
   const uint8_t allowed = Kind == vhBoat   ? terrain->BoatPassable
                           : Kind == vhShip ? terrain->ShipPassable

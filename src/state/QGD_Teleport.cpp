@@ -56,14 +56,12 @@ void TQorgTeleportItem::Execute() {
   TQorgParty& player = *QorgParty;
   player.LeaveVehicle();
   int32_t mapId = DestMapId;
-  if (MapTree != nullptr) {
-    if (const TQorMapTreeItem* node = MapTree->FindItem(DestMapId); node && node->IsArea())
-      mapId = node->Parent;
-  }
+  if (const TQorMapTreeItem* node = MapTree->FindItem(DestMapId); node && node->IsArea())
+    mapId = node->Parent;
   player.SetPosition(mapId, DestX, DestY);
   player.Direction = FacingDown;
   player.Facing = FacingDown;
-  if (SwitchOnArrival != 0 && QorgSystem != nullptr) QorgSystem->SetSwitch(ArrivalSwitchId, 1);
+  if (SwitchOnArrival != 0) QorgSystem->SetSwitch(ArrivalSwitchId, 1);
   QorgMap->RefreshEvents();
 }
 
