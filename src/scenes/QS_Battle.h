@@ -149,12 +149,12 @@ public:
 
   // One battle frame without drawing; every modal loop of the battle runs it once per frame
   // with the input's update and the scene's frame wait.
-  void UpdateFrame() override;
+  void UpdateFrame();
   // A timed modal wait, left early after minimum frames while decision or Shift is held.
   void WaitFrames(int32_t minimum, int32_t maximum);
   void Start();
   // Never overwrites the escaping state.
-  void SetState(uint8_t state) override;
+  void SetState(uint8_t state);
   int32_t GetReadyHero(int slot) const override;
   void SetReadyHero(int slot, int32_t partyIndex) override;
   void ReopenStatusWindow() override;
@@ -168,8 +168,8 @@ public:
   bool TryEscape();
   bool CanPartyEscape() const;
   bool CanUseEscapeCommand() const;
-  void CommitHeroAction(int32_t partyIndex) override;
-  void QueueMonsterAction(int32_t troopIndex) override;
+  void CommitHeroAction(int32_t partyIndex);
+  void QueueMonsterAction(int32_t troopIndex);
   void ExecuteQueuedAction();
   void CheckBattleEnd();
   // Each pool line alone in the one-line message window until the player closes it.
@@ -282,7 +282,6 @@ public:
 
   bool MonstersMayAct() override { return MonstersMayActFlag; }
   void SetMonstersMayAct(bool value) override { MonstersMayActFlag = value; }
-  int32_t GetEscapeChance() override { return EscapeChance; }
   void SetEscapeChance(int32_t percent) override { EscapeChance = percent; }
   void SetEventsMayRun(bool value) override { EventsMayRun = value; }
   bool IsPartyAuto() override { return PartyAuto; }

@@ -166,13 +166,13 @@ void TQorFieldScene::PerformTransfer() {
       party.Direction = party.Facing = static_cast<TDirection>(TransferDirection - 1);
       party.UpdateFacing();
     }
-    RefreshEvents();
+    StepEvents();
     GameDisplay->ProcessMessages();
   }
   if (visible) ShowScreen(system.GetTransferShowTransition());
 }
 
-void TQorFieldScene::RefreshEvents() {
+void TQorFieldScene::StepEvents() {
   TQorgEvent& events = *Map().Events;
   for (int i = 0; i < events.GetCount(); ++i) events.GetItem(i)->UpdatedThisFrame = 0;
   TQorgCommonEvent& common = *QorgCommonEvent;

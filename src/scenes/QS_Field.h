@@ -40,12 +40,14 @@ public:
   void RequestTransfer(int32_t mapId, int32_t x, int32_t y, int32_t direction) override;
   void PerformTransfer() override;
   void StartBattle() override;
-  void RefreshEvents() override;
   void CheckGameOver() override;
   void RestAtInn() override;
   void EraseFieldScreen(int32_t transition) override;
   void ShowFieldScreen(int32_t transition) override;
   void FadeOutField(int32_t step) override;
+  // Every common event, then every map event, takes one step of its frame (the player does not),
+  // as after a transfer or a journey from the menu.
+  virtual void StepEvents();
 
   // Passes of the transfer loop in one call; events that keep asking for a transfer on every
   // refresh leave the rest to the next frame.

@@ -12,6 +12,7 @@
 #include "data/QD_Vocabulary.h"
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
+#include "scenes/QS_Field.h"
 #include "scenes/SceneSupport.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
@@ -1241,7 +1242,7 @@ void TQorMenuScene::TravelTo(int teleportIndex) {
   TQorgTeleportItem* target =
       teleportIndex < 0 ? QorgTeleport->GetEscapePoint() : QorgTeleport->GetByIndex(teleportIndex);
   target->Execute();
-  FieldServices->RefreshEvents();
+  QorFieldScene->StepEvents();
   FieldScene->FadeIn(2);
 }
 

@@ -61,7 +61,6 @@ public:
   virtual void PerformTransfer() = 0;
   // BattleSetup is filled; the field hands over to the battle scene.
   virtual void StartBattle() = 0;
-  virtual void RefreshEvents() = 0;
   virtual void CheckGameOver() = 0;
   virtual void RestAtInn() = 0;
   // The field's own transitions, run inside the call. Erasing an already black screen does
@@ -88,7 +87,6 @@ public:
   // the map it is always set.
   virtual bool MonstersMayAct() = 0;
   virtual void SetMonstersMayAct(bool value) = 0;
-  virtual int32_t GetEscapeChance() = 0;
   virtual void SetEscapeChance(int32_t percent) = 0;
   // Cleared by the battle runner when a line must wait.
   virtual void SetEventsMayRun(bool value) = 0;
@@ -100,7 +98,6 @@ public:
   virtual int32_t GetLastTargetIndex() = 0;
   virtual int32_t GetLastActorId() = 0;
 
-  virtual void SetState(uint8_t state) = 0; // TBattleState
   // The ready queue: a party index per slot, -1 when empty; the last slot is always empty.
   virtual int32_t GetReadyHero(int slot) const = 0;
   virtual void SetReadyHero(int slot, int32_t partyIndex) = 0;
@@ -113,10 +110,6 @@ public:
   virtual void ExecuteEscape(TQorgUnitItem& unit) = 0;
   // timing: 1 before an action, 2 after it, 3 battle start.
   virtual void RunBattleEvents(TQorgUnitItem* unit, int32_t timing) = 0;
-  // One battle frame without drawing, for the modal loops of the battle.
-  virtual void UpdateFrame() = 0;
-  virtual void CommitHeroAction(int32_t partyIndex) = 0;
-  virtual void QueueMonsterAction(int32_t troopIndex) = 0;
   // Fades the battle picture out (the game-over command in battle).
   virtual void FadeOut(int32_t step) = 0;
 
