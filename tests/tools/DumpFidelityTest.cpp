@@ -1,12 +1,16 @@
 // molven-data on hand-written files: the dump shows what the reader holds, a build keeps what
 // the file means, and a file of the wrong signature is reported as the kind it claims to be.
+#include "data/DataBaseObj.h"
 #include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
+#include "molven-data/MolvenData.h"
 #include "platform/PlatformFiles.h"
 #include "support/DataTool.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,6 +43,22 @@ void ReadMap(TQorMap& map, const std::string& bytes) {
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// Builds the JSON into the file "built" of the folder; answers the exit status.
+int Build(const TTempFolder& temp, const std::string& json) {
+  temp.Write("edited.json", json);
+  int status =
+      RunDataTool(temp, "build '" + temp.Path() + "edited.json' '" + temp.Path() + "built'");
+  EXPECT_EQ(status, 0) << ReadWholeFile(temp.Path() + "err");
+  return status;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
 }
 
 } // namespace
@@ -134,4 +154,31 @@ TEST(DumpFidelity, WrongSignaturesNameTheKindTheFileClaims) {
     EXPECT_EQ(RunDataTool(temp, std::string("dump '") + temp.Path() + c.Name + "'"), 1) << c.Name;
     EXPECT_EQ(ReadWholeFile(temp.Path() + "err"), std::string(c.Message) + "\n") << c.Name;
   }
+}
+
+// Chunks 4 and 15 of the battle settings hold one field: it is one member, and editing it
+// reaches the game.
+TEST(DumpFidelity, AFieldOfTwoChunkIdsIsOneMember) {
+  std::string original;
+  {
+    TQorDataBase db;
+    DBBattle->DefeatContinues = 1;
+    TMemoryStream written;
+    db.SaveToStream(written);
+    original = written.Bytes();
+  }
+  TTempFolder temp;
+  const std::string json = Dump(temp, "a.qdb", original);
+  const TJsonValue dump = ParseJson(json);
+  const TJsonValue* battle = dump.Find("DBBattle");
+  ASSERT_NE(battle, nullptr);
+  std::vector<std::string> keys;
+  for (const auto& member : battle->Members) keys.push_back(member.first);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "DefeatContinues"), 1);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "chunk15"), 0);
+
+  ASSERT_EQ(Build(temp, Replaced(json, "\"DefeatContinues\": 1", "\"DefeatContinues\": 0")), 0);
+  TQorDataBase db;
+  db.LoadFromFile(temp.Path() + "built");
+  EXPECT_EQ(DBBattle->DefeatContinues, 0);
 }

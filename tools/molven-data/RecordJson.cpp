@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <typeinfo>
 
 namespace {
@@ -262,10 +263,12 @@ TJsonValue RecordToJson(TCatalogBaseItem& record) {
   if (auto* item = dynamic_cast<TCatalogItem*>(&record))
     json.Add("ID", TJsonValue::Number(item->ID));
   TCatalogVarData d;
+  // A field that two chunk ids share is one member, named by its first id.
+  std::set<const void*> shown;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
     record.DescribeField(id, d, false);
-    if (d.Kind != vkNone) json.Add(FieldName(d, id), FieldToJson(d));
+    if (d.Kind != vkNone && shown.insert(d.Data).second) json.Add(FieldName(d, id), FieldToJson(d));
   }
   return json;
 }
@@ -332,10 +335,11 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
   int64_t end = raw.GetPosition();
   TJsonValue absent = TJsonValue::Array();
   TCatalogVarData d;
+  std::set<const void*> shown;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
     record.DescribeField(id, d, false);
-    if (d.Kind == vkNone) continue;
+    if (d.Kind == vkNone || !shown.insert(d.Data).second) continue;
     auto chunk = chunks.find(id);
     if (chunk == chunks.end()) {
       if (ScalarValue(d) && !IsWriterDefault(d))
