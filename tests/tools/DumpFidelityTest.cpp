@@ -182,3 +182,40 @@ TEST(DumpFidelity, AFieldOfTwoChunkIdsIsOneMember) {
   db.LoadFromFile(temp.Path() + "built");
   EXPECT_EQ(DBBattle->DefeatContinues, 0);
 }
+
+// A list naming event 1 twice: the reader keeps the later record, whose page lacks its script
+// length as the earlier one's does.
+TEST(DumpFidelity, AnIdNamedTwiceGivesTwoItemsOfValidJson) {
+  const std::string event = std::string("\x01\x01", 2) + "%" +                   // name
+                            std::string("\x05\x06\x01\x01\x02\x01\x00\x00", 8) + // one page
+                            std::string("\x00", 1);
+  std::string first = event, second = event;
+  first[2] = 'A';
+  second[2] = 'B';
+  const std::string events = std::string("\x02\x01", 2) + first + "\x01" + second;
+  const std::string bytes =
+      MapSignature + "\x51" + static_cast<char>(events.size()) + events + std::string(1, '\0');
+  TQorMap map(0);
+  ReadMap(map, bytes);
+  ASSERT_EQ(map.Events.GetCount(), 1);
+  ASSERT_EQ(map.Events.GetByID(1)->Name, "B");
+
+  TTempFolder temp;
+  const TJsonValue dump = ParseJson(Dump(temp, "a.qmu", bytes));
+  const TJsonValue& items = *dump.Find("Events");
+  ASSERT_EQ(items.Items.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const TJsonValue& item = items.Items[i];
+    EXPECT_EQ(item.Find("ID")->Num, 1);
+    EXPECT_EQ(item.Find("Name")->Text, i == 0 ? "A" : "B");
+    const TJsonValue& page = item.Find("Pages")->Items.at(0);
+    EXPECT_EQ(std::count_if(page.Members.begin(), page.Members.end(),
+                            [](const auto& m) { return m.first == "absent"; }),
+              1);
+  }
+
+  ReadMap(map, Rebuild(temp, bytes));
+  ASSERT_EQ(map.Events.GetCount(), 1);
+  EXPECT_EQ(map.Events.GetByID(1)->Name, "B");
+  EXPECT_EQ(map.Events.GetByID(1)->Pages.GetByID(1)->Script.GetCount(), 1) << "the end line";
+}

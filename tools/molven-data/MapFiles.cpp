@@ -68,12 +68,7 @@ int DumpMapTreeFile(const std::string& path) {
   stream.SetPosition(0);
   std::string signature;
   ReadSizedString(stream, signature);
-  int32_t count = ReadVarInt(stream);
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t id = ReadVarInt(stream);
-    for (TJsonValue& node : nodes.Items)
-      if (node.Find("ID")->Num == id) MarkAbsentChunks(*tree.GetByID(id), stream, node);
-  }
+  MarkAbsentChunksOfList(tree, stream, nodes);
   TJsonValue json = TJsonValue::Object();
   json.Add("kind", TJsonValue::String("maptree"));
   json.Add("Nodes", std::move(nodes));

@@ -4,6 +4,7 @@
 #include "platform/PlatformText.h"
 #include "platform/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -304,9 +305,11 @@ void JsonToList(const TJsonValue& json, TCatalog& list) {
   if (json.Kind != TJsonValue::jArray) Fail("expected an array for a list");
   list.Clear();
   for (const TJsonValue& item : json.Items) {
-    int32_t id = JsonInt(Member(item, "ID"), "ID");
-    if (list.FindItem(id) != nullptr) Fail("ID " + std::to_string(id) + " given twice");
-    JsonToRecord(item, *list.GetOrCreate(id));
+    // An id given twice is read again into its item, as the reader reads a list naming it
+    // twice: the later one holds.
+    TCatalogItem& record = *list.GetOrCreate(JsonInt(Member(item, "ID"), "ID"));
+    record.Clear();
+    JsonToRecord(item, record);
   }
 }
 
@@ -324,7 +327,9 @@ namespace {
 
 void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json);
 
-void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json) {
+// Where each chunk of the record at the stream's position lies (a repeated id: the later
+// chunk, which the reader keeps); the stream is left after the end marker.
+std::map<int32_t, std::pair<int64_t, int32_t>> SkipRecord(TMemoryStream& raw) {
   std::map<int32_t, std::pair<int64_t, int32_t>> chunks;
   for (int32_t id; (id = ReadVarInt(raw)) != 0;) {
     int32_t size = ReadVarInt(raw);
@@ -332,6 +337,11 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
     chunks[id] = {raw.GetPosition(), size};
     raw.SetPosition(raw.GetPosition() + size);
   }
+  return chunks;
+}
+
+void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json) {
+  std::map<int32_t, std::pair<int64_t, int32_t>> chunks = SkipRecord(raw);
   int64_t end = raw.GetPosition();
   TJsonValue absent = TJsonValue::Array();
   TCatalogVarData d;
@@ -362,18 +372,39 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
   raw.SetPosition(end);
 }
 
+// The list's items in the order of the file. An id the file names twice is read twice into
+// one item, so the item holds the later record; the earlier one is shown as an item of its own
+// as it was read, and the JSON stays free of repeated keys.
 void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json) {
   int32_t count = ReadVarInt(raw);
+  if (count < 0 || count > raw.Remaining()) RaiseStreamReadError();
+  std::vector<std::pair<int32_t, std::string>> records;
   for (int32_t i = 0; i < count; ++i) {
     int32_t id = ReadVarInt(raw);
-    TCatalogItem* item = list.FindItem(id);
-    TJsonValue* itemJson = nullptr;
-    for (TJsonValue& j : json.Items)
-      if (const TJsonValue* jsonId = j.Find("ID"); jsonId != nullptr && jsonId->Num == id)
-        itemJson = &j;
-    if (item == nullptr || itemJson == nullptr) return;
-    MarkAbsentIn(*item, raw, *itemJson);
+    int64_t start = raw.GetPosition();
+    SkipRecord(raw);
+    records.emplace_back(id, raw.Bytes().substr(static_cast<size_t>(start),
+                                                static_cast<size_t>(raw.GetPosition() - start)));
   }
+  TJsonValue items = TJsonValue::Array();
+  for (size_t i = 0; i < records.size(); ++i) {
+    const auto& [id, bytes] = records[i];
+    TCatalogItem* held = list.FindItem(id);
+    if (held == nullptr) return;
+    bool readAgain = std::any_of(records.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                 records.end(), [id = id](const auto& r) { return r.first == id; });
+    std::unique_ptr<TCatalogItem> earlier;
+    TMemoryStream record(bytes);
+    if (readAgain) {
+      earlier = list.ItemClass(id);
+      earlier->LoadFromStream(record);
+      record.SetPosition(0);
+    }
+    TCatalogItem& item = readAgain ? *earlier : *held;
+    items.Items.push_back(RecordToJson(item));
+    MarkAbsentIn(item, record, items.Items.back());
+  }
+  json = std::move(items);
 }
 
 } // namespace
