@@ -203,11 +203,16 @@ void TCatalogBaseItem::WriteChunks(TMemoryStream& stream) {
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
     DescribeField(id, d, false);
-    if (d.Kind == vkNone) continue;
-    bool writes = !IsWriterDefault(d);
-    if (ChunkWriteRule)
-      if (std::optional<bool> rule = ChunkWriteRule(*this, id, d)) writes = *rule;
-    if (!writes) continue;
+    std::optional<bool> rule = ChunkWriteRule ? ChunkWriteRule(*this, id, d) : std::nullopt;
+    if (d.Kind == vkNone) {
+      // A chunk only the reader describes, which the rule keeps: written as the reader sees it.
+      if (!rule.value_or(false)) continue;
+      d.Reset();
+      DescribeField(id, d, true);
+      if (d.Kind == vkNone) continue;
+    } else if (!rule.value_or(!IsWriterDefault(d))) {
+      continue;
+    }
     WriteVarInt(stream, static_cast<uint32_t>(id));
     switch (d.Kind) {
     case vkInteger:

@@ -6,6 +6,7 @@
 #include "molven-data/MolvenData.h"
 #include "platform/PlatformFiles.h"
 #include "support/DataTool.h"
+#include "support/RecordBytes.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -218,4 +219,33 @@ TEST(DumpFidelity, AnIdNamedTwiceGivesTwoItemsOfValidJson) {
   ASSERT_EQ(map.Events.GetCount(), 1);
   EXPECT_EQ(map.Events.GetByID(1)->Name, "B");
   EXPECT_EQ(map.Events.GetByID(1)->Pages.GetByID(1)->Script.GetCount(), 1) << "the end line";
+}
+
+// A tileset whose only stored upper entry that differs is the empty upper tile's: our writer
+// leaves such a chunk out, yet the reader takes it.
+TEST(DumpFidelity, AChunkTheWriterLeavesOutIsShownWhenTheFileHoldsIt) {
+  TMemoryStream written;
+  {
+    TQorDataBase db;
+    db.SaveToStream(written);
+  }
+  // The database as our writer makes it, with one tileset of that chunk.
+  const std::string tileset = Chunk(5, "\x1b" + Repeat(143, '\x0f')) + std::string(1, '\0');
+  TMemoryStream file;
+  std::string signature;
+  written.SetPosition(0);
+  ReadSizedString(written, signature);
+  WriteSizedString(file, signature);
+  ReadChunkSequence(written, [&](int32_t id, int32_t size) {
+    std::string payload(static_cast<size_t>(size), '\0');
+    written.ReadBuffer(payload.data(), payload.size());
+    WriteChunk(file, id, id == 20 ? std::string("\x01\x01", 2) + tileset : payload);
+  });
+
+  TTempFolder temp;
+  EXPECT_EQ(Rebuild(temp, file.Bytes()), file.Bytes());
+  EXPECT_TRUE(Has(ReadWholeFile(temp.Path() + "dump.json"), "\"UpperPassability\": \"1b0f0f"));
+  TQorDataBase db;
+  db.LoadFromFile(temp.Path() + "built");
+  EXPECT_EQ(DBChipSet->GetByID(1)->UpperPassability[0], 0x1b);
 }

@@ -120,12 +120,6 @@ void JsonToField(const TJsonValue& v, const TCatalogVarData& d, const std::strin
   }
 }
 
-TJsonValue* FindMember(TJsonValue& object, const std::string& key) {
-  for (auto& member : object.Members)
-    if (member.first == key) return &member.second;
-  return nullptr;
-}
-
 // ---- Which chunks a file holds
 
 // The bytes of an integer, boolean, double or string field; nullopt for the other kinds, which
@@ -150,6 +144,8 @@ std::optional<std::string> ScalarValue(const TCatalogVarData& d) {
 struct TFieldMemory {
   std::string ClearValue;
   bool Absent = false;
+  // The JSON gives the field: a chunk only the reader describes is written.
+  bool Given = false;
 };
 
 struct TRecordMemory {
@@ -167,6 +163,9 @@ std::optional<bool> KeepsPresence(const TCatalogBaseItem& record, int chunkId,
   auto memory = Memories->find(&record);
   if (memory == Memories->end() || *memory->second.Type != typeid(record)) return std::nullopt;
   auto field = memory->second.Fields.find(chunkId);
+  if (d.Kind == vkNone)
+    return field != memory->second.Fields.end() && field->second.Given ? std::optional<bool>(true)
+                                                                       : std::nullopt;
   std::optional<std::string> value = ScalarValue(d);
   if (field == memory->second.Fields.end() || !value) return std::nullopt;
   if (*value == field->second.ClearValue)
@@ -296,6 +295,7 @@ void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
       if (d.Kind != vkNone && FieldName(d, id) == key) found = id;
     }
     if (found == 0) Fail("unknown field \"" + key + "\"");
+    if (Memories != nullptr) (*Memories)[&record].Fields[found].Given = true;
     JsonToField(value, d, key);
   }
   AfterJsonToRecord(record);
@@ -346,17 +346,34 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
   TJsonValue absent = TJsonValue::Array();
   TCatalogVarData d;
   std::set<const void*> shown;
+  // Members go in chunk order: after the ID, each after the one of the field before it.
+  size_t next = !json.Members.empty() && json.Members[0].first == "ID" ? 1 : 0;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
     record.DescribeField(id, d, false);
-    if (d.Kind == vkNone || !shown.insert(d.Data).second) continue;
     auto chunk = chunks.find(id);
+    if (d.Kind == vkNone && chunk != chunks.end()) {
+      // The writer leaves out what the reader took (a tileset's upper passability whose
+      // entries but the first are 15): shown, so that a build writes it again.
+      d.Reset();
+      record.DescribeField(id, d, true);
+      if (d.Kind != vkNone && !shown.count(d.Data)) {
+        json.Members.insert(json.Members.begin() + static_cast<std::ptrdiff_t>(next),
+                            {FieldName(d, id), FieldToJson(d)});
+      }
+    }
+    if (d.Kind == vkNone || !shown.insert(d.Data).second) continue;
+    TJsonValue* field = nullptr;
+    for (size_t i = 0; i < json.Members.size() && field == nullptr; ++i)
+      if (json.Members[i].first == FieldName(d, id)) {
+        field = &json.Members[i].second;
+        next = i + 1;
+      }
     if (chunk == chunks.end()) {
       if (ScalarValue(d) && !IsWriterDefault(d))
         absent.Items.push_back(TJsonValue::String(FieldName(d, id)));
       continue;
     }
-    TJsonValue* field = FindMember(json, FieldName(d, id));
     if (field == nullptr || (d.Kind != vkRecord && d.Kind != vkList)) continue;
     // Each nested record within its own chunk's bytes.
     raw.SetPosition(chunk->second.first);
