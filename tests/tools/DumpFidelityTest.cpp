@@ -106,6 +106,34 @@ TEST(DumpFidelity, RebuildKeepsWhatTheFileMeans) {
   EXPECT_EQ(map.Events.GetByID(1)->Pages.GetByID(1)->Condition.Hero, 0);
 }
 
+// A 30x20 map without its layers keeps the 20x15 layers a map starts with.
+TEST(DumpFidelity, AMapWithoutLayersRebuildsWithoutLayers) {
+  TQorMap map(0);
+  map.Width = 30;
+  map.Height = 20;
+  TMemoryStream written;
+  map.SaveUnitToStream(written);
+  const std::string bytes = written.Bytes();
+  ASSERT_EQ(bytes.find(std::string("\x47\x89", 2)), std::string::npos) << "no lower layer";
+  TTempFolder temp;
+  EXPECT_EQ(Rebuild(temp, bytes), bytes);
+  ReadMap(map, ReadWholeFile(temp.Path() + "built"));
+  EXPECT_EQ(map.Width, 30);
+  EXPECT_EQ(map.LowerLayer.GetTile(19, 14), 0);
+  EXPECT_EQ(map.LowerLayer.GetTile(25, 17), -1);
+  EXPECT_EQ(map.UpperLayer.GetTile(25, 17), -1);
+
+  // One layer given: the other stays out.
+  map.UpperLayer.Resize(30, 20);
+  map.UpperLayer.SetTile(25, 17, 10001);
+  written.Clear();
+  map.SaveUnitToStream(written);
+  EXPECT_EQ(Rebuild(temp, written.Bytes()), written.Bytes());
+  ReadMap(map, ReadWholeFile(temp.Path() + "built"));
+  EXPECT_EQ(map.UpperLayer.GetTile(25, 17), 10001);
+  EXPECT_EQ(map.LowerLayer.GetTile(25, 17), -1);
+}
+
 TEST(DumpFidelity, FilesOfOurWriterRebuildByteForByte) {
   TQorMap map(0);
   map.RoomHeight = 1; // left out, so it reads back as 2
