@@ -271,11 +271,20 @@ void TQorgSaveData::RestoreChunk(int32_t id, TMemoryStream& payload) {
     if (QorgParty->MapId == 0) return;
     payload.SetPosition(0);
   }
+  // Entering the map and reading the party show the leader's sprite on the player character;
+  // a game at the title or in a battle test saved none, and gains none.
+  const std::string spriteName = QorgParty->SpriteName;
+  const int32_t spriteIndex = QorgParty->SpriteIndex, transparency = QorgParty->Transparency;
   // The interpreter as it was saved: a game put back is on the map it was saved on.
   if (id == sciScripter)
     QorgScripter->TQorgBaseScripter::LoadFromStream(payload);
   else
     ReadChunk(id, payload);
+  if (id == sciParty || id == sciPartyInfo) {
+    QorgParty->SpriteName = spriteName;
+    QorgParty->SpriteIndex = spriteIndex;
+    QorgParty->Transparency = transparency;
+  }
 }
 
 void TQorgSaveData::ReadChunk(int32_t id, TMemoryStream& payload) {
