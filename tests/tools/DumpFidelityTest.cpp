@@ -69,7 +69,10 @@ TEST(DumpFidelity, AbsentChunksShowTheirReadDefaults) {
   std::string json = Dump(temp, "a.qmu", MapWithoutChunks);
   for (const char* expected :
        {"\"RoomHeight\": 2", "\"Hero\": 1", "\"ScriptLength\": 4", "\"Script\": \"00000000\"",
-        "\"absent\": [\"RoomHeight\"]", "\"absent\": [\"Hero\"]", "\"absent\": [\"ScriptLength\"]"})
+        "\"absent\": [\"ScrollType\", \"RoomHeight\", \"chunk60\", \"chunk61\", "
+        "\"GeneratorTiles\", "
+        "\"LowerLayer\", \"UpperLayer\"]",
+        "\"absent\": [\"Flags\", \"Hero\"]", "\"MoveRoute\", \"ScriptLength\", \"Script\"]"})
     EXPECT_TRUE(Has(json, expected)) << expected;
 
   // An encounter without its troop fights troop 1.
@@ -85,7 +88,9 @@ TEST(DumpFidelity, AbsentChunksShowTheirReadDefaults) {
 TEST(DumpFidelity, RebuildKeepsWhatTheFileMeans) {
   TTempFolder temp;
   TQorMap map(0);
-  ReadMap(map, Rebuild(temp, MapWithoutChunks));
+  const std::string built = Rebuild(temp, MapWithoutChunks);
+  EXPECT_EQ(built, MapWithoutChunks) << "every chunk the file lacked is left out again";
+  ReadMap(map, built);
   EXPECT_EQ(map.RoomHeight, 2);
   TQorEventPageItem* page = map.Events.GetByID(1)->Pages.GetByID(1);
   EXPECT_EQ(page->Condition.Hero, 1);
@@ -154,7 +159,7 @@ TEST(DumpFidelity, FilesOfOurWriterRebuildByteForByte) {
 
 TEST(DumpFidelity, AbsentNamesOnlyFieldsThatMayBeAbsent) {
   TTempFolder temp;
-  for (const char* absent : {"[\"Events\"]", "[\"NoSuchField\"]", "\"RoomHeight\""}) {
+  for (const char* absent : {"[\"ID\"]", "[\"NoSuchField\"]", "\"RoomHeight\""}) {
     temp.Write("bad.json", std::string("{\"kind\": \"map\", \"absent\": ") + absent + "}");
     EXPECT_EQ(RunDataTool(temp, "build '" + temp.Path() + "bad.json' '" + temp.Path() + "x'"), 1)
         << absent;

@@ -122,10 +122,12 @@ void JsonToField(const TJsonValue& v, const TCatalogVarData& d, const std::strin
 
 // ---- Which chunks a file holds
 
-// The bytes of an integer, boolean, double or string field; nullopt for the other kinds, which
-// the writer always writes.
+// The bytes of an integer, boolean, double, string or fixed-block field: the fields whose
+// absence a build can keep; nullopt for buffers, lists and records.
 std::optional<std::string> ScalarValue(const TCatalogVarData& d) {
   switch (d.Kind) {
+  case vkBytes:
+    return std::string(static_cast<const char*>(d.Data), static_cast<size_t>(d.Size));
   case vkInteger: {
     int32_t value = d.GetInteger();
     return std::string(reinterpret_cast<const char*>(&value), sizeof value);
@@ -139,6 +141,23 @@ std::optional<std::string> ScalarValue(const TCatalogVarData& d) {
   default:
     return std::nullopt;
   }
+}
+
+// What a buffer holds, or a list or nested record as the writer's defaults write it; a
+// scalar's value.
+std::string FieldValue(const TCatalogVarData& d) {
+  if (std::optional<std::string> value = ScalarValue(d)) return *value;
+  if (d.Kind == vkBuffer) return std::string(d.Buffer().begin(), d.Buffer().end());
+  struct TWithoutRule {
+    TChunkWriteRule Rule = SetChunkWriteRule(nullptr);
+    ~TWithoutRule() { SetChunkWriteRule(std::move(Rule)); }
+  } withoutRule;
+  TMemoryStream bytes;
+  if (d.Kind == vkList)
+    d.List().SaveToStream(bytes);
+  else if (d.Kind == vkRecord)
+    d.Record().SaveToStream(bytes);
+  return bytes.Bytes();
 }
 
 struct TFieldMemory {
@@ -157,7 +176,8 @@ struct TRecordMemory {
 std::unique_ptr<std::map<const TCatalogBaseItem*, TRecordMemory>> Memories;
 
 // A field whose absence reads as its Clear value: left out when it still holds that value and
-// the dumped file lacked it; written when the writer's default would drop another value.
+// the dumped file lacked it; a scalar is written when the writer's default would drop another
+// value.
 std::optional<bool> KeepsPresence(const TCatalogBaseItem& record, int chunkId,
                                   const TCatalogVarData& d) {
   auto memory = Memories->find(&record);
@@ -166,8 +186,12 @@ std::optional<bool> KeepsPresence(const TCatalogBaseItem& record, int chunkId,
   if (d.Kind == vkNone)
     return field != memory->second.Fields.end() && field->second.Given ? std::optional<bool>(true)
                                                                        : std::nullopt;
+  if (field == memory->second.Fields.end()) return std::nullopt;
   std::optional<std::string> value = ScalarValue(d);
-  if (field == memory->second.Fields.end() || !value) return std::nullopt;
+  if (!value)
+    return field->second.Absent && FieldValue(d) == field->second.ClearValue
+               ? std::optional<bool>(false)
+               : std::nullopt;
   if (*value == field->second.ClearValue)
     return field->second.Absent ? std::optional<bool>(false) : std::nullopt;
   return IsWriterDefault(d) ? std::optional<bool>(true) : std::nullopt;
@@ -192,11 +216,13 @@ void RememberRecord(const TJsonValue& json, TCatalogBaseItem& record) {
     for (int id = 1; id <= MaxWrittenChunkId && found == 0; ++id) {
       d.Reset();
       record.DescribeField(id, d, false);
-      if (ScalarValue(d) && FieldName(d, id) == name.Text) found = id;
+      if (d.Kind != vkNone && FieldName(d, id) == name.Text) found = id;
     }
     if (name.Kind != TJsonValue::jString || found == 0)
       Fail(std::string(AbsentKey) + ": no field \"" + name.Text + "\" that may be absent");
     memory.Fields[found].Absent = true;
+    // The scalars' Clear values are known already; the others only matter here.
+    if (!ScalarValue(d)) memory.Fields[found].ClearValue = FieldValue(d);
   }
 }
 
@@ -370,8 +396,7 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
         next = i + 1;
       }
     if (chunk == chunks.end()) {
-      if (ScalarValue(d) && !IsWriterDefault(d))
-        absent.Items.push_back(TJsonValue::String(FieldName(d, id)));
+      if (!IsWriterDefault(d)) absent.Items.push_back(TJsonValue::String(FieldName(d, id)));
       continue;
     }
     if (field == nullptr || (d.Kind != vkRecord && d.Kind != vkList)) continue;
