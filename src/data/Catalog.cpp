@@ -171,6 +171,7 @@ void TCatalogBaseItem::SaveToStream(TMemoryStream& stream) {
 namespace {
 
 TChunkWriteRule ChunkWriteRule;
+TListWriteRule ListWriteRule;
 
 } // namespace
 
@@ -194,6 +195,11 @@ bool IsWriterDefault(const TCatalogVarData& d) {
 
 TChunkWriteRule SetChunkWriteRule(TChunkWriteRule rule) {
   std::swap(rule, ChunkWriteRule);
+  return rule;
+}
+
+TListWriteRule SetListWriteRule(TListWriteRule rule) {
+  std::swap(rule, ListWriteRule);
   return rule;
 }
 
@@ -294,6 +300,7 @@ void TCatalog::LoadFromStream(TMemoryStream& stream) {
 }
 
 void TCatalog::SaveToStream(TMemoryStream& stream) {
+  if (ListWriteRule && ListWriteRule(*this, stream)) return;
   WriteVarInt(stream, static_cast<uint32_t>(Items.size()));
   for (size_t i = 0; i < Items.size(); ++i) {
     WriteVarInt(stream, static_cast<uint32_t>(Items[i]->ID));

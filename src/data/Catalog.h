@@ -95,6 +95,13 @@ using TChunkWriteRule = std::function<std::optional<bool>(
 // Installs the rule (an empty one: none) and answers the one it replaces.
 TChunkWriteRule SetChunkWriteRule(TChunkWriteRule rule);
 
+// Writes a whole list in place of its writer when it answers true. The data tool keeps a
+// rebuilt list's items in the order the file had them, an id named twice included, this way;
+// nothing else sets one.
+using TListWriteRule = std::function<bool(TCatalog& list, TMemoryStream& stream)>;
+// Installs the rule (an empty one: none) and answers the one it replaces.
+TListWriteRule SetListWriteRule(TListWriteRule rule);
+
 // The base of every stored record.
 class TCatalogBaseItem {
 public:

@@ -248,10 +248,18 @@ TEST(DumpFidelity, AnIdNamedTwiceGivesTwoItemsOfValidJson) {
               1);
   }
 
-  ReadMap(map, Rebuild(temp, bytes));
+  const std::string built = Rebuild(temp, bytes);
+  EXPECT_EQ(built, bytes) << "both records, in the file's order";
+  ReadMap(map, built);
   ASSERT_EQ(map.Events.GetCount(), 1);
   EXPECT_EQ(map.Events.GetByID(1)->Name, "B");
   EXPECT_EQ(map.Events.GetByID(1)->Pages.GetByID(1)->Script.GetCount(), 1) << "the end line";
+
+  // Ids out of order keep their order too.
+  const std::string reversed = std::string("\x02\x02", 2) + second + "\x01" + first;
+  const std::string file =
+      MapSignature + "\x51" + static_cast<char>(reversed.size()) + reversed + std::string(1, '\0');
+  EXPECT_EQ(Rebuild(temp, file), file);
 }
 
 // A tileset whose only stored upper entry that differs is the empty upper tile's: our writer

@@ -75,7 +75,7 @@ void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json
 // While one lives, records filled by JsonToRecord are written with their chunks as the dumped
 // file had them: a field named absent is left out while it holds the value its absence reads
 // as, and a field is written whenever the writer's default would drop a value that its
-// absence reads otherwise.
+// absence reads otherwise. Lists filled by JsonToList keep the order of the JSON's items.
 class TKeepChunkPresence {
 public:
   TKeepChunkPresence();
@@ -85,6 +85,7 @@ public:
 
 private:
   TChunkWriteRule Previous;
+  TListWriteRule PreviousListRule;
 };
 
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) once

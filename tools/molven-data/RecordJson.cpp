@@ -175,6 +175,33 @@ struct TRecordMemory {
 // The records of the build under way, by address; nullptr outside a build.
 std::unique_ptr<std::map<const TCatalogBaseItem*, TRecordMemory>> Memories;
 
+// A list of the build whose JSON gives its items otherwise than in ascending id order: the
+// items in the JSON's order, the list's own item of each id in its last place, an item of its
+// own for each earlier place.
+struct TListOrder {
+  std::vector<std::pair<int32_t, TCatalogItem*>> Items;
+  std::vector<std::unique_ptr<TCatalogItem>> Earlier;
+};
+
+// By the list's address; nullptr outside a build.
+std::unique_ptr<std::map<const TCatalog*, TListOrder>> ListOrders;
+
+bool KeepsListOrder(TCatalog& list, TMemoryStream& stream) {
+  auto order = ListOrders->find(&list);
+  if (order == ListOrders->end()) return false;
+  // A list filled again since (a record read twice) has other items: the plain writer then.
+  int held = 0;
+  for (const auto& [id, item] : order->second.Items)
+    if (list.FindItem(id) == item) ++held;
+  if (held != list.GetCount()) return false;
+  WriteVarInt(stream, static_cast<uint32_t>(order->second.Items.size()));
+  for (const auto& [id, item] : order->second.Items) {
+    WriteVarInt(stream, static_cast<uint32_t>(id));
+    item->SaveToStream(stream);
+  }
+  return true;
+}
+
 // A field whose absence reads as its Clear value: left out when it still holds that value and
 // the dumped file lacked it; a scalar is written when the writer's default would drop another
 // value.
@@ -330,22 +357,42 @@ void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
 void JsonToList(const TJsonValue& json, TCatalog& list) {
   if (json.Kind != TJsonValue::jArray) Fail("expected an array for a list");
   list.Clear();
-  for (const TJsonValue& item : json.Items) {
-    // An id given twice is read again into its item, as the reader reads a list naming it
-    // twice: the later one holds.
-    TCatalogItem& record = *list.GetOrCreate(JsonInt(Member(item, "ID"), "ID"));
-    record.Clear();
-    JsonToRecord(item, record);
+  std::vector<int32_t> ids;
+  for (const TJsonValue& item : json.Items) ids.push_back(JsonInt(Member(item, "ID"), "ID"));
+  // An id given twice is read as the reader reads a list naming it twice: the later record
+  // is the list's item; a build writes the earlier one too, as an item of its own.
+  TListOrder order;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    TCatalogItem* item;
+    if (std::find(ids.begin() + static_cast<std::ptrdiff_t>(i) + 1, ids.end(), ids[i]) !=
+        ids.end()) {
+      order.Earlier.push_back(list.ItemClass(ids[i]));
+      item = order.Earlier.back().get();
+    } else {
+      item = list.GetOrCreate(ids[i]);
+    }
+    JsonToRecord(json.Items[i], *item);
+    order.Items.emplace_back(ids[i], item);
   }
+  if (ListOrders == nullptr) return;
+  if (std::is_sorted(ids.begin(), ids.end()) &&
+      std::adjacent_find(ids.begin(), ids.end()) == ids.end())
+    ListOrders->erase(&list);
+  else
+    (*ListOrders)[&list] = std::move(order);
 }
 
 TKeepChunkPresence::TKeepChunkPresence() {
   Memories = std::make_unique<std::map<const TCatalogBaseItem*, TRecordMemory>>();
+  ListOrders = std::make_unique<std::map<const TCatalog*, TListOrder>>();
   Previous = SetChunkWriteRule(KeepsPresence);
+  PreviousListRule = SetListWriteRule(KeepsListOrder);
 }
 
 TKeepChunkPresence::~TKeepChunkPresence() {
   SetChunkWriteRule(std::move(Previous));
+  SetListWriteRule(std::move(PreviousListRule));
+  ListOrders.reset();
   Memories.reset();
 }
 
