@@ -171,6 +171,7 @@ void TCatalogBaseItem::SaveToStream(TMemoryStream& stream) {
 namespace {
 
 TChunkWriteRule ChunkWriteRule;
+TListWriteRule ListWriteRule;
 
 } // namespace
 
@@ -197,17 +198,27 @@ TChunkWriteRule SetChunkWriteRule(TChunkWriteRule rule) {
   return rule;
 }
 
+TListWriteRule SetListWriteRule(TListWriteRule rule) {
+  std::swap(rule, ListWriteRule);
+  return rule;
+}
+
 void TCatalogBaseItem::WriteChunks(TMemoryStream& stream) {
   TCatalogVarData d;
   TMemoryStream scratch;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
     DescribeField(id, d, false);
-    if (d.Kind == vkNone) continue;
-    bool writes = !IsWriterDefault(d);
-    if (ChunkWriteRule)
-      if (std::optional<bool> rule = ChunkWriteRule(*this, id, d)) writes = *rule;
-    if (!writes) continue;
+    std::optional<bool> rule = ChunkWriteRule ? ChunkWriteRule(*this, id, d) : std::nullopt;
+    if (d.Kind == vkNone) {
+      // A chunk only the reader describes, which the rule keeps: written as the reader sees it.
+      if (!rule.value_or(false)) continue;
+      d.Reset();
+      DescribeField(id, d, true);
+      if (d.Kind == vkNone) continue;
+    } else if (!rule.value_or(!IsWriterDefault(d))) {
+      continue;
+    }
     WriteVarInt(stream, static_cast<uint32_t>(id));
     switch (d.Kind) {
     case vkInteger:
@@ -289,6 +300,7 @@ void TCatalog::LoadFromStream(TMemoryStream& stream) {
 }
 
 void TCatalog::SaveToStream(TMemoryStream& stream) {
+  if (ListWriteRule && ListWriteRule(*this, stream)) return;
   WriteVarInt(stream, static_cast<uint32_t>(Items.size()));
   for (size_t i = 0; i < Items.size(); ++i) {
     WriteVarInt(stream, static_cast<uint32_t>(Items[i]->ID));

@@ -87,12 +87,20 @@ inline constexpr int MaxWrittenChunkId = 999;
 bool IsWriterDefault(const TCatalogVarData& field);
 
 // Decides in place of the defaults whether the writer writes one field of a record (nullopt:
-// the defaults decide). The data tool keeps a rebuilt file's chunks as the file had them this
-// way; nothing else sets one.
+// the defaults decide). It is asked also for a chunk id the writer does not describe (Kind
+// vkNone): true writes that chunk as the reader describes it. The data tool keeps a rebuilt
+// file's chunks as the file had them this way; nothing else sets one.
 using TChunkWriteRule = std::function<std::optional<bool>(
     const TCatalogBaseItem& record, int chunkId, const TCatalogVarData& field)>;
 // Installs the rule (an empty one: none) and answers the one it replaces.
 TChunkWriteRule SetChunkWriteRule(TChunkWriteRule rule);
+
+// Writes a whole list in place of its writer when it answers true. The data tool keeps a
+// rebuilt list's items in the order the file had them, an id named twice included, this way;
+// nothing else sets one.
+using TListWriteRule = std::function<bool(TCatalog& list, TMemoryStream& stream)>;
+// Installs the rule (an empty one: none) and answers the one it replaces.
+TListWriteRule SetListWriteRule(TListWriteRule rule);
 
 // The base of every stored record.
 class TCatalogBaseItem {
