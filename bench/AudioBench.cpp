@@ -1,5 +1,7 @@
-// The mixer's cost per second of audio: 16 looping sound voices, an MP3 and a MIDI song on the
-// synthesiser, mixed on the headless back-end's virtual clock.
+// The mixer's cost per second of audio, mixed on the headless back-end's virtual clock, with its
+// share of a core (the time a second of audio takes, in percent of a second): the demo's battle
+// song on the synthesiser (up to 95 voices at once, as the game plays it), and that song with 16
+// looping sound voices and an MP3 beside it.
 #include "media/MP3Player.h"
 #include "media/Sonvex.h"
 #include "platform/HeadlessPlatform.h"
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -54,20 +57,48 @@ void Write(const std::string& path, const std::string& data) {
   std::ofstream(path, std::ios::binary) << data;
 }
 
-// A headless platform on its virtual clock and the benchmark's folder, with the song in it.
-THeadlessPlatform* StartHeadless(std::string& folder) {
+// A headless platform on its virtual clock and the benchmark's folder, with the song in it:
+// the demo's battle song, or the chords when the demo game is not built.
+THeadlessPlatform* StartHeadless(std::string& folder, bool& battleSong) {
   auto platform = std::make_unique<THeadlessPlatform>();
   THeadlessPlatform* headless = platform.get();
   SetPlatform(std::move(platform));
   folder = IncludeTrailingPathDelimiter(TempFolder()) + "molven-audio-bench/";
   ForceDirectories(folder);
-  Write(folder + "song.mid", Song());
+  const std::string battle = std::string(MOLVEN_DEMO_DIR) + "/Music/Battle.mid";
+  battleSong = FileExists(battle);
+  Write(folder + "song.mid", battleSong ? ReadWholeFile(battle) : Song());
   return headless;
+}
+
+// Advances the clock a second an iteration; the share of a core is the time taken per second.
+void MixSeconds(benchmark::State& state, THeadlessPlatform& headless, std::string label,
+                bool battleSong) {
+  for (auto _ : state) headless.Advance(1000);
+  state.counters["core_percent"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) / 100,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if (!battleSong) label += ", four-note chords (no demo game built)";
+  state.SetLabel(label);
+}
+
+void BM_BattleSongOneSecond(benchmark::State& state) {
+  std::string folder;
+  bool battleSong;
+  THeadlessPlatform* headless = StartHeadless(folder, battleSong);
+  AudioCreate();
+  AudioEnableMidi();
+  AudioPlayMusic((folder + "song.mid").c_str());
+  headless->Advance(200);
+  MixSeconds(state, *headless, "per second of audio", battleSong);
+  AudioDestroy();
+  SetPlatform(nullptr);
 }
 
 void BM_MixOneSecond(benchmark::State& state) {
   std::string folder;
-  THeadlessPlatform* headless = StartHeadless(folder);
+  bool battleSong;
+  THeadlessPlatform* headless = StartHeadless(folder, battleSong);
   std::string mp3 = folder + "music.mp3";
   bool haveMp3 =
       std::system(("sox -n -r 44100 -c 2 -b 16 " + folder + "music.wav synth 60 sine 440 " +
@@ -90,8 +121,9 @@ void BM_MixOneSecond(benchmark::State& state) {
     mp3Player.SetVolume(100);
   }
   headless->Advance(200);
-  for (auto _ : state) headless->Advance(1000);
-  state.SetLabel(haveMp3 ? "per second of audio" : "per second of audio, without MP3 (no lame)");
+  MixSeconds(state, *headless,
+             haveMp3 ? "per second of audio" : "per second of audio, without MP3 (no lame)",
+             battleSong);
   AudioDestroy();
   SetPlatform(nullptr);
 }
@@ -99,20 +131,21 @@ void BM_MixOneSecond(benchmark::State& state) {
 // The synthesiser with nothing to play: a song played and stopped, its tails long faded.
 void BM_QuietSynthOneSecond(benchmark::State& state) {
   std::string folder;
-  THeadlessPlatform* headless = StartHeadless(folder);
+  bool battleSong;
+  THeadlessPlatform* headless = StartHeadless(folder, battleSong);
   AudioCreate();
   AudioEnableMidi();
   AudioPlayMusic((folder + "song.mid").c_str());
   headless->Advance(2000);
   AudioStopMusic();
   headless->Advance(10000);
-  for (auto _ : state) headless->Advance(1000);
-  state.SetLabel("per second of audio");
+  MixSeconds(state, *headless, "per second of audio", true);
   AudioDestroy();
   SetPlatform(nullptr);
 }
 
 } // namespace
 
+BENCHMARK(BM_BattleSongOneSecond)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixOneSecond)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuietSynthOneSecond)->Unit(benchmark::kMillisecond);
