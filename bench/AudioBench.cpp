@@ -71,48 +71,55 @@ THeadlessPlatform* StartHeadless(std::string& folder, bool& battleSong) {
   return headless;
 }
 
-// Advances the clock a second an iteration; the share of a core is the time taken per second.
+// Advances the clock a second an iteration; the share of a core is the CPU time a second takes.
 void MixSeconds(benchmark::State& state, THeadlessPlatform& headless, std::string label,
                 bool battleSong) {
+  const std::clock_t start = std::clock();
   for (auto _ : state) headless.Advance(1000);
-  state.counters["core_percent"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) / 100,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  state.counters["core_percent"] = 100 * seconds / static_cast<double>(state.iterations());
   if (!battleSong) label += ", four-note chords (no demo game built)";
   state.SetLabel(label);
+}
+
+// The audio device with the song playing on the synthesiser.
+THeadlessPlatform* StartSong(std::string& folder, bool& battleSong) {
+  THeadlessPlatform* headless = StartHeadless(folder, battleSong);
+  AudioCreate();
+  AudioEnableMidi();
+  AudioPlayMusic((folder + "song.mid").c_str());
+  return headless;
+}
+
+void StopAudio() {
+  AudioDestroy();
+  SetPlatform(nullptr);
 }
 
 void BM_BattleSongOneSecond(benchmark::State& state) {
   std::string folder;
   bool battleSong;
-  THeadlessPlatform* headless = StartHeadless(folder, battleSong);
-  AudioCreate();
-  AudioEnableMidi();
-  AudioPlayMusic((folder + "song.mid").c_str());
+  THeadlessPlatform* headless = StartSong(folder, battleSong);
   headless->Advance(200);
   MixSeconds(state, *headless, "per second of audio", battleSong);
-  AudioDestroy();
-  SetPlatform(nullptr);
+  StopAudio();
 }
 
 void BM_MixOneSecond(benchmark::State& state) {
   std::string folder;
   bool battleSong;
-  THeadlessPlatform* headless = StartHeadless(folder, battleSong);
+  THeadlessPlatform* headless = StartSong(folder, battleSong);
   std::string mp3 = folder + "music.mp3";
   bool haveMp3 =
       std::system(("sox -n -r 44100 -c 2 -b 16 " + folder + "music.wav synth 60 sine 440 " +
                    "2>/dev/null && lame --quiet " + folder + "music.wav " + mp3)
                       .c_str()) == 0;
-  for (int i = 0; i < 16; ++i)
-    Write(folder + "se" + std::to_string(i) + ".wav", SineWav(22050, 300 + 20 * i, 30));
-
-  AudioCreate();
-  AudioEnableMidi();
   AudioEnableWave();
-  AudioPlayMusic((folder + "song.mid").c_str());
-  for (int i = 0; i < 16; ++i)
-    AudioPlaySound((folder + "se" + std::to_string(i) + ".wav").c_str(), 80, 100 + i, 50);
+  for (int i = 0; i < 16; ++i) {
+    const std::string sound = folder + "se" + std::to_string(i) + ".wav";
+    Write(sound, SineWav(22050, 300 + 20 * i, 30));
+    AudioPlaySound(sound.c_str(), 80, 100 + i, 50);
+  }
   // The MP3 plays beside the MIDI song on a player of its own.
   TMP3Player mp3Player;
   if (haveMp3) {
@@ -124,24 +131,19 @@ void BM_MixOneSecond(benchmark::State& state) {
   MixSeconds(state, *headless,
              haveMp3 ? "per second of audio" : "per second of audio, without MP3 (no lame)",
              battleSong);
-  AudioDestroy();
-  SetPlatform(nullptr);
+  StopAudio();
 }
 
 // The synthesiser with nothing to play: a song played and stopped, its tails long faded.
 void BM_QuietSynthOneSecond(benchmark::State& state) {
   std::string folder;
   bool battleSong;
-  THeadlessPlatform* headless = StartHeadless(folder, battleSong);
-  AudioCreate();
-  AudioEnableMidi();
-  AudioPlayMusic((folder + "song.mid").c_str());
+  THeadlessPlatform* headless = StartSong(folder, battleSong);
   headless->Advance(2000);
   AudioStopMusic();
   headless->Advance(10000);
   MixSeconds(state, *headless, "per second of audio", true);
-  AudioDestroy();
-  SetPlatform(nullptr);
+  StopAudio();
 }
 
 } // namespace

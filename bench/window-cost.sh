@@ -16,7 +16,6 @@ player="$build/molven"
 demo="$build/demo"
 [ -x "$player" ] || { echo "no $player: build first" >&2; exit 2; }
 [ -f "$demo/MOLVEN.qdb" ] || { echo "no demo game in $demo: build demo_game first" >&2; exit 2; }
-[ -d "$build/fixtures/busy" ] || { echo "no busy fixture in $build/fixtures: build first" >&2; exit 2; }
 
 work=$(mktemp -d)
 server=
@@ -26,12 +25,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
+. "$here/field-games.sh"
+busy_game busy
 busy="$work/busy"
-mkdir "$busy"
-cp -R "$build/fixtures/busy/." "$busy"
-sed 's/^      11070 1 2$/      10120 0 2 1 1\n      11070 1 2/' "$here/../tests/fixtures/busy/Market.txt" > "$work/Market.txt"
-"$build/tools/molven-maps" map "$work/Market.txt" "$work/Market.json"
-"$build/tools/molven-data" build "$work/Market.json" "$busy/Map0001.qmu" > /dev/null
 
 # The X server writes the number of the display it took.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
