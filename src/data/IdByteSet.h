@@ -29,6 +29,7 @@ public:
   void DescribeBytes(TCatalogVarData& d, const char* name) {
     d.InitData(&Bytes, GetHeldCount(), name);
   }
+  bool operator==(const TIdByteSet&) const = default;
 };
 
 // The number of conditions and of attributes in the database, or -1 when there is none.

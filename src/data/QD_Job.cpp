@@ -33,21 +33,6 @@ void TQorJobItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   case 63:
     d.InitData(&Learning, "Learning");
     break;
-  case 71:
-    ConditionRanks.DescribeCount(d, "ConditionRankCount");
-    break;
-  case 72:
-    ConditionRanks.DescribeBytes(d, "ConditionRanks");
-    break;
-  case 73:
-    AttributeRanks.DescribeCount(d, "AttributeRankCount");
-    break;
-  case 74:
-    AttributeRanks.DescribeBytes(d, "AttributeRanks");
-    break;
-  case 80:
-    d.InitData(vkBytes, BattleCommands.Bytes.data(), 28, "BattleCommands");
-    break;
   default:
     DescribeTraits(chunkId, d);
   }
@@ -59,13 +44,12 @@ void TQorJobItem::Clear() {
   ClearTraits();
   BattleSet = 1;
   Learning.Clear();
-  ConditionRanks.Clear();
-  AttributeRanks.Clear();
+  // A new class's unread seventh command is 0, a hero's is none.
   BattleCommands.Fill({-1, -1, -1, -1, -1, -1, 0});
 }
 
 void TQorJobItem::SaveToStream(TMemoryStream& stream) {
-  TrimRanks(ConditionRanks, AttributeRanks);
+  TrimRanks();
   WriteChunks(stream);
 }
 

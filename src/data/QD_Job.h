@@ -24,17 +24,9 @@ public:
   // Trims the rank arrays, then writes.
   void SaveToStream(TMemoryStream& stream) override;
 
-  uint8_t GetConditionRank(int32_t id) const { return ConditionRanks.Get(id, DefaultRank); }
-  uint8_t GetAttributeRank(int32_t id) const { return AttributeRanks.Get(id, DefaultRank); }
-  void SetConditionRankCount(int32_t n) { ConditionRanks.SetCount(n, DefaultRank); }
-  void SetAttributeRankCount(int32_t n) { AttributeRanks.SetCount(n, DefaultRank); }
-  int32_t GetBattleCommand(int position) const { return BattleCommands.Get(position); }
-
   std::string Chunk2;
   int32_t BattleSet;
   TQorJobLearning Learning;
-  TIdByteSet ConditionRanks, AttributeRanks;
-  TBattleCommands BattleCommands;
 };
 
 class TQorJob : public TCatalogOf<TQorJobItem> {

@@ -16,6 +16,16 @@ static_assert(std::endian::native == std::endian::little, "layers are stored lit
 
 TQorMap* CurrentMap = nullptr;
 
+namespace {
+
+// v brought into 0..size - 1 by whole sizes.
+int32_t WrapInto(int32_t v, int32_t size) {
+  int64_t r = int64_t{v} % size;
+  return static_cast<int32_t>(r < 0 ? r + size : r);
+}
+
+} // namespace
+
 // ---- TQorMapLayer
 
 TQorMapLayer::TQorMapLayer(TQorMap* map, TTileId defaultTile)
@@ -34,18 +44,10 @@ void TQorMapLayer::Fill() {
 }
 
 int32_t TQorMapLayer::GetTile(int32_t x, int32_t y) const {
-  if (WrapX) {
-    if (x < 0)
-      x += Width;
-    else if (x >= Width)
-      x -= Width;
-  }
-  if (WrapY) {
-    if (y < 0)
-      y += Height;
-    else if (y >= Height)
-      y -= Height;
-  }
+  // By whole layers: a looping layer smaller than the view is asked for cells several widths
+  // away.
+  if (WrapX && Width > 0) x = WrapInto(x, Width);
+  if (WrapY && Height > 0) y = WrapInto(y, Height);
   if (x < 0 || x >= Width || y < 0 || y >= Height) return -1;
   return Cells[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(Width)];
 }
@@ -93,11 +95,6 @@ constexpr std::array<TNeighbour, 8> Neighbours = {{
     {0, 1, MaskBelow, MaskAbove | MaskAboveRight | MaskAboveLeft},
     {1, 1, MaskBelowRight, MaskAboveLeft},
 }};
-
-int32_t WrapInto(int32_t v, int32_t size) {
-  int64_t r = int64_t{v} % size;
-  return static_cast<int32_t>(r < 0 ? r + size : r);
-}
 
 } // namespace
 

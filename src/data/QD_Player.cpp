@@ -38,6 +38,9 @@ void THeroClassTraits::ClearTraits() {
   ExpBase = 300;
   ExpInflation = 300;
   ExpCorrection = 0;
+  ConditionRanks.Clear();
+  AttributeRanks.Clear();
+  BattleCommands.Fill({-1, -1, -1, -1, -1, -1, -1});
 }
 
 void THeroClassTraits::DescribeTraits(int chunkId, TCatalogVarData& d) {
@@ -67,7 +70,27 @@ void THeroClassTraits::DescribeTraits(int chunkId, TCatalogVarData& d) {
   case 43:
     d.InitInteger(&ExpCorrection, 0, "ExpCorrection");
     break;
+  case 71:
+    ConditionRanks.DescribeCount(d, "ConditionRankCount");
+    break;
+  case 72:
+    ConditionRanks.DescribeBytes(d, "ConditionRanks");
+    break;
+  case 73:
+    AttributeRanks.DescribeCount(d, "AttributeRankCount");
+    break;
+  case 74:
+    AttributeRanks.DescribeBytes(d, "AttributeRanks");
+    break;
+  case 80:
+    d.InitData(vkBytes, BattleCommands.Bytes.data(), 28, "BattleCommands");
+    break;
   }
+}
+
+void THeroClassTraits::TrimRanks() {
+  ConditionRanks.Trim(DefaultRank, DataBaseConditionCount());
+  AttributeRanks.Trim(DefaultRank, DataBaseAttributeCount());
 }
 
 // ---- TBattleCommands
@@ -84,11 +107,6 @@ int32_t TBattleCommands::Get(int position) const {
   for (size_t b = 0; b < 4; ++b)
     value |= static_cast<uint32_t>(Bytes[static_cast<size_t>(position) * 4 + b]) << (8 * b);
   return static_cast<int32_t>(value);
-}
-
-void TrimRanks(TIdByteSet& conditionRanks, TIdByteSet& attributeRanks) {
-  conditionRanks.Trim(DefaultRank, DataBaseConditionCount());
-  attributeRanks.Trim(DefaultRank, DataBaseAttributeCount());
 }
 
 // ---- TQorPlayerLearningItem
@@ -176,21 +194,6 @@ void TQorPlayerItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   case 67:
     d.InitString(&Chunk67, true, nullptr);
     break;
-  case 71:
-    ConditionRanks.DescribeCount(d, "ConditionRankCount");
-    break;
-  case 72:
-    ConditionRanks.DescribeBytes(d, "ConditionRanks");
-    break;
-  case 73:
-    AttributeRanks.DescribeCount(d, "AttributeRankCount");
-    break;
-  case 74:
-    AttributeRanks.DescribeBytes(d, "AttributeRanks");
-    break;
-  case 80:
-    d.InitData(vkBytes, BattleCommands.Bytes.data(), 28, "BattleCommands");
-    break;
   default:
     DescribeTraits(chunkId, d);
   }
@@ -220,13 +223,10 @@ void TQorPlayerItem::Clear() {
   Chunk64 = 0;
   Chunk66 = 0;
   Chunk67.clear();
-  ConditionRanks.Clear();
-  AttributeRanks.Clear();
-  BattleCommands.Fill({-1, -1, -1, -1, -1, -1, -1});
 }
 
 void TQorPlayerItem::SaveToStream(TMemoryStream& stream) {
-  TrimRanks(ConditionRanks, AttributeRanks);
+  TrimRanks();
   WriteChunks(stream);
 }
 

@@ -44,26 +44,35 @@ struct TBattleCommands {
   void Fill(const std::array<int32_t, 7>& ids);
   // -1 for a position outside 0..5.
   int32_t Get(int position) const;
+  bool operator==(const TBattleCommands&) const = default;
 };
 
-// The eight fields a class gives its heroes and a hero holds itself: the four battle flags
-// (chunks 21-24), the stat curves (31) and the experience curve (41-43).
+// The fields a class gives its heroes and a hero holds itself: the four battle flags (chunks
+// 21-24), the stat curves (31), the experience curve (41-43), the condition and attribute ranks
+// (71-74) and the battle commands (80).
 struct THeroClassTraits {
   uint8_t TwoWeapons, EquipmentFixed, AutoBattle, StrongDefense;
   TStatCurves StatCurves;
   int32_t ExpBase, ExpInflation, ExpCorrection;
+  TIdByteSet ConditionRanks, AttributeRanks;
+  TBattleCommands BattleCommands;
 
+  // The battle commands are cleared to no command at all seven positions.
   void ClearTraits();
-  // Describes chunks 21-24, 31 and 41-43; leaves data alone for every other id.
+  // Describes chunks 21-24, 31, 41-43, 71-74 and 80; leaves data alone for every other id.
   void DescribeTraits(int chunkId, TCatalogVarData& data);
+  // Cuts the ranks to what differs from C and to the database's conditions and attributes,
+  // as they are before the record is written.
+  void TrimRanks();
   int32_t GetStatAtLevel(int kind, int level) const { return StatCurves.Get(kind, level); }
   void SetStatAtLevel(int kind, int level, int32_t value) { StatCurves.Set(kind, level, value); }
+  uint8_t GetConditionRank(int32_t id) const { return ConditionRanks.Get(id, DefaultRank); }
+  uint8_t GetAttributeRank(int32_t id) const { return AttributeRanks.Get(id, DefaultRank); }
+  void SetConditionRankCount(int32_t n) { ConditionRanks.SetCount(n, DefaultRank); }
+  void SetAttributeRankCount(int32_t n) { AttributeRanks.SetCount(n, DefaultRank); }
+  int32_t GetBattleCommand(int position) const { return BattleCommands.Get(position); }
   bool operator==(const THeroClassTraits&) const = default;
 };
-
-// The ranks of a hero or class: trimmed to what differs from C and to the database's
-// conditions and attributes before the record is written.
-void TrimRanks(TIdByteSet& conditionRanks, TIdByteSet& attributeRanks);
 
 class TQorPlayerLearningItem : public TCatalogItem {
 public:
@@ -87,11 +96,6 @@ public:
   // Trims the rank arrays, then writes.
   void SaveToStream(TMemoryStream& stream) override;
 
-  uint8_t GetConditionRank(int32_t id) const { return ConditionRanks.Get(id, DefaultRank); }
-  uint8_t GetAttributeRank(int32_t id) const { return AttributeRanks.Get(id, DefaultRank); }
-  void SetConditionRankCount(int32_t n) { ConditionRanks.SetCount(n, DefaultRank); }
-  void SetAttributeRankCount(int32_t n) { AttributeRanks.SetCount(n, DefaultRank); }
-  int32_t GetBattleCommand(int position) const { return BattleCommands.Get(position); }
   // The item id of equipment slot 0..4; 0 outside.
   int32_t GetInitialEquipment(int slot) const;
   // Ignored outside 0..4.
@@ -118,8 +122,6 @@ public:
   int32_t Chunk64;
   uint8_t Chunk66;
   std::string Chunk67;
-  TIdByteSet ConditionRanks, AttributeRanks;
-  TBattleCommands BattleCommands;
 };
 
 class TQorPlayer : public TCatalogOf<TQorPlayerItem> {

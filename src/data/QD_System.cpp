@@ -33,15 +33,12 @@ int32_t Size16(int32_t count) {
 
 } // namespace
 
-// ---- TQorMusic
+// ---- TQorAudioReference
 
-void TQorMusic::DescribeField(int chunkId, TCatalogVarData& d, bool) {
+void TQorAudioReference::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   switch (chunkId) {
   case 1:
     d.InitString(&FileName, false, "FileName");
-    break;
-  case 2:
-    d.InitInteger(&FadeIn, 0, "FadeIn");
     break;
   case 3:
     d.InitInteger(&Volume, 100, "Volume");
@@ -55,67 +52,53 @@ void TQorMusic::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   }
 }
 
-void TQorMusic::Clear() {
+void TQorAudioReference::Clear() {
   FileName = OffName;
-  FadeIn = 0;
   Volume = 100;
   Tempo = 100;
   Balance = 50;
+}
+
+void TQorAudioReference::AssignReference(const TQorAudioReference& s) {
+  FileName = s.FileName;
+  Volume = s.Volume;
+  Tempo = s.Tempo;
+  Balance = s.Balance;
+}
+
+bool TQorAudioReference::SameReference(const TQorAudioReference& o) const {
+  return FileName == o.FileName && Volume == o.Volume && Tempo == o.Tempo && Balance == o.Balance;
+}
+
+// ---- TQorMusic
+
+void TQorMusic::DescribeField(int chunkId, TCatalogVarData& d, bool reading) {
+  if (chunkId == 2)
+    d.InitInteger(&FadeIn, 0, "FadeIn");
+  else
+    TQorAudioReference::DescribeField(chunkId, d, reading);
+}
+
+void TQorMusic::Clear() {
+  TQorAudioReference::Clear();
+  FadeIn = 0;
 }
 
 void TQorMusic::Assign(const TCatalogBaseItem& source) {
   if (auto* s = dynamic_cast<const TQorMusic*>(&source)) {
-    FileName = s->FileName;
+    AssignReference(*s);
     FadeIn = s->FadeIn;
-    Volume = s->Volume;
-    Tempo = s->Tempo;
-    Balance = s->Balance;
   }
 }
 
 bool TQorMusic::IsEqual(const TQorMusic& other) const {
-  return FileName == other.FileName && FadeIn == other.FadeIn && Volume == other.Volume &&
-         Tempo == other.Tempo && Balance == other.Balance;
+  return SameReference(other) && FadeIn == other.FadeIn;
 }
 
 // ---- TQorSound
 
-void TQorSound::DescribeField(int chunkId, TCatalogVarData& d, bool) {
-  switch (chunkId) {
-  case 1:
-    d.InitString(&FileName, false, "FileName");
-    break;
-  case 3:
-    d.InitInteger(&Volume, 100, "Volume");
-    break;
-  case 4:
-    d.InitInteger(&Tempo, 100, "Tempo");
-    break;
-  case 5:
-    d.InitInteger(&Balance, 50, "Balance");
-    break;
-  }
-}
-
-void TQorSound::Clear() {
-  FileName = OffName;
-  Volume = 100;
-  Tempo = 100;
-  Balance = 50;
-}
-
 void TQorSound::Assign(const TCatalogBaseItem& source) {
-  if (auto* s = dynamic_cast<const TQorSound*>(&source)) {
-    FileName = s->FileName;
-    Volume = s->Volume;
-    Tempo = s->Tempo;
-    Balance = s->Balance;
-  }
-}
-
-bool TQorSound::IsEqual(const TQorSound& other) const {
-  return FileName == other.FileName && Volume == other.Volume && Tempo == other.Tempo &&
-         Balance == other.Balance;
+  if (auto* s = dynamic_cast<const TQorSound*>(&source)) AssignReference(*s);
 }
 
 // ---- TQorTestPlayerItem

@@ -6,8 +6,27 @@
 
 #include <array>
 
-// A music reference; the file name "(OFF)" means no music.
-class TQorMusic : public TCatalogBaseItem {
+// What a music and a sound-effect reference share: the file (chunk 1; the name "(OFF)" plays
+// nothing) and how it plays (chunks 3-5).
+class TQorAudioReference : public TCatalogBaseItem {
+public:
+  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  void Clear() override;
+
+  std::string FileName;
+  int32_t Volume;  // percent
+  int32_t Tempo;   // percent, 100 normal
+  int32_t Balance; // 0 left, 50 centre, 100 right
+
+protected:
+  // Only as the base of a music or a sound reference, whose constructors clear it.
+  TQorAudioReference() = default;
+  void AssignReference(const TQorAudioReference& source);
+  bool SameReference(const TQorAudioReference& other) const;
+};
+
+// A music reference: the shared fields and a fade-in (chunk 2).
+class TQorMusic : public TQorAudioReference {
 public:
   TQorMusic() { TQorMusic::Clear(); }
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
@@ -16,26 +35,16 @@ public:
   void Assign(const TCatalogBaseItem& source) override;
   bool IsEqual(const TQorMusic& other) const;
 
-  std::string FileName;
-  int32_t FadeIn;  // milliseconds
-  int32_t Volume;  // percent
-  int32_t Tempo;   // percent, 100 normal
-  int32_t Balance; // 0 left, 50 centre, 100 right
+  int32_t FadeIn; // milliseconds
 };
 
-// A sound-effect reference; as a music reference without the fade-in.
-class TQorSound : public TCatalogBaseItem {
+// A sound-effect reference: the shared fields alone.
+class TQorSound : public TQorAudioReference {
 public:
   TQorSound() { TQorSound::Clear(); }
-  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
-  void Clear() override;
+  // Copies every field from another sound reference; any other source changes nothing.
   void Assign(const TCatalogBaseItem& source) override;
-  bool IsEqual(const TQorSound& other) const;
-
-  std::string FileName;
-  int32_t Volume;
-  int32_t Tempo;
-  int32_t Balance;
+  bool IsEqual(const TQorSound& other) const { return SameReference(other); }
 };
 
 // One member of the battle-test party.

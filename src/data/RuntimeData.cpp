@@ -85,7 +85,7 @@ void SetRuntimePackagePath(const std::string& path) {
 bool IsFullPackage() {
   std::string path = FindGameFile("MOLVEN.ini");
   if (path.empty()) return false;
-  return TIniFile(path).ReadInteger("MOLVEN", "FullPackageFlag", 0) != 0;
+  return ReadIniFile(path)->ReadInteger("MOLVEN", "FullPackageFlag", 0) != 0;
 }
 
 bool IsRiffFile(const std::string& fileName) {

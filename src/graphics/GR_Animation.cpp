@@ -129,8 +129,8 @@ void TQorAnimationGraphic::DrawFrame(TVistrelBoard& board, int x, int y, int fra
 void TQorAnimationGraphic::DrawFrameWithFlash(TVistrelBoard& board, int x, int y, int frame,
                                               bool large, int red, int green, int blue,
                                               double strength) {
-  const double rounded = std::isnan(strength) ? 0 : std::nearbyint(std::clamp(strength, -1e6, 1e6));
-  DrawCells(board, x, y, frame, large, {red, green, blue, static_cast<int32_t>(rounded)});
+  const int rounded = std::isnan(strength) ? 0 : RoundEven(std::clamp(strength, -1e6, 1e6));
+  DrawCells(board, x, y, frame, large, {red, green, blue, rounded});
 }
 
 void TQorAnimationGraphic::PlayFrameSounds(int frame) {

@@ -1,6 +1,7 @@
 #include "graphics/GR_CharSet.h"
 
 #include "data/RuntimeData.h"
+#include "platform/PlatformText.h"
 #include "platform/SysUtils.h"
 
 #include <algorithm>
@@ -9,10 +10,6 @@ namespace {
 
 constexpr int CellWidth = 24;
 constexpr int CellHeight = 32;
-
-bool IsLeadByte(uint8_t c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 
 uint8_t AsciiLower(uint8_t c) {
   return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c;

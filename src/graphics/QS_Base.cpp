@@ -18,7 +18,6 @@ constexpr int ScreenHeight = 240;
 constexpr int TransitionSteps = 41;
 
 TVistrelDraw& Display() {
-  if (!GameDisplay) throw EInvalidOperation("No display");
   return *GameDisplay;
 }
 
@@ -37,7 +36,7 @@ void PresentScreen() {
 }
 
 void FlushInput() {
-  if (GameInput) GameInput->Flush();
+  GameInput->Flush();
 }
 
 TPlatformRect Rect(int x, int y, int width, int height) {

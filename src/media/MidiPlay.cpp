@@ -182,7 +182,9 @@ void TMidiPlayer::Factorise() {
   TTempoFactors factors = FactoriseTempo(TempoMicros, TempoPercent);
   TempoQuotient = factors.Quotient;
   TempoFactor = factors.Factor;
-  TempoDivisor = factors.Divisor;
+  // A quarter note shorter than a step cannot be played as one: at such a tempo every step
+  // would play the whole song again. A step plays at most a quarter note.
+  TempoDivisor = std::max(factors.Divisor, PeriodMicros);
 }
 
 void TMidiPlayer::LoadFromFile(const std::string& fileName) {
@@ -245,7 +247,9 @@ void TMidiPlayer::LoadFromFile(const std::string& fileName) {
         loopTick = event->Tick;
         loopIndex = firstAtTick;
       }
-      if (!event->Data.empty() && event->Data[0] == 0xF0) {
+      // Only a message framed F0 ... F7 goes out; an empty or unterminated one is dropped, as
+      // a synthesiser would take the next bytes for its end.
+      if (event->Data.size() >= 2 && event->Data[0] == 0xF0 && event->Data.back() == 0xF7) {
         event->SysExIndex = sysExList.Count();
         sysExList.Add(std::make_unique<TMidiSysEx>(Device.get(), event->Data));
         sysExList.Items(event->SysExIndex)->Prepare();
@@ -507,7 +511,7 @@ void TMidiPlayer::Step(uint32_t now) {
     } else if (IsTempo(*event)) {
       TempoMicros = event->Tempo;
       Factorise();
-    } else if (event->DataLength >= 1 && event->Data[0] == 0xF0) {
+    } else if (event->SysExIndex >= 0) {
       SendSysEx(event->SysExIndex, now);
       return; // at most one system-exclusive message per step
     }

@@ -7,7 +7,7 @@
 #include <bit>
 #include <system_error>
 
-TMultiInput* GameInput = nullptr;
+TLink<TMultiInput> GameInput("GameInput");
 
 namespace {
 

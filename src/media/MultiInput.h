@@ -72,7 +72,7 @@ public:
 
 class TMultiInput;
 // The program's one input poller, created by the main form.
-extern TMultiInput* GameInput;
+extern TLink<TMultiInput> GameInput;
 
 class TMultiInput {
 public:

@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformMovie.h"
+#include "platform/SysUtils.h"
 #include "platform/VirtualKeys.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 #include <limits>
 #include <new>
 
-TVistrelDraw* GameDisplay = nullptr;
+TLink<TVistrelDraw> GameDisplay("GameDisplay");
 
 EDirectDrawError::EDirectDrawError(int32_t code)
     : Exception("DirectDraw Error\r(" + DirectDrawErrorName(code) + ")"), Code(code) {}
@@ -53,7 +54,7 @@ int32_t TVistrelDraw::GetElapsedTime() const {
 
 int TVistrelDraw::GetLag() const {
   double lag = (GetElapsedTime() - ClockBase - FrameCount * FrameTime) / FrameTime;
-  return static_cast<int>(std::nearbyint(lag)); // the default rounding: ties to even
+  return RoundEven(lag);
 }
 
 void TVistrelDraw::WaitFrame() {

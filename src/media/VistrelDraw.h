@@ -32,7 +32,7 @@ class TPlatformMovie;
 
 class TVistrelDraw;
 // The program's one display, owned by the main form.
-extern TVistrelDraw* GameDisplay;
+extern TLink<TVistrelDraw> GameDisplay;
 
 class TVistrelDraw {
 public:

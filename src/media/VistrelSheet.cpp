@@ -4,6 +4,7 @@
 #include "media/VistrelPng.h"
 #include "media/VistrelXyz.h"
 #include "platform/PlatformFiles.h"
+#include "platform/SysUtils.h"
 
 #include <algorithm>
 #include <bit>
@@ -35,8 +36,9 @@ int64_t RectHeight(const TPlatformRect& r) {
   return int64_t(r.Bottom) - r.Top;
 }
 
-// a * b div c without overflow in the product (c not 0).
-int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
+// a * b div c, the quotient truncated toward zero, without overflow in the product (c not 0).
+// Scaled positions truncate, where the platform's MulDiv rounds.
+int64_t MulDivTruncated(int64_t a, int64_t b, int64_t c) {
   constexpr int64_t small = int64_t(1) << 31;
   if (a > -small && a < small && b > -small && b < small) return a * b / c;
   return static_cast<int64_t>(static_cast<__int128>(a) * b / c);
@@ -44,11 +46,6 @@ int64_t MulDiv(int64_t a, int64_t b, int64_t c) {
 
 int Clamp(int v, int lo, int hi) {
   return std::min(std::max(v, lo), hi);
-}
-
-// Rounds to the nearest integer, ties to even.
-double RoundEven(double v) {
-  return std::nearbyint(v);
 }
 
 // One axis of the paired clipping rule: clips position p (moving its partner along) to 0..limit.
@@ -86,13 +83,13 @@ bool ClipScaled(int64_t& p, int64_t& n, int64_t& q, int64_t& m, int64_t limit) {
     int64_t old = n;
     n += p;
     if (n <= 0) return false;
-    m = MulDiv(m, n, old);
-    q -= MulDiv(m, p, n);
+    m = MulDivTruncated(m, n, old);
+    q -= MulDivTruncated(m, p, n);
     p = 0;
   }
   if (p + n > limit) {
     if (limit - p <= 0) return false;
-    m = std::max<int64_t>(MulDiv(m, limit - p, n), 1);
+    m = std::max<int64_t>(MulDivTruncated(m, limit - p, n), 1);
     n = limit - p;
   }
   return m > 0;
@@ -284,7 +281,7 @@ void TVistrelSheet::RotateHue(int degrees) {
           h = 60 * ((e.Red - e.Green) / d + 4);
         if (h < 0) h += 360;
       }
-      const int hue = static_cast<int>(RoundEven(degrees + h)) % 360;
+      const int hue = RoundEven(degrees + h) % 360;
       double rgb[3] = {double(v), double(v), double(v)};
       if (sat > 0) {
         const double c = v * sat / 255.0, m = v - c;
@@ -295,7 +292,7 @@ void TVistrelSheet::RotateHue(int degrees) {
                                     {m + x, m, double(v)}, {double(v), m, v - x}};
         for (int k = 0; k < 3; ++k) rgb[k] = table[sector][k];
       }
-      auto toByte = [](double c) { return static_cast<uint8_t>(Clamp(int(RoundEven(c)), 0, 255)); };
+      auto toByte = [](double c) { return static_cast<uint8_t>(Clamp(RoundEven(c), 0, 255)); };
       e.Red = toByte(rgb[0]);
       e.Green = toByte(rgb[1]);
       e.Blue = toByte(rgb[2]);
@@ -717,7 +714,7 @@ int ClampToInt(int64_t v) {
 }
 int RoundClamped(double v) {
   if (std::isnan(v)) return 0;
-  return static_cast<int>(RoundEven(std::clamp(v, -1e9, 1e9)));
+  return RoundEven(std::clamp(v, -1e9, 1e9));
 }
 
 } // namespace
@@ -897,11 +894,11 @@ void TVistrelBoard::StretchDraw(const TPlatformRect& destRect, TVistrelSheet& sh
   // a sample that rounding puts outside the sheet is skipped.
   std::vector<int> columns(static_cast<size_t>(dw)), rows(static_cast<size_t>(dh));
   for (int64_t i = 0; i < dw; ++i) {
-    const int64_t c = sourceRect.Left + MulDiv(dx + i - destRect.Left, srcW, dstW);
+    const int64_t c = sourceRect.Left + MulDivTruncated(dx + i - destRect.Left, srcW, dstW);
     columns[i] = c >= 0 && c < sheet.Width() ? static_cast<int>(c) : -1;
   }
   for (int64_t j = 0; j < dh; ++j) {
-    const int64_t r = sourceRect.Top + MulDiv(dy + j - destRect.Top, srcH, dstH);
+    const int64_t r = sourceRect.Top + MulDivTruncated(dy + j - destRect.Top, srcH, dstH);
     rows[j] = r >= 0 && r < sheet.Height() ? static_cast<int>(r) : -1;
   }
   HandOverBrightness(sheet);
@@ -1185,15 +1182,17 @@ void TVistrelBoard::WaveDraw(int centreX, int centreY, TVistrelSheet& sheet,
     return;
   // Columns are mapped per pixel: the shift of each row decides which of them are visible.
   auto column = [&](int64_t i) {
-    const int64_t c = sourceRect.Left + std::min<int64_t>(srcW - 1, MulDiv(i, srcW, right - left));
+    const int64_t c =
+        sourceRect.Left + std::min<int64_t>(srcW - 1, MulDivTruncated(i, srcW, right - left));
     return c >= 0 && c < sheet.Width() ? c : -1;
   };
   HandOverBrightness(sheet);
   WithPlot(sheet, [&](auto plot) {
     for (int64_t j = 0; j < destRows; ++j) {
-      const int64_t r = std::min(srcRows - 1, MulDiv(srcH, j + destTop - top, bottom - top) +
-                                                  sourceRect.Top - srcTop) +
-                        srcTop;
+      const int64_t r =
+          std::min(srcRows - 1, MulDivTruncated(srcH, j + destTop - top, bottom - top) +
+                                    sourceRect.Top - srcTop) +
+          srcTop;
       if (r < 0 || r >= sheet.Height()) continue;
       const int step = static_cast<int>((srcRows * j * 256 / destRows / wavelength) & 255);
       const int64_t shift = TruncClamped(z * amplitude * Sin256(phase + step));

@@ -35,8 +35,9 @@ bool TryStrToInt(const std::string& text, int& value) {
     if (result > (base == 16 ? INT64_C(0xFFFFFFFF) : INT64_C(2147483648))) return false;
   }
   if (base == 16) {
-    value = static_cast<int>(static_cast<uint32_t>(result));
-    if (negative) value = -value;
+    // Negated as the 32-bit pattern it is, so "-0x80000000" is the smallest integer.
+    const uint32_t bits = static_cast<uint32_t>(result);
+    value = static_cast<int>(negative ? 0u - bits : bits);
     return true;
   }
   if (negative) result = -result;
@@ -61,13 +62,22 @@ TIniFile::TIniFile(std::string path) : Path(std::move(path)) {
   ini_parse_string(text.c_str(), handler, this);
 }
 
+namespace {
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+} // namespace
+
 const TIniFile::TEntry* TIniFile::Find(const std::string& section, const std::string& key) const {
-  for (const TSection& s : Sections) {
-    if (!SameText(s.Name, section)) continue;
-    for (const TEntry& e : s.Entries)
-      if (SameText(e.Key, key)) return &e;
-  }
-  return nullptr;
+  const auto s = SectionIndex.find(AsciiLower(section));
+  if (s == SectionIndex.end()) return nullptr;
+  const TSection& found = Sections[s->second];
+  const auto e = found.KeyIndex.find(AsciiLower(key));
+  return e == found.KeyIndex.end() ? nullptr : &found.Entries[e->second];
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
@@ -95,18 +105,14 @@ bool TIniFile::ValueExists(const std::string& section, const std::string& key) c
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-  for (TSection& s : Sections) {
-    if (!SameText(s.Name, section)) continue;
-    for (TEntry& e : s.Entries) {
-      if (SameText(e.Key, key)) {
-        e.Value = value;
-        return;
-      }
-    }
-    s.Entries.push_back({key, value});
-    return;
-  }
-  Sections.push_back({section, {{key, value}}});
+  const auto [s, newSection] = SectionIndex.try_emplace(AsciiLower(section), Sections.size());
+  if (newSection) Sections.push_back({section, {}, {}});
+  TSection& found = Sections[s->second];
+  const auto [e, newKey] = found.KeyIndex.try_emplace(AsciiLower(key), found.Entries.size());
+  if (newKey)
+    found.Entries.push_back({key, value});
+  else
+    found.Entries[e->second].Value = value;
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
@@ -121,4 +127,25 @@ void TIniFile::UpdateFile() const {
     text += "\n";
   }
   ReplaceFileAtomically(Path, text);
+}
+
+namespace {
+
+TIniFileCache* ActiveCache = nullptr;
+
+} // namespace
+
+TIniFileCache::TIniFileCache() : Outer(ActiveCache) {
+  ActiveCache = this;
+}
+
+TIniFileCache::~TIniFileCache() {
+  ActiveCache = Outer;
+}
+
+std::shared_ptr<const TIniFile> ReadIniFile(const std::string& path) {
+  if (ActiveCache == nullptr) return std::make_shared<const TIniFile>(path);
+  auto [found, added] = ActiveCache->Files.try_emplace(path);
+  if (added) found->second = std::make_shared<const TIniFile>(path);
+  return found->second;
 }

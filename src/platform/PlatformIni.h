@@ -2,8 +2,9 @@
 // INI file object. Values are kept as the bytes the file holds (game texts are CP932).
 #pragma once
 
-#include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TIniFile {
@@ -34,12 +35,33 @@ private:
   struct TSection {
     std::string Name;
     std::vector<TEntry> Entries;
+    std::unordered_map<std::string, size_t> KeyIndex; // by the key in ASCII lower case
   };
   const TEntry* Find(const std::string& section, const std::string& key) const;
 
   std::string Path;
   std::vector<TSection> Sections;
+  // By the name in ASCII lower case, so that a file of many sections loads in linear time.
+  std::unordered_map<std::string, size_t> SectionIndex;
 };
+
+// While one lives (the program's run), ReadIniFile reads each file once and answers it again
+// from that read; main thread only.
+class TIniFileCache {
+public:
+  TIniFileCache();
+  ~TIniFileCache();
+  TIniFileCache(const TIniFileCache&) = delete;
+  TIniFileCache& operator=(const TIniFileCache&) = delete;
+
+private:
+  friend std::shared_ptr<const TIniFile> ReadIniFile(const std::string& path);
+  std::unordered_map<std::string, std::shared_ptr<const TIniFile>> Files;
+  TIniFileCache* Outer;
+};
+
+// The INI file at path, as TIniFile reads it; read once while a TIniFileCache lives.
+std::shared_ptr<const TIniFile> ReadIniFile(const std::string& path);
 
 // Parses a whole value as an integer the way the class library's StrToInt does: optional
 // sign, decimal digits, or hex after "0x" or "$"; surrounding blanks are not allowed.

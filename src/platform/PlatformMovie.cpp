@@ -59,6 +59,7 @@ constexpr int64_t LargestGapMs = 1000;
   X(avutil, av_channel_layout_default)                                                             \
   X(avutil, av_channel_layout_copy)                                                                \
   X(avutil, av_channel_layout_uninit)                                                              \
+  X(avutil, av_channel_layout_compare)                                                             \
   X(avcodec, avcodec_find_decoder)                                                                 \
   X(avcodec, avcodec_alloc_context3)                                                               \
   X(avcodec, avcodec_free_context)                                                                 \
@@ -242,6 +243,7 @@ public:
     Av().sws_freeContext(Scaler);
     Scaler = nullptr;
     Av().swr_free(&Resampler);
+    Av().av_channel_layout_uninit(&ResamplerLayout);
     Video.Release();
     Audio.Release();
     Av().avformat_close_input(&Format);
@@ -354,7 +356,10 @@ private:
       Fail(TMovieFailure::InvalidFileFormat, "Invalid file format");
     OpenDecoder(Video, AVMEDIA_TYPE_VIDEO);
     OpenDecoder(Audio, AVMEDIA_TYPE_AUDIO);
-    if (Audio.Context != nullptr && !OpenResampler()) Audio.Release();
+    if (Audio.Context != nullptr &&
+        !OpenResampler(Audio.Context->ch_layout, Audio.Context->sample_fmt,
+                       Audio.Context->sample_rate))
+      Audio.Release();
     if (Video.Context == nullptr && Audio.Context == nullptr)
       Fail(TMovieFailure::UnsupportedStream, "No stream can be played");
     if (Format->start_time != AV_NOPTS_VALUE)
@@ -385,18 +390,31 @@ private:
     decoder.Context = context;
   }
 
-  bool OpenResampler() {
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    AVChannelLayout layout{};
-    if (Audio.Context->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-      Av().av_channel_layout_default(&layout, Audio.Context->ch_layout.nb_channels);
-    else if (Av().av_channel_layout_copy(&layout, &Audio.Context->ch_layout) < 0)
+  // The resampler takes the sound as the decoder last gave it; a stream may change its
+  // channels, sample format or rate from one frame to the next (two movies joined).
+  bool OpenResampler(const AVChannelLayout& from, int format, int rate) {
+    Av().swr_free(&Resampler);
+    Av().av_channel_layout_uninit(&ResamplerLayout);
+    if (from.order == AV_CHANNEL_ORDER_UNSPEC)
+      Av().av_channel_layout_default(&ResamplerLayout, from.nb_channels);
+    else if (Av().av_channel_layout_copy(&ResamplerLayout, &from) < 0)
       return false;
-    int result =
-        Av().swr_alloc_set_opts2(&Resampler, &stereo, AV_SAMPLE_FMT_S16, AudioOutputRate, &layout,
-                                 Audio.Context->sample_fmt, Audio.Context->sample_rate, 0, nullptr);
-    Av().av_channel_layout_uninit(&layout);
-    return result >= 0 && Av().swr_init(Resampler) >= 0;
+    ResamplerFormat = format;
+    ResamplerRate = rate;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    int result = Av().swr_alloc_set_opts2(&Resampler, &stereo, AV_SAMPLE_FMT_S16, AudioOutputRate,
+                                          &ResamplerLayout, static_cast<AVSampleFormat>(format),
+                                          rate, 0, nullptr);
+    if (result >= 0 && Av().swr_init(Resampler) >= 0) return true;
+    Av().swr_free(&Resampler);
+    return false;
+  }
+
+  bool ResamplerTakes(const AVFrame& frame) const {
+    if (frame.format != ResamplerFormat || frame.sample_rate != ResamplerRate) return false;
+    if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+      return frame.ch_layout.nb_channels == ResamplerLayout.nb_channels;
+    return Av().av_channel_layout_compare(&frame.ch_layout, &ResamplerLayout) == 0;
   }
 
   void ReadPacket() {
@@ -444,12 +462,22 @@ private:
   }
 
   void QueueSound(const AVFrame& frame) {
-    int capacity = Av().swr_get_out_samples(Resampler, frame.nb_samples);
+    if (!ResamplerTakes(frame)) {
+      // What the old set-up still holds is played before the new one starts.
+      if (Resampler != nullptr) Resample(nullptr, 0);
+      OpenResampler(frame.ch_layout, frame.format, frame.sample_rate);
+    }
+    if (Resampler != nullptr)
+      Resample(const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
+  }
+
+  // Null input drains the resampler.
+  void Resample(const uint8_t** input, int frames) {
+    int capacity = Av().swr_get_out_samples(Resampler, frames);
     if (capacity <= 0) return;
     std::vector<int16_t> samples(static_cast<size_t>(capacity) * 2);
     auto* out = reinterpret_cast<uint8_t*>(samples.data());
-    int n = Av().swr_convert(Resampler, &out, capacity,
-                             const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
+    int n = Av().swr_convert(Resampler, &out, capacity, input, frames);
     if (n <= 0) return;
     Sound->Append(samples.data(), static_cast<size_t>(n) * 2);
     SoundFrames += n;
@@ -475,7 +503,10 @@ private:
   TDecoder Video;
   TDecoder Audio;
   SwsContext* Scaler = nullptr;
-  SwrContext* Resampler = nullptr;
+  SwrContext* Resampler = nullptr; // null after a set-up failed, until the sound changes again
+  AVChannelLayout ResamplerLayout{};
+  int ResamplerFormat = -1;
+  int ResamplerRate = 0;
   std::shared_ptr<TMovieSound> Sound;
   std::unique_ptr<TPlatformAudioHandle> SoundHandle;
 

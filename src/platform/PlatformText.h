@@ -15,8 +15,8 @@ std::string Cp932ToUtf8(const std::string& text);
 // Converts UTF-8 to CP932; characters CP932 lacks become '?'.
 std::string Utf8ToCp932(const std::string& text);
 
-// The first byte of a double-byte character, as the text drawing reads CP932: 0x81..0x9F and
-// 0xE0 and above.
+// The first byte of a double-byte character of CP932: 0x81..0x9F and 0xE0..0xFC. Every other
+// byte, 0xFD-0xFF included, is a character of one byte.
 inline bool IsLeadByte(uint8_t byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0;
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }

@@ -2,6 +2,7 @@
 // Messages are game text: CP932 bytes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -76,6 +77,12 @@ bool SameText(const std::string& a, const std::string& b);
 // One integer through a printf format ("%3d", "/%4d"); a lone percent sign at the end of the
 // format prints nothing.
 std::string FormatNumber(const std::string& format, int32_t value);
+
+// Rounds to the nearest integer, halves to the even one (the default rounding of the floating
+// point unit). The value must fit in an int.
+inline int RoundEven(double v) {
+  return static_cast<int>(std::nearbyint(v));
+}
 
 // Raises the Exception "NAME is not installed.".
 [[noreturn]] void RaiseMissingLink(const char* name);

@@ -41,11 +41,12 @@ std::string GameTitleFromSettings() {
   if (dot != std::string::npos && dot > 0) exeName.resize(dot);
   std::string ini = FindNameInFolder(GameFolder, exeName + ".ini");
   if (ini.empty()) return "Untitled";
-  return TIniFile(ini).ReadString("MOLVEN", "GameTitle", "Untitled");
+  return ReadIniFile(ini)->ReadString("MOLVEN", "GameTitle", "Untitled");
 }
 
-// Frees a scene the form made; the slot is emptied only when it holds that scene.
-template <class TScene> void FreeScene(TQorScene*& slot, TScene*& scene) {
+// Frees a scene the form made; the slot is emptied only when it holds that scene. The scene's
+// cell is a pointer or a TLink.
+template <class TSceneCell> void FreeScene(TQorScene*& slot, TSceneCell& scene) {
   if (slot == scene) slot = nullptr;
   delete scene;
   scene = nullptr;
@@ -205,8 +206,8 @@ void TFormQorGameMain::ResetGame() {
   GameSaveData->Reset();
   QorMessagePool->Clear();
   QorMessageWindow->Hide();
-  // The debugger too: left started, it would show the lists of the game before.
-  for (int scene = scField; scene <= scDebug; ++scene)
+  // Not the debugger: it opens again where it was left, within the game's lists.
+  for (int scene = scField; scene < scDebug; ++scene)
     if (Scenes[scene] != nullptr) Scenes[scene]->Reset();
   while (Platform().IsKeyDown(VK_F12)) GameDisplay->WaitFrame();
   for (int i = 0; i < 20; ++i) GameDisplay->WaitFrame();

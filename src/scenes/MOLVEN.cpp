@@ -4,6 +4,7 @@
 #include "data/RuntimeData.h"
 #include "platform/Application.h"
 #include "platform/PlatformFiles.h"
+#include "platform/PlatformIni.h"
 #include "scenes/GameMain.h"
 
 int RunMainForm(std::vector<std::string> args,
@@ -26,6 +27,8 @@ int RunMainForm(std::vector<std::string> args,
 }
 
 int ProgramMain(int argc, char** argv) {
+  // The game's settings file is read once, though both the start-up test and the form ask it.
+  TIniFileCache settings;
   std::string folder = GetEnvironmentVariable("MOLVEN_GAME_DIR");
   GameFolder =
       IncludeTrailingPathDelimiter(folder.empty() ? ExtractFilePath(ExecutablePath()) : folder);

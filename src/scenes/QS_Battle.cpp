@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <vector>
 
-TQorBattleScene* QorBattleScene = nullptr;
+TLink<TQorBattleScene> QorBattleScene("QorBattleScene");
 
 namespace {
 
@@ -119,6 +119,19 @@ void TQorBattleScene::SetReadyHero(int slot, int32_t partyIndex) {
   // The last slot stays empty: it is what the others move up from.
   if (slot >= 0 && slot < static_cast<int>(ReadyQueue.size()) - 1)
     ReadyQueue[static_cast<size_t>(slot)] = partyIndex;
+}
+
+void TQorBattleScene::ReopenStatusWindow() {
+  BattleStatusWindow.Hide();
+  BattleStatusWindow.OpenStatus();
+  if (Layout() == blGaugesOnly) {
+    SetState(bsGauges);
+    BattleStatusWindow.SetCursorVisible(false);
+    HeroCommandWindow.Hide();
+  } else {
+    // Its slid-out place.
+    BattleStatusWindow.X = 0;
+  }
 }
 
 void TQorBattleScene::RemoveReadySlot(int slot) {
@@ -220,12 +233,10 @@ void TQorBattleScene::EnterGaugePhase() {
 void TQorBattleScene::BeginCommandInput(int32_t partyIndex) {
   if (!HeroCommandWindow.CursorActive) {
     PartyCommandWindow.SetCursorActive(false);
-    BattleStatusWindow.SetCursorActive(false);
+    MarkCommandedHero(partyIndex);
     const int32_t layout = Layout();
     int32_t x = 244, y = 160;
     if (layout == blGaugesOnly) {
-      BattleStatusWindow.SetCursorIndex(partyIndex);
-      BattleStatusWindow.SetCursorVisible(true);
       x = 28;
     } else if (layout == blFaces) {
       x = 0;
@@ -237,6 +248,14 @@ void TQorBattleScene::BeginCommandInput(int32_t partyIndex) {
     HeroCommandWindow.SetCursorActive(true);
   }
   SetState(bsCommandInput);
+}
+
+// The hero whose commands are listed keeps the status cursor, standing still, and the ring over
+// it in every layout: the command window stands in the same place for every hero.
+void TQorBattleScene::MarkCommandedHero(int32_t partyIndex) {
+  BattleStatusWindow.SetCursorActive(false);
+  BattleStatusWindow.SetCursorIndex(partyIndex);
+  BattleStatusWindow.SetCursorVisible(true);
 }
 
 void TQorBattleScene::ArrangeCommandWindow() {

@@ -155,8 +155,9 @@ public:
   void Start();
   // Never overwrites the escaping state.
   void SetState(uint8_t state) override;
-  int32_t GetReadyHero(int slot) const;
-  void SetReadyHero(int slot, int32_t partyIndex);
+  int32_t GetReadyHero(int slot) const override;
+  void SetReadyHero(int slot, int32_t partyIndex) override;
+  void ReopenStatusWindow() override;
   void LoadBackdrop() override;
   // The end-battle command: result 3. Nothing outside a running battle.
   void AbortBattle() override;
@@ -176,6 +177,7 @@ public:
   void OpenPartyCommand();
   void EnterGaugePhase();
   void BeginCommandInput(int32_t partyIndex);
+  void MarkCommandedHero(int32_t partyIndex);
   void ArrangeCommandWindow();
   void OpenCommandWindow(int32_t heroId, int32_t x, int32_t y);
   void ChooseFight();
@@ -184,6 +186,7 @@ public:
   void UpdateEscape();
   void Victory();
   void Defeat();
+  void EndHeroChoice();
   void SlideWindowsOut();
   void SlideWindowsIn();
   // Empties the line window's lines from MessageLineIndex on.
@@ -365,4 +368,4 @@ private:
   void DrawTimers();
 };
 
-extern TQorBattleScene* QorBattleScene;
+extern TLink<TQorBattleScene> QorBattleScene;

@@ -2,6 +2,8 @@
 #include "scenes/QS_Battle.h"
 
 #include "data/DataBaseObj.h"
+#include "graphics/GameWindows.h"
+#include "platform/Random.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_System.h"
@@ -50,7 +52,7 @@ void TQorBattleScene::UseItem(TQorgUnitItem& unit) {
   case ikSwitchItem:
     QorgSystem->PlaySound(QorgSystem->GetItemUseSound());
     QorgSystem->SetSwitch(item.SwitchID, 1);
-    BattleLineWindow.Hide();
+    QorMessageWindow->Hide();
     RunBattleEvents(&unit, 2);
     break;
   default:
@@ -60,20 +62,16 @@ void TQorBattleScene::UseItem(TQorgUnitItem& unit) {
 
 void TQorBattleScene::ApplyMedicine(TQorgUnitItem& user, TQorgUnitItem& target) {
   ClearMessageLines();
+  // Medicine reaches heroes only: its targets are the party's.
+  if (!target.IsHero()) return;
+  auto& hero = static_cast<TQorgPlayerItem&>(target);
   const TQorItemItem& item = *DBItem->GetByID(user.Action.ItemID);
-  if (item.DeadOnly != 0 && target.HP > 0) return;
-  if (DBSystem->UsabilityByClass == 0 && target.IsHero()) {
-    const auto& hero = static_cast<const TQorgPlayerItem&>(target);
-    if (item.IsUsableByHero(hero.ID) == 0 || item.IsUsableByJob(hero.GetJobID() + 1) == 0) return;
-  }
-  const bool wasDead = target.HP == 0;
-  const int32_t hp = PercentOf(target.GetMaxHP(), item.HPPercent, item.HPAmount);
-  if (item.HPPercent > 0 || item.HPAmount > 0) ApplyHeal(target, hp, 100);
-  if (item.SPPercent > 0 || item.SPAmount > 0)
-    RaiseStat(target, 1, PercentOf(target.GetMaxSP(), item.SPPercent, item.SPAmount), 100);
-  for (int i = 0; i < DBStatus->GetCount(); ++i) {
-    const int32_t c = DBStatus->GetItem(i)->ID;
-    if (item.GetConditionFlag(c) != 0) CureCondition(target, c, 100);
-  }
-  if (wasDead && target.HP > 0) target.GainHP(RevivalAmount(hp));
+  if (!hero.MayTakeMedicine(item)) return;
+  // The battle's heal, SP and cure steps each draw their hit chance, here 100 percent: the
+  // draws keep the battle's random sequence as those steps make it.
+  int draws = (item.HPPercent > 0 || item.HPAmount > 0) + (item.SPPercent > 0 || item.SPAmount > 0);
+  for (int32_t condition = 1; condition <= DBStatus->GetCount(); ++condition)
+    draws += item.GetConditionFlag(condition) != 0;
+  for (int i = 0; i < draws; ++i) R(100);
+  hero.ApplyMedicine(item);
 }

@@ -3,6 +3,7 @@
 #include "scenes/QS_Battle.h"
 
 #include "data/DataBaseObj.h"
+#include "graphics/GameWindows.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
@@ -90,7 +91,7 @@ void TQorBattleScene::PerformSkill(TQorgUnitItem& unit) {
   if (skill.Kind == sknSwitch) {
     QorgSystem->PlaySound(skill.Sound);
     QorgSystem->SetSwitch(skill.SwitchID, 1);
-    BattleLineWindow.Hide();
+    QorMessageWindow->Hide();
     RunBattleEvents(&unit, 2);
     return;
   }
@@ -164,7 +165,7 @@ void TQorBattleScene::ApplySkillToTargets(TQorgPlayerItem& hero) {
   const TQorSkillItem& skill = *DBSkill->GetByID(hero.Action.SkillID);
   if (skill.Kind == sknSwitch) {
     QorgSystem->SetSwitch(skill.SwitchID, 1);
-    BattleLineWindow.Hide();
+    QorMessageWindow->Hide();
     RunBattleEvents(&hero, 2);
     return;
   }

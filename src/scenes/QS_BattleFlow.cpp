@@ -495,6 +495,7 @@ void TQorBattleScene::FlushMessages() {
 
 void TQorBattleScene::Victory() {
   EndPhase = bepVictoryShown;
+  EndHeroChoice();
   QorgSystem->PlayMusic(QorgSystem->GetVictoryMusic(), false);
   WaitFrames(30, 30);
   BattleLineWindow.Hide();
@@ -538,6 +539,7 @@ void TQorBattleScene::Victory() {
 
 void TQorBattleScene::Defeat() {
   EndPhase = bepDefeatShown;
+  EndHeroChoice();
   QorgSystem->PlayMusic(QorgSystem->GetGameOverMusic(), false);
   WaitFrames(60, 60);
   BattleLineWindow.Hide();
@@ -553,9 +555,16 @@ void TQorBattleScene::Defeat() {
   EndBattle(bresDefeat);
 }
 
+// No hero is chosen any more: the status cursor, the ring over its hero and the hero's flash
+// would otherwise stay through the closing lines.
+void TQorBattleScene::EndHeroChoice() {
+  BattleStatusWindow.SetCursorVisible(false);
+}
+
 void TQorBattleScene::StartEscape() {
   PlaySound(QorgSystem->GetEscapeSound());
   SetState(bsEscaping);
+  EndHeroChoice();
   for (int i = 0; i < Party().MemberCount; ++i) {
     TQorgPlayerItem& hero = *Party().GetMember(i);
     if (!hero.IsIncapacitated()) hero.Pose = RunAwayPose;
@@ -648,11 +657,11 @@ void TQorBattleScene::ReturnToField(int32_t result, bool fromEvent) {
   music.Assign(system.Music[msBeforeBattle]);
   music.FadeIn = 0;
   system.PlayMusic(music, false);
-  if (!BattleSetup.StartedFromBlack) {
-    TQorFieldScene& field = Linked(QorFieldScene, "QorFieldScene");
-    field.ShowScreen(system.GetBattleEndShowTransition());
-    field.FadedIn = true;
-  }
+  // A field that was black before the battle stays black until its event shows it, so it must
+  // not fade itself in either.
+  TQorFieldScene& field = Linked(QorFieldScene, "QorFieldScene");
+  if (!BattleSetup.StartedFromBlack) field.ShowScreen(system.GetBattleEndShowTransition());
+  field.FadedIn = true;
 }
 
 void TQorBattleScene::RemoveBattleConditionsOfArmour() {

@@ -364,6 +364,8 @@ void TQorBattleScene::UpdateCommandInput() {
   }
   BeginCommandInput(partyIndex);
   if (!window.CursorActive) window.SetCursorActive(true);
+  // The status window may have been opened again under the choice.
+  MarkCommandedHero(partyIndex);
 }
 
 // ---- Target choices
@@ -374,6 +376,7 @@ bool TQorBattleScene::SelectMonsterTarget() {
   if (Layout() == blPartyCommand) {
     BattleStatusWindow.OpenStatus();
     BattleStatusWindow.X = 0;
+    MarkCommandedHero(ActiveHeroIndex);
     ArrangeCommandWindow();
   }
   GameDisplay->Resync();

@@ -124,7 +124,9 @@ void TQorBattleStatusWindow::Draw() {
     if (!gaugesBelow) DrawTimeGauges(layout);
   }
   DrawScrollArrows();
-  if (CursorVisible && CursorActive)
+  // Also over the hero whose commands are listed, where the cursor stands still: in the faces
+  // layout the ring is the only mark.
+  if (CursorVisible)
     if (const TQorgPlayerItem* hero = QorgPartyInfo->GetMember(CursorIndex))
       graphic.DrawHeroCursor(hero->X, hero->Y - 40, FrameCounter);
 }

@@ -1079,16 +1079,16 @@ void TQorMenuScene::UseItemOnTargets() {
   switch (item.Kind) {
   case ikMedicine:
     if (item.MedicineScope == 0) {
-      success = ApplyMedicine(TargetMember());
+      success = TargetMember().ApplyMedicine(item);
     } else if (item.MedicineScope == 1) {
-      for (int i = 0; i < MemberCount(); ++i) success = ApplyMedicine(Member(i)) || success;
+      for (int i = 0; i < MemberCount(); ++i) success = Member(i).ApplyMedicine(item) || success;
     }
     break;
   case ikBook:
-    success = ApplyBook(TargetMember());
+    success = TargetMember().ApplyBook(item);
     break;
   case ikSeed:
-    success = ApplySeed(TargetMember());
+    success = TargetMember().ApplySeed(item);
     break;
   default:
     break;
@@ -1100,41 +1100,6 @@ void TQorMenuScene::UseItemOnTargets() {
   QorgSystem->PlaySound(QorgSystem->GetItemUseSound());
   QorgPartyInfo->UseItem(UsedItemId);
   RefreshItemTargetInfo();
-}
-
-bool TQorMenuScene::ApplyMedicine(TQorgPlayerItem& member) {
-  const TQorItemItem& item = *DBItem->GetByID(UsedItemId);
-  if (!member.MayUse(item) || (item.DeadOnly != 0 && member.HP != 0)) return false;
-  const int32_t h0 = member.HP;
-  bool changed = false;
-  const int32_t healing = member.GetMaxHP() * item.HPPercent / 100 + item.HPAmount;
-  if (item.HPPercent > 0 || item.HPAmount > 0) changed = member.GainHP(healing) > 0 || changed;
-  if (item.SPPercent > 0 || item.SPAmount > 0)
-    changed =
-        member.GainSP(member.GetMaxSP() * item.SPPercent / 100 + item.SPAmount) > 0 || changed;
-  for (int32_t condition = 1; condition <= DBStatus->GetCount(); ++condition) {
-    if (item.GetConditionFlag(condition) == 0 || member.GetConditionTurns(condition) <= 0) continue;
-    member.RemoveCondition(condition);
-    changed = true;
-  }
-  // A revived hero ends at the healing amount, at least 1.
-  if (h0 == 0 && member.HP > 0) member.GainHP(std::max(0, healing - 1));
-  return changed;
-}
-
-bool TQorMenuScene::ApplyBook(TQorgPlayerItem& member) {
-  const TQorItemItem& item = *DBItem->GetByID(UsedItemId);
-  if (!member.MayUse(item) || member.HP <= 0 || member.HasSkill(item.SkillID)) return false;
-  member.LearnSkill(item.SkillID);
-  return true;
-}
-
-bool TQorMenuScene::ApplySeed(TQorgPlayerItem& member) {
-  const TQorItemItem& item = *DBItem->GetByID(UsedItemId);
-  if (!member.MayUse(item) || member.HP <= 0) return false;
-  for (int kind = 0; kind < static_cast<int>(item.StatGain.size()); ++kind)
-    member.ChangeStatModifier(kind, item.StatGain[kind]);
-  return true;
 }
 
 // ---- Skills
@@ -1220,13 +1185,14 @@ void TQorMenuScene::UseSkillOnTargets() {
   bool success = false;
   switch (skill.Scope) {
   case scpUser:
-    success = ApplySkillEffect(*user, *user);
+    success = user->ApplySkillEffect(*user, UsedSkillId);
     break;
   case scpOneAlly:
-    success = ApplySkillEffect(*user, TargetMember());
+    success = TargetMember().ApplySkillEffect(*user, UsedSkillId);
     break;
   case scpAllAllies:
-    for (int i = 0; i < MemberCount(); ++i) success = ApplySkillEffect(*user, Member(i)) || success;
+    for (int i = 0; i < MemberCount(); ++i)
+      success = Member(i).ApplySkillEffect(*user, UsedSkillId) || success;
     break;
   default:
     break;
@@ -1249,30 +1215,6 @@ void TQorMenuScene::UseSkillOnTargets() {
     user->LoseSP(user->GetSkillCost(UsedSkillId));
     RefreshSkillTargetInfo();
   }
-}
-
-bool TQorMenuScene::ApplySkillEffect(TQorgPlayerItem& user, TQorgPlayerItem& target) {
-  const TQorSkillItem& skill = *DBSkill->GetByID(UsedSkillId);
-  const int32_t amount = user.CalcSkillEffect(UsedSkillId, target);
-  const int32_t h0 = target.HP;
-  const bool affectsHP = skill.Affects[0] != 0;
-  bool changed = false;
-  if (affectsHP) changed = target.GainHP(amount) > 0 || changed;
-  if (skill.Affects[1] != 0) changed = target.GainSP(amount) > 0 || changed;
-  for (int32_t condition = 1; condition <= DBStatus->GetCount(); ++condition) {
-    if (skill.GetConditionFlag(condition) == 0) continue;
-    const bool held = target.GetConditionTurns(condition) > 0;
-    if (skill.ConditionEffect == 0 && held) {
-      target.RemoveCondition(condition);
-      if (h0 == 0 && target.HP > 0)
-        target.GainHP(affectsHP ? amount - 1 : amount * target.GetMaxHP() / 100 - 1);
-      changed = true;
-    } else if (skill.ConditionEffect == 1 && !held) {
-      target.AddCondition(condition);
-      changed = true;
-    }
-  }
-  return changed;
 }
 
 // ---- Teleports and equipment

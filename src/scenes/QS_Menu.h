@@ -241,14 +241,10 @@ private:
   void UpdateItems();
   void UpdateItemTargets();
   void UseItemOnTargets();
-  bool ApplyMedicine(TQorgPlayerItem& member);
-  bool ApplyBook(TQorgPlayerItem& member);
-  bool ApplySeed(TQorgPlayerItem& member);
   void UpdateSkills();
   void UpdateSkillTargets();
   void UseSkillByKind();
   void UseSkillOnTargets();
-  bool ApplySkillEffect(TQorgPlayerItem& user, TQorgPlayerItem& target);
   void PaySkillCost();
   void UpdateTeleports();
   void TravelTo(int teleportIndex);

@@ -7,6 +7,7 @@
 #include "state/QGD_System.h"
 #include "state/SceneServices.h"
 
+#include <cstring>
 #include <vector>
 
 TQorNameScene* QorNameScene = nullptr;
@@ -145,7 +146,9 @@ void TQorNameInputWindow::SetCursor(int32_t column, int32_t row) {
   InsetX = GridCellX(column);
   InsetY = 16 * row + 8;
   const char* text = CellText(column, row);
-  ItemWidth = text != nullptr && text[0] == '<' ? 36 : 12;
+  // A special cell's frame spans its whole label ("<Symbol>" is 48 pixels), a character's one
+  // double-byte cell.
+  ItemWidth = text != nullptr && text[0] == '<' ? 6 * static_cast<int>(std::strlen(text)) : 12;
   CursorIndex = 0;
   BlinkCounter = 0;
   RedrawItem(0, false);

@@ -35,6 +35,13 @@ int FaceOrigin(int64_t cell) {
   return static_cast<int>(std::clamp<int64_t>(cell * FaceSize, -1, INT_MAX));
 }
 
+void PlayCurrentMusicAtOnce() {
+  TQorMusic music;
+  music.Assign(QorgSystem->Music[msCurrent]);
+  music.FadeIn = 0;
+  QorgSystem->PlayMusic(music, true);
+}
+
 bool SlotIsUsed(int slot) {
   return GameSaveData->LoadSlotHeader(slot) && QorgSaveHeader->TimeStamp > 0;
 }
@@ -214,19 +221,25 @@ void TQorSaveFileScene::LoadCursorSlot() {
     return;
   }
   PlaySceneSound(sskDecision);
+  const bool musicPlayed = QorgSystem->MusicStopped == 0;
   QorgSystem->FadeOutMusic(800);
   Finish();
   WaitOutMusicFade();
-  if (!GameSaveData->LoadSlot(CursorSlot)) {
-    // Gone in the meantime; the list is read again on the next frame.
+  bool loaded = false;
+  try {
+    loaded = GameSaveData->LoadSlot(CursorSlot);
+  } catch (const std::exception&) {
+    // A slot whose frame is whole can still fail (its map is gone): the failed load has put
+    // the game back as it was, so the player chooses again instead of losing it.
+  }
+  if (!loaded) {
+    // The list is read again on the next frame.
     PlaySceneSound(sskBuzzer);
+    if (musicPlayed) PlayCurrentMusicAtOnce();
     return;
   }
   QorgSystem->Scene = scField;
-  TQorMusic music;
-  music.Assign(QorgSystem->Music[msCurrent]);
-  music.FadeIn = 0;
-  QorgSystem->PlayMusic(music, true);
+  PlayCurrentMusicAtOnce();
   QorgMap->RefreshEvents();
   RequireFieldScene(FieldScene).FadeIn(3);
 }

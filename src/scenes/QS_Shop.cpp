@@ -91,7 +91,7 @@ void TQorShopSellItemWindow::DrawItem(int x, int y, int index) {
   const int32_t id = Party().GetItemId(index);
   if (id <= 0) return;
   const TQorItemItem& item = Item(id);
-  const TTextColor colour = TQorShopScene::SellPrice(item) > 0 ? 0 : 3;
+  const TTextColor colour = TQorShopScene::MaySell(item) ? 0 : 3;
   DrawText(x, y, item.Name, colour, false);
   DrawText(x + 120, y, FormatNumber(": %2d", Party().GetItemCount(index)), colour, false);
 }
@@ -160,6 +160,11 @@ void TQorShopItemNumberWindow::Update() {
 int32_t TQorShopScene::BuyPrice(const TQorItemItem& item) {
   // A negative price would pay the buyer.
   return std::max(item.Price, 0);
+}
+
+// An item of price 1 is sold too, for 1 div 2 = 0 gold.
+bool TQorShopScene::MaySell(const TQorItemItem& item) {
+  return item.Price > 0;
 }
 
 int32_t TQorShopScene::SellPrice(const TQorItemItem& item) {
@@ -443,7 +448,7 @@ void TQorShopScene::UpdateItemList() {
   const int32_t id = itemId();
   if (id != before) ShowItemInfo(id);
   if (ScenePressed(ibDecision)) {
-    if (id != 0 && (selling ? SellPrice(Item(id)) > 0 : CanBuy(Item(id)))) {
+    if (id != 0 && (selling ? MaySell(Item(id)) : CanBuy(Item(id)))) {
       PlaySceneSound(sskDecision);
       if (selling)
         ShowSellQuantity();

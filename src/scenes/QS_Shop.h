@@ -85,6 +85,7 @@ public:
   // What the buyer pays for one piece, and what a piece sold brings.
   static int32_t BuyPrice(const TQorItemItem& item);
   static int32_t SellPrice(const TQorItemItem& item);
+  static bool MaySell(const TQorItemItem& item);
   // The text cut to at most width bytes, never inside a double-byte character.
   static std::string CutWord(const std::string& text, int width);
   // Whether the hero may use the item, as the party pane shows it.

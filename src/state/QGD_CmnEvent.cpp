@@ -39,14 +39,21 @@ bool TQorgCommonEventItem::IsAutoStartReady() const {
 }
 
 void TQorgCommonEvent::Reset() {
-  TCatalog::Reset(Database().GetCount());
+  Clear();
+  CreateDatabaseItems();
+}
+
+void TQorgCommonEvent::CreateDatabaseItems() {
+  // The database's ids may have gaps: one item under each id it holds.
+  const TQorCommonEvent& database = Database();
+  for (int i = 0; i < database.GetCount(); ++i) GetOrCreate(database.GetItem(i)->ID);
 }
 
 void TQorgCommonEvent::LoadFromStream(TMemoryStream& stream) {
   if (Linked(QorgParty, "QorgParty").SavedDatabaseCounter ==
       Linked(DBSystem, "DBSystem").EditCounter)
     TCatalog::LoadFromStream(stream);
-  for (int32_t id = 1; id <= Database().GetCount(); ++id) GetOrCreate(id);
+  CreateDatabaseItems();
 }
 
 TQorgCommonEventItem* TQorgCommonEvent::GetByIndex(int index) const {

@@ -21,12 +21,16 @@ public:
 
 class TQorgCommonEvent : public TCatalogOf<TQorgCommonEventItem> {
 public:
-  // Items 1..N, N being the number of database common events.
+  // One item for each database common event, under its id.
   void Reset();
   // The saved list counts only when the database is the one the game was saved with (the
-  // player character's saved edit counter); afterwards items 1..N exist in any case.
+  // player character's saved edit counter); afterwards every database common event has its
+  // item in any case.
   void LoadFromStream(TMemoryStream& stream) override;
   TQorgCommonEventItem* GetByIndex(int index) const;
+
+private:
+  void CreateDatabaseItems();
 };
 
 // The run's common events; the save data creates them.

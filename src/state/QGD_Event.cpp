@@ -331,7 +331,9 @@ void TQorgEventItem::DecideMovement() {
 }
 
 void TQorgEventItem::Update() {
-  if (!Active || Page == nullptr) return;
+  // A character that stepped against this one may have updated it already this frame; its
+  // parallel script then has had its pass too.
+  if (!Active || Page == nullptr || UpdatedThisFrame) return;
   if (Page->Trigger == 4) {
     if (!Runner.IsRunning()) Runner.Start(ID, Page->Script);
     Runner.Update();

@@ -18,6 +18,8 @@
 #include "state/QGD_Ship.h"
 #include "state/QGD_System.h"
 
+#include <algorithm>
+
 TQorgMap* QorgMap = nullptr;
 
 namespace {
@@ -154,8 +156,8 @@ void TQorgMap::Setup(bool reset) {
   player.RefreshSprite();
   player.SetPanOffsetX(DefaultPanX);
   player.SetPanOffsetY(DefaultPanY);
-  SetCameraX(player.X * 256 - player.PanX);
-  SetCameraY(player.Y * 256 - player.PanY);
+  SetCameraX(int64_t{player.X} * 256 - player.PanX);
+  SetCameraY(int64_t{player.Y} * 256 - player.PanY);
   ApplyPanorama();
   TQorgPanorama& panorama = Panorama();
   panorama.LoadImage();
@@ -167,24 +169,26 @@ void TQorgMap::Setup(bool reset) {
   for (int i = 0; i < file.Events.GetCount(); ++i) Events->GetOrCreate(file.Events.GetItem(i)->ID);
 }
 
-void TQorgMap::SetCameraX(int32_t x) {
-  const int32_t span = GetWidth() * 256;
+// A position read from data may lie far outside the map: the arithmetic is 64-bit, and every
+// result lies within the map's own span.
+void TQorgMap::SetCameraX(int64_t x) {
+  const int64_t span = int64_t{GetWidth()} * 256;
   if (IsLoopX())
-    CameraX = span == 0 ? 0 : (x + span) % span;
+    CameraX = span == 0 ? 0 : static_cast<int32_t>((x % span + span) % span);
   else if (span < 5120)
-    CameraX = (span - 5120) / 2;
+    CameraX = static_cast<int32_t>((span - 5120) / 2);
   else
-    CameraX = Clamp(x, 0, span - 5120);
+    CameraX = static_cast<int32_t>(std::clamp<int64_t>(x, 0, span - 5120));
 }
 
-void TQorgMap::SetCameraY(int32_t y) {
-  const int32_t span = GetHeight() * 256;
+void TQorgMap::SetCameraY(int64_t y) {
+  const int64_t span = int64_t{GetHeight()} * 256;
   if (IsLoopY())
-    CameraY = span == 0 ? 0 : (y + span) % span;
+    CameraY = span == 0 ? 0 : static_cast<int32_t>((y % span + span) % span);
   else if (span < 3840)
-    CameraY = (span - 3840) / 2;
+    CameraY = static_cast<int32_t>((span - 3840) / 2);
   else
-    CameraY = Clamp(y, 0, span - 3840);
+    CameraY = static_cast<int32_t>(std::clamp<int64_t>(y, 0, span - 3840));
 }
 
 bool TQorgMap::Scrolled(int side, int32_t before, int32_t after, int32_t d) {
@@ -219,25 +223,25 @@ bool TQorgMap::Scrolled(int side, int32_t before, int32_t after, int32_t d) {
 
 bool TQorgMap::ScrollLeft(int32_t d) {
   const int32_t before = CameraX;
-  SetCameraX(CameraX - d);
+  SetCameraX(int64_t{CameraX} - d);
   return Scrolled(0, before, CameraX, d);
 }
 
 bool TQorgMap::ScrollRight(int32_t d) {
   const int32_t before = CameraX;
-  SetCameraX(CameraX + d);
+  SetCameraX(int64_t{CameraX} + d);
   return Scrolled(1, before, CameraX, d);
 }
 
 bool TQorgMap::ScrollUp(int32_t d) {
   const int32_t before = CameraY;
-  SetCameraY(CameraY - d);
+  SetCameraY(int64_t{CameraY} - d);
   return Scrolled(2, before, CameraY, d);
 }
 
 bool TQorgMap::ScrollDown(int32_t d) {
   const int32_t before = CameraY;
-  SetCameraY(CameraY + d);
+  SetCameraY(int64_t{CameraY} + d);
   return Scrolled(3, before, CameraY, d);
 }
 

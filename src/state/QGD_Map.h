@@ -24,8 +24,8 @@ public:
 
   void Setup(bool reset);
 
-  void SetCameraX(int32_t x);
-  void SetCameraY(int32_t y);
+  void SetCameraX(int64_t x);
+  void SetCameraY(int64_t y);
   bool ScrollLeft(int32_t d);
   bool ScrollRight(int32_t d);
   bool ScrollUp(int32_t d);

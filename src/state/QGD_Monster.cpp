@@ -176,7 +176,7 @@ void TQorgMonsterItem::Draw(TVistrelBoard& board) {
     opacity = 12 * SelfDestructTimer;
   if (m.Transparent != 0) opacity = opacity * 160 / 255;
   const TScreenLook screen = QorgScreen->GetLook();
-  const int strength = static_cast<int>(std::nearbyint(FlashStrength));
+  const int strength = RoundEven(FlashStrength);
   for (TVistrelSheet* sheet : {Sheet.get(), MirroredSheet.get()}) {
     sheet->Opacity = opacity;
     sheet->ColorControl1.SetFlash(FlashRed, FlashGreen, FlashBlue, strength, true);

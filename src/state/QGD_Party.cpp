@@ -72,12 +72,10 @@ int32_t NearestTileEdge(int32_t v) {
 }
 
 // d brought into -span/2 .. span/2 - 1 by whole spans.
-int32_t NearestAcrossLoop(int32_t d, int32_t span) {
+int64_t NearestAcrossLoop(int64_t d, int64_t span) {
   if (span <= 0) return d;
-  const int32_t low = -(span / 2);
-  while (d < low) d += span;
-  while (d > low + span - 1) d -= span;
-  return d;
+  const int64_t low = -(span / 2);
+  return low + ((d - low) % span + span) % span;
 }
 
 bool MessageWindowVisible() {
@@ -281,10 +279,10 @@ void TQorgParty::AdvanceStep(int32_t units) {
   TQorgCharacter::AdvanceStep(units);
   if (CameraFollows) {
     TQorgMap& map = Map();
-    int32_t dx = X * 256 - map.CameraX - PanX;
-    int32_t dy = Y * 256 - map.CameraY - PanY;
-    if (map.IsLoopX()) dx = NearestAcrossLoop(dx, map.GetWidth() * 256);
-    if (map.IsLoopY()) dy = NearestAcrossLoop(dy, map.GetHeight() * 256);
+    int64_t dx = int64_t{X} * 256 - map.CameraX - PanX;
+    int64_t dy = int64_t{Y} * 256 - map.CameraY - PanY;
+    if (map.IsLoopX()) dx = NearestAcrossLoop(dx, int64_t{map.GetWidth()} * 256);
+    if (map.IsLoopY()) dy = NearestAcrossLoop(dy, int64_t{map.GetHeight()} * 256);
     if (wasJumping) {
       if (dy > 0 && JumpFromY < Y) map.ScrollDown(units * (Y - JumpFromY));
       if (dx < 0 && X < JumpFromX) map.ScrollLeft(units * (JumpFromX - X));
@@ -383,8 +381,8 @@ void TQorgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
   if (TQorgShip* vehicle = VehicleOfKind(VehicleKind)) vehicle->SetPosition(mapId, x, y);
   TQorgMap& map = Map();
   if (sameMap) {
-    map.SetCameraX(x * 256 - PanX);
-    map.SetCameraY(y * 256 - PanY);
+    map.SetCameraX(int64_t{x} * 256 - PanX);
+    map.SetCameraY(int64_t{y} * 256 - PanY);
     if (QorgPanorama != nullptr) {
       QorgPanorama->SetX(map.CameraX);
       QorgPanorama->SetY(map.CameraY);

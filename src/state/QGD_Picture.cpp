@@ -11,10 +11,6 @@ TLink<TQorgPicture> QorgPicture("QorgPicture");
 
 namespace {
 
-int RoundEven(double v) {
-  return static_cast<int>(std::nearbyint(v));
-}
-
 void Approach(double& value, double target, double d) {
   value += (target - value) / d;
 }

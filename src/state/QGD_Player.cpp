@@ -488,11 +488,6 @@ int32_t TQorgPlayerItem::GetEquipment(int slot) const {
   return slot >= 0 && slot < EquipSlotCount ? Equipment[slot] : 0;
 }
 
-bool TQorgPlayerItem::MayUse(const TQorItemItem& item) const {
-  if (DBSystem->UsabilityByClass != 0) return item.IsUsableByJob(GetJobID() + 1) != 0;
-  return item.IsUsableByHero(ID) != 0;
-}
-
 bool TQorgPlayerItem::FitsSlot(int slot, const TQorItemItem& item) const {
   switch (slot) {
   case esWeapon:
@@ -758,11 +753,13 @@ int32_t* TQorgPlayerItem::Modifier(int kind) {
 }
 
 void TQorgPlayerItem::ChangeStatModifier(int kind, int32_t d) {
-  if (int32_t* m = Modifier(kind)) {
-    const int32_t limit = kind == skMaxHP ? 9999 : 999;
-    *m = Clamp(*m + d, -limit, limit);
-  }
+  if (int32_t* m = Modifier(kind)) *m = ClampedModifier(kind, int64_t{*m} + d);
   CutToMaxima();
+}
+
+int32_t TQorgPlayerItem::ClampedModifier(int kind, int64_t value) {
+  const int32_t limit = kind == skMaxHP ? 9999 : 999;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, -limit, limit));
 }
 
 void TQorgPlayerItem::ChangeJob(int32_t job, int32_t resetLevel, int32_t skillMode,
@@ -822,12 +819,13 @@ void TQorgPlayerItem::ChangeJob(int32_t job, int32_t resetLevel, int32_t skillMo
   if (statMode == 0 || statMode == 1) {
     for (int kind = 0; kind < StatKindCount; ++kind) {
       const int32_t goal = statMode == 0 ? oldStats[kind] : oldStats[kind] / 2;
-      *Modifier(kind) += goal - current(kind);
+      *Modifier(kind) = ClampedModifier(kind, int64_t{*Modifier(kind)} + goal - current(kind));
     }
   } else if (statMode == 2 || statMode == 3) {
     for (int kind = 0; kind < StatKindCount; ++kind) {
       *Modifier(kind) = 0;
-      if (statMode == 2) *Modifier(kind) += GetCurve(kind, 1) - GetCurve(kind, Level);
+      if (statMode == 2)
+        *Modifier(kind) = ClampedModifier(kind, GetCurve(kind, 1) - GetCurve(kind, Level));
     }
   }
   // A dead hero stays dead.

@@ -127,10 +127,25 @@ public:
   int32_t GetEquippable(int slot, int k) const;
   void ApplyArmourConditions();
 
-  // Usable items
+  // Items and skills used on the hero (QGD_PlayerItemUse.cpp), one rule for every scene
   // The item's usability set allows the hero: the class's set when the database decides by
   // class, else the hero's.
   bool MayUse(const TQorItemItem& item) const;
+  // The hero may use the medicine and is dead when it is only for the dead.
+  bool MayTakeMedicine(const TQorItemItem& item) const;
+  // Each answers whether anything changed; nothing changes for a hero who may not use the item.
+  // Medicine heals HP and SP by its percent and amount and cures its conditions; a hero it
+  // revives ends at the healing amount, at least 1.
+  bool ApplyMedicine(const TQorItemItem& item);
+  // A book teaches its skill to a living hero who does not know it.
+  bool ApplyBook(const TQorItemItem& item);
+  // A seed raises the stat modifiers of a living hero by its gains.
+  bool ApplySeed(const TQorItemItem& item);
+  // The skill cast on the hero by the user outside a battle: HP and SP gained, conditions cured
+  // or inflicted; a hero it revives ends at the skill's amount.
+  bool ApplySkillEffect(TQorgPlayerItem& user, int32_t skill);
+
+  // Usable items
   void BuildItemList();
   int GetListedItemCount() const { return static_cast<int>(ItemListIDs.size()); }
   int32_t GetListedItem(int i) const;
@@ -285,6 +300,8 @@ private:
   void LearnOwnerSkills(int32_t above, int32_t upTo, bool showMessages);
   void CutToMaxima();
   int32_t* Modifier(int kind);
+  // The value kept inside the modifier's limits: 9999 either way for max HP, 999 for the others.
+  static int32_t ClampedModifier(int kind, int64_t value);
 
   // Save scratch: the 16-bit and 32-bit arrays as the file holds them.
   int32_t SkillCountField = 0;

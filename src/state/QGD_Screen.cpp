@@ -9,7 +9,6 @@
 #include "state/QGD_Ship.h"
 
 #include <algorithm>
-#include <cmath>
 
 TLink<TQorgScreen> QorgScreen("QorgScreen");
 
@@ -17,10 +16,6 @@ namespace {
 
 constexpr int FogOpacities1[3] = {32, 64, 96};
 constexpr int FogOpacities2[3] = {64, 80, 160};
-
-int RoundEven(double v) {
-  return static_cast<int>(std::nearbyint(v));
-}
 
 // The twelve copies of a map-sized picture that cover the screen wherever the layer is.
 template <class F> void ForEachTile(F draw) {

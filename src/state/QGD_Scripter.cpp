@@ -316,7 +316,8 @@ void TQorgScriptData::SaveToStream(TMemoryStream& stream) {
 void TQorgScriptData::GrowBranchResults(int32_t n) {
   if (BranchResultCount >= n) return;
   BranchResultCount = n;
-  BranchResults.resize(static_cast<size_t>(n), 0);
+  // No branch taken: a case or else line reached by a jump into its block does not enter it.
+  BranchResults.resize(static_cast<size_t>(n), BranchEntered);
 }
 
 uint8_t* TQorgScriptData::BranchByte(int32_t indent) {
@@ -485,6 +486,10 @@ void TQorgBaseScripter::CallCommonEvent(int32_t commonEventId) {
   PushFrame(CommonEventScript(commonEventId), 0, false);
 }
 
+void TQorgBaseScripter::ForgetOwners() {
+  for (int i = 0; i < CallStack.GetCount(); ++i) CallStack.GetItem(i)->OwnerEventId = 0;
+}
+
 TQorgEvent& TQorgBaseScripter::MapEvents() {
   return Linked(Linked(QorgMap, "QorgMap").Events.get(), "the map's events");
 }
@@ -608,6 +613,8 @@ void TQorgBaseScripter::ExecuteHeroCommand(const TQorEventScriptLine& line,
   case 2: {
     const int32_t heroId =
         line.GetParam(0) == 1 ? line.GetParam(1) : QorgSystem->GetVariable(line.GetParam(1));
+    // Id 0, as a variable holds before it is set, is no hero.
+    if (heroId == 0) return;
     Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
     each(heroId);
     break;

@@ -118,6 +118,9 @@ public:
   // Whether a line behind the gate may run now, by the message window's state.
   static bool IsGateOpen(TCommandGate gate);
   void CallCommonEvent(int32_t commonEventId);
+  // Every frame's OwnerEventId := 0: after a change of map the scripts of the old map's events
+  // no longer refer to their owner.
+  void ForgetOwners();
   // Runs each for every targeted hero of a per-hero command.
   void ExecuteHeroCommand(const TQorEventScriptLine& line,
                           const std::function<void(int32_t heroId)>& each);

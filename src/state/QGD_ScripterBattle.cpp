@@ -206,7 +206,7 @@ void TQorgBaseScripter::CmdForceEscape(TQorgScriptData&, const TQorEventScriptLi
 }
 
 void TQorgBaseScripter::CmdSetHeroCombo(TQorgScriptData&, const TQorEventScriptLine& line) {
-  if (!IsInBattle()) return;
+  // A combo set on the map strikes in the next battle.
   TQorgPlayer& heroes = Heroes();
   if (line.GetParam(0) > heroes.GetCount()) return;
   TQorgPlayerItem& hero = *heroes.GetByID(line.GetParam(0));
@@ -299,9 +299,10 @@ void TQorgBaseScripter::CmdShowBattleAnimation(TQorgScriptData&, const TQorEvent
 
 bool TQorgBaseScripter::EvaluateBattleCondition(const TQorgScriptData& frame,
                                                 const TQorEventScriptLine& line) {
-  // Nothing of a battle holds on the map.
-  if (!IsInBattle()) return false;
   const int32_t p1 = line.GetParam(1);
+  // The tests of the troop and of the last action hold only in battle; those of switches,
+  // variables and heroes hold wherever the branch runs.
+  if (line.GetParam(0) >= 3 && !IsInBattle()) return false;
   switch (line.GetParam(0)) {
   case 0:
   case 1:

@@ -78,6 +78,7 @@ void TQorgBaseScripter::CmdChangeEquipment(TQorgScriptData&, const TQorEventScri
     TQorgPlayerItem& hero = Hero(heroId);
     if (line.GetParam(2) == 0) {
       const int32_t itemId = Operand(line.GetParam(3), line.GetParam(4));
+      if (itemId == 0) return;
       const TQorItemItem& item = *Linked(DBItem, "DBItem").GetByID(itemId);
       int slot = item.GetEquipSlot();
       // A one-handed weapon goes into a two-weapon hero's free second hand.
@@ -95,6 +96,10 @@ void TQorgBaseScripter::CmdChangeEquipment(TQorgScriptData&, const TQorEventScri
       else
         hero.Unequip(slot);
     }
+    if (System().Scene != scBattle) return;
+    const int32_t weapon = hero.GetEquipment(esWeapon), second = hero.GetEquipment(esShield);
+    if (weapon != 0 || (second != 0 && DBItem->GetByID(second)->IsWeapon()))
+      hero.LoadBattleGraphics();
   });
 }
 

@@ -131,9 +131,7 @@ void TQorgBaseScripter::TransferParty(int32_t mapId, int32_t x, int32_t y, int32
   if (dynamic_cast<TQorgRegularScripter*>(this) != nullptr) return;
   const int32_t before = Player().MapId;
   field.PerformTransfer();
-  // The scripts of the old map's events no longer have an owner.
-  if (Player().MapId != before)
-    for (int i = 0; i < CallStack.GetCount(); ++i) CallStack.GetItem(i)->OwnerEventId = 0;
+  if (Player().MapId != before) ForgetOwners();
 }
 
 void TQorgBaseScripter::CmdTransferParty(TQorgScriptData&, const TQorEventScriptLine& line) {

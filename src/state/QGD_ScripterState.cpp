@@ -15,6 +15,7 @@
 #include "state/SceneServices.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 namespace {
@@ -306,7 +307,8 @@ void TQorgBaseScripter::CmdChangeItems(TQorgScriptData&, const TQorEventScriptLi
   const int32_t item = Operand(line.GetParam(1), line.GetParam(2));
   const int32_t count = Operand(line.GetParam(3), line.GetParam(4));
   if (line.GetParam(0) == 0 || line.GetParam(0) == 1) {
-    Linked(DBItem, "DBItem").GetByID(item);
+    // Id 0 is no item: adding or removing it does nothing.
+    if (item != 0) Linked(DBItem, "DBItem").GetByID(item);
     if (line.GetParam(0) == 0)
       party.AddItems(item, count);
     else
@@ -318,14 +320,45 @@ void TQorgBaseScripter::CmdChangeItems(TQorgScriptData&, const TQorEventScriptLi
 void TQorgBaseScripter::CmdChangeParty(TQorgScriptData&, const TQorEventScriptLine& line) {
   TQorgPartyInfo& party = PartyInfo();
   const int32_t heroId = Operand(line.GetParam(1), line.GetParam(2));
-  if (line.GetParam(0) == 0 || line.GetParam(0) == 1) {
-    Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
-    if (line.GetParam(0) == 0)
+  const bool inBattle = System().Scene == scBattle;
+  const bool changes = line.GetParam(0) == 0 || line.GetParam(0) == 1;
+  // The ready queue by hero id, so that it outlives the members' new places.
+  constexpr int ReadySlots = 5;
+  std::array<int32_t, ReadySlots> ready{};
+  ready.fill(-1);
+  if (inBattle)
+    for (int slot = 0; slot < ReadySlots - 1; ++slot) {
+      const int32_t index = GetBattleServices().GetReadyHero(slot);
+      if (index >= 0 && index < party.MemberCount)
+        ready[static_cast<size_t>(slot)] = party.GetMemberId(index);
+    }
+  const int before = party.MemberCount;
+  if (changes) {
+    if (heroId != 0) Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
+    if (line.GetParam(0) == 0) {
       party.AddMember(heroId);
-    else
+      // A refused member must not cost the last hero its battle set-up.
+      if (inBattle && party.MemberCount > before) QorgPlayer->Relayout();
+    } else {
       party.RemoveMember(heroId);
+    }
   }
   Linked(QorgParty, "QorgParty").RefreshSprite();
   RefreshEventPages();
   if (System().Scene == scField) GetFieldServices().CheckGameOver();
+  if (!inBattle || !changes) return;
+  TBattleServices& battle = GetBattleServices();
+  if (party.MemberCount < before) {
+    int at = 0;
+    for (int32_t id : ready) {
+      int index = 0;
+      while (index < party.MemberCount && party.GetMemberId(index) != id) ++index;
+      if (id >= 0 && index < party.MemberCount) {
+        battle.SetReadyHero(at++, index);
+      } else {
+        battle.SetReadyHero(at, -1);
+      }
+    }
+  }
+  battle.ReopenStatusWindow();
 }

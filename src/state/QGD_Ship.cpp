@@ -209,14 +209,15 @@ void TQorgShip::Draw() {
     TQorgCharacter::Draw();
     return;
   }
-  if (!Active || GameDisplay == nullptr || SpriteName.empty()) return;
-  TCharacterWorld& world = Linked(CharacterWorld, "CharacterWorld");
-  TQorCharSetGraphic* cache = world.GetCharSetGraphic();
-  if (cache == nullptr) return;
+  if (!Active || GameDisplay == nullptr) return;
   const int x = GetScreenX();
   const int y = GetScreenY() - GetJumpHeight();
   const int shadow = LandCounter == 0 ? 256 - RiseCounter : LandCounter;
+  // The shadow falls whether or not the airship has a sprite.
   Linked(QorgSystem, "QorgSystem").SystemGraphic->DrawShadow(x - 8, y - 16, shadow);
+  TCharacterWorld& world = Linked(CharacterWorld, "CharacterWorld");
+  TQorCharSetGraphic* cache = world.GetCharSetGraphic();
+  if (cache == nullptr || SpriteName.empty()) return;
   const int sheetIndex = cache->Acquire(SpriteName);
   TVistrelSheet* sheet = cache->GetSheet(sheetIndex);
   if (sheet == nullptr) return;

@@ -80,6 +80,11 @@ std::vector<std::pair<int32_t, std::string>> ReadSaveFrame(TMemoryStream& stream
 
 } // namespace
 
+void CheckSaveFrame(TMemoryStream& stream) {
+  if (ReadSaveFrame(stream, false).size() != sciCommonEvent - sciSaveHeader + 1)
+    RaiseStreamReadError();
+}
+
 // --- TQorgSaveHeader ---
 
 void TQorgSaveHeader::DescribeField(int chunkId, TCatalogVarData& d, bool) {
@@ -205,6 +210,8 @@ void TQorgSaveData::Reset() {
   QorgPartyInfo->Clear();
   QorgTeleport->Reset();
   QorgMap->Clear();
+  // The map's own clearing keeps its events for a load to fill; a new game has none yet.
+  QorgMap->Events->Clear();
   QorgPanorama->Clear();
   QorgScripter->Clear();
   QorgCommonEvent->Reset();
@@ -324,7 +331,9 @@ std::string TQorgSaveData::GetSlotFileName(int slot) {
   ForceDirectories(folder);
   char name[16];
   std::snprintf(name, sizeof name, "Save%.2d.qsd", slot);
-  return folder + name;
+  // Found as every game file is, in any letter case; a new slot gets the name above.
+  const std::string found = FindNameInFolder(folder, name);
+  return found.empty() ? folder + name : found;
 }
 
 bool TQorgSaveData::LoadSlot(int slot) {
@@ -342,6 +351,7 @@ bool TQorgSaveData::LoadSlotHeader(int slot) {
   if (!FileExists(fileName)) return false;
   try {
     LoadFromFile(fileName);
+    CheckSlotFrame(fileName);
     return true;
   } catch (const std::exception&) {
     QorgSaveHeader->Clear();

@@ -84,11 +84,12 @@ public:
   void SaveToFile(const std::string& fileName);
   void LoadFromFile(const std::string& fileName);
 
-  // The save folder (made if missing) followed by "Save%.2d.qsd".
+  // The save folder (made if missing) followed by "Save%.2d.qsd", or by the name of the
+  // slot's file already there when it differs only in letter case.
   std::string GetSlotFileName(int slot);
   bool LoadSlot(int slot);
   // Reads the summary alone into QorgSaveHeader; false (with the summary cleared) when the
-  // file is missing or its summary cannot be read.
+  // file is missing, its summary cannot be read or its frame is not whole (CheckSlotFrame).
   bool LoadSlotHeader(int slot);
   void SaveSlot(int slot);
 
@@ -106,6 +107,13 @@ public:
 private:
   void ReadChunk(int32_t id, TMemoryStream& payload);
 };
+
+// Raises the read error unless the stream holds the signature and each chunk 100..114 once,
+// every length inside the file (the frame that a full load needs before it reads anything).
+void CheckSaveFrame(TMemoryStream& stream);
+// The same for a slot's file: a slot whose summary reads well but whose file is cut short or
+// lacks a chunk is listed as empty.
+void CheckSlotFrame(const std::string& fileName);
 
 extern TQorgSaveData* GameSaveData;
 extern TQorgSaveHeader* QorgSaveHeader;

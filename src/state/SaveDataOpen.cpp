@@ -5,6 +5,7 @@
 #include "data/QD_MapTree.h"
 #include "graphics/GR_CharSet.h"
 #include "graphics/GR_ChipSet.h"
+#include "platform/PlatformFiles.h"
 
 #include <memory>
 
@@ -34,4 +35,9 @@ void CloseGameData() {
   MapTree = nullptr;
   delete DataBase;
   DataBase = nullptr;
+}
+
+void CheckSlotFrame(const std::string& fileName) {
+  TMemoryStream stream(ReadWholeFile(fileName));
+  CheckSaveFrame(stream);
 }

@@ -102,6 +102,11 @@ public:
   virtual int32_t GetLastActorId() = 0;
 
   virtual void SetState(uint8_t state) = 0; // TBattleState
+  // The ready queue: a party index per slot, -1 when empty; the last slot is always empty.
+  virtual int32_t GetReadyHero(int slot) const = 0;
+  virtual void SetReadyHero(int slot, int32_t partyIndex) = 0;
+  // After a change of the party: the status window opened again for the party as it is now.
+  virtual void ReopenStatusWindow() = 0;
   // Loads the background again after BattleSetup's backdrop or terrain changed.
   virtual void LoadBackdrop() = 0;
   // Ends the battle with result 3; never returns normally.

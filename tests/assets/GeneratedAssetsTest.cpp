@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,12 +114,15 @@ TEST_F(GeneratedAssets, EveryImageLoadsIndexedAtItsSize) {
       {"Frame/Frame.png", 320, 240, "\x89PNG"},
       {"Panorama/Sky.png", 320, 240, "\x89PNG"},
       {"Panorama/Stars.xyz", 160, 120, "XYZ1"},
+      {"Panorama/Depths.png", 160, 160, "\x89PNG"},
       {"Backdrop/Grassland.png", 320, 240, "\x89PNG"},
       {"Backdrop/Cave.bmp", 320, 240, "BM"},
       {"Battle/Strikes.png", 480, 480, "\x89PNG"},
       {"Battle2/Strikes.png", 640, 640, "\x89PNG"},
       {"BattleCharSet/Hero.png", 144, 576, "\x89PNG"},
       {"BattleCharSet/Mage.png", 144, 576, "\x89PNG"},
+      {"BattleCharSet/Healer.png", 144, 576, "\x89PNG"},
+      {"BattleCharSet/Guard.png", 144, 576, "\x89PNG"},
       {"BattleWeapon/Weapons.png", 192, 256, "\x89PNG"},
       {"Monster/Slime.png", 48, 40, "\x89PNG"},
       {"Monster/RedSlime.bmp", 48, 40, "BM"},
@@ -255,6 +259,36 @@ TEST_F(GeneratedAssets, ChipSetCellsFollowTheTileLayout) {
   }
 }
 
+TEST_F(GeneratedAssets, OnlyTheDungeonsChasmIsSeeThroughBelowTheMap) {
+  // The middle of terrain block 11, plain surface: the World's rocky ground is solid, the
+  // Dungeon's chasm shows the map's panorama through it.
+  const TPlatformRect middle = Rect(18 * 8 + 16, 24 * 8 + 32, 8, 8);
+  TVistrelSheet world, dungeon;
+  Load(world, "ChipSet/World.png");
+  Load(dungeon, "ChipSet/Dungeon.xyz");
+  EXPECT_TRUE(world.IsAreaOpaque(middle));
+  EXPECT_TRUE(dungeon.IsAreaTransparent(middle));
+  // Its other blocks stay solid.
+  EXPECT_TRUE(dungeon.IsAreaOpaque(Rect(0 + 16, 16 * 8 + 32, 8, 8)));
+}
+
+TEST_F(GeneratedAssets, EachHeroFightsInABattleSheetOfTheirOwn) {
+  // No two heroes share the pose they stand in for most of a battle (the first idle cell).
+  const char* const sheets[] = {"BattleCharSet/Hero.png", "BattleCharSet/Mage.png",
+                                "BattleCharSet/Healer.png", "BattleCharSet/Guard.png"};
+  std::vector<std::vector<uint8_t>> idle;
+  for (const char* file : sheets) {
+    TPlatformBitmap bitmap;
+    LoadImageFile(bitmap, Folder->Path() + file);
+    std::vector<uint8_t> cell;
+    for (int y = 0; y < 48; ++y)
+      cell.insert(cell.end(), bitmap.ScanLine(y), bitmap.ScanLine(y) + 48);
+    idle.push_back(cell);
+  }
+  for (size_t i = 0; i < idle.size(); ++i)
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(idle[i], idle[j]) << sheets[i] << " " << sheets[j];
+}
+
 TEST_F(GeneratedAssets, CharSetsHoldEightCharactersWithFacingsAndSteps) {
   for (const char* file : {"CharSet/People.png", "CharSet/Villagers.bmp"}) {
     SCOPED_TRACE(file);
@@ -305,6 +339,8 @@ TEST_F(GeneratedAssets, FacesAndBattleSheetsFillTheirCells) {
        {TGrid{"Battle/Strikes.png", 96, 96, 5, 5}, TGrid{"Battle2/Strikes.png", 128, 128, 5, 5},
         TGrid{"BattleCharSet/Hero.png", 48, 48, 3, 12},
         TGrid{"BattleCharSet/Mage.png", 48, 48, 3, 12},
+        TGrid{"BattleCharSet/Healer.png", 48, 48, 3, 12},
+        TGrid{"BattleCharSet/Guard.png", 48, 48, 3, 12},
         TGrid{"BattleWeapon/Weapons.png", 64, 64, 3, 4}}) {
     TVistrelSheet s;
     Load(s, g.File);

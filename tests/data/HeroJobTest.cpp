@@ -233,8 +233,8 @@ TEST(Job, RecordRoundTripsWithTrimmedRanks) {
   EXPECT_EQ(WriteRecord(back), written);
 }
 
-TEST(Job, HeroAndClassShareTheirEightCommonFields) {
-  // The chunks 21-24, 31 and 41-43 of a class read as the same values into a hero.
+TEST(Job, HeroAndClassShareTheirCommonFields) {
+  // The chunks 21-24, 31, 41-43, 71-74 and 80 of a class read as the same values into a hero.
   TQorJobItem job(1);
   job.TwoWeapons = 1;
   job.AutoBattle = 1;
@@ -242,12 +242,20 @@ TEST(Job, HeroAndClassShareTheirEightCommonFields) {
   job.ExpBase = 10;
   job.ExpInflation = 20;
   job.ExpCorrection = -3;
+  job.SetConditionRankCount(3);
+  job.ConditionRanks.Bytes[2] = 4;
+  job.SetAttributeRankCount(1);
+  job.AttributeRanks.Bytes[0] = 0;
+  job.BattleCommands.Fill({1, 2, 3, 4, 5, 6, 7});
   TQorPlayerItem hero(1);
   ReadRecord(hero, WriteRecord(job));
   const THeroClassTraits& traits = hero;
   EXPECT_TRUE(traits == job);
   EXPECT_EQ(hero.GetStatAtLevel(skAgility, 99), 999);
   EXPECT_EQ(hero.ExpCorrection, -3);
+  EXPECT_EQ(hero.GetConditionRank(3), 4);
+  EXPECT_EQ(hero.GetAttributeRank(1), 0);
+  EXPECT_EQ(hero.GetBattleCommand(5), 6);
   // A class's traits given to a hero leave the hero's own fields alone.
   TQorPlayerItem other(2);
   other.CriticalRate = 7;

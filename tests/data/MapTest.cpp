@@ -82,16 +82,17 @@ TEST_F(MapFile, CellsAreReadRowByRow) {
   EXPECT_EQ(Map.UpperLayer.GetTile(10, 10), 10000);
 }
 
-TEST_F(MapFile, GetTileWrapsOnceOnALoopingAxis) {
+TEST_F(MapFile, GetTileWrapsByWholeLayersOnALoopingAxis) {
   struct TCase {
     const char* ScrollType;
     int32_t X, Y, Tile;
   };
+  // Cells several layers away too: a small looping map fills a view wider than itself.
   const TCase cases[] = {
-      {"00", -1, 0, -1},  {"00", 3, 0, -1},   {"02", -1, 1, 5005}, {"02", 3, 1, 5003},
-      {"02", -4, 0, -1},  {"02", 6, 0, -1},   {"02", 1, -1, -1},   {"01", 1, -1, 5004},
-      {"01", 1, 2, 5001}, {"01", 1, 4, -1},   {"01", -1, 0, -1},   {"03", -1, -1, 5005},
-      {"03", 3, 2, 5000}, {"03", -4, -1, -1}, {"03", 2, 1, 5005},
+      {"00", -1, 0, -1},   {"00", 3, 0, -1},     {"02", -1, 1, 5005}, {"02", 3, 1, 5003},
+      {"02", -4, 0, 5002}, {"02", 6, 0, 5000},   {"02", 1, -1, -1},   {"01", 1, -1, 5004},
+      {"01", 1, 2, 5001},  {"01", 1, 4, 5001},   {"01", -1, 0, -1},   {"03", -1, -1, 5005},
+      {"03", 3, 2, 5000},  {"03", -4, -1, 5005}, {"03", 2, 1, 5005},  {"03", 25, -7, 5004},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.ScrollType) + " " + std::to_string(c.X) + "," + std::to_string(c.Y));

@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,16 +28,9 @@ using TLogEntry = std::array<int32_t, LoggedCount>;
 // The variable that counts the logged values.
 constexpr int LogPointer = 100;
 
-// "FRAME KEY" lines, each key held for two frames.
+// The script of "FRAME KEY" pairs, each key held for two frames.
 std::string Keys(const std::string& presses) {
-  std::istringstream in(presses);
-  std::string script;
-  int frame = 0;
-  std::string key;
-  while (in >> frame >> key)
-    script += std::to_string(frame) + " " + key + " down\n" + std::to_string(frame + 2) + " " +
-              key + " up\n";
-  return script;
+  return TPlayScript().Presses(presses).Lines;
 }
 
 // The commands of the first troop's battle, in layout 1. Fight; when both heroes are ready Ann
@@ -92,8 +84,8 @@ protected:
     return values;
   }
   // The entries the log pages wrote before the save.
-  std::vector<TLogEntry> SavedLog(const std::string& save) {
-    const std::vector<int32_t> values = SavedVariables("battle2", save);
+  std::vector<TLogEntry> SavedLog(const std::string& save, const std::string& game = "battle2") {
+    const std::vector<int32_t> values = SavedVariables(game, save);
     std::vector<TLogEntry> log;
     if (values.size() < LogPointer) return log;
     const int count = values[LogPointer - 1];
@@ -178,6 +170,29 @@ TEST_F(BattleActionsReplayTest, EveryCommandDoesWhatItsFormulaGives) {
   }
 }
 
+TEST_F(BattleActionsReplayTest, WhoMayTakeAPotionInBattleIsDecidedAsInTheMenu) {
+  // Ann gives Bo the potion, whose class set bars the heroes' class while its hero set lets
+  // everyone take it. Deciding by hero Bo gains 80 * 10 div 100 + 20 = 28 HP; deciding by
+  // class he is refused and gains nothing.
+  struct TCase {
+    const char* Game;
+    int32_t Gain;
+  } cases[] = {{"battle2", 28}, {"battle2-byclass", 0}};
+  // The log entries before and after the potion (rows 6 and 7 of the formula test).
+  constexpr size_t Before = 6, After = 7;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Game);
+    const std::string save = Work.Path() + c.Game + ".qsd";
+    ASSERT_EQ(
+        BattleTest(c.Game, 1, DamageBattleKeys, {"--frames", "1200", "--save", "1190:" + save})
+            .Status,
+        0);
+    const std::vector<TLogEntry> log = SavedLog(save, c.Game);
+    ASSERT_GT(log.size(), After);
+    EXPECT_EQ(log[After][lgBoHP] - log[Before][lgBoHP], c.Gain);
+  }
+}
+
 TEST_F(BattleActionsReplayTest, ASkillsAndAnItemsNameStayOnTheLineForTheirWaits) {
   // Bo's Flame is chosen at frame 450 and Ann's potion at 680: with no key held the skill's
   // name stays 30 frames (a wait of 20 to 30) and the item's 40 (10 to 40), then the line
@@ -210,7 +225,8 @@ TEST_F(BattleActionsReplayTest, TheWindowsOfEachLayout) {
   } cases[] = {
       // Layout 1: the party command; Ann's commands once she is picked; the target cursor on
       // the goblin; Bo's skills with the help line; the items; a hero as target in the ally
-      // window at x 0; Bo's commands scrolled down to Run.
+      // window at x 0; Bo's commands scrolled down to Run. In every layout the hero whose
+      // commands are listed keeps a still status cursor and the ring over it.
       {"battle2",
        DamageBattleKeys,
        {{140, "BattleWindows1PartyCommand.png"},
@@ -429,6 +445,19 @@ TEST_F(BattleActionsReplayTest, HeroesOnTheirOwnWinAndTheVictoryTellsTheSpoils) 
   EXPECT_EQ(party.Find("InventoryCounts")->Text, "6302");
   for (const TJsonValue& hero : dump.Find("QorgPlayer")->Items)
     EXPECT_EQ(hero.Find("Exp")->Num, 1506) << "level 3 at 1500, and 6 more";
+}
+
+TEST_F(BattleActionsReplayTest, TheHeroChoiceEndsWhenTheVictoryIsShown) {
+  // The two slimes: Fight; Bo, picked with the cursor moved down to him while Ann is ready too,
+  // casts Flame on both and fells them, and the cursor comes to the waiting Ann. Once the
+  // victory is shown no cursor stays on her row, no ring over her and she does not flash.
+  const std::pair<int, const char*> shots[] = {{550, "BattleVictoryEndsTheHeroChoice.png"},
+                                               {600, "BattleVictoryEndsTheHeroChoice.png"}};
+  ASSERT_EQ(BattleWithShots("battle2", 5,
+                            Keys("150 RETURN 290 DOWN 300 RETURN 310 DOWN 320 RETURN 330 RETURN"),
+                            {"--frames", "610"}, shots)
+                .Status,
+            0);
 }
 
 TEST_F(BattleActionsReplayTest, TheBattleOpensOnItsPicture) {

@@ -11,7 +11,11 @@
 namespace {
 
 // New Game at frame 220; the ambush starts its battle on the first field frame.
-constexpr const char* NewGameKeys = "220 RETURN down\n222 RETURN up\n";
+TPlayScript NewGame() {
+  TPlayScript keys;
+  keys.Press(220, "RETURN");
+  return keys;
+}
 
 class BattleReplayTest : public TReplayTest {
 protected:
@@ -40,8 +44,8 @@ protected:
 
 TEST_F(BattleReplayTest, AnAmbushEndedByItsTroopsPageGoesBackToTheFieldAndItsEventGoesOn) {
   const std::string save = Work.Path() + "back.qsd";
-  TProgramResult result =
-      Replay(NewGameKeys, {"--frames", "620", "--save", "600:" + save}, {"TestPlay", "", "Window"});
+  TProgramResult result = Replay(NewGame().Lines, {"--frames", "620", "--save", "600:" + save},
+                                 {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   // Back on the field (scene 0) with one battle counted under no outcome; the event after its
@@ -49,12 +53,30 @@ TEST_F(BattleReplayTest, AnAmbushEndedByItsTroopsPageGoesBackToTheFieldAndItsEve
   EXPECT_TRUE(MatchesGoldenText("BattleReplayAmbush.json", SavedSceneSwitchesAndCounters(save)));
 }
 
+TEST_F(BattleReplayTest, ABattleBegunOnABlackScreenLeavesTheFieldBlackUntilItsEventShowsIt) {
+  // After the ambush, a step right onto the event that erases the screen, fights the slime
+  // whose page ends the battle at once (back on the field by frame 790), waits two seconds and
+  // shows the screen again (from frame 905). Meanwhile the field stays black.
+  TPlayScript keys = NewGame();
+  keys.Press(600, "RIGHT", 6);
+  TProgramResult result = Replay(
+      keys.Lines,
+      {"--frames", "1010", "--shot", ShotAt(850, "waiting"), "--shot", ShotAt(1000, "shown")},
+      {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayBlackFieldWaits.png", ShotPath("waiting")));
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayBlackFieldShown.png", ShotPath("shown")));
+}
+
 TEST_F(BattleReplayTest, AnEncounterOnTheDemosMeadowOpensTheBattle) {
   // New Game in Lantern Town, east through the gate onto the meadows, on along the road and
   // into the grass until the meadow's troop of slimes is met (at frame 880 with seed 1).
-  const std::string keys = "220 RETURN tap\n"
-                           "400 RIGHT down\n600 RIGHT up\n620 RIGHT down\n800 RIGHT up\n"
-                           "810 DOWN down\n900 DOWN up\n";
+  const std::string keys = TPlayScript()
+                               .TapAt(220, "RETURN")
+                               .Press(400, "RIGHT", 200)
+                               .Press(620, "RIGHT", 180)
+                               .Press(810, "DOWN", 90)
+                               .Lines;
   const std::string before = Work.Path() + "before.qsd", battle = Work.Path() + "battle.qsd";
   TProgramResult result =
       Replay(DemoGameFolder(), keys,
@@ -71,19 +93,22 @@ TEST_F(BattleReplayTest, AnEncounterOnTheDemosMeadowOpensTheBattle) {
 TEST_F(BattleReplayTest, ATroopKilledByItsOwnPageIsWonWithItsSpoilsAndTheFieldGoesOn) {
   // After the ambush, a step down onto the tile that starts the battle of a slime and a bat
   // whose battle-start page takes all their HP; the decision key every 20 frames closes each
-  // line of the victory.
-  std::string keys = std::string(NewGameKeys) + "600 DOWN down\n606 DOWN up\n";
-  for (int frame = 700; frame <= 1200; frame += 20)
-    keys += std::to_string(frame) + " RETURN down\n" + std::to_string(frame + 2) + " RETURN up\n";
+  // line of the victory. The victory word is "Won", the byte 0xFD (no character of CP932: a
+  // blank of one byte) and "!", which the blank must not swallow.
+  TPlayScript keys = NewGame();
+  keys.Press(600, "DOWN", 6);
+  for (int frame = 700; frame <= 1200; frame += 20) keys.Press(frame, "RETURN");
   const std::string save = Work.Path() + "won.qsd";
-  TProgramResult result = Replay(keys,
-                                 {"--frames", "1300", "--shot", ShotAt(780, "won"), "--shot",
-                                  ShotAt(900, "exp"), "--shot", ShotAt(980, "gem"), "--shot",
-                                  ShotAt(1140, "field"), "--save", "1290:" + save},
-                                 {"TestPlay", "", "Window"});
+  TProgramResult result =
+      Replay(keys.Lines,
+             {"--frames", "1300", "--shot", ShotAt(780, "won"), "--shot", ShotAt(840, "word"),
+              "--shot", ShotAt(900, "exp"), "--shot", ShotAt(980, "gem"), "--shot",
+              ShotAt(1140, "field"), "--save", "1290:" + save},
+             {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryWon.png", ShotPath("won")));
+  EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryWord.png", ShotPath("word")));
   EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryExp.png", ShotPath("exp")));
   EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryGem.png", ShotPath("gem")));
   EXPECT_TRUE(MatchesGoldenShot("BattleReplayVictoryField.png", ShotPath("field")));
@@ -102,8 +127,7 @@ TEST_F(BattleReplayTest, ABattleTestEndsTheProgramWhenItsBattleEnds) {
       {"ended by the troop", "5", "0", "", nullptr},
       // Party first: Run is offered, chosen with two steps down, and the party gets away.
       {"escaped", "1", "1",
-       "300 DOWN down\n302 DOWN up\n310 DOWN down\n312 DOWN up\n"
-       "320 RETURN down\n322 RETURN up\n",
+       TPlayScript().Press(300, "DOWN").Press(310, "DOWN").Press(320, "RETURN").Lines,
        "BattleReplayTestRun.png"},
       // A normal battle without a first strike: Run is grey.
       {"normal", "1", "0", "", "BattleReplayTestNoRun.png"},

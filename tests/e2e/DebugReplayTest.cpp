@@ -29,16 +29,15 @@ TEST_F(DebugReplayTest, F9InTestPlayOpensTheDebuggerWhoseSwitchAndVariableReachT
   const std::vector<std::string> switches = {"RETURN", "RETURN", "ESCAPE", "LEFT"};
   const std::vector<std::string> variables = {"RETURN", "DOWN", "RETURN", "UP", "LEFT", "UP", "UP"};
   const std::vector<std::string> leave = {"RETURN", "ESCAPE", "ESCAPE"};
-  const int variablesFrame = AfterKeyPresses(debuggerFrame, switches) + 20;
-  const int editorShotFrame = AfterKeyPresses(variablesFrame, variables) + 20;
+  TPlayScript keys;
+  keys.TapAt(80, "RETURN").Press(200, "F9", 4);
+  const int variablesFrame = keys.PressEach(debuggerFrame, switches) + 20;
+  const int editorShotFrame = keys.PressEach(variablesFrame, variables) + 20;
   const int leaveFrame = editorShotFrame + 1;
-  const int endFrame = AfterKeyPresses(leaveFrame, leave) + 20;
-  const std::string keys = "80 RETURN tap\n200 F9 down\n204 F9 up\n" +
-                           KeyPresses(debuggerFrame, switches) +
-                           KeyPresses(variablesFrame, variables) + KeyPresses(leaveFrame, leave);
+  const int endFrame = keys.PressEach(leaveFrame, leave) + 20;
   const std::string save = Work.Path() + "debugged.qsd";
   TProgramResult result =
-      Replay(Game, keys,
+      Replay(Game, keys.Lines,
              {"--frames", std::to_string(endFrame + 1), "--shot",
               ShotAt(debuggerFrame - 1, "switches"), "--shot",
               ShotAt(variablesFrame - 1, "variables"), "--shot", ShotAt(editorShotFrame, "editor"),
@@ -59,11 +58,26 @@ TEST_F(DebugReplayTest, F9InTestPlayOpensTheDebuggerWhoseSwitchAndVariableReachT
   EXPECT_EQ(Event(dump, 1).Find("SpriteIndex")->Num, 3) << "the page that needs switch 1";
 }
 
+TEST_F(DebugReplayTest, AReturnToTheTitleKeepsTheDebuggerWhereItWasLeft) {
+  // In the debugger, the item list of the first group with its cursor moved down to switch 3;
+  // F12 back to the title, New Game, F9: the debugger opens again as it was left, its cursor on
+  // switch 3 of the item list.
+  const std::string keys = "80 RETURN tap\n200 F9 down\n204 F9 up\n220 RETURN tap\n"
+                           "240 DOWN down\n242 DOWN up\n260 DOWN down\n262 DOWN up\n"
+                           "280 F12 down\n284 F12 up\n420 RETURN tap\n540 F9 down\n544 F9 up\n";
+  TProgramResult result = Replay(Game, keys, {"--frames", "570", "--shot", ShotAt(560, "again")},
+                                 {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ReplayDebugAfterTheTitle.png", ShotPath("again")));
+}
+
 TEST_F(DebugReplayTest, F9WithoutTestPlayDoesNothing) {
   // The logo comes first without test play; the field is there by frame 360.
   const std::string save = Work.Path() + "played.qsd";
-  TProgramResult result = Replay(Game, "220 RETURN tap\n360 F9 down\n380 F9 up\n",
-                                 {"--frames", "390", "--save", "370:" + save}, {"", "", "Window"});
+  TProgramResult result =
+      Replay(Game, TPlayScript().TapAt(220, "RETURN").Press(360, "F9", 20).Lines,
+             {"--frames", "390", "--save", "370:" + save}, {"", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   const TJsonValue dump = DumpSave(save);
   const TJsonValue& system = *dump.Find("QorgSystem");

@@ -11,9 +11,11 @@
 #include "support/GameStateFixture.h"
 #include "support/Golden.h"
 #include "support/Replay.h"
+#include "support/SoundLikeness.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -79,12 +81,9 @@ protected:
     EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, mapId);
   }
 
-  // Ctrl pressed or let go: in test play it walks through whatever is in the way and keeps
-  // encounters away.
-  static void Control(TPlayScript& keys, const char* downOrUp) {
-    keys.Lines += std::to_string(keys.Frame) + " CONTROL " + downOrUp + "\n";
-    keys.Frame += 2;
-  }
+  // The scripts below hold CONTROL down (keys.Down) where the party is to walk through whatever
+  // is in the way and meet no encounters, as it does in test play, and let it go (keys.Up).
+
   // The keys at the frame choose New Game; the town is on the screen when they are done.
   static TPlayScript NewGame(int frame = NewGameFrame) {
     TPlayScript keys(frame);
@@ -95,6 +94,13 @@ protected:
   // Fight and Attack for each hero whose turn comes.
   static void TapDecision(TPlayScript& keys, int taps, int wait) {
     for (int tap = 0; tap < taps; ++tap) keys.Tap("RETURN", wait);
+  }
+  // On the meadows: two tiles down and back up again, the times given, to meet monsters.
+  static void UpAndDownTheRoad(TPlayScript& keys, int times) {
+    for (int walk = 0; walk < times; ++walk) {
+      keys.Walk("DOWN", 2);
+      keys.Walk("UP", 2);
+    }
   }
   // From the start: the chest by the pond opened, its needle's line still showing.
   static void OpenThePondChest(TPlayScript& keys) {
@@ -114,7 +120,7 @@ protected:
   static void SailTheCavesWater(TPlayScript& keys) {
     keys.Walk("UP", 6);
     keys.Walk("LEFT", 1);
-    Control(keys, "up");
+    keys.Up("CONTROL");
     keys.Walk("UP", 1);
     keys.Tap("RETURN");
     keys.Walk("UP", 1);
@@ -122,7 +128,7 @@ protected:
   // Off the boat onto the north bank and down the stairs into the depths the generator lays out.
   static void GoDownIntoTheDepths(TPlayScript& keys) {
     keys.Tap("RETURN");
-    Control(keys, "down");
+    keys.Down("CONTROL");
     keys.Walk("UP", 1);
     keys.Walk("LEFT", 1);
     keys.Walk("UP", 1);
@@ -130,7 +136,7 @@ protected:
   }
   // Below the depths' door: up through it, back into the cave.
   static void ClimbOutOfTheDepths(TPlayScript& keys) {
-    Control(keys, "up");
+    keys.Up("CONTROL");
     keys.Walk("UP", 2);
     keys.Tap("RETURN", 40);
     keys.Tap("RETURN", 80);
@@ -379,13 +385,13 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   // In test play Ctrl keeps encounters away (and walks through whatever is in the way), so the
   // walk to the cave meets no battle; it is let go for the steps that must be blocked.
   TPlayScript keys = NewGame(80);
-  Control(keys, "down");
+  keys.Down("CONTROL");
   keys.Walk("RIGHT", 11);
   keys.Wait(60);
   // The fisher by the lake sings the inn's tune and gives the meadows' music back.
   keys.Walk("RIGHT", 8);
   keys.Walk("UP", 3);
-  Control(keys, "up");
+  keys.Up("CONTROL");
   keys.Walk("UP", 1);
   keys.Tap("RETURN", 60);
   keys.Tap("RETURN", 60);
@@ -393,7 +399,7 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Tap("RETURN", 200);
   keys.Tap("RETURN");
   // Along the road and up to the cave's mouth; through the cave to the water's edge.
-  Control(keys, "down");
+  keys.Down("CONTROL");
   keys.Walk("DOWN", 3);
   keys.Walk("RIGHT", 18);
   keys.Walk("UP", 8);
@@ -408,12 +414,12 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Shot("DemoDepths");
   ClimbOutOfTheDepths(keys);
   // To the chasm beside the chest, and in.
-  Control(keys, "down");
+  keys.Down("CONTROL");
   keys.Walk("RIGHT", 1);
   keys.Walk("UP", 1);
   keys.Walk("RIGHT", 8);
   keys.Walk("DOWN", 1);
-  Control(keys, "up");
+  keys.Up("CONTROL");
   keys.Walk("DOWN", 1);
   keys.Walk("LEFT", 1);
   keys.Tap("RETURN", 60);
@@ -445,8 +451,7 @@ TEST_F(DemoReplayTest, TheDebuggersSwitchTakesTheElderToTheEndAndTheTitle) {
   // elder tells the end, tints the town and returns to the title.
   TPlayScript keys(80);
   keys.Tap("RETURN", 180);
-  keys.Lines +=
-      std::to_string(keys.Frame) + " F9 down\n" + std::to_string(keys.Frame + 4) + " F9 up\n";
+  keys.Press(keys.Frame, "F9", 4);
   keys.Wait(40);
   keys.Tap("RETURN", 20);
   keys.Move("DOWN", 6);
@@ -522,7 +527,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Walk("LEFT", 3);
   keys.Walk("DOWN", 3);
   keys.Wait(60);
-  Control(keys, "down");
+  keys.Down("CONTROL");
   keys.Walk("DOWN", 4);
   keys.Walk("RIGHT", 20);
   keys.Wait(60);
@@ -540,7 +545,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   // speaks as its battle opens.
   keys.Walk("RIGHT", 20);
   keys.Walk("DOWN", 9);
-  Control(keys, "up");
+  keys.Up("CONTROL");
   keys.Walk("DOWN", 1);
   keys.Tap("RETURN", 60);
   keys.Shot("DemoStoneHeart");
@@ -550,14 +555,17 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Shot("DemoGolemBattle");
   const std::string battle = place("battle", keys.Frame);
   // Fight, and Attack from each hero in turn until the golem falls; at half its life its second
-  // page cracks it and leaves it weak.
-  TapDecision(keys, 74, 20);
-  keys.Shots["DemoGolemCracks"] = keys.Frame - 2;
+  // page cracks it and leaves it weak. Once the troop's line is closed its red eyes show.
+  keys.Shots["DemoGolemEyes"] = keys.Frame + 70;
   TapDecision(keys, 61, 20);
+  keys.Shots["DemoGolemCracks"] = keys.Frame - 4;
+  TapDecision(keys, 30, 20);
   keys.Wait(100);
   keys.Shot("DemoGolemVictory");
   keys.Wait(60);
-  TapDecision(keys, 3, 80);
+  // Its lines: the victory, the experience, the gold, the level each of the three reaches and
+  // the skill Mira learns.
+  TapDecision(keys, 7, 80);
   // Back in the depths the heart's script goes on: the golem's dust, 200 G and the word for
   // the elder.
   keys.Wait(70);
@@ -566,11 +574,11 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   const std::string won = SaveAt(keys.Frame, "won");
   // Up through the depths' door, out of the cave, over the meadows to the town and its elder,
   // who tells the end and returns to the title.
-  Control(keys, "down");
+  keys.Down("CONTROL");
   keys.Walk("LEFT", 20);
   keys.Walk("UP", 9);
   ClimbOutOfTheDepths(keys);
-  Control(keys, "down");
+  keys.Down("CONTROL");
   keys.Walk("DOWN", 10);
   keys.Walk("RIGHT", 2);
   keys.Walk("DOWN", 1);
@@ -578,7 +586,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Walk("LEFT", 27);
   keys.Walk("DOWN", 7);
   keys.Wait(60);
-  Control(keys, "up");
+  keys.Up("CONTROL");
   keys.Walk("LEFT", 15);
   keys.Walk("DOWN", 1);
   ThankedToTheTitle(keys, "DemoJourneyElderThanks", "DemoJourneyEnd", "DemoJourneyTitle");
@@ -591,8 +599,8 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   const TJsonValue dump = Dump(battle);
   ExpectInBattleOn(dump, 6);
   EXPECT_TRUE(MatchesGoldenText("DemoGolemAwake.json", Progress(dump)));
-  // The golem beaten: its 80 G and the heart's 200, 60 experience points each, the golem's
-  // switches off again and the defeat's switch on, one battle won.
+  // The golem beaten: its 80 G and the heart's 200, 60 experience points each and level 2, the
+  // golem's switches off again and the defeat's switch on, one battle won.
   const TJsonValue after = Dump(won);
   EXPECT_TRUE(MatchesGoldenText("DemoGolemDefeated.json", Progress(after)));
   const TJsonValue& party = *after.Find("QorgPartyInfo");
@@ -625,10 +633,7 @@ TEST_F(DemoReplayTest, MonstersOnTheMeadowsAreFoughtWithAttacksAndWon) {
   keys.Walk("RIGHT", 11);
   keys.Wait(60);
   keys.Walk("RIGHT", 8);
-  for (int walk = 0; walk < 7; ++walk) {
-    keys.Walk("DOWN", 2);
-    keys.Walk("UP", 2);
-  }
+  UpAndDownTheRoad(keys, 7);
   keys.Walk("DOWN", 1);
   keys.Wait(40);
   keys.Shot("DemoMonstersAppear");
@@ -650,6 +655,22 @@ TEST_F(DemoReplayTest, MonstersOnTheMeadowsAreFoughtWithAttacksAndWon) {
   keys.Shot("DemoMeadowGold");
   keys.Tap("RETURN", 150);
   const std::string after = SaveAt(keys.Frame, "after");
+  // Up and down the road again until the slime and its bats come back (on the eighteenth walk),
+  // beaten the same way. The victory's lines each wait for the key: the experience and the gold,
+  // then the level each of the three reaches, and the skill that Mira learns on the way.
+  keys.Walk("DOWN", 3);
+  UpAndDownTheRoad(keys, 8);
+  keys.Walk("DOWN", 2);
+  keys.Wait(140);
+  TapDecision(keys, 166, 20);
+  keys.Wait(160);
+  TapDecision(keys, 3, 80);
+  keys.Shot("DemoMeadowLevelUp");
+  TapDecision(keys, 2, 80);
+  keys.Shot("DemoMeadowSkillLearned");
+  TapDecision(keys, 1, 80);
+  keys.Tap("RETURN", 150);
+  const std::string levelled = SaveAt(keys.Frame, "levelled");
   TProgramResult result = Play(keys);
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
@@ -663,4 +684,65 @@ TEST_F(DemoReplayTest, MonstersOnTheMeadowsAreFoughtWithAttacksAndWon) {
             {"BattleCount", "VictoryCount", "EscapeCount", "DefeatCount", "Gold"});
   picked.Add("Heroes", HeroFields(won, {"ID", "Level", "Exp", "HP"}));
   EXPECT_TRUE(MatchesGoldenText("DemoMeadowWon.json", WriteJson(picked)));
+  // Two battles' 46 points pass the 45 that level 2 asks: the three at level 2, and Mira with
+  // Cure beside Heal.
+  EXPECT_TRUE(MatchesGoldenText(
+      "DemoMeadowLevelled.json",
+      WriteJson(HeroFields(Dump(levelled), {"ID", "Level", "Exp", "HP", "SP", "Skills"}))));
+}
+
+TEST_F(DemoReplayTest, TheHealersWalkStaysBelowTheTreeLine) {
+  // Under seed 3 the healer's random walk heads north from her place below the house; the
+  // trunks under the town's top row of trees stop her two rows below the map's edge, where her
+  // head still shows on the map and not in the dark above it.
+  TPlayScript keys = NewGame();
+  std::vector<std::string> saves;
+  for (int frame = 800; frame <= 1400; frame += 200)
+    saves.push_back(SaveAt(frame, "at" + std::to_string(frame)));
+  keys.Frame = 1140;
+  keys.Shot("DemoHealerBelowTheTrees");
+  keys.Frame = 1400;
+  TProgramResult result = Play(keys, {"--seed", "3"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  for (const std::string& save : saves) {
+    SCOPED_TRACE(save);
+    const TJsonValue dump = Dump(save);
+    EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 1);
+    EXPECT_GE(EntryWithId(*dump.Find("QorgMap")->Find("Events"), 8).Find("Y")->Num, 2);
+  }
+}
+
+TEST_F(DemoReplayTest, TheMeadowsAndTheCaveEachPlayTheirOwnMusic) {
+  // Thirteen seconds of the title's tune on the title screen, then New Game, through the gate to
+  // the meadows and on to the Old Cave (in test play, Ctrl held: no encounter on the way).
+  TPlayScript keys = NewGame(800);
+  keys.Down("CONTROL");
+  keys.Walk("RIGHT", 11);
+  keys.Wait(60);
+  const int meadows = keys.Frame;
+  keys.Wait(60);
+  keys.Walk("RIGHT", 26);
+  keys.Walk("UP", 8);
+  keys.Wait(60);
+  const int cave = keys.Frame;
+  keys.Wait(60);
+  const std::string wav = Work.Path() + "out.wav";
+  TProgramResult result = Play(keys, {"--audio", wav}, {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  // A quarter as fine, enough for tunes, and quick to search through seconds.
+  const std::vector<double> full = LeftChannel(ReadWholeFile(wav));
+  std::vector<double> left(full.size() / 4);
+  for (size_t i = 0; i < left.size(); ++i)
+    left[i] = full[4 * i] + full[4 * i + 1] + full[4 * i + 2] + full[4 * i + 3];
+  constexpr size_t Rate = SoundRate / 4;
+  const size_t length = 2 * Rate / 5;
+  ASSERT_GT(left.size(), static_cast<size_t>(cave) * Rate / 60 + length);
+  // Four tenths of a second of each map's music once the map is on the screen: nowhere in the
+  // title's tune, as the same tune at another volume or tempo would be, from its start on the
+  // meadows or going on from there in the cave.
+  for (const auto& [name, frame] : {std::pair{"meadows", meadows}, std::pair{"cave", cave}}) {
+    SCOPED_TRACE(name);
+    const size_t at = static_cast<size_t>(frame) * Rate / 60;
+    EXPECT_LT(BestLikeness(left, at, 0, 13 * Rate, length), 0.5);
+  }
 }

@@ -27,7 +27,11 @@ std::vector<int32_t> PartyPlace(const std::string& partyRecord) {
 }
 
 // New Game is chosen once the title is shown; the party starts at (2, 2) of the yard.
-constexpr const char* NewGameKey = "220 RETURN tap\n";
+TPlayScript NewGame() {
+  TPlayScript keys;
+  keys.TapAt(220, "RETURN");
+  return keys;
+}
 
 class FieldReplayTest : public TReplayTest {
 protected:
@@ -51,7 +55,7 @@ TEST_F(FieldReplayTest, ATouchEventTeleportsWithATransitionOntoALoopingMap) {
   // Three tiles down to the gate, which sends the party to (1, 1) of the looping ring.
   const std::string dump = Work.Path() + "ring.qsd";
   TProgramResult result =
-      Replay(std::string(NewGameKey) + "400 DOWN down\n452 DOWN up\n", 560,
+      Replay(NewGame().Press(400, "DOWN", 52).Lines, 560,
              {"--shot", Shot(380, "yard"), "--shot", Shot(450, "leaving"), "--shot",
               Shot(470, "arriving"), "--shot", Shot(540, "ring"), "--save", "540:" + dump});
   ASSERT_EQ(result.Status, 0) << result.Err;
@@ -68,17 +72,21 @@ TEST_F(FieldReplayTest, ATouchEventTeleportsWithATransitionOntoALoopingMap) {
 TEST_F(FieldReplayTest, ASaveFromAnEventComesBackWholeAfterContinue) {
   // Right into the scribe, who opens the save screen; down twice to slot 3 and save.
   const std::string saved = Work.Path() + "saved.qsd", loaded = Work.Path() + "loaded.qsd";
-  TProgramResult first =
-      Replay(std::string(NewGameKey) + "400 RIGHT down\n430 RIGHT up\n480 DOWN down\n482 DOWN up\n"
-                                       "490 DOWN down\n492 DOWN up\n500 RETURN tap\n",
-             620, {"--shot", Shot(498, "slots"), "--save", "610:" + saved});
+  TProgramResult first = Replay(NewGame()
+                                    .Press(400, "RIGHT", 30)
+                                    .Press(480, "DOWN")
+                                    .Press(490, "DOWN")
+                                    .TapAt(500, "RETURN")
+                                    .Lines,
+                                620, {"--shot", Shot(498, "slots"), "--save", "610:" + saved});
   ASSERT_EQ(first.Status, 0) << first.Err;
   EXPECT_TRUE(MatchesGoldenShot("FieldReplaySaveSlots.png", Shots[0]));
   ASSERT_TRUE(FileExists(Game.Path() + "Save03.qsd"));
 
   // A new run: Continue, the list opens on slot 3, load it.
-  TProgramResult second = Replay("220 DOWN down\n222 DOWN up\n230 RETURN tap\n300 RETURN tap\n",
-                                 480, {"--shot", Shot(460, "loaded"), "--save", "470:" + loaded});
+  TProgramResult second =
+      Replay(TPlayScript().Press(220, "DOWN").TapAt(230, "RETURN").TapAt(300, "RETURN").Lines, 480,
+             {"--shot", Shot(460, "loaded"), "--save", "470:" + loaded});
   ASSERT_EQ(second.Status, 0) << second.Err;
   EXPECT_TRUE(MatchesGoldenShot("FieldReplayLoaded.png", Shots[1]));
 
@@ -108,9 +116,7 @@ TEST_F(FieldReplayTest, ASaveFromAnEventComesBackWholeAfterContinue) {
 TEST_F(FieldReplayTest, GameOverFadesInAndReturnsToTheTitle) {
   // Two tiles left into the pit; the decision key leaves the game-over picture.
   TProgramResult result = Replay(
-      std::string(NewGameKey) + "400 LEFT down\n420 LEFT up\n"
-                                "700 RETURN tap\n",
-      1000,
+      NewGame().Press(400, "LEFT", 20).TapAt(700, "RETURN").Lines, 1000,
       {"--shot", Shot(500, "fading"), "--shot", Shot(690, "shown"), "--shot", Shot(990, "title")});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
@@ -132,8 +138,7 @@ TEST_F(FieldReplayTest, HeldUpThePartyWalksAtItsSpeedAndTheMapsEdgeStopsIt) {
     options.push_back(std::to_string(place.Frame) + ":" + Work.Path() +
                       std::to_string(place.Frame) + ".qsd");
   }
-  TProgramResult result =
-      Replay(std::string(NewGameKey) + "400 UP down\n470 UP up\n", 480, options);
+  TProgramResult result = Replay(NewGame().Press(400, "UP", 70).Lines, 480, options);
   ASSERT_EQ(result.Status, 0) << result.Err;
   TGameState state(Game.Path());
   for (const TPlace& place : expected) {

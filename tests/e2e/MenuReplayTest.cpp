@@ -33,7 +33,7 @@ TEST_F(MenuReplayTest, APotionABookTheEquipmentTheOrderASwitchASaveAndQuit) {
   CopyGameFolder(FixtureGameFolder("menu"), Game);
   // New Game at 80; the start gives the items and leaves Tess at 20 of 50 HP.
   TPlayScript keys(200, 20);
-  keys.Lines = "80 RETURN tap\n";
+  keys.TapAt(80, "RETURN");
   keys.Tap("ESCAPE", 40);
   keys.Shot("opened");
   // A potion (a tenth of 50 and 20) on Tess.
@@ -135,7 +135,7 @@ TEST_F(MenuReplayTest, TessWarpsToTheRoomsCornerAndFleesToTheEscapePoint) {
   // Warp (3 SP) to the first destination, the room at 4,10; a step right; then Flee (2 SP) to
   // the escape point at 16,12, facing down. Each leaves the menu at once and fades the field in.
   TPlayScript keys(200, 20);
-  keys.Lines = "80 RETURN tap\n";
+  keys.TapAt(80, "RETURN");
   // Skills, Tess, and the skill that the key leads to from the first.
   auto useSkill = [&keys](const char* key) {
     keys.Tap("ESCAPE", 40);
@@ -174,7 +174,7 @@ TEST_F(MenuReplayTest, TessWarpsToTheRoomsCornerAndFleesToTheEscapePoint) {
 TEST_F(MenuReplayTest, TheDemoMenuListsItsCommands) {
   // New Game at 220, the town by 380; every command has its word.
   TPlayScript keys(400, 20);
-  keys.Lines = "220 RETURN tap\n";
+  keys.TapAt(220, "RETURN");
   keys.Tap("ESCAPE", 40);
   keys.Shot("demo");
   TProgramResult result = Replay(DemoGameFolder(), keys, {}, {"", "", "Window"});

@@ -3,48 +3,17 @@
 #include "platform/PlatformFiles.h"
 #include "support/GameStateFixture.h"
 #include "support/Replay.h"
+#include "support/SoundLikeness.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr int Rate = 44100;
-
-// The left channel of the runner's 16-bit stereo output.
-std::vector<double> LeftChannel(const std::string& wav) {
-  std::vector<double> left;
-  for (size_t at = 44; at + 4 <= wav.size(); at += 4) {
-    int16_t sample;
-    std::memcpy(&sample, wav.data() + at, sizeof sample);
-    left.push_back(sample);
-  }
-  return left;
-}
-
-// How alike two stretches of the same length are: 1 for the same sound, near 0 for unrelated ones.
-double Likeness(const std::vector<double>& s, size_t a, size_t b, size_t length) {
-  double ab = 0, aa = 0, bb = 0;
-  for (size_t i = 0; i < length; ++i) {
-    ab += s[a + i] * s[b + i];
-    aa += s[a + i] * s[a + i];
-    bb += s[b + i] * s[b + i];
-  }
-  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
-}
-
-// The best likeness of the stretch at a with any stretch starting between from and to.
-double BestLikeness(const std::vector<double>& s, size_t a, size_t from, size_t to, size_t length) {
-  double best = -1;
-  for (size_t b = from; b < to && b + length <= s.size(); ++b)
-    best = std::max(best, Likeness(s, a, b, length));
-  return best;
-}
+constexpr int Rate = SoundRate;
 
 class MusicMemoryReplayTest : public TReplayTest {};
 
@@ -55,8 +24,8 @@ TEST_F(MusicMemoryReplayTest, TheKeptSongComesBackFromItsBeginning) {
   // second, keeps it, plays the battle song for a second and gives the kept one back.
   const std::string wav = Work.Path() + "out.wav";
   TProgramResult result =
-      Replay(FixtureGameFolder("music"), "30 RETURN tap\n", {"--frames", "400", "--audio", wav},
-             {"TestPlay", "HideTitle", "Window"});
+      Replay(FixtureGameFolder("music"), TPlayScript().TapAt(30, "RETURN").Lines,
+             {"--frames", "400", "--audio", wav}, {"TestPlay", "HideTitle", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   const std::vector<double> left = LeftChannel(ReadWholeFile(wav));
   ASSERT_GT(left.size(), static_cast<size_t>(6 * Rate));

@@ -33,14 +33,14 @@ TEST_F(NameReplayTest, ATypedNameIsTheHerosNameInTheSave) {
                                             "RETURN", "RIGHT", "RIGHT", "RETURN"};
   const std::vector<std::string> symbols = {"UP", "LEFT", "RETURN", "DOWN", "RETURN"};
   const std::vector<std::string> done = {"UP", "RIGHT", "RETURN"};
-  const int symbolsFrame = AfterKeyPresses(NameShownFrame, letters) + 20;
-  const int doneFrame = AfterKeyPresses(symbolsFrame, symbols) + 20;
-  const int endFrame = AfterKeyPresses(doneFrame, done) + 40;
-  const std::string keys = "80 RETURN tap\n" + KeyPresses(NameShownFrame, letters) +
-                           KeyPresses(symbolsFrame, symbols) + KeyPresses(doneFrame, done);
+  TPlayScript keys;
+  keys.TapAt(80, "RETURN");
+  const int symbolsFrame = keys.PressEach(NameShownFrame, letters) + 20;
+  const int doneFrame = keys.PressEach(symbolsFrame, symbols) + 20;
+  const int endFrame = keys.PressEach(doneFrame, done) + 40;
   const std::string save = Work.Path() + "named.qsd";
   TProgramResult result = Replay(
-      Game, keys,
+      Game, keys.Lines,
       {"--frames", std::to_string(endFrame + 1), "--shot", ShotAt(NameShownFrame - 1, "start"),
        "--shot", ShotAt(symbolsFrame - 1, "letters"), "--shot", ShotAt(doneFrame - 1, "symbols"),
        "--shot", ShotAt(endFrame, "field"), "--save", std::to_string(endFrame) + ":" + save},
@@ -62,15 +62,15 @@ TEST_F(NameReplayTest, ACurrentDoubleByteNameLosesWholeCharactersOnly) {
   // name on the symbols page, starting from the current one. "!" is added, and cancel takes
   // it alone, then the last double-byte character: never one byte of it.
   const std::vector<std::string> keepName = {"UP", "LEFT", "RETURN", "RETURN"};
-  const int talkFrame = AfterKeyPresses(NameShownFrame, keepName) + 40;
+  TPlayScript keys;
+  keys.TapAt(80, "RETURN");
+  const int talkFrame = keys.PressEach(NameShownFrame, keepName) + 40;
+  keys.Press(talkFrame, "RETURN");
   const int secondShownFrame = talkFrame + 36;
   const std::vector<std::string> shorten = {"RETURN", "ESCAPE", "ESCAPE", "UP", "LEFT", "RETURN"};
-  const int endFrame = AfterKeyPresses(secondShownFrame, shorten) + 40;
-  const std::string keys = "80 RETURN tap\n" + KeyPresses(NameShownFrame, keepName) +
-                           KeyPresses(talkFrame, {"RETURN"}) +
-                           KeyPresses(secondShownFrame, shorten);
+  const int endFrame = keys.PressEach(secondShownFrame, shorten) + 40;
   const std::string save = Work.Path() + "renamed.qsd";
-  TProgramResult result = Replay(Game, keys,
+  TProgramResult result = Replay(Game, keys.Lines,
                                  {"--frames", std::to_string(endFrame + 1), "--shot",
                                   ShotAt(secondShownFrame - 1, "current"), "--save",
                                   std::to_string(endFrame) + ":" + save},
@@ -83,4 +83,24 @@ TEST_F(NameReplayTest, ACurrentDoubleByteNameLosesWholeCharactersOnly) {
   EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "00");
   EXPECT_EQ(Hero(dump, 1).Find("Name")->Text, "\x01") << "the database's name";
   EXPECT_EQ(Hero(dump, 2).Find("Name")->Text, "\xE3\x83\x9F") << "the first character alone";
+}
+
+TEST_F(NameReplayTest, ThePageCellsFrameSpansItsLabel) {
+  // Up from "A" to the last row and right to the page cell: its frame spans "<Symbol>", and
+  // after the page changes, "<Letter>", 48 pixels each.
+  const std::vector<std::string> toPageCell = {"UP",    "RIGHT", "RIGHT", "RIGHT",
+                                               "RIGHT", "RIGHT", "RIGHT"};
+  const int symbolFrame = AfterKeyPresses(NameShownFrame, toPageCell) + 20;
+  const int letterFrame = AfterKeyPresses(symbolFrame, {"RETURN"}) + 20;
+  const std::string keys = "80 RETURN tap\n" + KeyPresses(NameShownFrame, toPageCell) +
+                           KeyPresses(symbolFrame, {"RETURN"});
+  TProgramResult result =
+      Replay(Game, keys,
+             {"--frames", std::to_string(letterFrame + 1), "--shot",
+              ShotAt(symbolFrame - 1, "symbol"), "--shot", ShotAt(letterFrame, "letter")},
+             {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ReplayNameSymbolCell.png", ShotPath("symbol")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayNameLetterCell.png", ShotPath("letter")));
 }

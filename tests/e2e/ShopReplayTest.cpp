@@ -11,12 +11,16 @@ namespace {
 
 // New Game at frame 90; the merchant's first words fill the purse with 250 gold and give three
 // potions (price 15) and an old coin, then open the shop at frame 200.
-constexpr const char* OpenShopKeys = "90 RETURN tap\n200 RETURN tap\n";
+TPlayScript OpenShop() {
+  TPlayScript keys;
+  keys.TapAt(90, "RETURN").TapAt(200, "RETURN");
+  return keys;
+}
 
 class ShopReplayTest : public TReplayTest {
 protected:
   TProgramResult Replay(const std::string& keys, const std::vector<std::string>& options) {
-    return TReplayTest::Replay(FixtureGameFolder("shop"), OpenShopKeys + keys, options,
+    return TReplayTest::Replay(FixtureGameFolder("shop"), OpenShop().Lines + keys, options,
                                {"TestPlay", "", "Window"});
   }
   // The party record and the switches of a save the replay wrote, as the data tool shows them.
@@ -35,11 +39,21 @@ TEST_F(ShopReplayTest, BuyingTwoSwordsAndSellingThreePotions) {
   // Buy; the sword (100) with up, which asks for ten more but stops at the two that 250 gold
   // pay for; bought at 280. Then back to the main choice, sell, the potions, right twice for
   // all three, sold at 400; back twice and out of the shop.
-  const std::string keys = "230 RETURN tap\n250 RETURN tap\n260 UP down\n262 UP up\n"
-                           "280 RETURN tap\n320 ESCAPE tap\n340 DOWN down\n342 DOWN up\n"
-                           "350 RETURN tap\n370 RETURN tap\n380 RIGHT down\n382 RIGHT up\n"
-                           "384 RIGHT down\n386 RIGHT up\n400 RETURN tap\n450 ESCAPE tap\n"
-                           "480 ESCAPE tap\n";
+  const std::string keys = TPlayScript()
+                               .TapAt(230, "RETURN")
+                               .TapAt(250, "RETURN")
+                               .Press(260, "UP")
+                               .TapAt(280, "RETURN")
+                               .TapAt(320, "ESCAPE")
+                               .Press(340, "DOWN")
+                               .TapAt(350, "RETURN")
+                               .TapAt(370, "RETURN")
+                               .Press(380, "RIGHT")
+                               .Press(384, "RIGHT")
+                               .TapAt(400, "RETURN")
+                               .TapAt(450, "ESCAPE")
+                               .TapAt(480, "ESCAPE")
+                               .Lines;
   const std::string save = Work.Path() + "traded.qsd";
   TProgramResult result = Replay(
       keys, {"--frames", "560", "--shot", ShotAt(240, "buy"), "--shot", ShotAt(279, "picker"),
@@ -62,7 +76,8 @@ TEST_F(ShopReplayTest, BuyingTwoSwordsAndSellingThreePotions) {
 
 TEST_F(ShopReplayTest, LeavingWithoutATradeTakesTheOtherBranch) {
   const std::string save = Work.Path() + "left.qsd";
-  TProgramResult result = Replay("230 ESCAPE tap\n", {"--frames", "300", "--save", "290:" + save});
+  TProgramResult result = Replay(TPlayScript().TapAt(230, "ESCAPE").Lines,
+                                 {"--frames", "300", "--save", "290:" + save});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   // The purse untouched; switch 3, not switch 2.
@@ -72,8 +87,14 @@ TEST_F(ShopReplayTest, LeavingWithoutATradeTakesTheOtherBranch) {
 TEST_F(ShopReplayTest, TheHerbalistOnlySellsAndTheCollectorOnlyBuys) {
   // Left to the herbalist, whose face stands beside words of the second set; out with cancel.
   // Right to the collector, third set; out with cancel again.
-  const std::string keys = "200 LEFT down\n202 LEFT up\n220 RETURN tap\n280 ESCAPE tap\n"
-                           "320 RIGHT down\n322 RIGHT up\n340 RETURN tap\n400 ESCAPE tap\n";
+  const std::string keys = TPlayScript()
+                               .Press(200, "LEFT")
+                               .TapAt(220, "RETURN")
+                               .TapAt(280, "ESCAPE")
+                               .Press(320, "RIGHT")
+                               .TapAt(340, "RETURN")
+                               .TapAt(400, "ESCAPE")
+                               .Lines;
   const std::string save = Work.Path() + "neither.qsd";
   TProgramResult result = Replay(keys, {"--frames", "470", "--shot", ShotAt(260, "herbs"), "--shot",
                                         ShotAt(380, "old"), "--save", "460:" + save});
@@ -83,4 +104,23 @@ TEST_F(ShopReplayTest, TheHerbalistOnlySellsAndTheCollectorOnlyBuys) {
   EXPECT_TRUE(MatchesGoldenShot("ShopReplayCollector.png", ShotPath("old")));
   // Neither traded: switches 5 and 7; the merchant's purse was never filled.
   EXPECT_TRUE(MatchesGoldenText("ShopReplayNeitherTraded.json", SavedPartyAndSwitches(save)));
+}
+
+TEST_F(ShopReplayTest, AnItemOfPrice1IsSoldForNoGold) {
+  // New Game; up to the tailor, who gives a button (price 1) and opens a shop that only buys.
+  // The button is offered in colour 0; sold for 1 div 2 = 0 gold, it leaves the inventory.
+  const std::string keys = "90 RETURN tap\n200 UP down\n204 UP up\n230 RETURN tap\n"
+                           "290 RETURN tap\n310 RETURN tap\n370 ESCAPE tap\n";
+  const std::string save = Work.Path() + "button.qsd";
+  TProgramResult result = TReplayTest::Replay(
+      FixtureGameFolder("shop"), keys,
+      {"--frames", "440", "--shot", ShotAt(280, "sell"), "--save", "430:" + save},
+      {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ShopReplayButton.png", ShotPath("sell")));
+  const TJsonValue dump = DumpSave(FixtureGameFolder("shop"), save);
+  const TJsonValue& party = *dump.Find("QorgPartyInfo");
+  EXPECT_EQ(party.Find("Gold")->Num, 0);
+  EXPECT_EQ(party.Find("InventoryIds")->Text, "");
 }

@@ -1,7 +1,9 @@
 // The title, the load list and the way out of the title, played by the headless runner on the
 // demo game and on the fixture game.
+#include "platform/Platform.h"
 #include "platform/PlatformFiles.h"
 #include "state/QGD_Party.h"
+#include "state/QGD_PartyInfo.h"
 #include "state/QGD_System.h"
 #include "state/SaveData.h"
 #include "support/GameStateFixture.h"
@@ -64,8 +66,8 @@ TEST_F(TitleReplayTest, TheReadmePictureIsTheDemoTitle) {
 
 TEST_F(TitleReplayTest, QuitEndsTheProgram) {
   // Down twice to Quit (a key must be held to move the cursor), then the decision key.
-  const std::string keys = "220 DOWN down\n222 DOWN up\n230 DOWN down\n232 DOWN up\n"
-                           "240 RETURN tap\n";
+  const std::string keys =
+      TPlayScript().Press(220, "DOWN").Press(230, "DOWN").TapAt(240, "RETURN").Lines;
   TProgramResult result =
       Replay(DemoGameFolder(), keys, {"--frames", "2000", "--stats"}, {"", "", "Window"});
   EXPECT_EQ(result.Status, 0) << result.Err;
@@ -81,7 +83,7 @@ TEST_F(TitleReplayTest, NewGameStartsOnTheMapAndTheDirectionKeysWalk) {
   // New Game: Lantern Town at the start position; then two tiles down.
   const std::string start = ShotPath("start"), walked = ShotPath("walked");
   TProgramResult result =
-      Replay(DemoGameFolder(), "220 RETURN tap\n400 DOWN down\n440 DOWN up\n",
+      Replay(DemoGameFolder(), TPlayScript().TapAt(220, "RETURN").Press(400, "DOWN", 40).Lines,
              {"--frames", "600", "--shot", ShotAt(380, "start"), "--shot", ShotAt(590, "walked")},
              {"", "", "Window"});
   EXPECT_EQ(result.Status, 0) << result.Err;
@@ -99,8 +101,13 @@ TEST_F(TitleReplayTest, ContinueOpensTheLoadListOnTheNewestSave) {
     GameSaveData->SaveSlot(3);
   }
   // Down to Continue, into the list: its picture; cancel: the title again on Continue.
-  const std::string keys = "80 DOWN down\n82 DOWN up\n90 RETURN tap\n130 ESCAPE tap\n"
-                           "180 RETURN tap\n220 RETURN tap\n";
+  const std::string keys = TPlayScript()
+                               .Press(80, "DOWN")
+                               .TapAt(90, "RETURN")
+                               .TapAt(130, "ESCAPE")
+                               .TapAt(180, "RETURN")
+                               .TapAt(220, "RETURN")
+                               .Lines;
   const std::string list = ShotPath("list"), again = ShotPath("again"), loaded = ShotPath("loaded");
   TProgramResult result = Replay(Game.Path(), keys,
                                  {"--frames", "400", "--shot", ShotAt(120, "list"), "--shot",
@@ -112,4 +119,50 @@ TEST_F(TitleReplayTest, ContinueOpensTheLoadListOnTheNewestSave) {
   EXPECT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   EXPECT_TRUE(MatchesGoldenShot("ReplayBasicLoaded.png", loaded));
+}
+
+// A slot whose summary reads well but whose game cannot be loaded does not end the program: one
+// cut to half lists as empty, one whose party stands on a missing map buzzes and stays listed,
+// and the player then loads another.
+TEST_F(TitleReplayTest, ADamagedSlotIsPassedOverAndAnotherLoads) {
+  CopyGameFolder(FixtureGameFolder("basic"), Game);
+  {
+    TGameState state(Game.Path());
+    QorgParty->MapId = 1;
+    QorgParty->X = 3;
+    QorgParty->Y = 4;
+    QorgPartyInfo->Gold = 1234;
+    GameSaveData->SaveSlot(1);
+    Platform().Sleep(1000);
+    QorgParty->MapId = 99; // no such map
+    QorgPartyInfo->Gold = 99;
+    GameSaveData->SaveSlot(2);
+    Platform().Sleep(1000);
+    QorgParty->MapId = 1;
+    GameSaveData->SaveSlot(3);
+  }
+  const std::string third = ReadWholeFile(Game.Path() + "Save03.qsd");
+  Game.Write("Save03.qsd", third.substr(0, third.size() / 2));
+  // Continue: the list on slot 2, the newest that can be listed. Slot 2 buzzes and the list comes
+  // back; up to slot 1, which loads.
+  const std::string keys = "80 DOWN down\n82 DOWN up\n90 RETURN tap\n130 RETURN tap\n"
+                           "240 UP down\n242 UP up\n260 RETURN tap\n";
+  const std::string save = Work.Path() + "end.qsd";
+  TProgramResult result =
+      Replay(Game.Path(), keys,
+             {"--frames", "430", "--shot", ShotAt(120, "list"), "--shot", ShotAt(230, "again"),
+              "--shot", ShotAt(420, "loaded"), "--save", "420:" + save},
+             {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ReplayBasicDamagedSlots.png", ShotPath("list")));
+  EXPECT_TRUE(MatchesGoldenShot("ReplayBasicDamagedSlots.png", ShotPath("again")))
+      << "the same list after the failed load";
+  EXPECT_TRUE(MatchesGoldenShot("ReplayBasicLoadedSlot1.png", ShotPath("loaded")));
+  const TJsonValue dump = DumpSave(Game.Path(), save);
+  EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "00") << "on the field";
+  EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 1);
+  EXPECT_EQ(dump.Find("QorgParty")->Find("X")->Num, 3);
+  EXPECT_EQ(dump.Find("QorgParty")->Find("Y")->Num, 4);
+  EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("Gold")->Num, 1234);
 }

@@ -10,6 +10,7 @@
 #include "media/WavePlayer.h"
 #include "platform/Platform.h"
 #include "platform/PlatformIni.h"
+#include "platform/PlatformMovie.h"
 #include "platform/Random.h"
 #include "platform/SysUtils.h"
 #include "state/SaveData.h"
@@ -152,6 +153,21 @@ bool ReadMp3(const std::string& bytes) {
   });
 }
 
+// A movie plays as the display plays it: decoded up to the clock and drawn into the board, for
+// at most three seconds of its time.
+bool ReadMovie(const std::string& bytes) {
+  return Accepted([&] {
+    TPlatformMovie movie(bytes);
+    std::vector<uint16_t> board(320 * 240);
+    movie.Run();
+    const uint32_t start = Platform().TimeMs();
+    while (!movie.Ended() && Platform().TimeMs() - start < 3000) {
+      if (movie.Update()) movie.DrawFrame(board.data(), 320, 240, 320, {0, 0, 320, 240});
+      Platform().Sleep(movie.NextDueMs());
+    }
+  });
+}
+
 // What the program asks of its settings files; any bytes make an INI file.
 bool ReadIni(const std::string& bytes) {
   TIniFile ini(FuzzFolder().Write("MOLVEN.ini", bytes));
@@ -164,17 +180,14 @@ bool ReadIni(const std::string& bytes) {
 } // namespace
 
 const std::vector<TFuzzReader>& FuzzReaders() {
-  static const std::vector<TFuzzReader> readers = {{"database", ReadDataBase},
-                                                   {"maptree", ReadMapTree},
-                                                   {"map", ReadMap},
-                                                   {"save", ReadSave, MakeSave},
-                                                   {"png", ReadPng},
-                                                   {"xyz", ReadXyz},
-                                                   {"bmp", ReadBmp},
-                                                   {"midi", ReadMidi},
-                                                   {"wav", ReadWave},
-                                                   {"mp3", ReadMp3},
-                                                   {"ini", ReadIni}};
+  static const std::vector<TFuzzReader> readers = {
+      {"database", ReadDataBase}, {"maptree", ReadMapTree},
+      {"map", ReadMap},           {"save", ReadSave, MakeSave},
+      {"png", ReadPng},           {"xyz", ReadXyz},
+      {"bmp", ReadBmp},           {"midi", ReadMidi},
+      {"wav", ReadWave},          {"mp3", ReadMp3},
+      {"movie", ReadMovie},       {"ini", ReadIni},
+  };
   return readers;
 }
 

@@ -1,6 +1,7 @@
-# cmake -DOUT=DIR -DGAMES="DIR;DIR" [-DPNGSUITE=DIR] -P FuzzSeeds.cmake: copies every file of the
-# game folders (and the PNG test suite, when it is there) into OUT/<reader>/ by its kind, named
-# by its hash so that the games' shared files count once.
+# cmake -DOUT=DIR -DGAMES="DIR;DIR" [-DPNGSUITE=DIR] [-DFFMPEG=PROGRAM] -P FuzzSeeds.cmake: copies
+# every file of the game folders (and the PNG test suite, when it is there) into OUT/<reader>/ by
+# its kind, named by its hash so that the games' shared files count once. No game holds a movie:
+# the movie seeds are made with ffmpeg, small, one of each kind of stream the player reads.
 set(kinds database:qdb maptree:qmt map:qmu save:qsd png:png xyz:xyz bmp:bmp midi:mid wav:wav mp3:mp3
           ini:ini)
 file(REMOVE_RECURSE ${OUT})
@@ -25,3 +26,26 @@ foreach(kind ${kinds})
   list(LENGTH files count)
   message(STATUS "${reader}: ${count} seeds")
 endforeach()
+
+file(MAKE_DIRECTORY ${OUT}/movie)
+if(FFMPEG)
+  set(picture -f lavfi -i testsrc=size=32x24:rate=25:duration=0.4)
+  set(tone -f lavfi -i sine=frequency=440:duration=0.4:sample_rate=22050)
+  foreach(movie "mpeg1.mpg:-c:v mpeg1video -c:a mp2 -f mpeg" "mpeg4.avi:-c:v mpeg4 -c:a pcm_s16le"
+                "mjpeg.avi:-c:v mjpeg -c:a pcm_u8" "msvideo1.avi:-c:v msvideo1 -an"
+                "cinepak.avi:-c:v cinepak -c:a adpcm_ms")
+    string(FIND "${movie}" ":" colon)
+    string(SUBSTRING "${movie}" 0 ${colon} name)
+    math(EXPR colon "${colon} + 1")
+    string(SUBSTRING "${movie}" ${colon} -1 options)
+    separate_arguments(options UNIX_COMMAND "${options}")
+    execute_process(COMMAND ${FFMPEG} -v error -y ${picture} ${tone} ${options} ${OUT}/movie/${name}
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "ffmpeg could not make the movie seed ${name}")
+    endif()
+  endforeach()
+endif()
+file(GLOB found ${OUT}/movie/*)
+list(LENGTH found count)
+message(STATUS "movie: ${count} seeds")

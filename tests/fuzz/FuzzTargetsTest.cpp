@@ -14,10 +14,16 @@ std::string DemoFile(const std::string& name) {
   return ReadWholeFile(std::string(MOLVEN_BINARY_DIR) + "/demo/" + name);
 }
 
+std::string RegressionFile(const std::string& reader, const std::string& name) {
+  return ReadWholeFile(std::string(MOLVEN_SOURCE_DIR) + "/tests/fuzz/regressions/" + reader + "/" +
+                       name);
+}
+
 TEST_F(FuzzTargets, EachReadsItsKindOfFileAndRefusesABrokenOne) {
   struct TCase {
     const char* Reader;
-    const char* DemoFile; // null: the seed the reader makes
+    const char* DemoFile;             // null: the seed the reader makes
+    const char* Regression = nullptr; // else one of its kept inputs (no game holds a movie)
   };
   const TCase cases[] = {{"database", "MOLVEN.qdb"},
                          {"maptree", "MOLVEN.qmt"},
@@ -29,18 +35,23 @@ TEST_F(FuzzTargets, EachReadsItsKindOfFileAndRefusesABrokenOne) {
                          {"midi", "Music/Town.mid"},
                          {"wav", "Sound/Heal.wav"},
                          {"mp3", "Music/InnTune.mp3"},
+                         {"movie", nullptr, "stereo-then-mono.mpg"},
                          {"ini", "MOLVEN.ini"}};
   std::vector<std::string> names;
   for (const TCase& c : cases) {
     const TFuzzReader* reader = FindFuzzReader(c.Reader);
     ASSERT_NE(reader, nullptr) << c.Reader;
     names.push_back(c.Reader);
-    const std::string file = c.DemoFile ? DemoFile(c.DemoFile) : reader->MakeSeed();
+    const std::string file = c.DemoFile     ? DemoFile(c.DemoFile)
+                             : c.Regression ? RegressionFile(c.Reader, c.Regression)
+                                            : reader->MakeSeed();
     EXPECT_TRUE(reader->Read(file)) << c.Reader;
     if (std::string(c.Reader) == "ini") continue; // any bytes are an INI file
-    // The first half of a file, or for an MP3 (whose frames stand alone) a run of zeros.
+    // The first half of a file, or for an MP3 or a movie (whose frames and packs stand alone) a
+    // run of zeros.
+    const bool standAlone = std::string(c.Reader) == "mp3" || std::string(c.Reader) == "movie";
     const std::string broken =
-        std::string(c.Reader) == "mp3" ? std::string(4096, '\0') : file.substr(0, file.size() / 2);
+        standAlone ? std::string(4096, '\0') : file.substr(0, file.size() / 2);
     EXPECT_FALSE(reader->Read(broken)) << c.Reader;
   }
   std::vector<std::string> all;

@@ -6,6 +6,7 @@
 #include "media/Sonvex.h"
 #include "media/VistrelPng.h"
 #include "media/WavePlayer.h"
+#include "support/ColourSheet.h"
 #include "support/Golden.h"
 #include "support/TempFolder.h"
 
@@ -21,14 +22,7 @@ namespace {
 // half index 0 (transparent) but for a bar of index 200 at its right edge; the pixel (2, 2)
 // holds the marker 100 + k.
 TPlatformBitmap MakeCellSheet(int s, int columns, int rows, int width = 0) {
-  TPlatformBitmap bitmap;
-  bitmap.SetFormat(width ? width : s * columns, s * rows, 8);
-  bitmap.PaletteCount = 256;
-  for (int i = 0; i < 256; ++i) {
-    bitmap.Palette[3 * i] = static_cast<uint8_t>((i & 7) << 5);
-    bitmap.Palette[3 * i + 1] = static_cast<uint8_t>((i >> 3 & 7) << 5);
-    bitmap.Palette[3 * i + 2] = static_cast<uint8_t>((i >> 6 & 3) << 6);
-  }
+  TPlatformBitmap bitmap = ColourSheet(width ? width : s * columns, s * rows);
   for (int y = 0; y < bitmap.Height; ++y)
     for (int x = 0; x < bitmap.Width; ++x) {
       const int k = y / s * columns + x / s, cx = x % s, cy = y % s;

@@ -3,6 +3,7 @@
 #include "data/QD_Map.h"
 #include "data/RuntimeData.h"
 #include "media/VistrelPng.h"
+#include "support/ColourSheet.h"
 #include "support/Golden.h"
 #include "support/TempFolder.h"
 
@@ -16,14 +17,7 @@ namespace {
 // Every cell is white (index 1) but for its top-left pixel, which holds 2 + 12 x character
 // + 3 x direction + pattern, and its top-right pixel, index 0. Every index has its own colour.
 TPlatformBitmap MakeCharSheet() {
-  TPlatformBitmap bitmap;
-  bitmap.SetFormat(288, 256, 8);
-  bitmap.PaletteCount = 256;
-  for (int i = 0; i < 256; ++i) {
-    bitmap.Palette[3 * i] = static_cast<uint8_t>((i & 7) << 5);
-    bitmap.Palette[3 * i + 1] = static_cast<uint8_t>((i >> 3 & 7) << 5);
-    bitmap.Palette[3 * i + 2] = static_cast<uint8_t>((i >> 6 & 3) << 6);
-  }
+  TPlatformBitmap bitmap = ColourSheet(288, 256);
   bitmap.Palette[3] = bitmap.Palette[4] = bitmap.Palette[5] = 255;
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 288; ++x) {

@@ -3,6 +3,7 @@
 #include "data/QD_ChipSet.h"
 #include "data/RuntimeData.h"
 #include "media/VistrelPng.h"
+#include "support/ColourSheet.h"
 #include "support/Golden.h"
 #include "support/TempFolder.h"
 
@@ -17,14 +18,7 @@ namespace {
 // Every 8x8 cell of the test tileset names itself: its top-left pixel holds index x + 1, the one
 // right of it 64 + y, the rest a colour of the cell. Each index has its own RGB565 colour.
 TPlatformBitmap MakeTileSheet() {
-  TPlatformBitmap bitmap;
-  bitmap.SetFormat(480, 256, 8);
-  bitmap.PaletteCount = 256;
-  for (int i = 0; i < 256; ++i) {
-    bitmap.Palette[3 * i] = static_cast<uint8_t>((i & 7) << 5);
-    bitmap.Palette[3 * i + 1] = static_cast<uint8_t>((i >> 3 & 7) << 5);
-    bitmap.Palette[3 * i + 2] = static_cast<uint8_t>((i >> 6 & 3) << 6);
-  }
+  TPlatformBitmap bitmap = ColourSheet(480, 256);
   for (int y = 0; y < 256; ++y)
     for (int x = 0; x < 480; ++x) {
       const int cx = x / 8, cy = y / 8, px = x % 8, py = y % 8;

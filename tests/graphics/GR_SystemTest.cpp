@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 namespace {
 
 class GR_SystemTest : public ::testing::Test {
@@ -95,6 +99,19 @@ TEST_F(GR_SystemTest, TextPiecesAdvanceByTheirBytes) {
     for (int y = 0; y < 16; ++y)
       for (int x = c.penAfter + 12; x < 100; ++x)
         ASSERT_EQ(Sheet.GetScanLine(y)[x], alone.GetScanLine(y)[x]) << c.text << " " << x;
+  }
+}
+
+TEST_F(GR_SystemTest, AByteWithoutACharacterIsABlankThatKeepsTheLetterAfterIt) {
+  // Lead bytes end at 0xFC: 0xFD to 0xFF, like 0x80 and 0xA0, are blanks of one byte.
+  for (const char* blank : {"\x80", "\xa0", "\xfd", "\xfe", "\xff"}) {
+    PrepareSheet(Sheet, Graphic, 40, 16);
+    Graphic.DrawText(Sheet, 0, 0, std::string(blank) + "A", 0);
+    TVistrelSheet alone;
+    PrepareSheet(alone, Graphic, 40, 16);
+    Graphic.DrawText(alone, 6, 0, "A", 0);
+    EXPECT_TRUE(std::equal(Sheet.Pixels(), Sheet.Pixels() + 40 * 16, alone.Pixels()))
+        << static_cast<int>(static_cast<uint8_t>(blank[0]));
   }
 }
 

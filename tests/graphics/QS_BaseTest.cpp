@@ -8,6 +8,7 @@
 #include "support/FakeTransitionState.h"
 #include "support/Golden.h"
 #include "support/HeadlessFixture.h"
+#include "support/RaisesError.h"
 
 #include <functional>
 #include <memory>
@@ -56,6 +57,8 @@ protected:
     Display->SetFrameRate(60);
     Display->SetMaxLag(20);
     GameDisplay = Display.get();
+    Input = std::make_unique<TMultiInput>();
+    GameInput = Input.get();
     Headless->SetFrameHook([this](int) {
       if (OnFrame) OnFrame();
     });
@@ -66,6 +69,7 @@ protected:
   void TearDown() override {
     Headless->SetFrameHook(nullptr);
     GameInput = nullptr;
+    Input.reset();
     GameDisplay = nullptr;
     Display.reset();
     THeadlessTest::TearDown();
@@ -103,6 +107,7 @@ protected:
   }
 
   std::unique_ptr<TVistrelDraw> Display;
+  std::unique_ptr<TMultiInput> Input;
   std::function<void()> OnFrame;
   TTestScene Scene;
   TFakeTransitionState Transition;
@@ -401,8 +406,11 @@ TEST_F(SceneBaseTest, AResetInTheMiddleLeavesTheSceneUsable) {
   EXPECT_EQ(CountOf(White), 320 * 240);
 }
 
-TEST_F(SceneBaseTest, NoDisplayIsAnError) {
+TEST_F(SceneBaseTest, NoDisplayOrInputIsAnError) {
   GameDisplay = nullptr;
-  EXPECT_THROW(Scene.ShowScreen(1), EInvalidOperation);
-  EXPECT_THROW(Scene.WaitFrame(), EInvalidOperation);
+  EXPECT_TRUE(RaisesMissingLink([&] { Scene.ShowScreen(1); }, "GameDisplay"));
+  EXPECT_TRUE(RaisesMissingLink([&] { Scene.WaitFrame(); }, "GameDisplay"));
+  GameDisplay = Display.get();
+  GameInput = nullptr;
+  EXPECT_TRUE(RaisesMissingLink([&] { Scene.ShowScreen(1); }, "GameInput"));
 }

@@ -4,6 +4,7 @@
 #include "support/SharedData.h"
 
 #include <algorithm>
+#include <map>
 
 using namespace audiotest;
 
@@ -297,6 +298,31 @@ TEST_F(MidiPlay, TempoPercentAndTempoEventsChangeTheTickRate) {
   EXPECT_EQ(player.Position(), 7750 + 100 * 4);
 }
 
+// A tempo so fast that a quarter note would be shorter than a step is played at one quarter
+// note a step: each step plays the next of the song's notes (two where the step starts at the
+// first note or loops to it), not the whole song again.
+TEST_F(MidiPlay, ATempoFasterThanAQuarterNoteAStepPlaysAQuarterNoteAStep) {
+  for (int tempo : {0, 1, 999}) {
+    SCOPED_TRACE(tempo);
+    std::vector<std::pair<uint32_t, std::string>> events = {
+        {0, Bytes({0xFF, 0x51, 0x03, 0x00, uint8_t(tempo >> 8), uint8_t(tempo)})}};
+    for (int i = 0; i < 20; ++i) {
+      events.push_back({i == 0 ? 0u : 500u, Bytes({0x90, 0x40, 0x50})});
+    }
+    events.push_back({500, Bytes({0xFF, 0x2F, 0x00})});
+    TMidiPlayer player;
+    player.LoadFromFile(Write(MidiFile(500, {Track(events)})));
+    player.Play();
+    Midi->Take();
+    Advance(400);
+    std::map<uint32_t, int> noteOnsByStep;
+    for (const auto& r : Midi->Take())
+      if (r.Bytes == "90 40 50") ++noteOnsByStep[r.Ms];
+    ASSERT_GE(noteOnsByStep.size(), 200u);
+    for (const auto& [ms, count] : noteOnsByStep) EXPECT_LE(count, 2) << "at " << ms << " ms";
+  }
+}
+
 TEST_F(MidiPlay, ASysExEventIsSentOnItsOwnStep) {
   std::string song = MidiFile(500, {Track({{0, Bytes({0xF0, 0x04, 0x41, 0x10, 0x42, 0xF7})},
                                            {0, Bytes({0x90, 0x40, 0x40})}})});
@@ -309,6 +335,40 @@ TEST_F(MidiPlay, ASysExEventIsSentOnItsOwnStep) {
     if (r.Ms > 140) events.push_back(r);
   std::vector<TMidiRecord> expected = {{141, "F0 41 10 42 F7"}, {142, "90 40 40"}};
   EXPECT_EQ(events, expected);
+}
+
+// Only a message framed F0 ... F7 reaches the output; an empty or unterminated one is dropped
+// without holding up the events after it.
+TEST_F(MidiPlay, ASysExWithoutItsEndIsDropped) {
+  struct TCase {
+    const char* What;
+    std::string Event;
+    std::vector<TMidiRecord> Expected;
+  } cases[] = {
+      {"framed", Bytes({0xF0, 0x03, 0x41, 0x10, 0xF7}), {{141, "F0 41 10 F7"}, {142, "90 40 40"}}},
+      {"the end alone", Bytes({0xF0, 0x01, 0xF7}), {{141, "F0 F7"}, {142, "90 40 40"}}},
+      {"empty", Bytes({0xF0, 0x00}), {{141, "90 40 40"}}},
+      {"unterminated", Bytes({0xF0, 0x02, 0x41, 0x10}), {{141, "90 40 40"}}},
+      {"ended by F7 early", Bytes({0xF0, 0x03, 0x41, 0xF7, 0x10}), {{141, "90 40 40"}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMidiPlayer player;
+    player.LoadFromFile(
+        Write(MidiFile(500, {Track({{0, c.Event}, {0, Bytes({0x90, 0x40, 0x40})}})})));
+    player.Play();
+    const uint32_t start = Headless->TimeMs();
+    Advance(200);
+    std::vector<TMidiRecord> events;
+    for (TMidiRecord r : Midi->Take())
+      if (r.Ms > start + 140) {
+        r.Ms -= start;
+        events.push_back(r);
+      }
+    EXPECT_EQ(events, c.Expected);
+    player.Stop();
+    Midi->Take();
+  }
 }
 
 TEST_F(MidiPlay, StopSilencesEveryChannel) {

@@ -117,6 +117,42 @@ TEST_F(MovieTest, EachMoviePlaysItsLengthWithChangingPicturesAndSound) {
   }
 }
 
+// Two movies joined: half a second whose tone is on the left only at 32 kHz, and half a second
+// of the same tone in mono at 22.05 kHz, in either order. Each half's sound is heard as it was
+// made, for its own length.
+TEST_F(MovieTest, SoundThatChangesItsChannelsAndRateMidwayPlaysAsMade) {
+  struct TCase {
+    const char* File;
+    bool StereoFirst;
+  } cases[] = {{"stereo-then-mono.mpg", true}, {"mono-then-stereo.mpg", false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    FreshPlatform();
+    auto display = MakeDisplay();
+    TTempFolder out;
+    ASSERT_TRUE(StartAudioCapture(out.Path() + "sound.wav"));
+    uint32_t start = Headless->TimeMs();
+    display->PlayMovie(std::string(MOLVEN_SOURCE_DIR) + "/tests/fuzz/regressions/movie/" + c.File,
+                       0, 0, 320, 240);
+    uint32_t length = Headless->TimeMs() - start;
+    StopAudioCapture();
+    EXPECT_GE(length, 950u);
+    EXPECT_LE(length, 1150u);
+
+    std::vector<int16_t> sound = audiotest::WavSamples(out.Path() + "sound.wav");
+    ASSERT_GT(sound.size(), 2 * audiotest::MsFrames(950));
+    const double stereoAt = c.StereoFirst ? 100 : 600, monoAt = c.StereoFirst ? 600 : 100;
+    auto rms = [&](int channel, double from) {
+      return audiotest::Rms(sound, channel, audiotest::MsFrames(from),
+                            audiotest::MsFrames(from + 300));
+    };
+    EXPECT_GT(rms(0, stereoAt), 1500.0) << "the stereo half's left";
+    EXPECT_LT(rms(1, stereoAt), 300.0) << "the stereo half's right is silent";
+    EXPECT_GT(rms(0, monoAt), 1500.0) << "the mono half on the left";
+    EXPECT_GT(rms(1, monoAt), 1500.0) << "the mono half on the right";
+  }
+}
+
 TEST_F(MovieTest, VideoWindowFollowsTheDisplayRectangle) {
   struct TCase {
     bool Zoom;

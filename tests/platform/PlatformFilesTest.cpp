@@ -136,9 +136,20 @@ TEST(PlatformIni, IntegersMustBeWholeValues) {
     const char* Text;
     bool Ok;
     int Value;
-  } cases[] = {{"12", true, 12},  {"-7", true, -7},         {"0x1F", true, 31},
-               {"$10", true, 16}, {"12abc", false, 0},      {"", false, 0},
-               {" 1", false, 0},  {"2147483648", false, 0}, {"-2147483648", true, INT32_MIN}};
+  } cases[] = {{"12", true, 12},
+               {"-7", true, -7},
+               {"0x1F", true, 31},
+               {"$10", true, 16},
+               {"12abc", false, 0},
+               {"", false, 0},
+               {" 1", false, 0},
+               {"2147483648", false, 0},
+               {"-2147483648", true, INT32_MIN},
+               // Hex is read as 32 bits: the sign applies to that pattern.
+               {"-0x80000000", true, INT32_MIN},
+               {"0xFFFFFFFF", true, -1},
+               {"-$FFFFFFFF", true, 1},
+               {"0x100000000", false, 0}};
   for (const TCase& c : cases) {
     int value = 0;
     EXPECT_EQ(TryStrToInt(c.Text, value), c.Ok) << c.Text;
@@ -160,6 +171,42 @@ TEST(PlatformIni, WritesAndReadsBack) {
   TIniFile again(path);
   EXPECT_EQ(again.ReadString("S", "k", ""), "v1");
   EXPECT_EQ(again.ReadInteger("S", "N", 0), 5);
+}
+
+// A file of many sections: each is found in any case, a section or key met again adds to or
+// replaces what came first, and the file is written back in its first order.
+TEST(PlatformIni, ManySectionsKeepTheirOrderAndTheirFirstSpelling) {
+  TTempFolder temp;
+  std::string text;
+  for (int i = 0; i < 100000; ++i)
+    text += "[Section" + std::to_string(i) + "]\nKey=" + std::to_string(i) + "\n";
+  text += "[SECTION5]\nkey=again\nOther=1\n";
+  const std::string path = temp.Write("many.ini", text);
+  TIniFile ini(path);
+  for (int i : {0, 1, 99999, 4711})
+    EXPECT_EQ(ini.ReadInteger("section" + std::to_string(i), "KEY", -1), i) << i;
+  EXPECT_EQ(ini.ReadString("Section5", "Key", ""), "again");
+  EXPECT_EQ(ini.ReadString("Section5", "other", ""), "1");
+  EXPECT_FALSE(ini.ValueExists("Section100000", "Key"));
+  ini.UpdateFile();
+  const std::string written = ReadWholeFile(path);
+  EXPECT_EQ(written.rfind("[Section0]\nKey=0\n\n[Section1]\nKey=1\n\n", 0), 0u);
+  EXPECT_NE(written.find("[Section5]\nKey=again\nOther=1\n\n[Section6]"), std::string::npos);
+  EXPECT_EQ(written.find("SECTION5"), std::string::npos);
+}
+
+// Within a run the game's settings file is read once; outside one, every time.
+TEST(PlatformIni, ASettingsFileIsReadOnceWhileTheRunLasts) {
+  TTempFolder temp;
+  const std::string path = temp.Write("MOLVEN.ini", "[MOLVEN]\nGameTitle=First\n");
+  {
+    TIniFileCache run;
+    EXPECT_EQ(ReadIniFile(path)->ReadString("MOLVEN", "GameTitle", ""), "First");
+    temp.Write("MOLVEN.ini", "[MOLVEN]\nGameTitle=Second\n");
+    EXPECT_EQ(ReadIniFile(path)->ReadString("MOLVEN", "GameTitle", ""), "First");
+    EXPECT_EQ(ReadIniFile(path + ".missing")->ReadString("MOLVEN", "GameTitle", "None"), "None");
+  }
+  EXPECT_EQ(ReadIniFile(path)->ReadString("MOLVEN", "GameTitle", ""), "Second");
 }
 
 TEST(PlatformSettings, StoresValuesUnderTheConfigFolder) {

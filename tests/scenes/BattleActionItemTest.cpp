@@ -154,9 +154,13 @@ TEST_F(BattleActionItemTest, ASwitchItemTurnsItsSwitchOn) {
   horn.SwitchID = 1;
   QorgPartyInfo->AddItems(4, 1);
   UseOn(Hero(0), 4, atNone, 0);
+  // A message left open is hidden, so the pages after the action may run.
+  QorMessageWindow->OpenOneLine();
+  QorMessageWindow->AddLine("Blow it!");
   Scene->UseItem(Hero(0));
   EXPECT_EQ(QorgSystem->GetSwitch(1), 1);
   EXPECT_FALSE(Scene->BattleLineWindow.IsVisible());
+  EXPECT_FALSE(QorMessageWindow->IsVisible());
 }
 
 } // namespace

@@ -43,6 +43,28 @@ protected:
   }
 };
 
+TEST_F(BattleActionSkillTest, ASwitchSkillTurnsItsSwitchOnAndHidesTheMessageWindow) {
+  TQorSkillItem& call = Skill(1);
+  call.Name = "Call";
+  call.Kind = sknSwitch;
+  call.SwitchID = 2;
+  for (bool byHero : {true, false}) {
+    SCOPED_TRACE(byHero ? "a hero's" : "a monster's");
+    QorgSystem->SetSwitch(2, 0);
+    QorMessageWindow->OpenOneLine();
+    QorMessageWindow->AddLine("Listen!");
+    if (byHero) {
+      Aim(Hero(0), 1, atNone, 0);
+      StrikeHeroSkill(Hero(0));
+    } else {
+      Aim(Monster(0), 1, atNone, 0);
+      Scene->PerformSkill(Monster(0));
+    }
+    EXPECT_EQ(QorgSystem->GetSwitch(2), 1);
+    EXPECT_FALSE(QorMessageWindow->IsVisible());
+  }
+}
+
 TEST_F(BattleActionSkillTest, AHeroSkillOnAllMonstersFollowsThePowerFormula) {
   // Hero: attack 100, spirit 50. Slime: defense 40, spirit 20; Bat: defense 80, spirit 20.
   struct TCase {

@@ -136,7 +136,7 @@ TEST_F(GameMainTest, EveryReturnToTheTitleResetsTheGameStateAndTheMessages) {
   EXPECT_EQ(QorgSystem, nullptr);
 }
 
-TEST_F(GameMainTest, AReturnToTheTitleFromTheDebuggerResetsTheDebuggerToo) {
+TEST_F(GameMainTest, AReturnToTheTitleFromTheDebuggerLeavesTheDebuggerAsItWas) {
   TProbeScene title, debugger;
   title.OnUpdate = [&] { QorgSystem->Scene = scDebug; };
   CloseAfter(90, [&](int frame) {
@@ -150,7 +150,7 @@ TEST_F(GameMainTest, AReturnToTheTitleFromTheDebuggerResetsTheDebuggerToo) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(title.Resets, 2);
   EXPECT_GT(debugger.Updates, 0);
-  EXPECT_EQ(debugger.Resets, 2) << "at the start and at the return";
+  EXPECT_EQ(debugger.Resets, 0) << "neither at the start nor at the return";
 }
 
 TEST_F(GameMainTest, AnExceptionFromASceneShowsOneBoxAndEndsWithStatusOne) {

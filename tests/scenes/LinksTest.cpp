@@ -10,8 +10,15 @@
 #include "scenes/GameMain.h"
 #include "scenes/MOLVEN.h"
 #include "scenes/QS_Battle.h"
+#include "scenes/QS_Debug.h"
+#include "scenes/QS_Field.h"
+#include "scenes/QS_GameOver.h"
+#include "scenes/QS_Menu.h"
+#include "scenes/QS_Name.h"
+#include "scenes/QS_SaveFile.h"
+#include "scenes/QS_Shop.h"
+#include "scenes/QS_Title.h"
 #include "scenes/SceneSupport.h"
-#include "scenes/SceneTestSupport.h"
 #include "state/QGD_Character.h"
 #include "state/QGD_CmnEvent.h"
 #include "state/QGD_Map.h"
@@ -36,9 +43,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
 namespace {
 
-// The cells that FormShow fills, by name. A new program-wide object or link goes here.
+// The cells that FormShow fills, by name. A new program-wide object or link goes here (a test
+// below finds every cell the headers declare and fails on one that is missing here).
 std::vector<std::pair<const char*, const void*>> ProgramWideCells() {
   return {
       {"GameDisplay", GameDisplay},
@@ -91,9 +104,62 @@ std::vector<std::pair<const char*, const void*>> ProgramWideCells() {
       {"PartyView", PartyView},
       {"TransitionState", TransitionState},
       {"FieldServices", FieldServices},
-      {"QorBattleScene", QorBattleScene},
       {"BattleServices", BattleServices},
+      {"QorFieldScene", QorFieldScene},
+      {"QorMenuScene", QorMenuScene},
+      {"QorBattleScene", QorBattleScene},
+      {"QorShopScene", QorShopScene},
+      {"QorNameScene", QorNameScene},
+      {"QorSaveFileScene", QorSaveFileScene},
+      {"QorTitleScene", QorTitleScene},
+      {"QorGameOverScene", QorGameOverScene},
+      {"QorDebugScene", QorDebugScene},
   };
+}
+
+// The cells still declared as plain pointers, read through Linked(); each becomes a TLink in
+// its turn and leaves this list. No new cell is a plain pointer.
+const std::set<std::string> PlainPointerCells = {
+    "DBPlayer",       "DBSkill",       "DBItem",           "DBMonster",     "DBMonGroup",
+    "DBGround",       "DBAttrib",      "DBStatus",         "DBAnimation",   "DBChipSet",
+    "DBVocabulary",   "DBSystem",      "DBSwitch",         "DBVariable",    "DBCommonEvent",
+    "DBJob",          "DBAnimation2",  "DBBattle",         "DataBase",      "MapTree",
+    "CurrentMap",     "GameSaveData",  "QorgSaveHeader",   "QorgParty",     "QorgBoat",
+    "QorgShip",       "QorgAirship",   "QorgMap",          "QorgPanorama",  "QorgCommonEvent",
+    "CharacterWorld", "FieldServices", "BattleServices",   "QorFieldScene", "QorMenuScene",
+    "QorShopScene",   "QorNameScene",  "QorSaveFileScene", "QorTitleScene", "QorGameOverScene",
+    "QorDebugScene",
+};
+
+struct TDeclaredCell {
+  std::string Name, File;
+  bool Checked; // a TLink
+};
+
+// Each match of the pattern in the lines of the files under src/ with the extension, with the
+// file's name.
+template <class TEach>
+void ForEachMatch(const char* extension, const std::regex& pattern, TEach each) {
+  const std::filesystem::path src = std::filesystem::path(MOLVEN_SOURCE_DIR) / "src";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
+    if (entry.path().extension() != extension) continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+      if (std::regex_search(line, m, pattern)) each(m, entry.path().filename().string());
+  }
+}
+
+// Every program-wide cell the engine's headers declare: "extern TLink<T> Name;" or
+// "extern T* Name;".
+std::vector<TDeclaredCell> DeclaredCells() {
+  std::vector<TDeclaredCell> cells;
+  ForEachMatch(".h", std::regex(R"(^extern\s+(TLink<\w+>|\w+\s*\*)\s*(\w+)\s*;)"),
+               [&](const std::smatch& m, const std::string& file) {
+                 cells.push_back({m[2].str(), file, m[1].str().starts_with("TLink<")});
+               });
+  return cells;
 }
 
 class LinksTest : public THeadlessTest {};
@@ -103,21 +169,19 @@ TEST_F(LinksTest, EveryProgramWideCellIsFilledOnceTheFormIsShownAndEmptiedAtTheE
   CopyGameFolder(FixtureGameFolder("basic"), game);
   GameFolder = game.Path();
   SetExecutablePathOverride(game.Path() + "molven");
-  Headless->SetFrameHook([this](int frame) {
-    if (frame == 30) Headless->PostCloseRequest();
-  });
-  // The title looks at the links on its first frame.
-  TProbeScene title;
+  // The links are looked at once the first frame has been waited for: the form is shown and
+  // the frame loop runs.
   std::vector<std::string> empty;
   bool looked = false;
-  title.OnUpdate = [&] {
-    if (looked) return;
-    looked = true;
-    for (const auto& [name, cell] : ProgramWideCells())
-      if (cell == nullptr) empty.push_back(name);
-  };
-  int status = RunMainForm({"", "", "Window"},
-                           [&](TFormQorGameMain& form) { form.Scenes[scTitle] = &title; });
+  Headless->SetFrameHook([&](int frame) {
+    if (frame == 1) {
+      looked = true;
+      for (const auto& [name, cell] : ProgramWideCells())
+        if (cell == nullptr) empty.push_back(name);
+    }
+    if (frame == 30) Headless->PostCloseRequest();
+  });
+  int status = RunMainForm({"", "", "Window"});
   SetExecutablePathOverride("");
   EXPECT_EQ(status, 0);
   ASSERT_TRUE(looked);
@@ -135,6 +199,29 @@ TEST_F(LinksTest, ALinkThatIsNotInstalledRaisesAnErrorNamingIt) {
   ASSERT_EQ(GameInput, nullptr);
   EXPECT_TRUE(RaisesMissingLink([] { ScenePressed(ibDecision); }, "GameInput"));
   EXPECT_TRUE(RaisesMissingLink([] { SceneRepeated(ibDown); }, "GameInput"));
+}
+
+TEST_F(LinksTest, EveryCellTheHeadersDeclareIsListedCheckedAndNamedAsItIs) {
+  std::set<std::string> listed;
+  for (const auto& [name, cell] : ProgramWideCells()) listed.insert(name);
+  const std::vector<TDeclaredCell> cells = DeclaredCells();
+  EXPECT_GT(cells.size(), 50u);
+  std::set<std::string> plain;
+  for (const TDeclaredCell& cell : cells) {
+    EXPECT_TRUE(listed.count(cell.Name))
+        << cell.File << ": " << cell.Name << " is not in the links test's list";
+    if (!cell.Checked) plain.insert(cell.Name);
+  }
+  EXPECT_EQ(plain, PlainPointerCells) << "a new cell is a TLink, not a plain pointer";
+  // A TLink's error names the cell as the code does.
+  int definitions = 0;
+  ForEachMatch(".cpp", std::regex(R"re(^TLink<\w+>\s+(\w+)\("(\w+)"\);)re"),
+               [&](const std::smatch& m, const std::string& file) {
+                 ++definitions;
+                 EXPECT_EQ(m[1].str(), m[2].str()) << file;
+               });
+  EXPECT_EQ(definitions, static_cast<int>(cells.size() - plain.size()))
+      << "every TLink declared is defined with its name";
 }
 
 } // namespace

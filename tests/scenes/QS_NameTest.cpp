@@ -123,10 +123,14 @@ TEST_F(NameSceneTest, TheGridCursorWrapsAndSkipsTheEmptyCells) {
   } cases[] = {
       {{6, 8}, VK_RIGHT, {8, 8}, 36}, // from the page cell over the empty cell to Done
       {{8, 8}, VK_RIGHT, {0, 8}, 12}, // Done wraps to the row's start
-      {{0, 8}, VK_LEFT, {8, 8}, 36},  {{8, 8}, VK_LEFT, {6, 8}, 36},
-      {{7, 7}, VK_DOWN, {6, 8}, 36}, // onto an empty cell: one column left
-      {{9, 7}, VK_DOWN, {8, 8}, 36},  {{0, 0}, VK_UP, {0, 8}, 12},
-      {{9, 0}, VK_RIGHT, {0, 0}, 12}, {{4, 8}, VK_DOWN, {4, 0}, 12},
+      // The frame spans the label: 6 pixels a byte of "<Done>" and "<Symbol>".
+      {{0, 8}, VK_LEFT, {8, 8}, 36},
+      {{8, 8}, VK_LEFT, {6, 8}, 48},
+      {{7, 7}, VK_DOWN, {6, 8}, 48}, // onto an empty cell: one column left
+      {{9, 7}, VK_DOWN, {8, 8}, 36},
+      {{0, 0}, VK_UP, {0, 8}, 12},
+      {{9, 0}, VK_RIGHT, {0, 0}, 12},
+      {{4, 8}, VK_DOWN, {4, 0}, 12},
   };
   Open(1, 0, false);
   for (const TCase& c : cases) {

@@ -263,6 +263,37 @@ TEST_F(SaveFileSceneTest, LoadingAnEmptyOrVanishedSlotBuzzes) {
   EXPECT_TRUE(Scene.Started);
 }
 
+TEST_F(SaveFileSceneTest, ASlotThatFailsToLoadBuzzesAndLeavesTheGameAsItWas) {
+  TFakeFieldServices services;
+  TProbeScene field;
+  Scene.FieldScene = &field;
+  TQorMusic town;
+  town.FileName = "Town";
+  QorgSystem->PlayMusic(town, false);
+  // A party on a map whose file is gone: the frame is whole, the load fails.
+  QorgParty->MapId = 99;
+  QorgSystem->SetVariable(1, 42);
+  SaveIn({3});
+  QorgParty->MapId = 1;
+  QorgSystem->SetVariable(1, 7);
+  Open(false);
+  ASSERT_EQ(Scene.CursorSlot, 3);
+  ASSERT_GT(Scene.SlotWindow(3).SlotTime, 0) << "listed";
+  PressKey(Scene, VK_RETURN);
+  EXPECT_TRUE(Frame(Scene));
+  EXPECT_EQ(Host->Sounds, (std::vector<TSystemSoundKind>{sskDecision, sskBuzzer}));
+  EXPECT_EQ(QorgSystem->Scene, scSaveFile);
+  EXPECT_EQ(QorgSystem->GetVariable(1), 7);
+  EXPECT_EQ(QorgParty->MapId, 1);
+  EXPECT_EQ(QorgSystem->Music[msCurrent].FileName, "Town");
+  EXPECT_EQ(QorgSystem->MusicStopped, 0) << "the music plays again";
+  // The list comes back on the next frame, the slot still in it.
+  EXPECT_TRUE(Frame(Scene));
+  EXPECT_TRUE(Scene.Started);
+  EXPECT_EQ(Scene.CursorSlot, 3);
+  EXPECT_GT(Scene.SlotWindow(3).SlotTime, 0);
+}
+
 TEST_F(SaveFileSceneTest, LoadingRestoresTheGameAndHandsOverToTheField) {
   TFakeFieldServices services;
   TProbeScene field;

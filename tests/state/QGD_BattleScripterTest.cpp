@@ -787,7 +787,8 @@ TEST_F(BattleScripterTest, EndBattleAbortsTheBattle) {
   EXPECT_EQ(Battle.Log, std::vector<std::string>({"abort"}));
 }
 
-// On the map the battle commands find no battle: they change nothing and ask nothing of it.
+// On the map the commands that act on the battle scene or the troop find no battle: they change
+// nothing and ask nothing of it.
 TEST_F(BattleScripterTest, BattleCommandsOutsideTheBattleDoNothing) {
   QorgSystem->Scene = scField;
   QorgSystem->SetSwitch(1, 1);
@@ -797,7 +798,6 @@ TEST_F(BattleScripterTest, BattleCommandsOutsideTheBattleDoNothing) {
   const std::vector<TLineSpec> lines = {
       {1006, 0, {0}},
       {1006, 0, {1}},
-      {1007, 0, {Ann, 2, 3}},
       {13110, 0, {Slime, 1, 0, 5, 1}},
       {13120, 0, {Slime, 1, 0, 5}},
       {13130, 0, {Slime, 0, 3}},
@@ -813,7 +813,6 @@ TEST_F(BattleScripterTest, BattleCommandsOutsideTheBattleDoNothing) {
   }
   EXPECT_TRUE(Battle.Log.empty());
   EXPECT_EQ(Battle.EscapeChance, 0);
-  EXPECT_EQ(Hero(Ann).ComboCount, 1);
   EXPECT_EQ(Monster(Slime).HP, slimeHP);
   EXPECT_EQ(Monster(Slime).GetConditionTurns(3), 0);
   EXPECT_EQ(Monster(Wisp).Present, 0);
@@ -821,13 +820,49 @@ TEST_F(BattleScripterTest, BattleCommandsOutsideTheBattleDoNothing) {
   EXPECT_EQ(BattleSetup.TerrainId, 2);
   EXPECT_FALSE(QorgPlayer->AnimationRunning);
   EXPECT_EQ(Runner().WaitCount, 0);
-  // A battle branch does not hold there, even on a switch that is on: its else part runs.
-  Run(Script({{13310, 0, {0, 1, 0}},
-              {10310, 1, {0, 0, 1}},
-              {23310, 0, {}},
-              {10310, 1, {0, 0, 10}},
-              {23311, 0, {}}}));
-  EXPECT_EQ(QorgPartyInfo->Gold, 10);
+  // A battle branch on the troop or the last action does not hold there: its else part runs.
+  for (const std::vector<int32_t>& params :
+       {std::vector<int32_t>{3, Slime}, {4, Slime}, {5, Ann, 1}}) {
+    Battle.LastTargetKind = atOneMonster;
+    Battle.LastTargetIndex = Slime;
+    Battle.LastActorId = Ann;
+    Hero(Ann).LastCommandID = 1;
+    QorgPartyInfo->Gold = 0;
+    Run(Script({{13310, 0, params},
+                {10310, 1, {0, 0, 1}},
+                {23310, 0, {}},
+                {10310, 1, {0, 0, 10}},
+                {23311, 0, {}}}));
+    EXPECT_EQ(QorgPartyInfo->Gold, 10) << params[0];
+  }
+}
+
+// The commands that act on heroes act on the map as in battle.
+TEST_F(BattleScripterTest, HeroCommandsAndBranchesActOnTheMapToo) {
+  QorgSystem->Scene = scField;
+  Run(Script({{1007, 0, {Ann, 2, 3}}}));
+  EXPECT_EQ(Hero(Ann).ComboCommandID, 2);
+  EXPECT_EQ(Hero(Ann).ComboCount, 3);
+  QorgSystem->SetSwitch(1, 1);
+  QorgSystem->SetVariable(1, 4);
+  Hero(Bo).AddCondition(2);
+  struct Case {
+    std::vector<int32_t> Params;
+    bool Holds;
+  };
+  const Case cases[] = {
+      {{0, 1, 0}, true},        {{0, 2, 0}, false}, {{1, 1, 0, 4, 0}, true},
+      {{1, 1, 0, 5, 0}, false}, {{2, Ann}, true},   {{2, Bo}, false},
+  };
+  for (const Case& c : cases) {
+    QorgPartyInfo->Gold = 0;
+    Run(Script({{13310, 0, c.Params},
+                {10310, 1, {0, 0, 1}},
+                {23310, 0, {}},
+                {10310, 1, {0, 0, 10}},
+                {23311, 0, {}}}));
+    EXPECT_EQ(QorgPartyInfo->Gold, c.Holds ? 1 : 10) << c.Params[0] << " " << c.Params[1];
+  }
 }
 
 } // namespace

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t ecEraseEventCode = 12320;
 
-// The fixture game's database holds the common events the test gives, ids 1..N.
+// The fixture game's database holds the common events the test gives.
 class CommonEventTest : public TGameStateTest {
 protected:
   TQorCommonEventItem& Db(int32_t id, uint8_t trigger, TQorEventScriptList script) {
@@ -75,6 +75,29 @@ TEST_F(CommonEventTest, LoadingFollowsTheDatabaseEditCounter) {
     EXPECT_EQ(QorgCommonEvent->GetCount(), 3) << "an entry for every database id";
     EXPECT_EQ(QorgCommonEvent->GetByIndex(0)->Runner.IsRunning(), current);
   }
+}
+
+TEST_F(CommonEventTest, EachDatabaseIdHasItsItemAcrossAGapAndASave) {
+  constexpr int32_t counter = 5;
+  DBCommonEvent->Clear();
+  Db(1, TQorCommonEventItem::TriggerCall, CodeScript({}));
+  Db(3, TQorCommonEventItem::TriggerParallel, Script({{10220, 0, {0, counter, counter, 1, 0, 1}}}));
+  ASSERT_EQ(QorgCommonEvent->GetCount(), 2);
+  EXPECT_EQ(QorgCommonEvent->GetByIndex(0)->ID, 1);
+  EXPECT_EQ(QorgCommonEvent->GetByIndex(1)->ID, 3);
+  QorgCommonEvent->GetByIndex(1)->Update();
+  EXPECT_EQ(QorgSystem->GetVariable(counter), 1);
+
+  // The runner comes back under its id, and no item appears for the missing id.
+  TMemoryStream s;
+  QorgCommonEvent->SaveToStream(s);
+  QorgParty->SavedDatabaseCounter = DBSystem->EditCounter;
+  QorgCommonEvent->Reset();
+  TMemoryStream in(s.Bytes());
+  QorgCommonEvent->LoadFromStream(in);
+  ASSERT_EQ(QorgCommonEvent->GetCount(), 2);
+  EXPECT_EQ(QorgCommonEvent->FindItem(2), nullptr);
+  EXPECT_TRUE(QorgCommonEvent->FindItem(3)->Runner.IsRunning());
 }
 
 } // namespace

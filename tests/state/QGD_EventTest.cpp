@@ -104,6 +104,13 @@ protected:
     return *e;
   }
   TQorEventPageItem& Page(int id) { return *Around.File.Events.GetItem(0)->Pages.FindItem(id); }
+  // Map event 1 with one parallel page, each pass of whose script adds 1 to the variable.
+  TQorgEventItem& ParallelCounter(int32_t variable) {
+    MapEvent(1);
+    Page(1).Trigger = 4;
+    Page(1).Script.Assign(Script({{10220, 0, {0, variable, variable, 1, 0, 1}}}));
+    return *Around.Map.Events->GetOrCreate(1);
+  }
   void Frame(TQorgEventItem& e) {
     e.UpdatedThisFrame = 0;
     e.Update();
@@ -413,10 +420,7 @@ TEST_F(EventTest, EventTouchFromTheEventsSide) {
 TEST_F(EventTest, AParallelPageRunsItsScriptEachFrame) {
   // Each run through adds 1 to variable 5.
   constexpr int32_t counter = 5;
-  MapEvent(1);
-  Page(1).Trigger = 4;
-  Page(1).Script.Assign(Script({{10220, 0, {0, counter, counter, 1, 0, 1}}}));
-  TQorgEventItem& e = *Around.Map.Events->GetOrCreate(1);
+  TQorgEventItem& e = ParallelCounter(counter);
   EXPECT_FALSE(e.Runner.IsRunning());
   Frame(e);
   EXPECT_EQ(Around.System.GetVariable(counter), 1);
@@ -427,6 +431,18 @@ TEST_F(EventTest, AParallelPageRunsItsScriptEachFrame) {
   Around.Map.Events->Clear();
   TQorgEventItem& key = *Around.Map.Events->GetOrCreate(1);
   Frame(key);
+  EXPECT_EQ(Around.System.GetVariable(counter), 2);
+}
+
+TEST_F(EventTest, AnEarlyUpdateRunsTheParallelScriptOnceInItsFrame) {
+  // A character stepping against the event updates it before the frame's own update reaches it.
+  constexpr int32_t counter = 5;
+  TQorgEventItem& e = ParallelCounter(counter);
+  Frame(e);
+  e.Update();
+  EXPECT_EQ(Around.System.GetVariable(counter), 1);
+  EXPECT_EQ(e.Runner.GetTopFrame().LineIndex, 0) << "the pass ended at its start";
+  Frame(e);
   EXPECT_EQ(Around.System.GetVariable(counter), 2);
 }
 

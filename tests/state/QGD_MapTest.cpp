@@ -24,10 +24,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// An empty map file of the size, on tileset 1.
+void ShapeMapFile(TQorMap& source, int width, int height) {
+  source.Width = width;
+  source.Height = height;
+  source.ChipSetId = 1;
+  source.LowerLayer.Resize(width, height);
+  source.UpperLayer.Resize(width, height);
+}
 
 class MapTest : public ::testing::Test {
 protected:
@@ -112,6 +122,13 @@ TEST_F(MapTest, CameraClampsAndLoops) {
   EXPECT_EQ(Map.CameraX, 0);
   Map.SetCameraY(-256);
   EXPECT_EQ(Map.CameraY, 19 * 256);
+  // More than a whole map away, as a player near the corner of a looping map smaller than the
+  // view puts it.
+  Resize(5, 5, 3);
+  Map.SetCameraX(2 * 256 - 2304);
+  EXPECT_EQ(Map.CameraX, 3 * 256);
+  Map.SetCameraY(-4 * 1280 - 1);
+  EXPECT_EQ(Map.CameraY, 1279);
   // A map smaller than the view keeps it centred.
   Resize(10, 5, 0);
   for (int32_t x : {-300, 0, 5000}) {
@@ -372,11 +389,7 @@ TEST_F(MapTest, EnteringAMapPlacesTheCamera) {
   TTempFolder folder;
   GameFolder = folder.Path();
   TQorMap source(0);
-  source.Width = 40;
-  source.Height = 30;
-  source.ChipSetId = 1;
-  source.LowerLayer.Resize(40, 30);
-  source.UpperLayer.Resize(40, 30);
+  ShapeMapFile(source, 40, 30);
   source.Events.GetOrCreate(2);
   source.Events.GetOrCreate(6);
   source.SaveToFile(folder.Path() + "/" + MapFileName(3));
@@ -398,15 +411,44 @@ TEST_F(MapTest, EnteringAMapPlacesTheCamera) {
   EXPECT_EQ(Map.ChipSetInUse, Tileset);
 }
 
+// A start position or a saved one far outside the map: the camera stops at the map's far edge
+// (or wraps on a looping map) instead of overflowing into the other side.
+TEST_F(MapTest, APositionFarOutsideTheMapPutsTheCameraAtItsEdge) {
+  TTempFolder folder;
+  GameFolder = folder.Path();
+  TQorMap source(0);
+  ShapeMapFile(source, 40, 30);
+  source.SaveToFile(folder.Path() + "/" + MapFileName(3));
+  struct TCase {
+    int32_t X, Y, CameraX, CameraY;
+  } cases[] = {
+      {10000000, 10000000, 40 * 256 - 5120, 30 * 256 - 3840},
+      {-10000000, INT32_MAX, 0, 30 * 256 - 3840},
+      {INT32_MIN, INT32_MIN, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
+    Player.MapId = 3;
+    Player.X = c.X;
+    Player.Y = c.Y;
+    Map.Setup(true);
+    EXPECT_EQ(Map.CameraX, c.CameraX);
+    EXPECT_EQ(Map.CameraY, c.CameraY);
+  }
+  GameFolder.clear();
+  // Looping, the far position wraps within the map.
+  Resize(30, 20, 3);
+  Map.SetCameraX(int64_t{10000000} * 256 - 2304);
+  EXPECT_EQ(Map.CameraX, (int64_t{10000000} * 256 - 2304) % (30 * 256));
+  Map.SetCameraY(int64_t{INT32_MAX} * 256);
+  EXPECT_EQ(Map.CameraY, int64_t{INT32_MAX} * 256 % (20 * 256));
+}
+
 TEST_F(MapTest, AGeneratedMapIsBuiltAnewOnEntry) {
   TTempFolder folder;
   GameFolder = folder.Path();
   TQorMap source(0);
-  source.Width = 30;
-  source.Height = 20;
-  source.ChipSetId = 1;
-  source.LowerLayer.Resize(30, 20);
-  source.UpperLayer.Resize(30, 20);
+  ShapeMapFile(source, 30, 20);
   source.Generated = 1;
   source.GeneratorMode = 1; // rooms
   for (int i = 0; i < 18; ++i) source.GeneratorTiles[i] = 5000 + i;

@@ -371,6 +371,20 @@ TEST_F(PlayerTest, ClassChange) {
   EXPECT_THROW(hero.ChangeJob(9, 0, 0, 0, false), Exception);
 }
 
+TEST_F(PlayerTest, AClassChangeKeepsTheModifiersInsideTheirLimits) {
+  // Curves beyond what the stats hold: the level-1 stats would need modifiers past the limits.
+  TQorJobItem& job = *DBJob->GetByID(1);
+  for (int level = 1; level <= 99; ++level) {
+    job.SetStatAtLevel(skMaxHP, level, level == 1 ? 1 : 20000);
+    job.SetStatAtLevel(skAttack, level, level == 1 ? 1 : 2000);
+  }
+  TQorgPlayerItem hero(1);
+  hero.GainLevels(4, false);
+  hero.ChangeJob(1, 0, 1, 2, false);
+  EXPECT_EQ(hero.MaxHPModifier, -9999);
+  EXPECT_EQ(hero.AttackModifier, -999);
+}
+
 TEST_F(PlayerTest, BattleCommandList) {
   DBBattle->Commands.Reset(8);
   TQorgPlayerItem hero(1);

@@ -177,6 +177,26 @@ TEST_F(HeroCommandTest, Equipment) {
   EXPECT_THROW(Run(Script({{10450, 0, {1, 2, 0, 0, 5}}})), Exception);
 }
 
+TEST_F(HeroCommandTest, InBattleEquipmentReloadsTheBattleGraphicsOfAHeroWhoHoldsAWeapon) {
+  TQorgPlayerItem& ann = Hero(1);
+  System->Scene = scBattle;
+  // A sheet of a size that a reload replaces.
+  auto loaded = [&] { return ann.PoseSheets[0].Width() != 4; };
+  auto mark = [&] { ann.PoseSheets[0].SetSize(4, 4); };
+  mark();
+  Run(Script({{10450, 0, {1, 1, 0, 0, 3}}})); // a shield alone
+  EXPECT_FALSE(loaded());
+  Run(Script({{10450, 0, {1, 1, 0, 0, 1}}})); // the sword
+  EXPECT_TRUE(loaded());
+  mark();
+  Run(Script({{10450, 0, {1, 1, 1, 3}}})); // the shield off, the sword still held
+  EXPECT_TRUE(loaded());
+  mark();
+  System->Scene = scField;
+  Run(Script({{10450, 0, {1, 1, 0, 0, 3}}}));
+  EXPECT_FALSE(loaded()) << "only in battle";
+}
+
 TEST_F(HeroCommandTest, ClassAndBattleCommands) {
   Run(Script({{1008, 0, {1, 1, 2, 0, 0, 0, 0}}}));
   EXPECT_EQ(Hero(1).GetJobID(), 2);

@@ -4,6 +4,7 @@
 #include "platform/Random.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_Ship.h"
+#include "support/FakeBattleServices.h"
 #include "support/RaisesError.h"
 
 #include <climits>
@@ -226,13 +227,34 @@ TEST_F(StateCommandTest, MissingHeroesItemsAndMonstersRaiseTheirLookupMessages) 
   const Case cases[] = {
       {Script({{10220, 0, {0, 1, 0, 0, 5, 6, 0}}}), SHeroNotFound},
       {Script({{10330, 0, {0, 0, 9}}}), SHeroNotFound},
-      {Script({{10330, 0, {1, 0, 0}}}), SHeroNotFound},
+      {Script({{10330, 0, {1, 0, 6}}}), SHeroNotFound},
       {Script({{10320, 0, {0, 0, 5, 0, 1}}}), SItemNotFound},
-      {Script({{10320, 0, {1, 0, 0, 0, 1}}}), SItemNotFound},
+      {Script({{10320, 0, {1, 0, 5, 0, 1}}}), SItemNotFound},
   };
   for (const Case& c : cases)
     EXPECT_TRUE(RaisesError([&] { Run(c.Line); }, LoadResString(c.Message)))
         << c.Line.GetLine(0)->Code;
+}
+
+TEST_F(StateCommandTest, IdZeroIsNoItemAndNoHero) {
+  // Directly or from a variable that holds 0: the commands do nothing and look nothing up.
+  Party->AddMember(1);
+  Party->AddItems(4, 3);
+  System->SetVariable(7, 0);
+  Run(Script({{10320, 0, {0, 0, 0, 0, 5}},
+              {10320, 0, {1, 1, 7, 0, 5}},
+              {10330, 0, {0, 0, 0}},
+              {10330, 0, {1, 1, 7}},
+              {10450, 0, {1, 1, 0, 0, 0}},
+              {10450, 0, {1, 1, 0, 1, 7}},
+              {10420, 0, {2, 7, 0, 0, 2}},
+              {10220, 0, {0, 1, 0, 0, 0, 42}}}));
+  EXPECT_EQ(Var(1), 42) << "the script ran to its end";
+  EXPECT_EQ(Party->InventoryCount, 1);
+  EXPECT_EQ(Party->GetOwnedCount(4), 3);
+  EXPECT_EQ(Party->MemberCount, 1);
+  EXPECT_EQ(Heroes->GetByID(1)->GetLevel(), 1);
+  EXPECT_EQ(Heroes->GetByID(1)->GetEquipment(esWeapon), 0);
 }
 
 TEST_F(StateCommandTest, MonsterOperands) {
@@ -305,6 +327,31 @@ TEST_F(StateCommandTest, MembersJoinOnceAndAtMostFour) {
   EXPECT_EQ(QorgParty->SpriteIndex, 2);
   EXPECT_EQ(GameOverChecks(), 9);
   EXPECT_EQ(Party->MemberCount, 2);
+}
+
+TEST_F(StateCommandTest, InBattleThePartyChangePlacesTheNewHeroAndTheQueueFollowsTheHeroes) {
+  TFakeBattleServices battle;
+  for (int32_t id : {1, 2, 3}) Party->AddMember(id);
+  System->Scene = scBattle;
+  // Cy, Ann and Bo are ready in that order; Ann leaves, so Bo and Cy move up one place.
+  battle.ReadyQueue = {2, 0, 1, -1, -1};
+  Run(Script({{10330, 0, {1, 0, 1}}}));
+  EXPECT_EQ(battle.ReadyQueue, (std::array<int32_t, 5>{1, 0, -1, -1, -1}));
+  EXPECT_EQ(std::count(battle.Log.begin(), battle.Log.end(), "status"), 1);
+  // Di joins: placed at her home with her battle set-up; the queue stays.
+  TQorgPlayerItem& di = *Heroes->GetByID(4);
+  di.X = di.Y = -100;
+  Run(Script({{10330, 0, {0, 0, 4}}}));
+  EXPECT_EQ(battle.ReadyQueue, (std::array<int32_t, 5>{1, 0, -1, -1, -1}));
+  EXPECT_EQ(std::count(battle.Log.begin(), battle.Log.end(), "status"), 2);
+  EXPECT_EQ(di.GraphicsLoaded, 1);
+  EXPECT_EQ(di.X, di.HomeX);
+  EXPECT_EQ(di.Y, di.HomeY);
+  EXPECT_NE(di.X, -100);
+  // On the map the queue and the status window are the battle's own business.
+  System->Scene = scField;
+  Run(Script({{10330, 0, {1, 0, 4}}}));
+  EXPECT_EQ(std::count(battle.Log.begin(), battle.Log.end(), "status"), 2);
 }
 
 TEST_F(StateCommandTest, Timers) {

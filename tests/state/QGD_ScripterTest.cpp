@@ -968,6 +968,32 @@ TEST_F(QGD_ScripterTest, HeroCommandWithAnUnknownTargetKindDoesNothing) {
   EXPECT_TRUE(Field.Log.empty());
 }
 
+TEST_F(QGD_ScripterTest, ACaseOrElseReachedByAJumpIntoItsBlockIsNotEntered) {
+  // The jump passes the branch and the choice that would have written their results.
+  const TQorEventScriptList script = Script({{12120, 0, {1}},
+                                             {12010, 0, {0, 1, 0}},
+                                             {12110, 0, {1}},
+                                             {22010, 0, {}},
+                                             {10220, 1, {0, 1, 1, 0, 0, 1}},
+                                             {22011, 0, {}},
+                                             {12120, 0, {2}},
+                                             {10140, 0, {}},
+                                             {12110, 0, {2}},
+                                             {20140, 0, {0}, "Yes"},
+                                             {10220, 1, {0, 2, 2, 0, 0, 1}},
+                                             {20141, 0, {}}});
+  TQorgScripter runner;
+  runner.Start(0, script);
+  for (int n = 0; n < 50 && runner.IsRunning(); ++n)
+    if (!runner.ExecuteLine()) break;
+  EXPECT_FALSE(runner.IsRunning());
+  EXPECT_EQ(QorgSystem->GetVariable(1), 0);
+  EXPECT_EQ(QorgSystem->GetVariable(2), 0);
+  TQorgScriptData frame(1);
+  frame.GrowBranchResults(3);
+  EXPECT_EQ(frame.BranchResults, (std::vector<uint8_t>{255, 255, 255}));
+}
+
 TEST_F(QGD_ScripterTest, SaveChunksRoundTripAndKeyVariableKeepsItsLowByte) {
   AddEvent(3, Script({}));
   TQorgScripter runner;

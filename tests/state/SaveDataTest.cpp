@@ -91,10 +91,13 @@ TEST_F(SaveDataTest, CreatesEveryStateObjectAndFreesThemAll) {
 TEST_F(SaveDataTest, ResetPutsEveryObjectBackToTheNewGame) {
   const std::string fresh = SaveFile();
   PlaySomeGame();
+  QorgMap->Setup(true); // the room's events come to life
+  ASSERT_GT(QorgMap->Events->GetCount(), 0);
   QorgMonster->TroopID = 5;
   QorgSaveHeader->LeaderName = "Old";
   ASSERT_NE(SaveFile(), fresh);
   GameSaveData->Reset();
+  EXPECT_EQ(QorgMap->Events->GetCount(), 0);
   EXPECT_TRUE(QorgSaveHeader->LeaderName.empty());
   EXPECT_EQ(SaveFile(), fresh);
   EXPECT_EQ(QorgSystem->GetSwitch(1), 0);
@@ -286,6 +289,24 @@ TEST_F(SaveSlotTest, SlotsAreNumberedFilesBesideTheGame) {
   EXPECT_EQ(GameSaveData->GetSlotFileName(15), Game.Path() + "Save15.qsd");
 }
 
+TEST_F(SaveSlotTest, ASlotIsFoundInAnyLetterCaseAndSavedUnderItsOwnName) {
+  PlaySomeGame();
+  GameSaveData->SaveSlot(1);
+  const std::string bytes = ReadWholeFile(Game.Path() + "Save01.qsd");
+  RemoveFile(Game.Path() + "Save01.qsd");
+  Game.Write("SAVE01.QSD", bytes);
+  EXPECT_EQ(GameSaveData->GetSlotFileName(1), Game.Path() + "SAVE01.QSD");
+  EXPECT_TRUE(GameSaveData->LoadSlotHeader(1));
+  EXPECT_GT(QorgSaveHeader->TimeStamp, 0.0);
+  EXPECT_TRUE(GameSaveData->LoadSlot(1));
+  // Saving again replaces that file rather than writing a second one beside it.
+  GameSaveData->SaveSlot(1);
+  const auto files = FilesInGame();
+  EXPECT_EQ(std::count(files.begin(), files.end(), "SAVE01.QSD"), 1);
+  EXPECT_EQ(std::count(files.begin(), files.end(), "Save01.qsd"), 0);
+  EXPECT_EQ(GameSaveData->GetSlotFileName(2), Game.Path() + "Save02.qsd") << "a new slot";
+}
+
 TEST_F(SaveSlotTest, AReadOnlyGameSavesUnderTheDocumentsFolder) {
   TTempFolder documents;
   const char* before = std::getenv("XDG_DOCUMENTS_DIR");
@@ -346,6 +367,42 @@ TEST_F(SaveSlotTest, ADamagedSlotListsAsEmptyAndLoadsNothing) {
     EXPECT_THROW(GameSaveData->LoadSlot(slot), EReadError);
     EXPECT_EQ(Hex(SaveFile()), Hex(playing));
   }
+}
+
+// A slot whose summary reads well is listed only when the rest of its frame is whole, so that a
+// slot that cannot load is not offered.
+TEST_F(SaveSlotTest, ASlotWhoseBodyIsDamagedListsAsEmpty) {
+  PlaySomeGame();
+  GameSaveData->SaveSlot(1);
+  const std::string file = ReadWholeFile(GameSaveData->GetSlotFileName(1));
+  std::vector<std::pair<int, std::string>> withoutMap, twice;
+  for (const auto& [id, payload] : ChunksOf(file)) {
+    if (id != sciMap) withoutMap.emplace_back(id, payload);
+    twice.emplace_back(id, payload);
+  }
+  twice.emplace_back(sciPlayer, ChunksOf(file)[sciPlayer]);
+  struct TCase {
+    const char* What;
+    std::string File;
+  } cases[] = {
+      {"cut to half", file.substr(0, file.size() / 2)},
+      {"the last chunk one byte short", file.substr(0, file.size() - 1)},
+      {"no map chunk", File(withoutMap)},
+      {"the heroes twice", File(twice)},
+  };
+  ASSERT_TRUE(GameSaveData->LoadSlotHeader(1));
+  const double stamp = QorgSaveHeader->TimeStamp;
+  ASSERT_GT(stamp, 0.0);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Game.Write("Save02.qsd", c.File);
+    QorgSaveHeader->LeaderName = "Someone";
+    EXPECT_FALSE(GameSaveData->LoadSlotHeader(2));
+    EXPECT_EQ(QorgSaveHeader->TimeStamp, 0.0);
+    EXPECT_TRUE(QorgSaveHeader->LeaderName.empty());
+  }
+  EXPECT_TRUE(GameSaveData->LoadSlotHeader(1)) << "the whole file is still listed";
+  EXPECT_EQ(QorgSaveHeader->TimeStamp, stamp);
 }
 
 TEST_F(SaveSlotTest, AFailedSaveLeavesTheOldSlotWhole) {

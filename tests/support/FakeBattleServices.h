@@ -6,6 +6,7 @@
 #include "state/QGD_Unit.h"
 #include "state/SceneServices.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ public:
   int32_t GetLastActorId() override { return LastActorId; }
 
   void SetState(uint8_t state) override { Log.push_back("state " + std::to_string(state)); }
+  int32_t GetReadyHero(int slot) const override {
+    return slot >= 0 && slot < static_cast<int>(ReadyQueue.size())
+               ? ReadyQueue[static_cast<size_t>(slot)]
+               : -1;
+  }
+  void SetReadyHero(int slot, int32_t partyIndex) override {
+    if (slot >= 0 && slot < static_cast<int>(ReadyQueue.size()) - 1)
+      ReadyQueue[static_cast<size_t>(slot)] = partyIndex;
+  }
+  void ReopenStatusWindow() override { Log.push_back("status"); }
   void LoadBackdrop() override { Log.push_back("backdrop"); }
   void AbortBattle() override { Log.push_back("abort"); }
   void ExecuteEscape(TQorgUnitItem& unit) override {
@@ -64,6 +75,7 @@ public:
     return TargetAlive;
   }
 
+  std::array<int32_t, 5> ReadyQueue{-1, -1, -1, -1, -1};
   bool MayAct = true;
   int32_t EscapeChance = 0;
   bool EventsMayRun = true;

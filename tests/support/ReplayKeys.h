@@ -1,55 +1,50 @@
-// Input scripts for molven-replay: one key after the other, each held for two frames so that
-// the poller sees it pressed and repeating once.
+// Key scripts for molven-replay, written one way: a TPlayScript, which gives the script's lines
+// ("FRAME KEY down|up|tap") in the order its keys were added.
 #pragma once
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
-// Lines "FRAME KEY down" and "FRAME+2 KEY up" for each key, the first at firstFrame and each
-// next one spacing frames later.
-inline std::string KeyPresses(int firstFrame, const std::vector<std::string>& keys,
-                              int spacing = 6) {
-  std::string script;
-  int frame = firstFrame;
-  for (const std::string& key : keys) {
-    script += std::to_string(frame) + " " + key + " down\n";
-    script += std::to_string(frame + 2) + " " + key + " up\n";
-    frame += spacing;
-  }
-  return script;
-}
-
-// The frame after the last key of KeyPresses.
-inline int AfterKeyPresses(int firstFrame, const std::vector<std::string>& keys, int spacing = 6) {
-  return firstFrame + spacing * static_cast<int>(keys.size());
-}
-
-// A key script for playing a game through, built step by step: walking by whole tiles (a step
-// takes 8 frames at the party's speed), keys for windows, and the frames of shots and saves.
-// tapWait: the frames a tap waits for unless it says otherwise.
+// A key script for playing a game through. Two ways of timing a key, which can be mixed:
+// - step by step from the cursor Frame: walking by whole tiles (a step takes 8 frames at the
+//   party's speed), keys for windows, and the frames of shots and saves, each moving Frame on;
+//   tapWait: the frames a tap waits for unless it says otherwise;
+// - at frames given by hand (TapAt, Press, Presses, PressEach), which leave Frame alone.
 class TPlayScript {
 public:
-  explicit TPlayScript(int frame, int tapWait = 30) : Frame(frame), TapWait(tapWait) {}
+  explicit TPlayScript(int frame = 0, int tapWait = 30) : Frame(frame), TapWait(tapWait) {}
+
+  // ---- From the cursor.
+
   // The direction held until the n-th step has begun, then a few frames to settle.
   void Walk(const char* key, int tiles) {
-    Lines += std::to_string(Frame) + " " + key + " down\n";
-    Lines += std::to_string(Frame + 8 * tiles - 4) + " " + key + " up\n";
+    Line(Frame, key, "down");
+    Line(Frame + 8 * tiles - 4, key, "up");
     Frame += 8 * tiles + 12;
   }
   void Tap(const char* key) { Tap(key, TapWait); }
   void Tap(const char* key, int wait) {
-    Lines += std::to_string(Frame) + " " + key + " tap\n";
+    Line(Frame, key, "tap");
     Frame += wait;
   }
   // Held for two frames, which moves a cursor by one entry.
   void Move(const char* key, int times = 1) {
     for (int i = 0; i < times; ++i) {
-      Lines += std::to_string(Frame) + " " + key + " down\n";
-      Lines += std::to_string(Frame + 2) + " " + key + " up\n";
+      Press(Frame, key);
       Frame += 8;
     }
     Frame += 4;
+  }
+  // Pressed, or let go, and kept so across the keys that follow; two frames on.
+  void Down(const char* key) {
+    Line(Frame, key, "down");
+    Frame += 2;
+  }
+  void Up(const char* key) {
+    Line(Frame, key, "up");
+    Frame += 2;
   }
   void Wait(int frames) { Frame += frames; }
   // The frame of a shot once the picture has settled.
@@ -62,8 +57,56 @@ public:
   // A shot kept in Shots under its name.
   void Shot(const std::string& name) { Shots[name] = Shot(); }
 
+  // ---- At given frames.
+
+  // Down and up in the same frame.
+  TPlayScript& TapAt(int frame, const std::string& key) {
+    Line(frame, key, "tap");
+    return *this;
+  }
+  // Down at the frame and up held frames later; two frames let the poller see the key pressed
+  // and repeating once, which moves a cursor by one entry.
+  TPlayScript& Press(int frame, const std::string& key, int held = 2) {
+    Line(frame, key, "down");
+    Line(frame + held, key, "up");
+    return *this;
+  }
+  // Pairs "FRAME KEY FRAME KEY ..." (any white space between them), each key pressed as Press.
+  TPlayScript& Presses(const std::string& framesAndKeys) {
+    std::istringstream in(framesAndKeys);
+    int frame = 0;
+    std::string key;
+    while (in >> frame >> key) Press(frame, key);
+    return *this;
+  }
+  // Each key pressed as Press, the first at the frame and each next one spacing frames later;
+  // gives the frame after the last.
+  int PressEach(int frame, const std::vector<std::string>& keys, int spacing = 6) {
+    for (const std::string& key : keys) {
+      Press(frame, key);
+      frame += spacing;
+    }
+    return frame;
+  }
+
   int Frame;
   int TapWait;
   std::string Lines;
   std::map<std::string, int> Shots; // name to frame
+
+private:
+  void Line(int frame, const std::string& key, const char* action) {
+    Lines += std::to_string(frame) + " " + key + " " + action + "\n";
+  }
 };
+
+// The lines of TPlayScript::PressEach, for scripts written as strings before it.
+inline std::string KeyPresses(int firstFrame, const std::vector<std::string>& keys,
+                              int spacing = 6) {
+  TPlayScript script;
+  script.PressEach(firstFrame, keys, spacing);
+  return script.Lines;
+}
+inline int AfterKeyPresses(int firstFrame, const std::vector<std::string>& keys, int spacing = 6) {
+  return firstFrame + spacing * static_cast<int>(keys.size());
+}

@@ -158,6 +158,34 @@ TEST(MolvenMaps, PageLinesSetTheTileTheMovementAndTheRoute) {
   EXPECT_EQ(guard.BlocksEvents, 0);
 }
 
+TEST(MolvenMaps, APanoramaTakesItsLoopsAndScrolling) {
+  struct TCase {
+    const char* Line;
+    uint8_t LoopX, LoopY, ScrollX, ScrollY;
+    int32_t SpeedX, SpeedY;
+  } cases[] = {
+      {"panorama Sky", 0, 0, 0, 0, 0, 0},
+      {"panorama Sky loop-y", 0, 1, 0, 0, 0, 0},
+      // Scrolling one way loops that way too.
+      {"panorama Sky loop-x scroll-y 3", 1, 1, 0, 1, 0, 3},
+      {"panorama Sky scroll-x -2", 1, 0, 1, 0, -2, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Line);
+    TTempFolder temp;
+    TQorMap map(0);
+    BuildMap(temp, std::string("chipset 1\n") + c.Line + "\nlegend\n  g 5000\nlower\n  g\n", map);
+    EXPECT_EQ(map.UsePanorama, 1);
+    EXPECT_EQ(map.PanoramaFile, "Sky");
+    EXPECT_EQ(map.PanoramaLoopX, c.LoopX);
+    EXPECT_EQ(map.PanoramaLoopY, c.LoopY);
+    EXPECT_EQ(map.PanoramaScrollX, c.ScrollX);
+    EXPECT_EQ(map.PanoramaScrollY, c.ScrollY);
+    EXPECT_EQ(map.PanoramaSpeedX, c.SpeedX);
+    EXPECT_EQ(map.PanoramaSpeedY, c.SpeedY);
+  }
+}
+
 TEST(MolvenMaps, FaultsInASourceAreReportedWithTheirLine) {
   const std::string head = "chipset 1\nlegend\n  g 5000\n";
   struct TCase {
@@ -173,6 +201,8 @@ TEST(MolvenMaps, FaultsInASourceAreReportedWithTheirLine) {
       {head + "lower\n  g\nevent 1 0 0 A\n  page\n    script\n      transfer 1 2\n",
        "\"transfer\" needs more words"},
       {head + "rooms 3\n", "m.txt:4: unknown line"},
+      {head + "panorama Sky sideways\n", "m.txt:4: unknown panorama setting \"sideways\""},
+      {head + "panorama Sky scroll-x\n", "m.txt:4: \"scroll-x\" needs a speed"},
       {head + "lower\n  g\nevent 1 0 0 A\n  page\n    script\n      message \u20ac\n",
        "has characters CP932 lacks"},
       {head + "lower\n  g\nevent 1 0 0 A\n  page\n    route repeat 1 34 2\n",

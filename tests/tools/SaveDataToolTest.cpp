@@ -12,6 +12,7 @@
 #include "support/DataTool.h"
 #include "support/GameStateFixture.h"
 #include "support/RecordBytes.h"
+#include "support/ReplayKeys.h"
 #include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,9 @@ TEST_F(SaveDataToolTest, TheReplaysStateOfTheDemoDumpsAndBuildsBackToTheSameByte
   // A game just begun: New Game once the title is shown.
   TProgramResult replay =
       RunProgram("tools/molven-replay",
-                 {demo, "--frames", "400", "--input", Temp.Write("keys.txt", "220 RETURN tap\n"),
-                  "--save", "399:" + save, "--fast"},
+                 {demo, "--frames", "400", "--input",
+                  Temp.Write("keys.txt", TPlayScript().TapAt(220, "RETURN").Lines), "--save",
+                  "399:" + save, "--fast"},
                  {"XDG_CONFIG_HOME=" + Temp.Path()});
   ASSERT_EQ(replay.Status, 0) << replay.Err;
   setenv("MOLVEN_GAME_DIR", demo.c_str(), 1);

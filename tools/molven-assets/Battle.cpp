@@ -158,8 +158,12 @@ void Golem(TCanvas& c) {
   c.Ball(106, 98, 12, 10, Stone, -1);
   c.Fill(40, 100, 18, 24, Shade(Stone, 3));
   c.Fill(70, 100, 18, 24, Shade(Stone, 2));
-  c.Fill(54, 24, 6, 4, Shade(Teal, 7));
-  c.Fill(68, 24, 6, 4, Shade(Teal, 7));
+  // Eyes that burn red: a dark rim, a hot core and a spark in each.
+  for (int x : {54, 68}) {
+    c.Fill(x - 1, 23, 8, 6, Shade(Red, 1));
+    c.Fill(x, 24, 6, 4, Shade(Red, 6));
+    c.Fill(x + 1, 25, 3, 2, Shade(Orange, 7));
+  }
   TRandom rng(404);
   for (int k = 0; k < 14; ++k) {
     int x = 40 + rng.Below(48), y = 50 + rng.Below(40);

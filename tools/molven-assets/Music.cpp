@@ -338,6 +338,62 @@ std::string VictoryFanfare() {
   return Song(Bpm(132), t, "Victory");
 }
 
+std::string MeadowTheme() {
+  std::vector<TTrack> t;
+  t.emplace_back(0, 68, 100, 60); // oboe
+  t.emplace_back(1, 25, 80, 40);  // steel guitar
+  t.emplace_back(2, 48, 60, 88);  // strings
+  t.emplace_back(3, 32, 90, 64);  // bass
+  t.emplace_back(4, 73, 70, 76);  // flute, answering
+  const std::string chords = "D G D A Bm G E A D G D A G A D D";
+  t[0].Control(0, 111, 0);
+  PlayMelody(t[0], 0,
+             "f#5/3 e5/1 d5/2 f#5/2 g5/4 b5/2 a5/2 f#5/3 e5/1 d5/2 a4/2 e5/6 r/2 "
+             "f#5/3 g5/1 a5/2 d6/2 b5/4 g5/2 b5/2 g#5/3 a5/1 b5/2 g#5/2 e5/6 r/2 "
+             "a5/3 b5/1 a5/2 f#5/2 d5/2 e5/2 f#5/4 b5/3 a5/1 f#5/2 d5/2 e5/6 r/2 "
+             "g5/3 f#5/1 e5/2 g5/2 a5/3 g5/1 f#5/2 e5/2 d5/8 r/8",
+             94);
+  // The flute echoes the ends of the oboe's phrases, a bar later.
+  const char* const echoes[4] = {"a5/2 f#5/2 e5/2 c#5/2", "c#6/2 b5/2 a5/2 e5/2",
+                                 "a5/2 f#5/2 e5/2 c#5/2", "a5/2 f#5/2 e5/2 d5/2"};
+  for (int phrase = 0; phrase < 4; ++phrase)
+    PlayMelody(t[4], (4 * phrase + 3) * Bar, echoes[phrase], 70);
+  Accompany(t[1], 0, chords, Arpeggio, 4, 72);
+  Accompany(t[2], 0, chords, Sustain, 3, 56);
+  Accompany(t[3], 0, chords, OomPah, 3, 84);
+  return Song(Bpm(104), t, "Meadows");
+}
+
+std::string CaveTheme() {
+  std::vector<TTrack> t;
+  t.emplace_back(0, 11, 90, 50); // vibraphone
+  t.emplace_back(1, 89, 70, 64); // warm pad
+  t.emplace_back(2, 43, 95, 64); // contrabass
+  t.emplace_back(3, 52, 50, 84); // choir
+  const std::string chords = "Am Am F E Am Dm E E Am Am F G Dm E Am Am";
+  t[0].Control(0, 111, 0);
+  PlayMelody(t[0], 0,
+             "e5/6 c5/2 b4/4 a4/4 f5/6 e5/2 g#4/8 "
+             "a4/2 c5/2 e5/4 d5/2 f5/2 a5/4 g#5/6 e5/2 b4/8 "
+             "e5/6 c5/2 b4/4 a4/4 c5/6 a4/2 d5/4 b4/4 "
+             "f5/2 e5/2 d5/4 b4/2 c5/2 d5/2 g#4/2 a4/8 r/8",
+             80);
+  // Drips: a high note now and then, the same each time round.
+  TRandom drips(71);
+  for (int bar = 0; bar < 16; bar += 2)
+    t[0].Note(bar * Bar + (3 + drips.Below(4)) * Eighth, 93 + drips.Below(2) * 3, Eighth, 40);
+  Accompany(t[1], 0, chords, Sustain, 3, 62);
+  Accompany(t[3], 0, chords, Sustain, 4, 44);
+  int tick = 0;
+  for (const TChord& c : ParseChords(chords)) {
+    const int root = 3 * 12 + c.Root; // long low roots, a fifth on the third beat
+    t[2].Note(tick, root, 4 * Eighth - 20, 90);
+    t[2].Note(tick + 4 * Eighth, root + 7, 4 * Eighth - 20, 70);
+    tick += Bar;
+  }
+  return Song(Bpm(66), t, "Cave");
+}
+
 const char* const InnMelody = "b5/2 d6/2 g6/4 e6/2 c6/2 a5/4 f#5/2 a5/2 d6/2 c6/2 b5/8";
 
 std::string InnJingle() {
@@ -432,11 +488,10 @@ std::string Sound(std::initializer_list<TVoice> voices, uint32_t seed) {
 } // namespace
 
 std::vector<TNamedFile> ComposeMusic() {
-  return {{"Title.mid", TitleTheme()},
-          {"Town.mid", TownTheme()},
-          {"Battle.mid", BattleTheme()},
-          {"Victory.mid", VictoryFanfare()},
-          {"Inn.mid", InnJingle()}};
+  return {{"Title.mid", TitleTheme()},   {"Town.mid", TownTheme()},
+          {"Battle.mid", BattleTheme()}, {"Victory.mid", VictoryFanfare()},
+          {"Inn.mid", InnJingle()},      {"Meadows.mid", MeadowTheme()},
+          {"Cave.mid", CaveTheme()}};
 }
 
 std::vector<TNamedFile> SynthesiseSounds() {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -310,13 +311,17 @@ struct TPose {
   bool Held; // holds a potion up
 };
 
-void BattleCell(TCanvas& c, int x0, int y0, const TPerson& who, const TPose& pose, bool sword) {
+// What a battler holds in the front hand.
+enum TBattleWeapon { Unarmed, Sword, Staff, Axe };
+
+void BattleCell(TCanvas& c, int x0, int y0, const TPerson& who, const TPose& pose,
+                TBattleWeapon weapon) {
   TCanvas f(48, 48);
   if (pose.Lying) {
     f.Fill(8, 38, 24, 6, Shade(who.Tunic, 3));
     f.Fill(30, 39, 10, 4, Shade(who.Legs, 3));
     f.Ball(8, 38, 5, 5, who.Skin);
-    f.Fill(3, 33, 8, 4, Shade(who.Hair, 4));
+    f.Fill(3, 33, 8, 4, who.Style == Helmet ? Shade(Steel, 5) : Shade(who.Hair, 4));
   } else {
     int bx = 26 + pose.Lean;
     // legs
@@ -335,8 +340,18 @@ void BattleCell(TCanvas& c, int x0, int y0, const TPerson& who, const TPose& pos
     f.Fill(bx - 5, 28, 10, 2, Shade(who.Accent, 4));
     // head
     f.Ball(bx - 1, 12, 7, 7, who.Skin, 1);
-    for (int j = 0; j < 5; ++j) f.Fill(bx - 7, 5 + j, 15, 1, Shade(who.Hair, 4 + (j % 2)));
-    f.Fill(bx + 2, 9, 6, 8, Shade(who.Hair, 4));
+    if (who.Style == Helmet) {
+      // A round steel cap over the brow with a guard down the neck, its rim in the accent.
+      for (int j = 0; j < 6; ++j) {
+        const int half = j == 0 ? 4 : j == 1 ? 6 : 7;
+        f.Fill(bx - 1 - half, 3 + j, 2 * half + 1, 1, Shade(Steel, j < 2 ? 6 : j < 4 ? 5 : 4));
+      }
+      f.Fill(bx + 3, 9, 5, 8, Shade(Steel, 3));
+      f.Fill(bx - 8, 8, 16, 1, Shade(who.Accent, 4));
+    } else {
+      for (int j = 0; j < 5; ++j) f.Fill(bx - 7, 5 + j, 15, 1, Shade(who.Hair, 4 + (j % 2)));
+      f.Fill(bx + 2, 9, 6, 8, Shade(who.Hair, 4));
+    }
     if (who.Style == Long) f.Fill(bx + 3, 12, 5, 12, Shade(who.Hair, 4));
     if (who.Style == Hat)
       for (int j = 0; j < 9; ++j)
@@ -350,11 +365,34 @@ void BattleCell(TCanvas& c, int x0, int y0, const TPerson& who, const TPose& pos
     int ey = sy + static_cast<int>(std::lround(std::cos(a) * 10));
     for (int w = -1; w <= 1; ++w) f.Line(sx + w, sy, ex + w, ey, Shade(who.Tunic, 4));
     f.Ellipse(ex, ey, 1, 1, Shade(who.Skin, 5));
-    if (sword && !pose.Held && !pose.Glow) {
-      int tx = ex - static_cast<int>(std::lround(std::sin(a) * 12));
-      int ty = ey + static_cast<int>(std::lround(std::cos(a) * 12));
-      f.Line(ex, ey, tx, ty, Shade(Steel, 6));
-      f.Line(ex + 1, ey, tx + 1, ty, Shade(Steel, 4));
+    // The held thing continues the arm: its far end at a distance along the arm's line.
+    auto along = [&](int d) {
+      return std::pair<int, int>{ex - static_cast<int>(std::lround(std::sin(a) * d)),
+                                 ey + static_cast<int>(std::lround(std::cos(a) * d))};
+    };
+    if (!pose.Held && !pose.Glow) {
+      if (weapon == Sword) {
+        auto [tx, ty] = along(12);
+        f.Line(ex, ey, tx, ty, Shade(Steel, 6));
+        f.Line(ex + 1, ey, tx + 1, ty, Shade(Steel, 4));
+      } else if (weapon == Staff) {
+        // A long staff held near its middle, a green stone at its upper end.
+        auto [bx0, by0] = along(-10);
+        auto [tx, ty] = along(10);
+        f.Line(bx0, by0, tx, ty, Shade(Wood, 5));
+        f.Line(bx0 + 1, by0, tx + 1, ty, Shade(Wood, 3));
+        if (by0 < ty) std::swap(bx0, tx), std::swap(by0, ty);
+        f.Ball(tx, ty, 2, 2, Leaf, 1);
+      } else if (weapon == Axe) {
+        // A short haft and a broad head, its edge toward the enemy.
+        auto [tx, ty] = along(12);
+        f.Line(ex, ey, tx, ty, Shade(Wood, 4));
+        f.Line(ex + 1, ey, tx + 1, ty, Shade(Wood, 2));
+        // The head: a wedge off the haft's end, widening to its bright edge.
+        auto [hx, hy] = along(10);
+        for (int k = 0; k < 6; ++k)
+          f.Fill(hx - 1 - k, hy - 1 - k / 2, 1, 3 + k, Shade(Steel, k == 5 ? 7 : 4 + k / 2));
+      }
     }
     if (pose.Held) {
       f.Ball(ex, ey - 4, 3, 3, Red, 1);
@@ -405,8 +443,15 @@ TCanvas DrawFaceSet() {
 
 TCanvas DrawBattleCharSet(int hero) {
   // Rows: idle, right hand, left hand, skill, dead, damage, condition, defend, walk left,
-  // walk right, victory, item; three cells each.
-  const TPerson& who = People[hero == 0 ? 0 : 2];
+  // walk right, victory, item; three cells each. Each hero in the colours of their walking
+  // figure, with what they fight with: the wanderer's sword, the mage's bare hands, the
+  // healer's staff and the guard's axe.
+  static const struct {
+    int Person;
+    TBattleWeapon Weapon;
+  } heroes[4] = {{0, Sword}, {2, Unarmed}, {1, Staff}, {4, Axe}};
+  const TPerson& who = People[heroes[hero].Person];
+  const TBattleWeapon weapon = heroes[hero].Weapon;
   TCanvas c(144, 48 * 12);
   for (int row = 0; row < 12; ++row)
     for (int k = 0; k < 3; ++k) {
@@ -458,7 +503,7 @@ TCanvas DrawBattleCharSet(int hero) {
         pose.Held = true;
         break;
       }
-      BattleCell(c, 48 * k, 48 * row, who, pose, hero == 0);
+      BattleCell(c, 48 * k, 48 * row, who, pose, weapon);
       if (row == 9) { // walking away: the same figure turned around
         TCanvas cell(48, 48);
         cell.Blit(c, 48 * k, 48 * row, 48, 48, 0, 0);

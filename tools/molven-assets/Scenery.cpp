@@ -132,10 +132,41 @@ TCanvas DrawPanorama(int kind) {
     Clouds(img, 9, 17, Snow);
     return img;
   }
-  TCanvas img(160, 120);
-  for (int y = 0; y < 120; ++y)
-    img.Fill(0, y, 160, 1, static_cast<uint8_t>(NightBase + y * 24 / 120));
-  Stars(img, 60, 120, 23);
+  if (kind == 1) {
+    TCanvas img(160, 120);
+    for (int y = 0; y < 120; ++y)
+      img.Fill(0, y, 160, 1, static_cast<uint8_t>(NightBase + y * 24 / 120));
+    Stars(img, 60, 120, 23);
+    return img;
+  }
+  // The dark below the cave: thin veils of mist winding over a black depth, and far crystals
+  // glinting. It repeats both ways, so it can scroll without a seam.
+  TCanvas img(160, 160);
+  constexpr double Turn = 2 * 3.14159265358979;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const double veil = std::sin(Turn * (y / 40.0 + 0.2 * std::sin(Turn * x / 80.0))) +
+                          0.4 * std::sin(Turn * (x / 80.0 + y / 160.0));
+      const bool odd = (x + y) % 2 != 0;
+      uint8_t c = odd ? Black : Shade(Night, 0);
+      if (veil > 1.1)
+        c = Shade(Purple, odd ? 2 : 1);
+      else if (veil > 0.7)
+        c = odd ? Shade(Purple, 1) : Shade(Night, 1);
+      else if (veil > 0.3)
+        c = Shade(Night, odd ? 0 : 1);
+      img.Set(x, y, c);
+    }
+  TRandom rng(29);
+  for (int k = 0; k < 40; ++k) {
+    const int x = rng.Below(160), y = rng.Below(160), bright = 3 + rng.Below(5);
+    img.Set(x, y, Shade(Teal, bright));
+    if (bright > 5)
+      for (int d : {-1, 1}) {
+        img.Set((x + d + 160) % 160, y, Shade(Teal, bright - 3));
+        img.Set(x, (y + d + 160) % 160, Shade(Teal, bright - 3));
+      }
+  }
   return img;
 }
 

@@ -85,7 +85,7 @@ uint8_t SurfacePixel(const TTerrain& t, const TSurfaceTable& n, int x, int y) {
     l += v > 70 ? 2 : v > 40 ? 1 : 0;
     break;
   case Void:
-    return Outline;
+    return 0; // see-through: a chasm shows whatever lies below it, the map's panorama
   }
   return Shade(t.Ramp, l);
 }

@@ -1,7 +1,8 @@
 // molven-maps map SOURCE.txt OUT.json | molven-maps database IN.json OUT.json
 //
 // map: turns a readable map source into the map JSON that molven-data builds. A source holds
-// "chipset ID"; "scroll fixed|loop-vertical|loop-horizontal|loop-both"; "panorama FILE";
+// "chipset ID"; "scroll fixed|loop-vertical|loop-horizontal|loop-both"; "panorama FILE
+// [loop-x] [loop-y] [scroll-x SPEED] [scroll-y SPEED]";
 // "dungeon corridors|rooms|maze|open TILE x 18" (the layers are generated on entry); "legend"
 // with indented lines "LETTER TILE-ID"; "lower" and "upper", each with
 // indented rows of one legend letter per cell; and "event ID X Y NAME" blocks of "page" blocks.
@@ -98,9 +99,10 @@ public:
       } else if (w[0] == "scroll" && w.size() == 2) {
         map.ScrollType = static_cast<uint8_t>(
             Choice(w[1], {"fixed", "loop-vertical", "loop-horizontal", "loop-both"}, where));
-      } else if (w[0] == "panorama" && w.size() == 2) {
+      } else if (w[0] == "panorama" && w.size() >= 2) {
         map.UsePanorama = 1;
         map.PanoramaFile = w[1];
+        ReadPanoramaMotion(map, w, where);
       } else if (w[0] == "dungeon" && w.size() == 2 + map.GeneratorTiles.size()) {
         map.Generated = 1;
         map.GeneratorMode = Choice(w[1], {"corridors", "rooms", "maze", "open"}, where);
@@ -187,6 +189,31 @@ private:
       ReadPage(*event->Pages.GetOrCreate(++pageId), line.Indent);
     }
     if (pageId == 0) Fail(where, "an event without pages");
+  }
+
+  // After the file: "loop-x", "loop-y", "scroll-x SPEED" and "scroll-y SPEED" (scrolling
+  // on its own, which loops that way too).
+  static void ReadPanoramaMotion(TQorMap& map, const std::vector<std::string>& w,
+                                 const std::string& where) {
+    static const char* const Words[] = {"loop-x", "loop-y", "scroll-x", "scroll-y"};
+    for (size_t i = 2; i < w.size(); ++i) {
+      int word = 0;
+      while (word < 4 && w[i] != Words[word]) ++word;
+      if (word == 4) Fail(where, "unknown panorama setting \"" + w[i] + "\"");
+      if (word < 2) {
+        (word == 0 ? map.PanoramaLoopX : map.PanoramaLoopY) = 1;
+        continue;
+      }
+      if (++i == w.size()) Fail(where, "\"" + w[i - 1] + "\" needs a speed");
+      const int32_t speed = Number(w[i], where);
+      if (word == 2) {
+        map.PanoramaLoopX = map.PanoramaScrollX = 1;
+        map.PanoramaSpeedX = speed;
+      } else {
+        map.PanoramaLoopY = map.PanoramaScrollY = 1;
+        map.PanoramaSpeedY = speed;
+      }
+    }
   }
 
   static int32_t Choice(const std::string& word, std::initializer_list<const char*> names,

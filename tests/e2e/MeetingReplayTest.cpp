@@ -1,0 +1,203 @@
+// Replays on the meeting fixture, where the parts of the game state meet: a parallel event that
+// the player pushes against, a transfer by a parallel common event under a waiting script, common
+// events whose ids have a gap, a battle whose page changes the party, a combo set on the map.
+#include "molven-data/Json.h"
+#include "support/GameStateFixture.h"
+#include "support/Golden.h"
+#include "support/HexBytes.h"
+#include "support/Replay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// New Game is chosen once the title is shown; the party starts at (10, 8) of the hall, the
+// parallel counter on its right, the bell below and the trap on its left.
+constexpr const char* NewGameKey = "220 RETURN tap\n";
+
+// Down into the bell, whose script waits while common event 1 sends the party to (2, 2) of the
+// looping map.
+constexpr const char* LoopKeys = "380 DOWN down\n384 DOWN up\n";
+
+// Left onto the trap: Ann's combo is set and the goblin's battle starts, whose page brings Bo in
+// and sends Cy away; Fight once the party command opens.
+constexpr const char* BattleKeys = "380 LEFT down\n384 LEFT up\n600 RETURN down\n602 RETURN up\n";
+
+class MeetingReplayTest : public TReplayTest {
+protected:
+  // The key script played on the fixture in test play for the frames, with the options.
+  TProgramResult Play(const std::string& keys, int frames, std::vector<std::string> options) {
+    options.insert(options.begin(), {"--frames", std::to_string(frames)});
+    return Replay(Game(), std::string(NewGameKey) + keys, options, {"TestPlay", "", "Window"});
+  }
+  static std::string Game() { return FixtureGameFolder("meeting"); }
+  std::string SaveAt(int frame, const std::string& name) {
+    return std::to_string(frame) + ":" + Work.Path() + name;
+  }
+  TJsonValue Dump(const std::string& name) { return DumpSave(Game(), Work.Path() + name); }
+  // The key script played for the frames without an error, and the state saved ten frames
+  // before their end.
+  TJsonValue PlayToSave(const std::string& keys, int frames) {
+    const std::string name = "state" + std::to_string(++Saves) + ".qsd";
+    const TProgramResult result = Play(keys, frames, {"--save", SaveAt(frames - 10, name)});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    return Dump(name);
+  }
+  // A save's variables, variable 1 first.
+  static std::vector<int32_t> Variables(const TJsonValue& dump) {
+    const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Variables")->Text);
+    std::vector<int32_t> values(bytes.size() / 4);
+    if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * 4);
+    return values;
+  }
+  static int32_t Variable(const TJsonValue& dump, int id) {
+    const std::vector<int32_t> values = Variables(dump);
+    return id <= static_cast<int>(values.size()) ? values[static_cast<size_t>(id - 1)] : 0;
+  }
+  // The party members' hero ids.
+  static std::vector<int> Members(const TJsonValue& dump) {
+    const std::string bytes = Bytes(dump.Find("QorgPartyInfo")->Find("MemberIds")->Text);
+    std::vector<int> ids;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+      ids.push_back(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+    return ids;
+  }
+  static bool Switch(const TJsonValue& dump, int id) {
+    const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Switches")->Text);
+    return id <= static_cast<int>(bytes.size()) && bytes[static_cast<size_t>(id - 1)] != 0;
+  }
+  int Saves = 0;
+};
+
+} // namespace
+
+TEST_F(MeetingReplayTest, AParallelEventThePlayerPushesAgainstRunsOncePerFrame) {
+  // The counter adds 1 to variable 1 in each pass of its script; the player holds right against
+  // it, which updates it early in each frame.
+  TProgramResult result =
+      Play("380 RIGHT down\n460 RIGHT up\n", 470,
+           {"--save", SaveAt(400, "pushed1.qsd"), "--save", SaveAt(440, "pushed2.qsd")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const TJsonValue first = Dump("pushed1.qsd"), second = Dump("pushed2.qsd");
+  EXPECT_EQ(Variable(second, 1) - Variable(first, 1), 40);
+  EXPECT_EQ(second.Find("QorgParty")->Find("X")->Num, 10) << "the counter blocked every step";
+}
+
+TEST_F(MeetingReplayTest, AParallelTransferUnderAWaitingScriptLeavesItWithoutAnOwner) {
+  // Down into the bell, whose script turns switch 1 on and waits a second; meanwhile common
+  // event 1 sees the switch and sends the party to the looping map, which has no events. The
+  // bell's script then ends on the new map.
+  const TJsonValue dump = PlayToSave(LoopKeys, 600);
+  EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 2);
+  EXPECT_TRUE(Switch(dump, 4)) << "the bell's script ran to its end";
+  EXPECT_TRUE(dump.Find("QorgScripter")->Find("CallStack")->Items.empty());
+}
+
+TEST_F(MeetingReplayTest, ACommonEventAfterAGapInTheIdsRunsAndIsSavedUnderItsId) {
+  // The database holds common events 1 and 3; event 3 adds 1 to variable 2 in each frame.
+  TProgramResult result =
+      Play("", 420, {"--save", SaveAt(400, "gap1.qsd"), "--save", SaveAt(410, "gap2.qsd")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const TJsonValue first = Dump("gap1.qsd"), second = Dump("gap2.qsd");
+  EXPECT_EQ(Variable(second, 2) - Variable(first, 2), 10);
+  std::vector<double> ids;
+  for (const TJsonValue& entry : second.Find("QorgCommonEvent")->Items)
+    ids.push_back(entry.Find("ID")->Num);
+  EXPECT_EQ(ids, (std::vector<double>{1, 3}));
+  EXPECT_FALSE(EntryWithId(*second.Find("QorgCommonEvent"), 3)
+                   .Find("Runner")
+                   ->Find("CallStack")
+                   ->Items.empty());
+}
+
+TEST_F(MeetingReplayTest, AHeroWhoJoinsInBattleIsPlacedDrawnAndListed) {
+  // The page runs as the battle starts: Bo takes his place beside Ann, and the status window
+  // lists the party as it is now, without Cy.
+  TProgramResult result =
+      Play(BattleKeys, 670, {"--shot", ShotAt(660, "joined"), "--save", SaveAt(660, "joined.qsd")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(Members(Dump("joined.qsd")), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(MatchesGoldenShot("MeetingHeroJoinsInBattle.png", ShotPath("joined")));
+}
+
+TEST_F(MeetingReplayTest, ItemsHeroesAndEquipmentOfIdZeroChangeNothing) {
+  // Up into the sign, whose script adds and removes the item, adds the hero, raises the hero and
+  // equips the item that variable 9 names: it holds 0.
+  const TJsonValue dump = PlayToSave("380 UP down\n384 UP up\n", 480);
+  EXPECT_TRUE(Switch(dump, 7)) << "the script ran to its end";
+  EXPECT_EQ(Members(dump), (std::vector<int>{1, 3}));
+  EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("InventoryCount")->Num, 0);
+}
+
+TEST_F(MeetingReplayTest, AComboSetOnTheMapStrikesInTheNextBattle) {
+  // The trap sets Ann's attack to strike three times; she attacks the goblin in the first turn,
+  // and the troop's page logs its HP (900 at the start) into variable 3 after each action.
+  const TJsonValue dump =
+      PlayToSave(std::string(BattleKeys) + "730 RETURN down\n732 RETURN up\n790 RETURN down\n"
+                                           "792 RETURN up\n800 RETURN down\n802 RETURN up\n",
+                 1000);
+  const int32_t lost = 900 - Variable(dump, 3);
+  // A strike of hers takes about 30 HP (26 when she strikes once in this run).
+  EXPECT_GE(lost, 60) << "three strikes";
+  EXPECT_LE(lost, 120);
+}
+
+TEST_F(MeetingReplayTest, TheTitleAfterF12HoldsTheStateOfTheFirstTitle) {
+  // A game is played on the hall, whose events are live, and F12 returns to the title.
+  TProgramResult result =
+      Play("400 F12 tap\n", 700,
+           {"--save", SaveAt(200, "first.qsd"), "--save", SaveAt(690, "again.qsd")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  TJsonValue first = Dump("first.qsd"), again = Dump("again.qsd");
+  // What only time moves on: the save's date and the frames since the reset.
+  for (TJsonValue* dump : {&first, &again}) {
+    for (auto& [key, value] : dump->Members) {
+      if (key != "QorgSaveHeader" && key != "QorgSystem") continue;
+      for (auto& [field, entry] : value.Members)
+        if (field == "TimeStamp" || field == "FrameCount") entry = TJsonValue();
+    }
+  }
+  EXPECT_EQ(WriteJson(again), WriteJson(first));
+  EXPECT_TRUE(again.Find("QorgMap")->Find("Events")->Items.empty());
+}
+
+TEST_F(MeetingReplayTest, ALoopingMapSmallerThanTheViewFillsTheScreen) {
+  // The bell's transfer ends on the five by five looping map: every screen cell shows a tile.
+  TProgramResult result = Play(LoopKeys, 600, {"--shot", ShotAt(590, "loop")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_TRUE(MatchesGoldenShot("MeetingSmallLoopingMap.png", ShotPath("loop")));
+}
+
+TEST_F(MeetingReplayTest, AFlyingAirshipWithoutASpriteCastsItsShadow) {
+  // The airship, which the database gives no sprite, waits on the start; the decision key
+  // boards it, and it has risen after 32 frames.
+  TProgramResult result = Play("380 RETURN tap\n", 450, {"--shot", ShotAt(440, "flying")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_TRUE(MatchesGoldenShot("MeetingAirshipShadow.png", ShotPath("flying")));
+}
+
+TEST_F(MeetingReplayTest, AClassChangeKeepsTheModifiersInsideTheirLimits) {
+  // Right into the tutor: Ann reaches level 50 and becomes a giant with the stats of level 1.
+  // The giant's curves give 15000 max HP and 1500 attack at level 50, so the modifiers that
+  // bring her back to the curves' level-1 values would be -14999 and -1499.
+  const TJsonValue dump = PlayToSave(std::string(LoopKeys) + "600 RIGHT down\n604 RIGHT up\n", 700);
+  ASSERT_TRUE(Switch(dump, 2)) << "the tutor's script ran to its end";
+  const TJsonValue& ann = EntryWithId(*dump.Find("QorgPlayer"), 1);
+  EXPECT_EQ(ann.Find("JobOverride")->Num, 2);
+  EXPECT_EQ(ann.Find("Level")->Num, 50);
+  EXPECT_EQ(ann.Find("MaxHPModifier")->Num, -9999);
+  EXPECT_EQ(ann.Find("AttackModifier")->Num, -999);
+}
+
+TEST_F(MeetingReplayTest, AJumpIntoAChoicesBlockEntersNoCase) {
+  // Left into the riddle, whose script jumps past its choice to a label just before the case of
+  // the first choice; no choice was made, so neither case sets variable 6.
+  const TJsonValue dump = PlayToSave(std::string(LoopKeys) + "600 LEFT down\n604 LEFT up\n", 700);
+  ASSERT_TRUE(Switch(dump, 3)) << "the riddle's script ran to its end";
+  EXPECT_EQ(Variable(dump, 6), 0);
+}
