@@ -293,6 +293,7 @@ void TCatalog::LoadFromStream(TMemoryStream& stream) {
       item->LoadFromStream(stream);
     }
     for (auto& entry : read) Items.push_back(std::move(entry.second));
+    ++Revision;
   } catch (...) {
     Clear();
     throw;
@@ -319,10 +320,12 @@ TCatalogItem* TCatalog::GetOrCreate(int32_t id) {
   // Appending is the common case while a file is read.
   if (Items.empty() || Items.back()->ID < id) {
     Items.push_back(ItemClass(id));
+    ++Revision;
     return Items.back().get();
   }
   if (TCatalogItem* item = FindItem(id)) return item;
   size_t at = LowerBound(id);
+  ++Revision;
   return Items.insert(Items.begin() + static_cast<std::ptrdiff_t>(at), ItemClass(id))->get();
 }
 
@@ -330,6 +333,7 @@ TCatalogItem* TCatalog::Append() {
   int32_t id =
       Items.empty() ? 1 : static_cast<int32_t>(static_cast<uint32_t>(Items.back()->ID) + 1);
   Items.push_back(ItemClass(id));
+  ++Revision;
   return Items.back().get();
 }
 
@@ -337,6 +341,7 @@ void TCatalog::Delete(int32_t id) {
   size_t at = LowerBound(id);
   if (at == Items.size() || Items[at]->ID != id) return;
   Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(at));
+  ++Revision;
   for (size_t i = at; i < Items.size(); ++i)
     Items[i]->SetID(static_cast<int32_t>(static_cast<uint32_t>(Items[i]->ID) - 1));
 }

@@ -159,7 +159,10 @@ public:
   virtual void LoadFromStream(TMemoryStream& stream);
   virtual void SaveToStream(TMemoryStream& stream);
 
-  void Clear() { Items.clear(); }
+  void Clear() {
+    Items.clear();
+    ++Revision;
+  }
   TCatalogItem* GetOrCreate(int32_t id);
   TCatalogItem* Append();
   // Removes the item and renumbers every item after it one down.
@@ -175,12 +178,17 @@ public:
   TCatalogItem* GetByIDOrRaise(int32_t id, int messageId) const;
   TCatalogItem* GetByIndexOrRaise(int index, int messageId) const;
 
+  // Grows with every change the list's operations make to which items it holds or to their
+  // ids, so that what is worked out from the list can tell when to be worked out again.
+  uint64_t GetRevision() const { return Revision; }
+
   TCatalogItemClass ItemClass;
 
 protected:
   std::vector<std::unique_ptr<TCatalogItem>> Items;
 
 private:
+  uint64_t Revision = 0;
   // Index of the first item whose id is not below id.
   size_t LowerBound(int32_t id) const;
 };
