@@ -1,5 +1,7 @@
-// The mixer's cost per second of audio: 16 looping sound voices, an MP3 and a MIDI song on the
-// synthesiser, mixed on the headless back-end's virtual clock.
+// The mixer's cost per second of audio, mixed on the headless back-end's virtual clock, with its
+// share of a core (the time a second of audio takes, in percent of a second): the demo's battle
+// song on the synthesiser (up to 95 voices at once, as the game plays it), and that song with 16
+// looping sound voices and an MP3 beside it.
 #include "media/MP3Player.h"
 #include "media/Sonvex.h"
 #include "platform/HeadlessPlatform.h"
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -54,34 +57,69 @@ void Write(const std::string& path, const std::string& data) {
   std::ofstream(path, std::ios::binary) << data;
 }
 
-// A headless platform on its virtual clock and the benchmark's folder, with the song in it.
-THeadlessPlatform* StartHeadless(std::string& folder) {
+// A headless platform on its virtual clock and the benchmark's folder, with the song in it:
+// the demo's battle song, or the chords when the demo game is not built.
+THeadlessPlatform* StartHeadless(std::string& folder, bool& battleSong) {
   auto platform = std::make_unique<THeadlessPlatform>();
   THeadlessPlatform* headless = platform.get();
   SetPlatform(std::move(platform));
   folder = IncludeTrailingPathDelimiter(TempFolder()) + "molven-audio-bench/";
   ForceDirectories(folder);
-  Write(folder + "song.mid", Song());
+  const std::string battle = std::string(MOLVEN_DEMO_DIR) + "/Music/Battle.mid";
+  battleSong = FileExists(battle);
+  Write(folder + "song.mid", battleSong ? ReadWholeFile(battle) : Song());
   return headless;
+}
+
+// Advances the clock a second an iteration; the share of a core is the CPU time a second takes.
+void MixSeconds(benchmark::State& state, THeadlessPlatform& headless, std::string label,
+                bool battleSong) {
+  const std::clock_t start = std::clock();
+  for (auto _ : state) headless.Advance(1000);
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  state.counters["core_percent"] = 100 * seconds / static_cast<double>(state.iterations());
+  if (!battleSong) label += ", four-note chords (no demo game built)";
+  state.SetLabel(label);
+}
+
+// The audio device with the song playing on the synthesiser.
+THeadlessPlatform* StartSong(std::string& folder, bool& battleSong) {
+  THeadlessPlatform* headless = StartHeadless(folder, battleSong);
+  AudioCreate();
+  AudioEnableMidi();
+  AudioPlayMusic((folder + "song.mid").c_str());
+  return headless;
+}
+
+void StopAudio() {
+  AudioDestroy();
+  SetPlatform(nullptr);
+}
+
+void BM_BattleSongOneSecond(benchmark::State& state) {
+  std::string folder;
+  bool battleSong;
+  THeadlessPlatform* headless = StartSong(folder, battleSong);
+  headless->Advance(200);
+  MixSeconds(state, *headless, "per second of audio", battleSong);
+  StopAudio();
 }
 
 void BM_MixOneSecond(benchmark::State& state) {
   std::string folder;
-  THeadlessPlatform* headless = StartHeadless(folder);
+  bool battleSong;
+  THeadlessPlatform* headless = StartSong(folder, battleSong);
   std::string mp3 = folder + "music.mp3";
   bool haveMp3 =
       std::system(("sox -n -r 44100 -c 2 -b 16 " + folder + "music.wav synth 60 sine 440 " +
                    "2>/dev/null && lame --quiet " + folder + "music.wav " + mp3)
                       .c_str()) == 0;
-  for (int i = 0; i < 16; ++i)
-    Write(folder + "se" + std::to_string(i) + ".wav", SineWav(22050, 300 + 20 * i, 30));
-
-  AudioCreate();
-  AudioEnableMidi();
   AudioEnableWave();
-  AudioPlayMusic((folder + "song.mid").c_str());
-  for (int i = 0; i < 16; ++i)
-    AudioPlaySound((folder + "se" + std::to_string(i) + ".wav").c_str(), 80, 100 + i, 50);
+  for (int i = 0; i < 16; ++i) {
+    const std::string sound = folder + "se" + std::to_string(i) + ".wav";
+    Write(sound, SineWav(22050, 300 + 20 * i, 30));
+    AudioPlaySound(sound.c_str(), 80, 100 + i, 50);
+  }
   // The MP3 plays beside the MIDI song on a player of its own.
   TMP3Player mp3Player;
   if (haveMp3) {
@@ -90,29 +128,26 @@ void BM_MixOneSecond(benchmark::State& state) {
     mp3Player.SetVolume(100);
   }
   headless->Advance(200);
-  for (auto _ : state) headless->Advance(1000);
-  state.SetLabel(haveMp3 ? "per second of audio" : "per second of audio, without MP3 (no lame)");
-  AudioDestroy();
-  SetPlatform(nullptr);
+  MixSeconds(state, *headless,
+             haveMp3 ? "per second of audio" : "per second of audio, without MP3 (no lame)",
+             battleSong);
+  StopAudio();
 }
 
 // The synthesiser with nothing to play: a song played and stopped, its tails long faded.
 void BM_QuietSynthOneSecond(benchmark::State& state) {
   std::string folder;
-  THeadlessPlatform* headless = StartHeadless(folder);
-  AudioCreate();
-  AudioEnableMidi();
-  AudioPlayMusic((folder + "song.mid").c_str());
+  bool battleSong;
+  THeadlessPlatform* headless = StartSong(folder, battleSong);
   headless->Advance(2000);
   AudioStopMusic();
   headless->Advance(10000);
-  for (auto _ : state) headless->Advance(1000);
-  state.SetLabel("per second of audio");
-  AudioDestroy();
-  SetPlatform(nullptr);
+  MixSeconds(state, *headless, "per second of audio", true);
+  StopAudio();
 }
 
 } // namespace
 
+BENCHMARK(BM_BattleSongOneSecond)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixOneSecond)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuietSynthOneSecond)->Unit(benchmark::kMillisecond);

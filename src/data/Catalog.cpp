@@ -171,6 +171,7 @@ void TCatalogBaseItem::SaveToStream(TMemoryStream& stream) {
 namespace {
 
 TChunkWriteRule ChunkWriteRule;
+TListWriteRule ListWriteRule;
 
 } // namespace
 
@@ -197,17 +198,27 @@ TChunkWriteRule SetChunkWriteRule(TChunkWriteRule rule) {
   return rule;
 }
 
+TListWriteRule SetListWriteRule(TListWriteRule rule) {
+  std::swap(rule, ListWriteRule);
+  return rule;
+}
+
 void TCatalogBaseItem::WriteChunks(TMemoryStream& stream) {
   TCatalogVarData d;
   TMemoryStream scratch;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
     DescribeField(id, d, false);
-    if (d.Kind == vkNone) continue;
-    bool writes = !IsWriterDefault(d);
-    if (ChunkWriteRule)
-      if (std::optional<bool> rule = ChunkWriteRule(*this, id, d)) writes = *rule;
-    if (!writes) continue;
+    std::optional<bool> rule = ChunkWriteRule ? ChunkWriteRule(*this, id, d) : std::nullopt;
+    if (d.Kind == vkNone) {
+      // A chunk only the reader describes, which the rule keeps: written as the reader sees it.
+      if (!rule.value_or(false)) continue;
+      d.Reset();
+      DescribeField(id, d, true);
+      if (d.Kind == vkNone) continue;
+    } else if (!rule.value_or(!IsWriterDefault(d))) {
+      continue;
+    }
     WriteVarInt(stream, static_cast<uint32_t>(id));
     switch (d.Kind) {
     case vkInteger:
@@ -282,6 +293,7 @@ void TCatalog::LoadFromStream(TMemoryStream& stream) {
       item->LoadFromStream(stream);
     }
     for (auto& entry : read) Items.push_back(std::move(entry.second));
+    ++Revision;
   } catch (...) {
     Clear();
     throw;
@@ -289,6 +301,7 @@ void TCatalog::LoadFromStream(TMemoryStream& stream) {
 }
 
 void TCatalog::SaveToStream(TMemoryStream& stream) {
+  if (ListWriteRule && ListWriteRule(*this, stream)) return;
   WriteVarInt(stream, static_cast<uint32_t>(Items.size()));
   for (size_t i = 0; i < Items.size(); ++i) {
     WriteVarInt(stream, static_cast<uint32_t>(Items[i]->ID));
@@ -307,10 +320,12 @@ TCatalogItem* TCatalog::GetOrCreate(int32_t id) {
   // Appending is the common case while a file is read.
   if (Items.empty() || Items.back()->ID < id) {
     Items.push_back(ItemClass(id));
+    ++Revision;
     return Items.back().get();
   }
   if (TCatalogItem* item = FindItem(id)) return item;
   size_t at = LowerBound(id);
+  ++Revision;
   return Items.insert(Items.begin() + static_cast<std::ptrdiff_t>(at), ItemClass(id))->get();
 }
 
@@ -318,6 +333,7 @@ TCatalogItem* TCatalog::Append() {
   int32_t id =
       Items.empty() ? 1 : static_cast<int32_t>(static_cast<uint32_t>(Items.back()->ID) + 1);
   Items.push_back(ItemClass(id));
+  ++Revision;
   return Items.back().get();
 }
 
@@ -325,6 +341,7 @@ void TCatalog::Delete(int32_t id) {
   size_t at = LowerBound(id);
   if (at == Items.size() || Items[at]->ID != id) return;
   Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(at));
+  ++Revision;
   for (size_t i = at; i < Items.size(); ++i)
     Items[i]->SetID(static_cast<int32_t>(static_cast<uint32_t>(Items[i]->ID) - 1));
 }

@@ -87,12 +87,20 @@ inline constexpr int MaxWrittenChunkId = 999;
 bool IsWriterDefault(const TCatalogVarData& field);
 
 // Decides in place of the defaults whether the writer writes one field of a record (nullopt:
-// the defaults decide). The data tool keeps a rebuilt file's chunks as the file had them this
-// way; nothing else sets one.
+// the defaults decide). It is asked also for a chunk id the writer does not describe (Kind
+// vkNone): true writes that chunk as the reader describes it. The data tool keeps a rebuilt
+// file's chunks as the file had them this way; nothing else sets one.
 using TChunkWriteRule = std::function<std::optional<bool>(
     const TCatalogBaseItem& record, int chunkId, const TCatalogVarData& field)>;
 // Installs the rule (an empty one: none) and answers the one it replaces.
 TChunkWriteRule SetChunkWriteRule(TChunkWriteRule rule);
+
+// Writes a whole list in place of its writer when it answers true. The data tool keeps a
+// rebuilt list's items in the order the file had them, an id named twice included, this way;
+// nothing else sets one.
+using TListWriteRule = std::function<bool(TCatalog& list, TMemoryStream& stream)>;
+// Installs the rule (an empty one: none) and answers the one it replaces.
+TListWriteRule SetListWriteRule(TListWriteRule rule);
 
 // The base of every stored record.
 class TCatalogBaseItem {
@@ -151,7 +159,10 @@ public:
   virtual void LoadFromStream(TMemoryStream& stream);
   virtual void SaveToStream(TMemoryStream& stream);
 
-  void Clear() { Items.clear(); }
+  void Clear() {
+    Items.clear();
+    ++Revision;
+  }
   TCatalogItem* GetOrCreate(int32_t id);
   TCatalogItem* Append();
   // Removes the item and renumbers every item after it one down.
@@ -167,12 +178,17 @@ public:
   TCatalogItem* GetByIDOrRaise(int32_t id, int messageId) const;
   TCatalogItem* GetByIndexOrRaise(int index, int messageId) const;
 
+  // Grows with every change the list's operations make to which items it holds or to their
+  // ids, so that what is worked out from the list can tell when to be worked out again.
+  uint64_t GetRevision() const { return Revision; }
+
   TCatalogItemClass ItemClass;
 
 protected:
   std::vector<std::unique_ptr<TCatalogItem>> Items;
 
 private:
+  uint64_t Revision = 0;
   // Index of the first item whose id is not below id.
   size_t LowerBound(int32_t id) const;
 };

@@ -100,8 +100,8 @@ void TQorBattle::DescribeField(int chunkId, TCatalogVarData& d, bool) {
     d.InitData(&Commands, "Commands");
     break;
   case 15:
-    // The same field as chunk 4 under its second id.
-    d.InitInteger(&DefeatContinues, 0, nullptr);
+    // The same field as chunk 4 under its second id: read, the later chunk wins; written, both.
+    d.InitInteger(&DefeatContinues, 0, "DefeatContinues");
     break;
   case 16:
     d.InitInteger(&DefeatCommonEvent, 1, "DefeatCommonEvent");

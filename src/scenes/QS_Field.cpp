@@ -155,11 +155,6 @@ void TQorFieldScene::PerformTransfer() {
       screen.StartFlash(0, 0, 0, 0, 0, 0);
       QorgPicture->EraseAll();
       screen.AnimationPlaying = 0;
-      // A parallel runner's transfer leaves the foreground's frames, and any page a common event
-      // called, owned by events of the old map.
-      QorgScripter->ForgetOwners();
-      TQorgCommonEvent& common = *QorgCommonEvent;
-      for (int i = 0; i < common.GetCount(); ++i) common.GetItem(i)->Runner.ForgetOwners();
     }
     if (ScreenIsBlack()) party.ResetPose();
     if (TransferDirection >= 1 && TransferDirection <= 4) {

@@ -61,6 +61,14 @@ bool TCharacterWorld::IsValidPosition(int32_t x, int32_t y) const {
   return (IsLoopX() || (x >= 0 && x < GetWidth())) && (IsLoopY() || (y >= 0 && y < GetHeight()));
 }
 
+TQorgCharacter* TCharacterWorld::GetCharacterAt(int32_t x, int32_t y, int& index) {
+  for (; index < GetCharacterCount(); ++index) {
+    TQorgCharacter* c = GetCharacter(index);
+    if (c != nullptr && c->X == x && c->Y == y) return c;
+  }
+  return nullptr;
+}
+
 int32_t TCharacterWorld::WrapX(int32_t x) const {
   return IsLoopX() ? WrapInto(x, GetWidth()) : x;
 }
@@ -82,10 +90,10 @@ void TQorgCharacter::DescribeField(int chunkId, TCatalogVarData& d, bool) {
     d.InitInteger(&MapId, 2147483647, "MapId");
     break;
   case 3:
-    d.InitInteger(&X, 2147483647, "X");
+    d.InitInteger(X.Data(), 2147483647, "X");
     break;
   case 4:
-    d.InitInteger(&Y, 2147483647, "Y");
+    d.InitInteger(Y.Data(), 2147483647, "Y");
     break;
   case 5:
     d.InitData(vkBytes, &Direction, 1, "Direction");
@@ -273,9 +281,10 @@ bool TQorgCharacter::CanMove(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
   }
   toX = w.WrapX(toX);
   toY = w.WrapY(toY);
-  for (int i = 0; i < w.GetCharacterCount(); ++i) {
-    TQorgCharacter* other = w.GetCharacter(i);
-    if (other == nullptr || other == this || other->X != toX || other->Y != toY) continue;
+  // Each in the order of the map, found as the characters stand when the one before has had
+  // its update.
+  for (int i = 0; TQorgCharacter* other = w.GetCharacterAt(toX, toY, i); ++i) {
+    if (other == this) continue;
     other->Update();
     if (other->X == toX && other->Y == toY && CollidesWith(*other, tileFlag)) return false;
   }

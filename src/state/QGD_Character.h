@@ -77,6 +77,11 @@ public:
   virtual TQorCharSetGraphic* GetCharSetGraphic() = 0;
   virtual TScreenLook GetScreenLook() = 0;
 
+  // The first character of the order above that stands on (x, y) at position index of the order
+  // or later; index is set to its position. nullptr when there is none. This one asks every
+  // character from index on; a world that files its characters by tile answers from there.
+  virtual TQorgCharacter* GetCharacterAt(int32_t x, int32_t y, int& index);
+
   bool IsValidPosition(int32_t x, int32_t y) const;
   int32_t WrapX(int32_t x) const;
   int32_t WrapY(int32_t y) const;
@@ -84,6 +89,23 @@ public:
 
 // The world of the map in play; set by whoever owns the run-time map.
 extern TLink<TCharacterWorld> CharacterWorld;
+
+// A tile column or row of a character, read as an int32_t. Whoever changes it, the character is
+// told, so that an index of characters by tile follows every step, jump and placement.
+class TTileCoord {
+public:
+  explicit TTileCoord(TQorgCharacter& owner) : Owner(owner) {}
+  TTileCoord(const TTileCoord&) = delete;
+  TTileCoord& operator=(const TTileCoord& other) { return *this = other.Value; }
+  inline TTileCoord& operator=(int32_t value);
+  operator int32_t() const { return Value; }
+  // The value itself, for the record reader; whoever reads into it tells the change.
+  int32_t* Data() { return &Value; }
+
+private:
+  TQorgCharacter& Owner;
+  int32_t Value = 0;
+};
 
 class TQorgCharacter : public TCatalogItem {
 public:
@@ -128,11 +150,13 @@ public:
   void ExecuteMoveRoute(TQorMoveRoute& route, int32_t& index, bool forced);
   void SetHidden(bool value);
   TPassageDirection GetPassageDirection(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // X or Y has changed.
+  virtual void TileChanged() {}
 
   uint8_t Active;
   int32_t MapId;
-  int32_t X;
-  int32_t Y;
+  TTileCoord X{*this};
+  TTileCoord Y{*this};
   TDirection Direction;
   uint8_t Facing;
   int32_t Pattern;
@@ -178,3 +202,11 @@ private:
   bool RunCommand(TQorMoveRoute& route, int32_t& index, const TQorMoveRouteItem& command);
   bool RunJump(TQorMoveRoute& route, int32_t& index);
 };
+
+TTileCoord& TTileCoord::operator=(int32_t value) {
+  if (value != Value) {
+    Value = value;
+    Owner.TileChanged();
+  }
+  return *this;
+}

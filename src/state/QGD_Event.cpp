@@ -7,6 +7,8 @@
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_System.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int DX[8] = {0, 1, 0, -1, 1, 1, -1, -1};
@@ -79,6 +81,8 @@ void TQorgEventItem::Clear() {
 
 void TQorgEventItem::LoadFromStream(TMemoryStream& stream) {
   TQorgCharacter::LoadFromStream(stream);
+  // The reader wrote the tile itself.
+  TileChanged();
   // The saved page is taken again from the map file; a matching page leaves the state as read.
   Page = nullptr;
   EventRecord = LoadedMap().Events.GetByID(ID);
@@ -131,6 +135,18 @@ TQorEventPageItem* TQorgEventItem::FindPage() const {
 
 int32_t TQorgEventItem::Pause() const {
   return MovePause(Frequency);
+}
+
+bool TQorgEventItem::HasFixedPage() const {
+  if (EventRecord == nullptr) return true;
+  if (EventRecord->Pages.GetCount() == 0) return false;
+  for (int i = 0; i < EventRecord->Pages.GetCount(); ++i)
+    if (EventRecord->Pages.GetItem(i)->Condition.Flags != 0) return false;
+  return true;
+}
+
+void TQorgEventItem::TileChanged() {
+  if (IndexedIn != nullptr) IndexedIn->Moved(*this);
 }
 
 void TQorgEventItem::RefreshPage() {
@@ -338,7 +354,68 @@ TQorgEventItem* TQorgEvent::GetByID(int32_t id) const {
 }
 
 void TQorgEvent::RefreshPages() {
-  for (int i = 0; i < GetCount(); ++i) GetItem(i)->RefreshPage();
+  Index();
+  for (TQorgEventItem* e : ChangingPages) e->RefreshPage();
+}
+
+namespace {
+
+uint64_t TileKey(int32_t x, int32_t y) {
+  return uint64_t{static_cast<uint32_t>(x)} << 32 | static_cast<uint32_t>(y);
+}
+
+} // namespace
+
+void TQorgEvent::Index() {
+  if (IndexedRevision == GetRevision()) return;
+  Tiles.clear();
+  ChangingPages.clear();
+  for (int i = 0; i < GetCount(); ++i) {
+    TQorgEventItem* e = GetItem(i);
+    e->IndexedIn = this;
+    e->ListPosition = i;
+    e->IndexedTile = TileKey(e->X, e->Y);
+    Tiles[e->IndexedTile].push_back(e);
+    if (!e->HasFixedPage()) ChangingPages.push_back(e);
+  }
+  IndexedRevision = GetRevision();
+}
+
+void TQorgEvent::Moved(TQorgEventItem& event) {
+  // A list changed since its index was made makes it afresh at its next use.
+  if (IndexedRevision != GetRevision()) return;
+  const uint64_t tile = TileKey(event.X, event.Y);
+  if (tile == event.IndexedTile) return;
+  auto from = Tiles.find(event.IndexedTile);
+  if (from == Tiles.end() || !std::erase(from->second, &event)) {
+    // Not filed where it should be: the index is made afresh.
+    IndexedRevision = ~uint64_t{0};
+    return;
+  }
+  if (from->second.empty()) Tiles.erase(from);
+  std::vector<TQorgEventItem*>& entered = Tiles[tile];
+  entered.insert(std::upper_bound(entered.begin(), entered.end(), &event,
+                                  [](const TQorgEventItem* a, const TQorgEventItem* b) {
+                                    return a->ListPosition < b->ListPosition;
+                                  }),
+                 &event);
+  event.IndexedTile = tile;
+}
+
+const std::vector<TQorgEventItem*>* TQorgEvent::EventsAt(int32_t x, int32_t y) {
+  Index();
+  auto found = Tiles.find(TileKey(x, y));
+  return found == Tiles.end() ? nullptr : &found->second;
+}
+
+TQorgEventItem* TQorgEvent::GetEventAt(int32_t x, int32_t y, int& index) {
+  if (const std::vector<TQorgEventItem*>* events = EventsAt(x, y))
+    for (TQorgEventItem* e : *events)
+      if (e->ListPosition >= index) {
+        index = e->ListPosition;
+        return e;
+      }
+  return nullptr;
 }
 
 void TQorgEvent::LoadFromStream(TMemoryStream& stream) {

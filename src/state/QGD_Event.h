@@ -8,6 +8,10 @@
 #include "state/QGD_Scripter.h"
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class TQorgEvent;
 
 class TQorgEventItem : public TQorgCharacter {
 public:
@@ -30,6 +34,9 @@ public:
   int32_t GetPageId() const;
   int32_t GetTrigger() const;
   static bool ConditionFails(int32_t op, int32_t a, int32_t b);
+  void TileChanged() override;
+  // No page has a condition: the highest page is the page, whatever changes.
+  bool HasFixedPage() const;
 
   TQorEventItem* EventRecord = nullptr;
   TQorEventPageItem* Page = nullptr;
@@ -39,18 +46,49 @@ public:
   TQorgRegularScripter Runner;
 
 private:
+  friend class TQorgEvent;
   bool ConditionHolds(const TQorEventCondition& c) const;
   // The highest page whose condition holds.
   TQorEventPageItem* FindPage() const;
   int32_t Pause() const;
+
+  // The list whose index of tiles holds the event, its position in the list and the tile it is
+  // filed under.
+  TQorgEvent* IndexedIn = nullptr;
+  int ListPosition = 0;
+  uint64_t IndexedTile = 0;
 };
 
 class TQorgEvent : public TCatalogOf<TQorgEventItem> {
 public:
   TQorgEventItem* GetByIndex(int index) const;
   TQorgEventItem* GetByID(int32_t id) const;
+  // Every event whose page can change looks for its page again, in list order; an event whose
+  // pages have no conditions keeps the page it has.
   void RefreshPages();
   // The saved list counts only when the map file is unchanged since the save: the player
   // character, read first, holds the edit counter it was saved with.
   void LoadFromStream(TMemoryStream& stream) override;
+
+  // The first event standing on (x, y) at list position index or later; index is set to its
+  // position. nullptr when there is none.
+  TQorgEventItem* GetEventAt(int32_t x, int32_t y, int& index);
+  // f (event) for the events on (x, y) in list order.
+  template <class F> void ForEachAt(int32_t x, int32_t y, F f) {
+    if (const std::vector<TQorgEventItem*>* events = EventsAt(x, y))
+      for (TQorgEventItem* e : *events) f(*e);
+  }
+  // An event's tile changed.
+  void Moved(TQorgEventItem& event);
+
+private:
+  // The events on a tile in list order, nullptr when none; the index is brought up to date
+  // with the list first.
+  const std::vector<TQorgEventItem*>* EventsAt(int32_t x, int32_t y);
+  void Index();
+
+  std::unordered_map<uint64_t, std::vector<TQorgEventItem*>> Tiles;
+  std::vector<TQorgEventItem*> ChangingPages;
+  // The revision of the list the index was made for; none yet.
+  uint64_t IndexedRevision = ~uint64_t{0};
 };

@@ -275,21 +275,16 @@ void TQorgMap::SubstituteTile(int layer, int32_t oldIndex, int32_t newIndex) {
 
 int32_t TQorgMap::GetEventIdAt(int32_t x, int32_t y) const {
   int32_t id = 0;
-  for (int i = 0; i < Events->GetCount(); ++i) {
-    const TQorgEventItem* e = Events->GetItem(i);
-    if (e->X == x && e->Y == y) id = e->ID;
-  }
+  Events->ForEachAt(x, y, [&](const TQorgEventItem& e) { id = e.ID; });
   return id;
 }
 
 int32_t TQorgMap::GetEventTileAt(int32_t x, int32_t y, int32_t excludedId) const {
   int32_t tile = 0;
-  for (int i = 0; i < Events->GetCount(); ++i) {
-    const TQorgEventItem* e = Events->GetItem(i);
-    if (!e->Through && e->X == x && e->Y == y && e->Layer == 0 && e->SpriteName.empty() &&
-        e->ID != excludedId)
-      tile = e->SpriteIndex + 10000;
-  }
+  Events->ForEachAt(x, y, [&](const TQorgEventItem& e) {
+    if (!e.Through && e.Layer == 0 && e.SpriteName.empty() && e.ID != excludedId)
+      tile = e.SpriteIndex + 10000;
+  });
   return tile;
 }
 
@@ -339,6 +334,18 @@ TQorgCharacter* TQorgMap::GetCharacter(int index) {
   TQorgShip* vehicles[3];
   const int n = VehiclesOnPlayersMap(player.MapId, vehicles);
   return index <= n ? vehicles[index - 1] : nullptr;
+}
+
+TQorgCharacter* TQorgMap::GetCharacterAt(int32_t x, int32_t y, int& index) {
+  const int events = Events->GetCount();
+  if (index < events) {
+    if (TQorgEventItem* e = Events->GetEventAt(x, y, index)) return e;
+    index = events;
+  }
+  // The player character and the vehicles.
+  for (; TQorgCharacter* c = GetCharacter(index); ++index)
+    if (c->X == x && c->Y == y) return c;
+  return nullptr;
 }
 
 uint8_t TQorgMap::GetUpperTilePassage(int32_t index) {

@@ -50,6 +50,7 @@ public:
 
   int GetCharacterCount() override;
   TQorgCharacter* GetCharacter(int index) override;
+  TQorgCharacter* GetCharacterAt(int32_t x, int32_t y, int& index) override;
   uint8_t GetUpperTilePassage(int32_t index) override;
   TQorgCharacter* GetPlayer() override;
   bool EventsMayMove() override;

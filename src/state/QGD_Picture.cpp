@@ -151,11 +151,21 @@ void TQorgPictureItem::LoadFromStream(TMemoryStream& stream) {
 
 void TQorgPictureItem::LoadImage() {
   if (FileName.empty()) return;
+  // A script that shows the picture it shows again every frame keeps its decoded sheets.
+  if (FileName == SheetsFile && TransparentColor == SheetsTransparent) return;
+  SheetsFile.clear();
   const std::string fileName = FindResourceFile(FileName, "Picture", ImageExtensions);
   if (fileName.empty()) throw EFOpenError(CannotOpenFileText(FileName));
-  UpperSheet.LoadFromFile(fileName, true);
-  LowerSheet.LoadFromFile(fileName, true);
+  // Both sheets come from one decoding of the file.
+  TPlatformBitmap bitmap;
+  UpperSheet.Clear();
+  LoadImageFile(bitmap, fileName);
+  UpperSheet.LoadFromBitmap(bitmap);
+  LowerSheet.Clear();
+  LowerSheet.LoadFromBitmap(bitmap);
   UpperSheet.Transparent = LowerSheet.Transparent = TransparentColor != 0;
+  SheetsFile = FileName;
+  SheetsTransparent = TransparentColor;
   if (!TransparentColor) return;
   // The upper sheet keeps the top half, the lower one the bottom half with an odd middle row.
   const int h = UpperSheet.Height(), w = UpperSheet.Width();
@@ -231,6 +241,7 @@ void TQorgPictureItem::Move(double x, double y, double magnification, double top
 
 void TQorgPictureItem::Erase() {
   FileName.clear();
+  SheetsFile.clear();
   UpperSheet.SetSize(0, 0);
   LowerSheet.SetSize(0, 0);
 }

@@ -60,6 +60,11 @@ public:
 private:
   void ShiftX(double dx);
   void ShiftY(double dy);
+
+  // What the sheets hold: the file and the transparent-colour flag they were made with; an
+  // empty name once erased.
+  std::string SheetsFile;
+  uint8_t SheetsTransparent = 0;
 };
 
 class TQorgPicture : public TCatalogOf<TQorgPictureItem> {

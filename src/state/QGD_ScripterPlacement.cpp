@@ -129,9 +129,8 @@ void TQorgBaseScripter::TransferParty(int32_t mapId, int32_t x, int32_t y, int32
   field.RequestTransfer(mapId, x, y, direction);
   // A parallel runner's transfer is carried out at the end of the field frame.
   if (dynamic_cast<TQorgRegularScripter*>(this) != nullptr) return;
-  const int32_t before = Player().MapId;
+  // The party's move to another map leaves the frames without their owners.
   field.PerformTransfer();
-  if (Player().MapId != before) ForgetOwners();
 }
 
 void TQorgBaseScripter::CmdTransferParty(TQorgScriptData&, const TQorEventScriptLine& line) {

@@ -250,8 +250,13 @@ std::vector<TSaveChunk> TQorgSaveData::Chunks() {
   };
 }
 
-void TQorgSaveData::SaveToStream(TMemoryStream& stream) {
+void WriteSaveFile(TMemoryStream& stream, const std::map<int32_t, std::string>& payloads) {
   WriteSizedString(stream, SaveDataSignature);
+  for (const auto& [id, payload] : payloads) WriteChunk(stream, id, payload);
+}
+
+void TQorgSaveData::SaveToStream(TMemoryStream& stream) {
+  std::map<int32_t, std::string> payloads;
   TMemoryStream scratch;
   for (int32_t id = sciSaveHeader; id <= sciCommonEvent; ++id) {
     scratch.Clear();
@@ -260,8 +265,9 @@ void TQorgSaveData::SaveToStream(TMemoryStream& stream) {
       chunk.Record->SaveToStream(scratch);
     else
       chunk.List->SaveToStream(scratch);
-    WriteChunk(stream, id, scratch.Bytes());
+    payloads[id] = scratch.Bytes();
   }
+  WriteSaveFile(stream, payloads);
 }
 
 void TQorgSaveData::RestoreChunk(int32_t id, TMemoryStream& payload) {
@@ -271,11 +277,20 @@ void TQorgSaveData::RestoreChunk(int32_t id, TMemoryStream& payload) {
     if (QorgParty->MapId == 0) return;
     payload.SetPosition(0);
   }
+  // Entering the map and reading the party show the leader's sprite on the player character;
+  // a game at the title or in a battle test saved none, and gains none.
+  const std::string spriteName = QorgParty->SpriteName;
+  const int32_t spriteIndex = QorgParty->SpriteIndex, transparency = QorgParty->Transparency;
   // The interpreter as it was saved: a game put back is on the map it was saved on.
   if (id == sciScripter)
     QorgScripter->TQorgBaseScripter::LoadFromStream(payload);
   else
     ReadChunk(id, payload);
+  if (id == sciParty || id == sciPartyInfo) {
+    QorgParty->SpriteName = spriteName;
+    QorgParty->SpriteIndex = spriteIndex;
+    QorgParty->Transparency = transparency;
+  }
 }
 
 void TQorgSaveData::ReadChunk(int32_t id, TMemoryStream& payload) {
@@ -283,13 +298,28 @@ void TQorgSaveData::ReadChunk(int32_t id, TMemoryStream& payload) {
   if (id == sciPicture) QorgScreen->RefreshWeather();
 }
 
-void TQorgSaveData::LoadFromStream(TMemoryStream& stream) {
-  const auto chunks = ReadSaveFrame(stream, HeaderOnly);
-  if (HeaderOnly) {
-    TMemoryStream payload(chunks.back().second);
-    QorgSaveHeader->LoadFromStream(payload);
-    return;
+void TQorgSaveData::LoadHeaderFromStream(TMemoryStream& stream) {
+  TMemoryStream payload(ReadSaveFrame(stream, true).back().second);
+  QorgSaveHeader->LoadFromStream(payload);
+}
+
+void TQorgSaveData::LoadHeaderFromFile(const std::string& fileName) {
+  TMemoryStream stream(ReadWholeFile(fileName));
+  LoadHeaderFromStream(stream);
+}
+
+void TQorgSaveData::RestoreFromStream(TMemoryStream& stream) {
+  const auto chunks = ReadSaveFrame(stream, false);
+  Reset();
+  for (const auto& [id, bytes] : chunks) {
+    TMemoryStream payload(bytes);
+    RestoreChunk(id, payload);
   }
+  QorgScreen->ResolveAnimationTarget();
+}
+
+void TQorgSaveData::LoadFromStream(TMemoryStream& stream) {
+  const auto chunks = ReadSaveFrame(stream, false);
   // A chunk that its reader rejects must not leave half a game behind: the state before the
   // read is kept in save form and put back.
   TMemoryStream before;
@@ -303,13 +333,7 @@ void TQorgSaveData::LoadFromStream(TMemoryStream& stream) {
     QorgScreen->ResolveAnimationTarget();
   } catch (const std::exception&) {
     before.SetPosition(0);
-    const auto saved = ReadSaveFrame(before, false);
-    Reset();
-    for (const auto& [id, bytes] : saved) {
-      TMemoryStream payload(bytes);
-      RestoreChunk(id, payload);
-    }
-    QorgScreen->ResolveAnimationTarget();
+    RestoreFromStream(before);
     throw;
   }
 }
@@ -337,7 +361,6 @@ std::string TQorgSaveData::GetSlotFileName(int slot) {
 }
 
 bool TQorgSaveData::LoadSlot(int slot) {
-  HeaderOnly = false;
   const std::string fileName = GetSlotFileName(slot);
   if (!FileExists(fileName)) return false;
   LoadFromFile(fileName);
@@ -346,11 +369,10 @@ bool TQorgSaveData::LoadSlot(int slot) {
 
 bool TQorgSaveData::LoadSlotHeader(int slot) {
   QorgSaveHeader->Clear();
-  HeaderOnly = true;
   const std::string fileName = GetSlotFileName(slot);
   if (!FileExists(fileName)) return false;
   try {
-    LoadFromFile(fileName);
+    LoadHeaderFromFile(fileName);
     CheckSlotFrame(fileName);
     return true;
   } catch (const std::exception&) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,13 @@ public:
   // Written to a temporary file beside the slot and renamed over it.
   void SaveToFile(const std::string& fileName);
   void LoadFromFile(const std::string& fileName);
+  // Reads the summary alone into QorgSaveHeader and touches nothing else: the slot lists'
+  // read. A file without a summary raises the read error.
+  void LoadHeaderFromStream(TMemoryStream& stream);
+  void LoadHeaderFromFile(const std::string& fileName);
+  // Reset, then every chunk as RestoreChunk reads it: the game as the file holds it, for
+  // putting a game back and for tools that show a file.
+  void RestoreFromStream(TMemoryStream& stream);
 
   // The save folder (made if missing) followed by "Save%.2d.qsd", or by the name of the
   // slot's file already there when it differs only in letter case.
@@ -102,9 +110,6 @@ public:
   // The saved objects of the run in chunk order, 100 to 114.
   static std::vector<TSaveChunk> Chunks();
 
-  // While set, a file read parses the summary alone and resets nothing.
-  bool HeaderOnly = false;
-
 private:
   void ReadChunk(int32_t id, TMemoryStream& payload);
 };
@@ -115,6 +120,8 @@ void CheckSaveFrame(TMemoryStream& stream);
 // The same for a slot's file: a slot whose summary reads well but whose file is cut short or
 // lacks a chunk is listed as empty.
 void CheckSlotFrame(const std::string& fileName);
+// A save file: the signature, then each payload as a chunk of its id, in ascending id order.
+void WriteSaveFile(TMemoryStream& stream, const std::map<int32_t, std::string>& payloads);
 
 extern TLink<TQorgSaveData> GameSaveData;
 extern TLink<TQorgSaveHeader> QorgSaveHeader;

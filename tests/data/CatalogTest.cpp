@@ -177,9 +177,9 @@ TEST(Catalog, AWriteRuleDecidesInPlaceOfTheDefaults) {
   TSample r;
   r.Number = 0; // the write default: left out
   std::vector<int> asked;
-  TChunkWriteRule previous =
-      SetChunkWriteRule([&](const TCatalogBaseItem& record, int chunkId, const TCatalogVarData&) {
-        if (&record == &r) asked.push_back(chunkId);
+  TChunkWriteRule previous = SetChunkWriteRule(
+      [&](const TCatalogBaseItem& record, int chunkId, const TCatalogVarData& field) {
+        if (&record == &r && field.Kind != vkNone) asked.push_back(chunkId);
         if (chunkId == 2) return std::optional<bool>(true);  // written although at its default
         if (chunkId == 4) return std::optional<bool>(false); // a fixed block left out
         return std::optional<bool>();
@@ -189,6 +189,26 @@ TEST(Catalog, AWriteRuleDecidesInPlaceOfTheDefaults) {
   EXPECT_FALSE(previous);
   SetChunkWriteRule(nullptr);
   EXPECT_EQ(Hex(WriteRecord(r)), "04 02 00 00 05 02 09 09 07 00 0a 01 00 00");
+}
+
+// A chunk that only the reader describes is written, as the reader describes it, when the
+// rule says so; an id that nobody describes stays out.
+TEST(Catalog, AWriteRuleKeepsAChunkOnlyTheReaderDescribes) {
+  class TReaderOnly : public TCatalogBaseItem {
+  public:
+    void DescribeField(int id, TCatalogVarData& d, bool reading) override {
+      if (id == 3 && reading) d.InitInteger(&Value, 0, "Value");
+    }
+    int32_t Value = 5;
+  } r;
+  EXPECT_EQ(Hex(WriteRecord(r)), "00");
+  TChunkWriteRule previous =
+      SetChunkWriteRule([](const TCatalogBaseItem&, int chunkId, const TCatalogVarData& field) {
+        return chunkId == 3 || chunkId == 4 ? std::optional<bool>(field.Kind == vkNone)
+                                            : std::nullopt;
+      });
+  EXPECT_EQ(Hex(WriteRecord(r)), "03 01 05 00");
+  SetChunkWriteRule(std::move(previous));
 }
 
 TEST(Catalog, AllDefaultRecordIsOneByte) {

@@ -1,5 +1,6 @@
 // Replays on the meeting fixture, where the parts of the game state meet: a parallel event that
-// the player pushes against, a transfer by a parallel common event under a waiting script, common
+// the player pushes against, a transfer by a parallel common event under a waiting script, a
+// vehicle moved to another map with the player aboard under its own waiting script, common
 // events whose ids have a gap, a battle whose page changes the party, a combo set on the map.
 #include "molven-data/Json.h"
 #include "support/GameStateFixture.h"
@@ -95,6 +96,20 @@ TEST_F(MeetingReplayTest, AParallelTransferUnderAWaitingScriptLeavesItWithoutAnO
   const TJsonValue dump = PlayToSave(LoopKeys, 600);
   EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 2);
   EXPECT_TRUE(Switch(dump, 4)) << "the bell's script ran to its end";
+  EXPECT_TRUE(dump.Find("QorgScripter")->Find("CallStack")->Items.empty());
+}
+
+TEST_F(MeetingReplayTest, AVehicleMovedWithThePlayerAboardLeavesItsScriptWithoutAnOwner) {
+  // Down into the ferry on the looping map: its script brings the airship there, boards it and
+  // sets it down on the hall, which has no event of the ferry's id; the script then waits a
+  // second and ends on the hall.
+  const TJsonValue dump = PlayToSave(std::string(LoopKeys) + "600 DOWN down\n604 DOWN up\n", 760);
+  const TJsonValue& party = *dump.Find("QorgParty");
+  EXPECT_EQ(party.Find("MapId")->Num, 1);
+  EXPECT_EQ(party.Find("X")->Num, 15);
+  EXPECT_EQ(party.Find("Y")->Num, 10);
+  EXPECT_EQ(party.Find("VehicleKind")->Num, 3) << "aboard the airship";
+  EXPECT_TRUE(Switch(dump, 8)) << "the ferry's script ran to its end";
   EXPECT_TRUE(dump.Find("QorgScripter")->Find("CallStack")->Items.empty());
 }
 

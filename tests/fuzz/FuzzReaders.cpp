@@ -89,9 +89,7 @@ bool ReadMap(const std::string& bytes) {
 bool ReadSave(const std::string& bytes) {
   const std::string path = FuzzFolder().Write("Save01.qsd", bytes);
   TGameState state(FixtureGameFolder("basic"));
-  GameSaveData->HeaderOnly = true;
-  const bool summary = Accepted([&] { GameSaveData->LoadFromFile(path); });
-  GameSaveData->HeaderOnly = false;
+  const bool summary = Accepted([&] { GameSaveData->LoadHeaderFromFile(path); });
   return Accepted([&] { GameSaveData->LoadFromFile(path); }) && summary;
 }
 

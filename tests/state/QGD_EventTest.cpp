@@ -288,6 +288,51 @@ TEST_F(EventTest, APageChangeTakesThePageSettings) {
   EXPECT_EQ(e.Direction, 3);
 }
 
+TEST_F(EventTest, TheListLooksForPagesAgainInEveryEventWhosePagesCanChange) {
+  // File events: 1 with a page of no condition, 2 and 3 with a second page for switch 1, 4 with
+  // no page at all.
+  const auto fileEvent = [&](int32_t id, int pages) {
+    TQorEventItem* e = Around.File.Events.GetOrCreate(id);
+    e->Pages.Clear();
+    for (int page = 1; page <= pages; ++page) {
+      TQorEventPageItem* p = e->Pages.GetOrCreate(page);
+      p->Script.Assign(CodeScript({10}));
+      if (page == 2) {
+        p->Condition.Flags = TQorEventCondition::SwitchAFlag;
+        p->Condition.SwitchA = 1;
+      }
+    }
+  };
+  fileEvent(1, 1);
+  fileEvent(2, 2);
+  fileEvent(3, 2);
+  fileEvent(4, 0);
+  TQorgEvent& list = *Around.Map.Events;
+  for (int32_t id : {1, 2, 4}) list.GetOrCreate(id);
+  list.RefreshPages();
+  EXPECT_EQ(list.GetByID(2)->GetPageId(), 1);
+  // An event that comes into the list after it has been looked through counts as well.
+  list.GetOrCreate(3);
+  TQorgEventItem& none = *list.GetByID(4);
+  none.Through = 0;
+  Around.SetSwitch(1);
+  list.RefreshPages();
+  EXPECT_EQ(list.GetByID(1)->GetPageId(), 1);
+  EXPECT_EQ(list.GetByID(2)->GetPageId(), 2);
+  EXPECT_EQ(list.GetByID(3)->GetPageId(), 2);
+  EXPECT_TRUE(none.Through) << "an event without a page lets everything pass again";
+
+  // So does every event of a list read back.
+  TMemoryStream saved;
+  list.SaveToStream(saved);
+  saved.SetPosition(0);
+  list.TCatalog::LoadFromStream(saved);
+  Around.System.SetSwitch(1, 0);
+  list.RefreshPages();
+  EXPECT_EQ(list.GetByID(2)->GetPageId(), 1);
+  EXPECT_EQ(list.GetByID(3)->GetPageId(), 1);
+}
+
 TEST_F(EventTest, AnEventWithoutAPageIsInertAndLetsAllPass) {
   MapEvent(1);
   Page(1).Condition.Flags = TQorEventCondition::SwitchAFlag;

@@ -255,6 +255,82 @@ TEST_F(MapTest, CharactersInTheirFixedOrder) {
   EXPECT_EQ(Map.GetCharacter(6), nullptr);
 }
 
+TEST_F(MapTest, TheCharactersOnATileFollowEveryWayTheyChangeIt) {
+  // Forty events on a small map, so that tiles are shared, and the player and the boat.
+  TQorgShip boat(vhBoat);
+  QorgBoat = &boat;
+  boat.MapId = 1;
+  Resize(6, 5, 0);
+  Tileset->UpperPassability[0] = 31;
+  Tileset->LowerPassability[0] = 15;
+  RandSeed(7);
+  for (int id = 1; id <= 40; ++id) {
+    TQorgEventItem* e = AddEvent(id, R(6), R(5));
+    e->Layer = static_cast<TCharacterLayer>(R(3));
+    e->SpriteIndex = R(3);
+  }
+  // What a walk through the whole order finds.
+  const auto check = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < 6; ++x) {
+        std::vector<TQorgCharacter*> expected, found;
+        int32_t lastId = 0, tile = 0;
+        for (int i = 0; i < Map.GetCharacterCount(); ++i) {
+          TQorgCharacter* c = Map.GetCharacter(i);
+          if (c->X != x || c->Y != y) continue;
+          expected.push_back(c);
+          if (i >= Map.Events->GetCount()) continue;
+          lastId = c->ID;
+          if (!c->Through && c->Layer == 0 && c->SpriteName.empty() && c->ID != 3)
+            tile = c->SpriteIndex + 10000;
+        }
+        for (int i = 0; TQorgCharacter* c = Map.GetCharacterAt(x, y, i); ++i) found.push_back(c);
+        ASSERT_EQ(found, expected) << x << "," << y;
+        ASSERT_EQ(Map.GetEventIdAt(x, y), lastId) << x << "," << y;
+        ASSERT_EQ(Map.GetEventTileAt(x, y, 3), tile) << x << "," << y;
+      }
+  };
+  check("placed");
+  for (int round = 0; round < 30; ++round) {
+    TQorgEventItem* e = Map.Events->GetItem(R(Map.Events->GetCount()));
+    switch (round % 6) {
+    case 0:
+      e->X = R(6);
+      break;
+    case 1:
+      e->SetPosition(1, R(6), R(5));
+      break;
+    case 2:
+      e->Move(static_cast<TDirection>(R(8)));
+      e->StepProgress = 0;
+      break;
+    case 3:
+      e->Jump(R(6), R(5));
+      e->StepProgress = 0;
+      break;
+    case 4:
+      Player.SetPosition(1, R(6), R(5));
+      boat.Y = R(5);
+      break;
+    default:
+      // The list itself changes: an event in the middle goes, another comes at the end.
+      Map.Events->Delete(e->ID);
+      AddEvent(Map.Events->GetCount() + 1, R(6), R(5));
+      break;
+    }
+    check("round " + std::to_string(round));
+  }
+  // Read back from a save: the events stand where they were saved.
+  TMemoryStream saved;
+  Map.Events->SaveToStream(saved);
+  for (int i = 0; i < Map.Events->GetCount(); ++i) Map.Events->GetItem(i)->X = 0;
+  saved.SetPosition(0);
+  Map.Events->TCatalog::LoadFromStream(saved);
+  check("loaded");
+  QorgBoat = nullptr;
+}
+
 TEST_F(MapTest, CharactersWalkByTheTileset) {
   Tileset->UpperPassability[0] = 31;
   Tileset->LowerPassability[0] = 15;

@@ -186,6 +186,33 @@ TEST_F(PictureTest, EraseAndShowAgainReloadsTheImage) {
                EFOpenError);
 }
 
+TEST_F(PictureTest, ShowingTheFileItShowsAgainKeepsItsSheets) {
+  TQorgPictureItem p(1);
+  ShowBox(p);
+  // Another image under the same name: a picture that already shows "box" is not read again.
+  Folder.Write("Picture/box.png", WritePngImage(MakePicture(4, 4, 1)));
+  ShowBox(p);
+  EXPECT_EQ(p.UpperSheet.Width(), 12);
+  EXPECT_EQ(p.LowerSheet.Width(), 12);
+  p.Draw(Board);
+  EXPECT_EQ(Lit(0, 0, 32, 32), 12 * 9 - 2 * 12 - 2 * 7);
+
+  // The same file with the other transparent-colour flag makes its halves afresh.
+  ShowBox(p, true);
+  EXPECT_EQ(p.UpperSheet.Width(), 4);
+  EXPECT_TRUE(p.LowerSheet.Transparent);
+  EXPECT_EQ(p.UpperSheet.GetScanLine(3)[1], 0) << "the bottom half is cleared in the upper sheet";
+  EXPECT_EQ(p.LowerSheet.GetScanLine(1)[1], 0) << "the top half is cleared in the lower sheet";
+
+  // Another file, then the first again: read again each time.
+  Folder.Write("Picture/ring.png", WritePngImage(MakePicture(6, 6)));
+  p.Show("ring", 16, 16, false, 100, 0, 0, true, 100, 100, 100, 100, peNone, 0);
+  EXPECT_EQ(p.UpperSheet.Width(), 6);
+  Folder.Write("Picture/box.png", WritePngImage(MakePicture(8, 8)));
+  ShowBox(p, true);
+  EXPECT_EQ(p.UpperSheet.Width(), 8);
+}
+
 TEST_F(PictureTest, FramesOfAMoveAndARotationMatchTheGoldenBoard) {
   TQorgScreen screen;
   QorgScreen = &screen;

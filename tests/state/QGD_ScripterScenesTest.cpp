@@ -3,6 +3,7 @@
 #include "state/ScripterCommandFixture.h"
 
 #include "media/VistrelDraw.h"
+#include "state/QGD_CmnEvent.h"
 #include "state/QGD_Event.h"
 #include "state/QGD_Ship.h"
 #include "state/SceneServices.h"
@@ -35,9 +36,7 @@ public:
   }
   void PerformTransfer() override {
     TFakeFieldServices::PerformTransfer();
-    QorgParty->MapId = Target[0];
-    QorgParty->X = Target[1];
-    QorgParty->Y = Target[2];
+    QorgParty->SetPosition(Target[0], Target[1], Target[2]);
   }
   // What the battle scene writes back.
   void StartBattle() override {
@@ -210,14 +209,15 @@ TEST_F(SceneCommandTest, AFreeInnRestsAtOnceWithoutAWord) {
 
 TEST_F(SceneCommandTest, ForegroundTeleportIsImmediateAndLeavesTheOldMapsEvents) {
   TMovingFieldServices services;
-  Runner = std::make_shared<TQorgScripter>();
-  Runner->Start(1, Script({{10810, 0, {1, 4, 5}}, {10810, 0, {2, 3, 3, 4}}}));
-  ASSERT_TRUE(Runner->ExecuteLine());
+  TQorgScripter& runner = *QorgScripter;
+  runner.Start(1, Script({{10810, 0, {1, 4, 5}}, {10810, 0, {2, 3, 3, 4}}}));
+  ASSERT_TRUE(runner.ExecuteLine());
   EXPECT_EQ(services.Log, std::vector<std::string>({"transfer 1 4 5 0", "perform"}));
-  EXPECT_EQ(Runner->GetTopFrame().OwnerEventId, 1); // the same map
-  ASSERT_TRUE(Runner->ExecuteLine());
+  EXPECT_EQ(runner.GetTopFrame().OwnerEventId, 1); // the same map
+  ASSERT_TRUE(runner.ExecuteLine());
   EXPECT_EQ(services.Log.back(), "perform");
-  EXPECT_EQ(Runner->GetTopFrame().OwnerEventId, 0);
+  EXPECT_EQ(QorgParty->MapId, 2);
+  EXPECT_EQ(runner.GetTopFrame().OwnerEventId, 0);
 }
 
 TEST_F(SceneCommandTest, ParallelTeleportWaitsForTheEndOfTheFrame) {
@@ -289,6 +289,24 @@ TEST_F(SceneCommandTest, PlacingTheBoatThePlayerSailsMovesThePlayer) {
   // An unknown vehicle does nothing.
   Run(Script({{10850, 0, {5, 0, 1, 7, 7, 4}}}));
   EXPECT_EQ(QorgParty->X, 2);
+}
+
+TEST_F(SceneCommandTest, CarryingThePlayerAboardToAnotherMapLeavesTheOldMapsEvents) {
+  // A common event's runner holds a page of event 2; the foreground runs event 1's script.
+  TQorgRegularScripter& common = QorgCommonEvent->GetItem(0)->Runner;
+  common.Start(2, Script({{11410, 0, {10}}}));
+  QorgBoat->SetPosition(1, QorgParty->X, QorgParty->Y);
+  QorgParty->VehicleKind = vhBoat;
+  TQorgScripter& runner = *QorgScripter;
+  runner.Start(1, Script({{10850, 0, {0, 0, 1, 4, 4}}, {10850, 0, {0, 0, 2, 6, 6}}}));
+  ASSERT_TRUE(runner.ExecuteLine());
+  EXPECT_EQ(runner.GetTopFrame().OwnerEventId, 1) << "the same map";
+  EXPECT_EQ(common.GetTopFrame().OwnerEventId, 2);
+  ASSERT_TRUE(runner.ExecuteLine());
+  EXPECT_EQ(QorgParty->MapId, 2);
+  EXPECT_EQ(QorgBoat->MapId, 2);
+  EXPECT_EQ(runner.GetTopFrame().OwnerEventId, 0);
+  EXPECT_EQ(common.GetTopFrame().OwnerEventId, 0);
 }
 
 TEST_F(SceneCommandTest, SwappingAnEventWithItselfLeavesItInPlace) {

@@ -5,6 +5,7 @@
 #include "state/QGD_Event.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
+#include "state/QGD_Scripter.h"
 #include "state/QGD_System.h"
 #include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
@@ -142,6 +143,20 @@ TEST_F(QGD_TeleportExecuteTest, ThePartyLeavesItsVehicleFirst) {
   list.SetDestination(1, 7, 9, false, 0);
   list.GetByID(1)->Execute();
   EXPECT_EQ(QorgParty->Aboard, 0);
+}
+
+TEST_F(QGD_TeleportExecuteTest, ToAnotherMapTheWaitingScriptLosesItsOwner) {
+  // A script of the room's greeter stands on the foreground, as one that opened the menu does.
+  QorgParty->SetPosition(1, 2, 2);
+  QorgScripter->Start(1, TQorEventScriptList());
+  TQorgTeleport list;
+  list.SetDestination(1, 7, 9, false, 0);
+  list.GetByID(1)->Execute();
+  EXPECT_EQ(QorgScripter->GetTopFrame().OwnerEventId, 1) << "the same map";
+  list.SetDestination(2, 3, 3, false, 0);
+  list.GetByID(2)->Execute();
+  EXPECT_EQ(QorgParty->MapId, 2);
+  EXPECT_EQ(QorgScripter->GetTopFrame().OwnerEventId, 0);
 }
 
 } // namespace

@@ -227,14 +227,13 @@ TEST_F(SaveDataTest, HeaderOnlyReadsTheSummaryAndTouchesNothingElse) {
   GameSaveData->Reset();
   PlaySomeGame();
   const std::string playing = SaveFile();
-  GameSaveData->HeaderOnly = true;
-  LoadFile(summaryOnly);
+  TMemoryStream summaryStream(summaryOnly);
+  GameSaveData->LoadHeaderFromStream(summaryStream);
   EXPECT_EQ(QorgSaveHeader->LeaderName, "Tess");
   EXPECT_EQ(QorgSaveHeader->LeaderLevel, 9);
   EXPECT_EQ(QorgSaveHeader->LeaderHP, 77);
   EXPECT_EQ(QorgSaveHeader->GetFaceName(0), "Faces");
   EXPECT_GT(QorgSaveHeader->TimeStamp, 0.0);
-  GameSaveData->HeaderOnly = false;
   const auto now = ChunksOf(SaveFile()), then = ChunksOf(playing);
   for (int32_t id = 101; id <= 114; ++id) EXPECT_EQ(Hex(now.at(id)), Hex(then.at(id))) << id;
 }
@@ -346,9 +345,12 @@ TEST_F(SaveSlotTest, ASavedSlotLoadsIntoAFreshProgram) {
   EXPECT_TRUE(GameSaveData->LoadSlotHeader(2));
   EXPECT_EQ(QorgSaveHeader->LeaderName, "Rook");
   EXPECT_EQ(QorgSystem->GetVariable(1), 0) << "the summary alone";
-  EXPECT_TRUE(GameSaveData->HeaderOnly) << "it stays as last set";
+  // A read of the file after the slot list's is a whole one, whoever reads it.
+  GameSaveData->LoadFromFile(GameSaveData->GetSlotFileName(2));
+  EXPECT_EQ(QorgSystem->GetVariable(1), 42);
+  EXPECT_EQ(QorgPartyInfo->GetMemberId(0), 2);
+  GameSaveData->Reset();
   EXPECT_TRUE(GameSaveData->LoadSlot(2));
-  EXPECT_FALSE(GameSaveData->HeaderOnly);
   EXPECT_EQ(QorgSystem->GetVariable(1), 42);
   EXPECT_EQ(QorgPartyInfo->GetMemberId(0), 2);
 }

@@ -1,7 +1,8 @@
 // The game state the event commands work on: the fixture game "commands" (five heroes, four
 // items: a sword, an axe that needs both hands, a shield and a potion; two conditions, two
-// classes, three battle commands, and one common event per family of commands) with the whole
-// run-time state, an empty party, and a message window whose host shows the system state.
+// classes, three battle commands, one common event per family of commands, a room and a yard)
+// with the whole run-time state, an empty party, and a message window whose host shows the
+// system state.
 #pragma once
 
 #include "media/MultiInput.h"

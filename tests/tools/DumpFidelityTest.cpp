@@ -1,12 +1,17 @@
 // molven-data on hand-written files: the dump shows what the reader holds, a build keeps what
 // the file means, and a file of the wrong signature is reported as the kind it claims to be.
+#include "data/DataBaseObj.h"
 #include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
+#include "molven-data/MolvenData.h"
 #include "platform/PlatformFiles.h"
 #include "support/DataTool.h"
+#include "support/RecordBytes.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +46,22 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// Builds the JSON into the file "built" of the folder; answers the exit status.
+int Build(const TTempFolder& temp, const std::string& json) {
+  temp.Write("edited.json", json);
+  int status =
+      RunDataTool(temp, "build '" + temp.Path() + "edited.json' '" + temp.Path() + "built'");
+  EXPECT_EQ(status, 0) << ReadWholeFile(temp.Path() + "err");
+  return status;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 } // namespace
 
 TEST(DumpFidelity, AbsentChunksShowTheirReadDefaults) {
@@ -48,7 +69,10 @@ TEST(DumpFidelity, AbsentChunksShowTheirReadDefaults) {
   std::string json = Dump(temp, "a.qmu", MapWithoutChunks);
   for (const char* expected :
        {"\"RoomHeight\": 2", "\"Hero\": 1", "\"ScriptLength\": 4", "\"Script\": \"00000000\"",
-        "\"absent\": [\"RoomHeight\"]", "\"absent\": [\"Hero\"]", "\"absent\": [\"ScriptLength\"]"})
+        "\"absent\": [\"ScrollType\", \"RoomHeight\", \"chunk60\", \"chunk61\", "
+        "\"GeneratorTiles\", "
+        "\"LowerLayer\", \"UpperLayer\"]",
+        "\"absent\": [\"Flags\", \"Hero\"]", "\"MoveRoute\", \"ScriptLength\", \"Script\"]"})
     EXPECT_TRUE(Has(json, expected)) << expected;
 
   // An encounter without its troop fights troop 1.
@@ -64,7 +88,9 @@ TEST(DumpFidelity, AbsentChunksShowTheirReadDefaults) {
 TEST(DumpFidelity, RebuildKeepsWhatTheFileMeans) {
   TTempFolder temp;
   TQorMap map(0);
-  ReadMap(map, Rebuild(temp, MapWithoutChunks));
+  const std::string built = Rebuild(temp, MapWithoutChunks);
+  EXPECT_EQ(built, MapWithoutChunks) << "every chunk the file lacked is left out again";
+  ReadMap(map, built);
   EXPECT_EQ(map.RoomHeight, 2);
   TQorEventPageItem* page = map.Events.GetByID(1)->Pages.GetByID(1);
   EXPECT_EQ(page->Condition.Hero, 1);
@@ -83,6 +109,34 @@ TEST(DumpFidelity, RebuildKeepsWhatTheFileMeans) {
   ReadMap(map, Rebuild(temp, stored));
   EXPECT_EQ(map.RoomHeight, 1);
   EXPECT_EQ(map.Events.GetByID(1)->Pages.GetByID(1)->Condition.Hero, 0);
+}
+
+// A 30x20 map without its layers keeps the 20x15 layers a map starts with.
+TEST(DumpFidelity, AMapWithoutLayersRebuildsWithoutLayers) {
+  TQorMap map(0);
+  map.Width = 30;
+  map.Height = 20;
+  TMemoryStream written;
+  map.SaveUnitToStream(written);
+  const std::string bytes = written.Bytes();
+  ASSERT_EQ(bytes.find(std::string("\x47\x89", 2)), std::string::npos) << "no lower layer";
+  TTempFolder temp;
+  EXPECT_EQ(Rebuild(temp, bytes), bytes);
+  ReadMap(map, ReadWholeFile(temp.Path() + "built"));
+  EXPECT_EQ(map.Width, 30);
+  EXPECT_EQ(map.LowerLayer.GetTile(19, 14), 0);
+  EXPECT_EQ(map.LowerLayer.GetTile(25, 17), -1);
+  EXPECT_EQ(map.UpperLayer.GetTile(25, 17), -1);
+
+  // One layer given: the other stays out.
+  map.UpperLayer.Resize(30, 20);
+  map.UpperLayer.SetTile(25, 17, 10001);
+  written.Clear();
+  map.SaveUnitToStream(written);
+  EXPECT_EQ(Rebuild(temp, written.Bytes()), written.Bytes());
+  ReadMap(map, ReadWholeFile(temp.Path() + "built"));
+  EXPECT_EQ(map.UpperLayer.GetTile(25, 17), 10001);
+  EXPECT_EQ(map.LowerLayer.GetTile(25, 17), -1);
 }
 
 TEST(DumpFidelity, FilesOfOurWriterRebuildByteForByte) {
@@ -105,7 +159,7 @@ TEST(DumpFidelity, FilesOfOurWriterRebuildByteForByte) {
 
 TEST(DumpFidelity, AbsentNamesOnlyFieldsThatMayBeAbsent) {
   TTempFolder temp;
-  for (const char* absent : {"[\"Events\"]", "[\"NoSuchField\"]", "\"RoomHeight\""}) {
+  for (const char* absent : {"[\"ID\"]", "[\"NoSuchField\"]", "\"RoomHeight\""}) {
     temp.Write("bad.json", std::string("{\"kind\": \"map\", \"absent\": ") + absent + "}");
     EXPECT_EQ(RunDataTool(temp, "build '" + temp.Path() + "bad.json' '" + temp.Path() + "x'"), 1)
         << absent;
@@ -134,4 +188,105 @@ TEST(DumpFidelity, WrongSignaturesNameTheKindTheFileClaims) {
     EXPECT_EQ(RunDataTool(temp, std::string("dump '") + temp.Path() + c.Name + "'"), 1) << c.Name;
     EXPECT_EQ(ReadWholeFile(temp.Path() + "err"), std::string(c.Message) + "\n") << c.Name;
   }
+}
+
+// Chunks 4 and 15 of the battle settings hold one field: it is one member, and editing it
+// reaches the game.
+TEST(DumpFidelity, AFieldOfTwoChunkIdsIsOneMember) {
+  std::string original;
+  {
+    TQorDataBase db;
+    DBBattle->DefeatContinues = 1;
+    TMemoryStream written;
+    db.SaveToStream(written);
+    original = written.Bytes();
+  }
+  TTempFolder temp;
+  const std::string json = Dump(temp, "a.qdb", original);
+  const TJsonValue dump = ParseJson(json);
+  const TJsonValue* battle = dump.Find("DBBattle");
+  ASSERT_NE(battle, nullptr);
+  std::vector<std::string> keys;
+  for (const auto& member : battle->Members) keys.push_back(member.first);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "DefeatContinues"), 1);
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "chunk15"), 0);
+
+  ASSERT_EQ(Build(temp, Replaced(json, "\"DefeatContinues\": 1", "\"DefeatContinues\": 0")), 0);
+  TQorDataBase db;
+  db.LoadFromFile(temp.Path() + "built");
+  EXPECT_EQ(DBBattle->DefeatContinues, 0);
+}
+
+// A list naming event 1 twice: the reader keeps the later record, whose page lacks its script
+// length as the earlier one's does.
+TEST(DumpFidelity, AnIdNamedTwiceGivesTwoItemsOfValidJson) {
+  const std::string event = std::string("\x01\x01", 2) + "%" +                   // name
+                            std::string("\x05\x06\x01\x01\x02\x01\x00\x00", 8) + // one page
+                            std::string("\x00", 1);
+  std::string first = event, second = event;
+  first[2] = 'A';
+  second[2] = 'B';
+  const std::string events = std::string("\x02\x01", 2) + first + "\x01" + second;
+  const std::string bytes =
+      MapSignature + "\x51" + static_cast<char>(events.size()) + events + std::string(1, '\0');
+  TQorMap map(0);
+  ReadMap(map, bytes);
+  ASSERT_EQ(map.Events.GetCount(), 1);
+  ASSERT_EQ(map.Events.GetByID(1)->Name, "B");
+
+  TTempFolder temp;
+  const TJsonValue dump = ParseJson(Dump(temp, "a.qmu", bytes));
+  const TJsonValue& items = *dump.Find("Events");
+  ASSERT_EQ(items.Items.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const TJsonValue& item = items.Items[i];
+    EXPECT_EQ(item.Find("ID")->Num, 1);
+    EXPECT_EQ(item.Find("Name")->Text, i == 0 ? "A" : "B");
+    const TJsonValue& page = item.Find("Pages")->Items.at(0);
+    EXPECT_EQ(std::count_if(page.Members.begin(), page.Members.end(),
+                            [](const auto& m) { return m.first == "absent"; }),
+              1);
+  }
+
+  const std::string built = Rebuild(temp, bytes);
+  EXPECT_EQ(built, bytes) << "both records, in the file's order";
+  ReadMap(map, built);
+  ASSERT_EQ(map.Events.GetCount(), 1);
+  EXPECT_EQ(map.Events.GetByID(1)->Name, "B");
+  EXPECT_EQ(map.Events.GetByID(1)->Pages.GetByID(1)->Script.GetCount(), 1) << "the end line";
+
+  // Ids out of order keep their order too.
+  const std::string reversed = std::string("\x02\x02", 2) + second + "\x01" + first;
+  const std::string file =
+      MapSignature + "\x51" + static_cast<char>(reversed.size()) + reversed + std::string(1, '\0');
+  EXPECT_EQ(Rebuild(temp, file), file);
+}
+
+// A tileset whose only stored upper entry that differs is the empty upper tile's: our writer
+// leaves such a chunk out, yet the reader takes it.
+TEST(DumpFidelity, AChunkTheWriterLeavesOutIsShownWhenTheFileHoldsIt) {
+  TMemoryStream written;
+  {
+    TQorDataBase db;
+    db.SaveToStream(written);
+  }
+  // The database as our writer makes it, with one tileset of that chunk.
+  const std::string tileset = Chunk(5, "\x1b" + Repeat(143, '\x0f')) + std::string(1, '\0');
+  TMemoryStream file;
+  std::string signature;
+  written.SetPosition(0);
+  ReadSizedString(written, signature);
+  WriteSizedString(file, signature);
+  ReadChunkSequence(written, [&](int32_t id, int32_t size) {
+    std::string payload(static_cast<size_t>(size), '\0');
+    written.ReadBuffer(payload.data(), payload.size());
+    WriteChunk(file, id, id == 20 ? std::string("\x01\x01", 2) + tileset : payload);
+  });
+
+  TTempFolder temp;
+  EXPECT_EQ(Rebuild(temp, file.Bytes()), file.Bytes());
+  EXPECT_TRUE(Has(ReadWholeFile(temp.Path() + "dump.json"), "\"UpperPassability\": \"1b0f0f"));
+  TQorDataBase db;
+  db.LoadFromFile(temp.Path() + "built");
+  EXPECT_EQ(DBChipSet->GetByID(1)->UpperPassability[0], 0x1b);
 }

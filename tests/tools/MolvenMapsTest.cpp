@@ -129,6 +129,35 @@ TEST(MolvenMaps, MapSourceBecomesLayersEventsAndScripts) {
   EXPECT_EQ(second.Script.GetCount(), 1); // only the end line
 }
 
+TEST(MolvenMaps, PageLinesSetTheTileTheMovementAndTheRoute) {
+  TTempFolder temp;
+  TQorMap map(1);
+  BuildMap(temp,
+           "chipset 1\nlegend\n  g 5000\nlower\n  gg\n"
+           "event 1 0 0 Crate\n  page\n    tile 7\n    move route\n"
+           "    route once skip 1 32 4 2 33 4\n    frequency 6\n    speed 5\n    no-overlap\n"
+           "event 2 1 0 Guard\n  page\n    sprite People 1\n    move toward\n",
+           map);
+  const TQorEventPageItem& crate = *map.Events.GetByID(1)->Pages.GetItem(0);
+  EXPECT_EQ(crate.SpriteFile, "");
+  EXPECT_EQ(crate.SpriteIndex, 7);
+  EXPECT_EQ(crate.MoveKind, 6);
+  EXPECT_EQ(crate.Frequency, 6);
+  EXPECT_EQ(crate.Speed, 5);
+  EXPECT_EQ(crate.BlocksEvents, 1);
+  EXPECT_EQ(crate.MoveRoute.Repeat, 0);
+  EXPECT_EQ(crate.MoveRoute.Skippable, 1);
+  const TQorMoveRoute& route = crate.MoveRoute;
+  ASSERT_EQ(route.GetCount(), 4);
+  const int codes[] = {1, 32, 2, 33};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(route.GetCommand(i)->Code, codes[i]) << i;
+  EXPECT_EQ(route.GetCommand(1)->SwitchId, 4);
+  EXPECT_EQ(route.GetCommand(3)->SwitchId, 4);
+  const TQorEventPageItem& guard = *map.Events.GetByID(2)->Pages.GetItem(0);
+  EXPECT_EQ(guard.MoveKind, 4);
+  EXPECT_EQ(guard.BlocksEvents, 0);
+}
+
 TEST(MolvenMaps, APanoramaTakesItsLoopsAndScrolling) {
   struct TCase {
     const char* Line;
@@ -176,6 +205,11 @@ TEST(MolvenMaps, FaultsInASourceAreReportedWithTheirLine) {
       {head + "panorama Sky scroll-x\n", "m.txt:4: \"scroll-x\" needs a speed"},
       {head + "lower\n  g\nevent 1 0 0 A\n  page\n    script\n      message \u20ac\n",
        "has characters CP932 lacks"},
+      {head + "lower\n  g\nevent 1 0 0 A\n  page\n    route repeat 1 34 2\n",
+       "move route code 34 is not one of 0-41 without a file"},
+      {head + "lower\n  g\nevent 1 0 0 A\n  page\n    route once 1 32\n",
+       "a switch command needs its switch id"},
+      {head + "lower\n  g\nevent 1 0 0 A\n  page\n    route repeat\n", "needs repeat|once"},
   };
   for (const TCase& c : cases) {
     TTempFolder temp;

@@ -44,6 +44,11 @@ int BuildMapFile(const TJsonValue& json, const std::string& path) {
     if (member.first != "kind") fields.Add(member.first, member.second);
   TQorMap map(0);
   JsonToRecord(fields, map);
+  // Looking the members up as the reader does resizes both layers to the map's size; a layer
+  // the JSON does not give is the 20x15 one the reader kept for a file without it, which the
+  // writer leaves out again.
+  if (fields.Find("LowerLayer") == nullptr) map.LowerLayer.Reset();
+  if (fields.Find("UpperLayer") == nullptr) map.UpperLayer.Reset();
   TMemoryStream file;
   // Not SaveToFile: the edit counter is the one the JSON gives.
   map.SaveUnitToStream(file);
@@ -68,12 +73,7 @@ int DumpMapTreeFile(const std::string& path) {
   stream.SetPosition(0);
   std::string signature;
   ReadSizedString(stream, signature);
-  int32_t count = ReadVarInt(stream);
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t id = ReadVarInt(stream);
-    for (TJsonValue& node : nodes.Items)
-      if (node.Find("ID")->Num == id) MarkAbsentChunks(*tree.GetByID(id), stream, node);
-  }
+  MarkAbsentChunksOfList(tree, stream, nodes);
   TJsonValue json = TJsonValue::Object();
   json.Add("kind", TJsonValue::String("maptree"));
   json.Add("Nodes", std::move(nodes));

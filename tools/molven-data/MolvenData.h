@@ -68,13 +68,14 @@ inline constexpr const char* AbsentKey = "absent";
 // Adds AbsentKey to the record's JSON (and to those of its nested records and lists) from the
 // record's bytes, raw being at its first chunk; raw is left after the record's end marker.
 void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json);
-// The same for a list's items, raw being at the list's count.
+// The same for a list's items, raw being at the list's count; the items are put in the order
+// of the file, and the earlier record of an id the file names twice becomes an item of its own.
 void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json);
 
 // While one lives, records filled by JsonToRecord are written with their chunks as the dumped
 // file had them: a field named absent is left out while it holds the value its absence reads
 // as, and a field is written whenever the writer's default would drop a value that its
-// absence reads otherwise.
+// absence reads otherwise. Lists filled by JsonToList keep the order of the JSON's items.
 class TKeepChunkPresence {
 public:
   TKeepChunkPresence();
@@ -84,6 +85,7 @@ public:
 
 private:
   TChunkWriteRule Previous;
+  TListWriteRule PreviousListRule;
 };
 
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) once

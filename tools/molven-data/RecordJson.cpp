@@ -4,11 +4,13 @@
 #include "platform/PlatformText.h"
 #include "platform/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <typeinfo>
 
 namespace {
@@ -118,18 +120,14 @@ void JsonToField(const TJsonValue& v, const TCatalogVarData& d, const std::strin
   }
 }
 
-TJsonValue* FindMember(TJsonValue& object, const std::string& key) {
-  for (auto& member : object.Members)
-    if (member.first == key) return &member.second;
-  return nullptr;
-}
-
 // ---- Which chunks a file holds
 
-// The bytes of an integer, boolean, double or string field; nullopt for the other kinds, which
-// the writer always writes.
+// The bytes of an integer, boolean, double, string or fixed-block field: the fields whose
+// absence a build can keep; nullopt for buffers, lists and records.
 std::optional<std::string> ScalarValue(const TCatalogVarData& d) {
   switch (d.Kind) {
+  case vkBytes:
+    return std::string(static_cast<const char*>(d.Data), static_cast<size_t>(d.Size));
   case vkInteger: {
     int32_t value = d.GetInteger();
     return std::string(reinterpret_cast<const char*>(&value), sizeof value);
@@ -145,9 +143,28 @@ std::optional<std::string> ScalarValue(const TCatalogVarData& d) {
   }
 }
 
+// What a buffer holds, or a list or nested record as the writer's defaults write it; a
+// scalar's value.
+std::string FieldValue(const TCatalogVarData& d) {
+  if (std::optional<std::string> value = ScalarValue(d)) return *value;
+  if (d.Kind == vkBuffer) return std::string(d.Buffer().begin(), d.Buffer().end());
+  struct TWithoutRule {
+    TChunkWriteRule Rule = SetChunkWriteRule(nullptr);
+    ~TWithoutRule() { SetChunkWriteRule(std::move(Rule)); }
+  } withoutRule;
+  TMemoryStream bytes;
+  if (d.Kind == vkList)
+    d.List().SaveToStream(bytes);
+  else if (d.Kind == vkRecord)
+    d.Record().SaveToStream(bytes);
+  return bytes.Bytes();
+}
+
 struct TFieldMemory {
   std::string ClearValue;
   bool Absent = false;
+  // The JSON gives the field: a chunk only the reader describes is written.
+  bool Given = false;
 };
 
 struct TRecordMemory {
@@ -158,15 +175,50 @@ struct TRecordMemory {
 // The records of the build under way, by address; nullptr outside a build.
 std::unique_ptr<std::map<const TCatalogBaseItem*, TRecordMemory>> Memories;
 
+// A list of the build whose JSON gives its items otherwise than in ascending id order: the
+// items in the JSON's order, the list's own item of each id in its last place, an item of its
+// own for each earlier place.
+struct TListOrder {
+  std::vector<std::pair<int32_t, TCatalogItem*>> Items;
+  std::vector<std::unique_ptr<TCatalogItem>> Earlier;
+};
+
+// By the list's address; nullptr outside a build.
+std::unique_ptr<std::map<const TCatalog*, TListOrder>> ListOrders;
+
+bool KeepsListOrder(TCatalog& list, TMemoryStream& stream) {
+  auto order = ListOrders->find(&list);
+  if (order == ListOrders->end()) return false;
+  // A list filled again since (a record read twice) has other items: the plain writer then.
+  int held = 0;
+  for (const auto& [id, item] : order->second.Items)
+    if (list.FindItem(id) == item) ++held;
+  if (held != list.GetCount()) return false;
+  WriteVarInt(stream, static_cast<uint32_t>(order->second.Items.size()));
+  for (const auto& [id, item] : order->second.Items) {
+    WriteVarInt(stream, static_cast<uint32_t>(id));
+    item->SaveToStream(stream);
+  }
+  return true;
+}
+
 // A field whose absence reads as its Clear value: left out when it still holds that value and
-// the dumped file lacked it; written when the writer's default would drop another value.
+// the dumped file lacked it; a scalar is written when the writer's default would drop another
+// value.
 std::optional<bool> KeepsPresence(const TCatalogBaseItem& record, int chunkId,
                                   const TCatalogVarData& d) {
   auto memory = Memories->find(&record);
   if (memory == Memories->end() || *memory->second.Type != typeid(record)) return std::nullopt;
   auto field = memory->second.Fields.find(chunkId);
+  if (d.Kind == vkNone)
+    return field != memory->second.Fields.end() && field->second.Given ? std::optional<bool>(true)
+                                                                       : std::nullopt;
+  if (field == memory->second.Fields.end()) return std::nullopt;
   std::optional<std::string> value = ScalarValue(d);
-  if (field == memory->second.Fields.end() || !value) return std::nullopt;
+  if (!value)
+    return field->second.Absent && FieldValue(d) == field->second.ClearValue
+               ? std::optional<bool>(false)
+               : std::nullopt;
   if (*value == field->second.ClearValue)
     return field->second.Absent ? std::optional<bool>(false) : std::nullopt;
   return IsWriterDefault(d) ? std::optional<bool>(true) : std::nullopt;
@@ -191,11 +243,13 @@ void RememberRecord(const TJsonValue& json, TCatalogBaseItem& record) {
     for (int id = 1; id <= MaxWrittenChunkId && found == 0; ++id) {
       d.Reset();
       record.DescribeField(id, d, false);
-      if (ScalarValue(d) && FieldName(d, id) == name.Text) found = id;
+      if (d.Kind != vkNone && FieldName(d, id) == name.Text) found = id;
     }
     if (name.Kind != TJsonValue::jString || found == 0)
       Fail(std::string(AbsentKey) + ": no field \"" + name.Text + "\" that may be absent");
     memory.Fields[found].Absent = true;
+    // The scalars' Clear values are known already; the others only matter here.
+    if (!ScalarValue(d)) memory.Fields[found].ClearValue = FieldValue(d);
   }
 }
 
@@ -262,10 +316,12 @@ TJsonValue RecordToJson(TCatalogBaseItem& record) {
   if (auto* item = dynamic_cast<TCatalogItem*>(&record))
     json.Add("ID", TJsonValue::Number(item->ID));
   TCatalogVarData d;
+  // A field that two chunk ids share is one member, named by its first id.
+  std::set<const void*> shown;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
     record.DescribeField(id, d, false);
-    if (d.Kind != vkNone) json.Add(FieldName(d, id), FieldToJson(d));
+    if (d.Kind != vkNone && shown.insert(d.Data).second) json.Add(FieldName(d, id), FieldToJson(d));
   }
   return json;
 }
@@ -292,6 +348,7 @@ void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
       if (d.Kind != vkNone && FieldName(d, id) == key) found = id;
     }
     if (found == 0) Fail("unknown field \"" + key + "\"");
+    if (Memories != nullptr) (*Memories)[&record].Fields[found].Given = true;
     JsonToField(value, d, key);
   }
   AfterJsonToRecord(record);
@@ -300,20 +357,42 @@ void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
 void JsonToList(const TJsonValue& json, TCatalog& list) {
   if (json.Kind != TJsonValue::jArray) Fail("expected an array for a list");
   list.Clear();
-  for (const TJsonValue& item : json.Items) {
-    int32_t id = JsonInt(Member(item, "ID"), "ID");
-    if (list.FindItem(id) != nullptr) Fail("ID " + std::to_string(id) + " given twice");
-    JsonToRecord(item, *list.GetOrCreate(id));
+  std::vector<int32_t> ids;
+  for (const TJsonValue& item : json.Items) ids.push_back(JsonInt(Member(item, "ID"), "ID"));
+  // An id given twice is read as the reader reads a list naming it twice: the later record
+  // is the list's item; a build writes the earlier one too, as an item of its own.
+  TListOrder order;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    TCatalogItem* item;
+    if (std::find(ids.begin() + static_cast<std::ptrdiff_t>(i) + 1, ids.end(), ids[i]) !=
+        ids.end()) {
+      order.Earlier.push_back(list.ItemClass(ids[i]));
+      item = order.Earlier.back().get();
+    } else {
+      item = list.GetOrCreate(ids[i]);
+    }
+    JsonToRecord(json.Items[i], *item);
+    order.Items.emplace_back(ids[i], item);
   }
+  if (ListOrders == nullptr) return;
+  if (std::is_sorted(ids.begin(), ids.end()) &&
+      std::adjacent_find(ids.begin(), ids.end()) == ids.end())
+    ListOrders->erase(&list);
+  else
+    (*ListOrders)[&list] = std::move(order);
 }
 
 TKeepChunkPresence::TKeepChunkPresence() {
   Memories = std::make_unique<std::map<const TCatalogBaseItem*, TRecordMemory>>();
+  ListOrders = std::make_unique<std::map<const TCatalog*, TListOrder>>();
   Previous = SetChunkWriteRule(KeepsPresence);
+  PreviousListRule = SetListWriteRule(KeepsListOrder);
 }
 
 TKeepChunkPresence::~TKeepChunkPresence() {
   SetChunkWriteRule(std::move(Previous));
+  SetListWriteRule(std::move(PreviousListRule));
+  ListOrders.reset();
   Memories.reset();
 }
 
@@ -321,7 +400,9 @@ namespace {
 
 void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json);
 
-void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json) {
+// Where each chunk of the record at the stream's position lies (a repeated id: the later
+// chunk, which the reader keeps); the stream is left after the end marker.
+std::map<int32_t, std::pair<int64_t, int32_t>> SkipRecord(TMemoryStream& raw) {
   std::map<int32_t, std::pair<int64_t, int32_t>> chunks;
   for (int32_t id; (id = ReadVarInt(raw)) != 0;) {
     int32_t size = ReadVarInt(raw);
@@ -329,20 +410,42 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
     chunks[id] = {raw.GetPosition(), size};
     raw.SetPosition(raw.GetPosition() + size);
   }
+  return chunks;
+}
+
+void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json) {
+  std::map<int32_t, std::pair<int64_t, int32_t>> chunks = SkipRecord(raw);
   int64_t end = raw.GetPosition();
   TJsonValue absent = TJsonValue::Array();
   TCatalogVarData d;
+  std::set<const void*> shown;
+  // Members go in chunk order: after the ID, each after the one of the field before it.
+  size_t next = !json.Members.empty() && json.Members[0].first == "ID" ? 1 : 0;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
     record.DescribeField(id, d, false);
-    if (d.Kind == vkNone) continue;
     auto chunk = chunks.find(id);
+    if (d.Kind == vkNone && chunk != chunks.end()) {
+      // The writer leaves out what the reader took (a tileset's upper passability whose
+      // entries but the first are 15): shown, so that a build writes it again.
+      d.Reset();
+      record.DescribeField(id, d, true);
+      if (d.Kind != vkNone && !shown.count(d.Data)) {
+        json.Members.insert(json.Members.begin() + static_cast<std::ptrdiff_t>(next),
+                            {FieldName(d, id), FieldToJson(d)});
+      }
+    }
+    if (d.Kind == vkNone || !shown.insert(d.Data).second) continue;
+    TJsonValue* field = nullptr;
+    for (size_t i = 0; i < json.Members.size() && field == nullptr; ++i)
+      if (json.Members[i].first == FieldName(d, id)) {
+        field = &json.Members[i].second;
+        next = i + 1;
+      }
     if (chunk == chunks.end()) {
-      if (ScalarValue(d) && !IsWriterDefault(d))
-        absent.Items.push_back(TJsonValue::String(FieldName(d, id)));
+      if (!IsWriterDefault(d)) absent.Items.push_back(TJsonValue::String(FieldName(d, id)));
       continue;
     }
-    TJsonValue* field = FindMember(json, FieldName(d, id));
     if (field == nullptr || (d.Kind != vkRecord && d.Kind != vkList)) continue;
     // Each nested record within its own chunk's bytes.
     raw.SetPosition(chunk->second.first);
@@ -358,18 +461,39 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
   raw.SetPosition(end);
 }
 
+// The list's items in the order of the file. An id the file names twice is read twice into
+// one item, so the item holds the later record; the earlier one is shown as an item of its own
+// as it was read, and the JSON stays free of repeated keys.
 void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json) {
   int32_t count = ReadVarInt(raw);
+  if (count < 0 || count > raw.Remaining()) RaiseStreamReadError();
+  std::vector<std::pair<int32_t, std::string>> records;
   for (int32_t i = 0; i < count; ++i) {
     int32_t id = ReadVarInt(raw);
-    TCatalogItem* item = list.FindItem(id);
-    TJsonValue* itemJson = nullptr;
-    for (TJsonValue& j : json.Items)
-      if (const TJsonValue* jsonId = j.Find("ID"); jsonId != nullptr && jsonId->Num == id)
-        itemJson = &j;
-    if (item == nullptr || itemJson == nullptr) return;
-    MarkAbsentIn(*item, raw, *itemJson);
+    int64_t start = raw.GetPosition();
+    SkipRecord(raw);
+    records.emplace_back(id, raw.Bytes().substr(static_cast<size_t>(start),
+                                                static_cast<size_t>(raw.GetPosition() - start)));
   }
+  TJsonValue items = TJsonValue::Array();
+  for (size_t i = 0; i < records.size(); ++i) {
+    const auto& [id, bytes] = records[i];
+    TCatalogItem* held = list.FindItem(id);
+    if (held == nullptr) return;
+    bool readAgain = std::any_of(records.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                 records.end(), [id = id](const auto& r) { return r.first == id; });
+    std::unique_ptr<TCatalogItem> earlier;
+    TMemoryStream record(bytes);
+    if (readAgain) {
+      earlier = list.ItemClass(id);
+      earlier->LoadFromStream(record);
+      record.SetPosition(0);
+    }
+    TCatalogItem& item = readAgain ? *earlier : *held;
+    items.Items.push_back(RecordToJson(item));
+    MarkAbsentIn(item, record, items.Items.back());
+  }
+  json = std::move(items);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "MolvenData.h"
 
-#include "data/ErrorMessage.h"
 #include "data/QD_Map.h"
 #include "data/RuntimeData.h"
 #include "platform/PlatformFiles.h"
@@ -116,26 +115,22 @@ bool IsSaveFile(const std::string& bytes) {
 
 int DumpSaveFile(const std::string& path) {
   TSaveGame game(path);
-  const std::vector<TSaveChunk> objects = TQorgSaveData::Chunks();
   TMemoryStream stream(ReadWholeFile(path));
+  GameSaveData->RestoreFromStream(stream);
+  // Chunks that no saved object reads are kept as they are.
+  TJsonValue unknown = TJsonValue::Object();
+  stream.SetPosition(0);
   std::string signature;
   ReadSizedString(stream, signature);
-  if (signature != SaveDataSignature) RaiseBadSignature();
-  TJsonValue unknown = TJsonValue::Object();
   ReadChunkSequence(stream, [&](int32_t id, int32_t size) {
-    if (size > stream.Remaining()) RaiseStreamReadError();
-    TMemoryStream payload(stream.Bytes().substr(static_cast<size_t>(stream.GetPosition()),
-                                                static_cast<size_t>(size)));
-    auto object = std::find_if(objects.begin(), objects.end(),
-                               [&](const TSaveChunk& c) { return c.Id == id; });
-    if (object == objects.end())
-      unknown.Add("chunk" + std::to_string(id), TJsonValue::String(ToHex(payload.Bytes())));
-    else
-      GameSaveData->RestoreChunk(id, payload);
+    if (id >= sciSaveHeader && id <= sciCommonEvent) return;
+    unknown.Add("chunk" + std::to_string(id),
+                TJsonValue::String(ToHex(stream.Bytes().substr(
+                    static_cast<size_t>(stream.GetPosition()), static_cast<size_t>(size)))));
   });
   TJsonValue json = TJsonValue::Object();
   json.Add("kind", TJsonValue::String("save"));
-  for (const TSaveChunk& object : objects)
+  for (const TSaveChunk& object : TQorgSaveData::Chunks())
     json.Add(object.Name,
              object.List != nullptr ? ListToJson(*object.List) : RecordToJson(*object.Record));
   for (auto& [key, value] : unknown.Members) json.Add(key, value);
@@ -170,8 +165,7 @@ int BuildSaveFile(const TJsonValue& json, const std::string& path) {
     if (object.Id == sciParty && QorgParty->MapId != 0) QorgMap->Setup(true);
   }
   TMemoryStream file;
-  WriteSizedString(file, SaveDataSignature);
-  for (const auto& [id, payload] : chunks) WriteChunk(file, id, payload);
+  WriteSaveFile(file, chunks);
   ReplaceFileAtomically(path, file.Bytes());
   return 0;
 }

@@ -6,8 +6,10 @@
 // "dungeon corridors|rooms|maze|open TILE x 18" (the layers are generated on entry); "legend"
 // with indented lines "LETTER TILE-ID"; "lower" and "upper", each with
 // indented rows of one legend letter per cell; and "event ID X Y NAME" blocks of "page" blocks.
-// A page takes "sprite FILE INDEX", "facing up|right|down|left", "trigger key|touch|
-// event-touch|auto|parallel", "move fixed|random", "layer below|same|above", "animation KIND",
+// A page takes "sprite FILE INDEX" (or "tile INDEX" for an upper-layer tile), "facing
+// up|right|down|left", "trigger key|touch|event-touch|auto|parallel", "move fixed|random|
+// up-down|left-right|toward|away|route", "route repeat|once [skip] CODE..." (the page's own move
+// route), "frequency N", "speed N", "no-overlap", "layer below|same|above", "animation KIND",
 // "pattern N", "when-switch ID" and "script", whose lines nest by two spaces and are command
 // words (message, more, face, switch, items, gold, party, full-heal, shop, traded, not-traded,
 // inn, stay, leave, transfer, if-switch, else, end, sound, wait, erase) or "CODE P0 P1 ... |
@@ -236,6 +238,9 @@ private:
       if (w[0] == "sprite") {
         page.SpriteFile = Cp932(arg(1), where);
         page.SpriteIndex = Number(arg(2), where);
+      } else if (w[0] == "tile") {
+        page.SpriteFile.clear();
+        page.SpriteIndex = Number(arg(1), where);
       } else if (w[0] == "facing") {
         page.Direction =
             static_cast<uint8_t>(Choice(arg(1), {"up", "right", "down", "left"}, where));
@@ -243,7 +248,17 @@ private:
         page.Trigger = static_cast<uint8_t>(
             Choice(arg(1), {"key", "touch", "event-touch", "auto", "parallel"}, where));
       } else if (w[0] == "move") {
-        page.MoveKind = static_cast<uint8_t>(Choice(arg(1), {"fixed", "random"}, where));
+        page.MoveKind = static_cast<uint8_t>(
+            Choice(arg(1), {"fixed", "random", "up-down", "left-right", "toward", "away", "route"},
+                   where));
+      } else if (w[0] == "route") {
+        ReadRoute(page.MoveRoute, w, where);
+      } else if (w[0] == "frequency") {
+        page.Frequency = Number(arg(1), where);
+      } else if (w[0] == "speed") {
+        page.Speed = Number(arg(1), where);
+      } else if (w[0] == "no-overlap" && w.size() == 1) {
+        page.BlocksEvents = 1;
       } else if (w[0] == "layer") {
         page.Layer = static_cast<uint8_t>(Choice(arg(1), {"below", "same", "above"}, where));
       } else if (w[0] == "animation") {
@@ -263,6 +278,30 @@ private:
     page.Script.SaveToStream(block);
     page.ScriptBytes.assign(block.Bytes().begin(), block.Bytes().end());
     page.ScriptLength = static_cast<int32_t>(page.ScriptBytes.size());
+  }
+
+  // route repeat|once [skip] CODE...: commands without parameters, and "32 ID" or "33 ID" for a
+  // switch on or off.
+  static void ReadRoute(TQorMoveRoute& route, const std::vector<std::string>& w,
+                        const std::string& where) {
+    if (w.size() < 3) Fail(where, "\"route\" needs repeat|once and commands");
+    route.Repeat = static_cast<uint8_t>(Choice(w[1], {"once", "repeat"}, where));
+    size_t i = 2;
+    route.Skippable = w[i] == "skip" ? 1 : 0;
+    if (route.Skippable) ++i;
+    TMemoryStream bytes;
+    for (; i < w.size(); ++i) {
+      const int32_t code = Number(w[i], where);
+      if (code < 0 || code > 41 || code == MoveCodeChangeSprite || code == MoveCodePlaySound)
+        Fail(where, "move route code " + w[i] + " is not one of 0-41 without a file");
+      WriteVarInt(bytes, static_cast<uint32_t>(code));
+      if (code == MoveCodeSwitchOn || code == MoveCodeSwitchOff) {
+        if (++i >= w.size()) Fail(where, "a switch command needs its switch id");
+        WriteVarInt(bytes, static_cast<uint32_t>(Number(w[i], where)));
+      }
+    }
+    const std::string& b = bytes.Bytes();
+    route.SetCommands(reinterpret_cast<const uint8_t*>(b.data()), static_cast<int32_t>(b.size()));
   }
 
   // Script lines: a command word (or a command code) and its parameters; two spaces of

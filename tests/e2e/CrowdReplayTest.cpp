@@ -1,0 +1,59 @@
+// The crowded square played by the headless runner: three hundred people walking into each
+// other, into crates and into the player as the player walks a loop through them, routes that
+// turn a switch and so change other people's pages, people who start a script as they bump into
+// the player, and parallel scripts. The game state after 600 frames pins who stepped where, who
+// was refused, who started and which page each shows.
+#include "molven-data/Json.h"
+#include "support/GameStateFixture.h"
+#include "support/Golden.h"
+#include "support/Replay.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CrowdReplayTest : public TReplayTest {};
+
+// The JSON on one line.
+std::string OneLine(const TJsonValue& value) {
+  std::string text = WriteJson(value), line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') {
+      line += text[i];
+      continue;
+    }
+    while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+    if (i + 1 < text.size() && text[i + 1] != '}' && text[i + 1] != ']') line += ' ';
+  }
+  return line;
+}
+
+} // namespace
+
+TEST_F(CrowdReplayTest, TheCrowdAndThePlayerStandWhereTheyStoodAfterSixHundredFrames) {
+  // New Game, then a loop right, down, left and up through the crowd.
+  const std::string keys = "220 RETURN tap\n"
+                           "240 RIGHT down\n330 RIGHT up\n"
+                           "340 DOWN down\n420 DOWN up\n"
+                           "430 LEFT down\n520 LEFT up\n"
+                           "530 UP down\n600 UP up\n";
+  const std::string save = Work.Path() + "600.qsd";
+  const TProgramResult result =
+      Replay(FixtureGameFolder("crowd"), keys, {"--frames", "610", "--save", "600:" + save},
+             {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  const TJsonValue dump = DumpSave(FixtureGameFolder("crowd"), save);
+  // Everything but the header, which holds the time of saving; a line for each of the people.
+  std::string state;
+  for (const char* part :
+       {"QorgSystem", "QorgParty", "QorgPartyInfo", "QorgScripter", "QorgCommonEvent"})
+    state += std::string(part) + " " + OneLine(*dump.Find(part)) + "\n";
+  TJsonValue map = TJsonValue::Object();
+  for (const auto& [name, value] : dump.Find("QorgMap")->Members) {
+    if (name != "Events") map.Add(name, value);
+    for (const TJsonValue& event : value.Items) state += "event " + OneLine(event) + "\n";
+  }
+  state += "QorgMap " + OneLine(map) + "\n";
+  EXPECT_TRUE(MatchesGoldenText("CrowdReplayAt600.txt", state));
+}
