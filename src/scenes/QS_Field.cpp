@@ -318,7 +318,7 @@ void TQorFieldScene::DrawTiles(TQorChipSetGraphic& tiles, bool above, int ox, in
   TVistrelBoard& board = SceneScreen();
   TQorgPanorama& panorama = *QorgPanorama;
   const int32_t counter = System().FrameCount;
-  const TScreenLook look = Map().GetScreenLook();
+  const TScreenLook look = Screen().GetLook();
   for (int i = 0; i < ViewRows; ++i)
     for (int j = 0; j < ViewColumns; ++j) {
       const TCellLayers& cell = Cells[i][j];
@@ -367,7 +367,7 @@ void TQorFieldScene::Draw() {
   const int ox = (sx / 16) % 16, oy = (sy / 16) % 16;
   ReadCells(sx / 256, sy / 256);
 
-  const TScreenLook look = Map().GetScreenLook();
+  const TScreenLook look = Screen().GetLook();
   const auto applyLook = [&look](TVistrelSheet& sheet) {
     sheet.ColorControl2.SetToneAndFlash(look.ToneRed, look.ToneGreen, look.ToneBlue,
                                         look.ToneSaturation, look.FlashRed, look.FlashGreen,

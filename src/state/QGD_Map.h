@@ -61,7 +61,6 @@ public:
   int32_t GetBushDepth(int32_t terrainId) override;
   TQorChipSetGraphic* GetChipSetGraphic() override;
   TQorCharSetGraphic* GetCharSetGraphic() override;
-  TScreenLook GetScreenLook() override;
 
   int32_t GetEncounterSteps() const;
   void SetEncounterSteps(int32_t n) { EncounterStepsOverride = n; }

@@ -392,8 +392,8 @@ void TQorgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
     map.Setup(true);
     // The old map's events are gone: the runners that outlive them, the foreground's frames and
     // any page a common event called, must not look them up among the new map's events.
-    Linked(QorgScripter, "QorgScripter").ForgetOwners();
-    TQorgCommonEvent& common = Linked(QorgCommonEvent, "QorgCommonEvent");
+    QorgScripter->ForgetOwners();
+    TQorgCommonEvent& common = *QorgCommonEvent;
     for (int i = 0; i < common.GetCount(); ++i) common.GetItem(i)->Runner.ForgetOwners();
     ApplyInheritedSettings();
   }

@@ -8,6 +8,7 @@
 #include "graphics/GR_System.h"
 #include "media/VistrelDraw.h"
 #include "state/QGD_Map.h"
+#include "state/QGD_Screen.h"
 #include "state/QGD_System.h"
 
 TLink<TQorgShip> QorgBoat("QorgBoat");
@@ -220,7 +221,7 @@ void TQorgShip::Draw() {
   const int sheetIndex = cache->Acquire(SpriteName);
   TVistrelSheet* sheet = cache->GetSheet(sheetIndex);
   if (sheet == nullptr) return;
-  const TScreenLook look = world.GetScreenLook();
+  const TScreenLook look = QorgScreen->GetLook();
   sheet->ColorControl1.SetFlash(0, 0, 0, 0, true);
   sheet->ColorControl2.SetToneAndFlash(look.ToneRed, look.ToneGreen, look.ToneBlue,
                                        look.ToneSaturation, look.FlashRed, look.FlashGreen,
