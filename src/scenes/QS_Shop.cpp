@@ -38,7 +38,9 @@ bool CanBuy(const TQorItemItem& item) {
 }
 
 TQorCharSetGraphic& CharSetCache() {
-  return Linked(QorgMap->GetCharSetGraphic(), "CharSetCache");
+  TQorCharSetGraphic* cache = QorgMap->GetCharSetGraphic();
+  if (cache == nullptr) RaiseMissingLink("CharSetCache");
+  return *cache;
 }
 
 } // namespace

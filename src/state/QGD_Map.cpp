@@ -69,6 +69,22 @@ TQorgMap::TQorgMap() : Events(std::make_unique<TQorgEvent>()) {
   TQorgMap::Clear();
 }
 
+TQorgMap::~TQorgMap() {
+  // The map file may outlive this map; it keeps no pointer to graphics that are gone.
+  if (CurrentMap != nullptr && CurrentMap->ChipSetGraphic == TileGraphic.get()) {
+    CurrentMap->ChipSetGraphic = nullptr;
+    CurrentMap->CharSetCache = nullptr;
+  }
+}
+
+void TQorgMap::SetGraphics(std::unique_ptr<TQorChipSetGraphic> tiles,
+                           std::unique_ptr<TQorCharSetGraphic> charSets) {
+  TileGraphic = std::move(tiles);
+  CharSetGraphic = std::move(charSets);
+  CurrentMap->ChipSetGraphic = TileGraphic.get();
+  CurrentMap->CharSetCache = CharSetGraphic.get();
+}
+
 void TQorgMap::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   switch (chunkId) {
   case 1:
@@ -438,12 +454,4 @@ int32_t TQorgMap::GetTerrainID(int32_t x, int32_t y) {
 int32_t TQorgMap::GetBushDepth(int32_t terrainId) {
   const TQorGroundItem* ground = DBGround ? DBGround->FindItem(terrainId) : nullptr;
   return ground ? ground->BushDepth : 0;
-}
-
-TQorChipSetGraphic* TQorgMap::GetChipSetGraphic() {
-  return CurrentMap ? dynamic_cast<TQorChipSetGraphic*>(CurrentMap->ChipSetGraphic.get()) : nullptr;
-}
-
-TQorCharSetGraphic* TQorgMap::GetCharSetGraphic() {
-  return CurrentMap ? dynamic_cast<TQorCharSetGraphic*>(CurrentMap->CharSetCache.get()) : nullptr;
 }
