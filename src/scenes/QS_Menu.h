@@ -1,5 +1,6 @@
 // The main menu: the command list, the money and the party, with the hero's status, the row and
-// the party order, the wait mode, saving and quitting to the title; and its windows.
+// the party order, the wait mode, saving and quitting to the title; and its windows, which live
+// in QS_MenuWindows.cpp.
 #pragma once
 
 #include "graphics/GameWindows.h"
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class TQorgPlayerItem;
 
@@ -23,6 +25,16 @@ enum TMenuState : uint8_t {
   msStatus = 8,
   msOrder = 9,
 };
+
+// What the menu scene and its windows (QS_MenuWindows.cpp) both read.
+namespace QorMenu {
+inline constexpr int PartyRowHeight = 58;
+const std::string& Term(int chunkId);
+// The lines of the database's command list; quit follows them.
+int CommandLines();
+int MemberCount();
+TQorgPlayerItem& Member(int index);
+} // namespace QorMenu
 
 // The codes of the database's menu command list.
 enum TMenuCommand : int32_t {
