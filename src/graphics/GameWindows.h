@@ -1,5 +1,6 @@
 // The window toolkit (a skinned box with a grid of items, a cursor, smooth scrolling and an
-// opening animation), the gold and help windows, the message window and the message pool.
+// opening animation), the gold and help windows, the message window and the message pool (in
+// GameWindowsMessage.cpp).
 #pragma once
 
 #include "data/RuntimeData.h"
@@ -57,6 +58,9 @@ public:
 };
 
 extern TLink<TQorWindowHost> WindowHost;
+
+// Bytes of the character of a game text at pos: 2 for a lead byte with a byte after it, else 1.
+size_t CharacterBytes(const std::string& text, size_t pos);
 
 class TQorWindow {
 public:
