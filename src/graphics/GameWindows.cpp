@@ -9,8 +9,6 @@
 
 TLink<TQorWindowHost> WindowHost("WindowHost");
 TLink<TQorPartyView> PartyView("PartyView");
-TLink<TQorMessagePool> QorMessagePool("QorMessagePool");
-TLink<TQorMessageWindow> QorMessageWindow("QorMessageWindow");
 
 size_t CharacterBytes(const std::string& text, size_t pos) {
   return IsLeadByte(static_cast<uint8_t>(text[pos])) && pos + 1 < text.size() ? 2 : 1;

@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+TLink<TQorMessagePool> QorMessagePool("QorMessagePool");
+TLink<TQorMessageWindow> QorMessageWindow("QorMessageWindow");
+
 namespace {
 
 char UpperAscii(char c) {
@@ -205,6 +208,90 @@ void TQorMessageWindow::Update() {
     UpdateShown();
 }
 
+TMessageCode ReadMessageCode(const std::string& line, size_t pos) {
+  if (pos + 1 >= line.size() || line[pos] != '\\') return {};
+  size_t end = pos + 2;
+  switch (UpperAscii(line[pos + 1])) {
+  case 'C': {
+    const int n = TQorMessageWindow::ParseBracketNumber(line, end);
+    return {mcColor, n, end - pos};
+  }
+  case 'S': {
+    const int n = TQorMessageWindow::ParseBracketNumber(line, end);
+    return {mcSpeed, n, end - pos};
+  }
+  case '\\':
+    return {mcBackslash, -1, 1};
+  case '!':
+    return {mcWaitForKey, -1, 2};
+  case '$':
+    return {mcShowGold, -1, 2};
+  case '.':
+    return {mcShortWait, -1, 2};
+  case '|':
+    return {mcLongWait, -1, 2};
+  case '>':
+    return {mcInstantOn, -1, 2};
+  case '<':
+    return {mcInstantOff, -1, 2};
+  case '^':
+    return {mcCloseAtEnd, -1, 2};
+  default:
+    return {mcUnknown, -1, 2};
+  }
+}
+
+void TQorMessageWindow::ApplyPausingCode(TMessageCodeKind kind, bool& instant) {
+  switch (kind) {
+  case mcWaitForKey:
+    WaitingForKey = true;
+    break;
+  case mcShowGold:
+    ShowGoldWindow();
+    break;
+  case mcShortWait:
+    if (!instant) WaitFrames = 15;
+    break;
+  case mcLongWait:
+    if (!instant) WaitFrames = 60;
+    break;
+  case mcInstantOn:
+    instant = true;
+    break;
+  case mcInstantOff:
+    instant = false;
+    break;
+  case mcCloseAtEnd:
+    CloseAtEnd = true;
+    break;
+  default:
+    break;
+  }
+}
+
+size_t TQorMessageWindow::DrawNextPiece(const std::string& line) {
+  const size_t size = line.size();
+  if (static_cast<size_t>(TextPos) >= size) return 0;
+  size_t length = std::min<size_t>(2, size - TextPos);
+  const uint8_t first = static_cast<uint8_t>(line[TextPos]);
+  if (length == 2 && !IsLeadByte(first)) {
+    const uint8_t second = static_cast<uint8_t>(line[TextPos + 1]);
+    if (IsLeadByte(second) || second == '\\' || (second == '$' && first != '$') ||
+        (Speed >= 2 && first != '$'))
+      length = 1;
+  }
+  TQorWindowHost& host = Host();
+  const bool faceShown = host.IsFaceShown();
+  const bool faceLeft = faceShown && host.FacePosition() == 0;
+  const std::string piece = line.substr(TextPos, length);
+  if (PenX <= (faceShown ? 226 : 298))
+    DrawText(PenX + (faceLeft ? 80 : 8), LineIndex * 16 + 8, piece, TextColor, true);
+  TextPos += static_cast<int>(length);
+  PenX += 6 * static_cast<int>(length) - (piece == "$$" ? 6 : 0) -
+          3 * static_cast<int>(std::count(piece.begin(), piece.end(), HalfSpace));
+  return length;
+}
+
 void TQorMessageWindow::TypeText() {
   TQorWindowHost& host = Host();
   const bool faceShown = host.IsFaceShown();
@@ -219,51 +306,21 @@ void TQorMessageWindow::TypeText() {
     const size_t size = line.size();
 
     bool stop = false;
-    while (static_cast<size_t>(TextPos) + 1 < size && line[TextPos] == '\\') {
-      const char code = UpperAscii(line[TextPos + 1]);
-      size_t pos = TextPos + 2;
-      if (code == 'C') {
-        const int n = ParseBracketNumber(line, pos);
-        TextPos = static_cast<int>(pos);
-        if (n >= 0 && n < 20) TextColor = n;
+    for (;;) {
+      const TMessageCode code = ReadMessageCode(line, static_cast<size_t>(TextPos));
+      if (code.Kind == mcText) break;
+      TextPos += static_cast<int>(code.Length);
+      if (code.Kind == mcBackslash) break;
+      if (code.Kind == mcColor) {
+        if (code.Value >= 0 && code.Value < 20) TextColor = code.Value;
         continue;
       }
-      if (code == 'S') {
-        Speed = std::clamp(ParseBracketNumber(line, pos), 1, 20);
-        TextPos = static_cast<int>(pos);
+      if (code.Kind == mcSpeed) {
+        Speed = std::clamp(code.Value, 1, 20);
         continue;
       }
-      if (code == '\\') {
-        ++TextPos;
-        break;
-      }
-      switch (code) {
-      case '!':
-        WaitingForKey = true;
-        break;
-      case '$':
-        ShowGoldWindow();
-        break;
-      case '.':
-        if (!instant) WaitFrames = 15;
-        break;
-      case '|':
-        if (!instant) WaitFrames = 60;
-        break;
-      case '>':
-        instant = true;
-        break;
-      case '<':
-        instant = false;
-        break;
-      case '^':
-        CloseAtEnd = true;
-        break;
-      default:
-        break;
-      }
+      ApplyPausingCode(code.Kind, instant);
       if (WaitingForKey) FrameCounter = 0;
-      TextPos += 2;
       if (!instant) {
         WaitFrames = std::max(WaitFrames, Speed - 1);
         stop = true;
@@ -272,23 +329,7 @@ void TQorMessageWindow::TypeText() {
     }
     if (stop) return;
 
-    size_t length = 0;
-    if (static_cast<size_t>(TextPos) < size) {
-      length = std::min<size_t>(2, size - TextPos);
-      const uint8_t first = static_cast<uint8_t>(line[TextPos]);
-      if (length == 2 && !IsLeadByte(first)) {
-        const uint8_t second = static_cast<uint8_t>(line[TextPos + 1]);
-        if (IsLeadByte(second) || second == '\\' || (second == '$' && first != '$') ||
-            (Speed >= 2 && first != '$'))
-          length = 1;
-      }
-      const std::string piece = line.substr(TextPos, length);
-      if (PenX <= (faceShown ? 226 : 298))
-        DrawText(PenX + (faceLeft ? 80 : 8), LineIndex * 16 + 8, piece, TextColor, true);
-      TextPos += static_cast<int>(length);
-      PenX += 6 * static_cast<int>(length) - (piece == "$$" ? 6 : 0) -
-              3 * static_cast<int>(std::count(piece.begin(), piece.end(), HalfSpace));
-    }
+    const size_t length = DrawNextPiece(line);
     if (static_cast<size_t>(TextPos) >= size) {
       TextPos = PenX = 0;
       ++LineIndex;
