@@ -194,8 +194,19 @@ public:
 
   // ---- Command input and target, skill and item choice (defined with the command input)
 
-  // One frame of command input for ActiveHero (the hero command window's update).
+  // One frame of command input for ActiveHero (the hero command window's update): the choice,
+  // then its commit.
   void UpdateCommandInput();
+  // What the keys chose for the commanded hero this frame.
+  struct THeroCommandChoice {
+    bool FrameDone = false; // refused or cancelled: nothing more this frame
+    bool Decided = false;
+    int32_t Command = 0; // the battle command; -1 when the hero acts by itself
+  };
+  THeroCommandChoice ChooseHeroCommand(TQorgPlayerItem& hero);
+  // Finds the hero's place in the ready queue, then commits a decided action or lets the
+  // command input go on.
+  void CommitHeroCommand(TQorgPlayerItem& hero, const THeroCommandChoice& choice);
   // Each choice is true when an action was completed, false when it was cancelled.
   bool SelectMonsterTarget();
   bool SelectAllyTarget();
