@@ -92,7 +92,7 @@ TQorFieldScene::~TQorFieldScene() {
 void TQorFieldScene::Reset() {
   TQorScene::Reset();
   FadedIn = false;
-  TransferPending = false;
+  TransferPending = TransferIsPlacement = false;
   TransferMap = TransferX = TransferY = TransferDirection = 0;
 }
 
@@ -134,11 +134,23 @@ void TQorFieldScene::RequestTransfer(int32_t mapId, int32_t x, int32_t y, int32_
   TransferX = x;
   TransferY = y;
   TransferDirection = direction;
+  TransferIsPlacement = false;
+}
+
+void TQorFieldScene::RequestPlacement(int32_t mapId, int32_t x, int32_t y, int32_t direction) {
+  RequestTransfer(mapId, x, y, direction);
+  TransferIsPlacement = true;
 }
 
 void TQorFieldScene::PerformTransfer() {
   TQorgParty& party = Party();
   if (!TransferPending || party.Leaving) return;
+  if (TransferIsPlacement) {
+    TransferPending = TransferIsPlacement = false;
+    TQorgBaseScripter::PlaceVehicleTarget(party, TransferMap, TransferX, TransferY,
+                                          TransferDirection);
+    return;
+  }
   MessageWindow().Close();
   const bool visible = !ScreenIsBlack();
   TQorgSystem& system = System();

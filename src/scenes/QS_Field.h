@@ -38,6 +38,7 @@ public:
   bool ForceDraw() const override { return ForceDrawFlag; }
 
   void RequestTransfer(int32_t mapId, int32_t x, int32_t y, int32_t direction) override;
+  void RequestPlacement(int32_t mapId, int32_t x, int32_t y, int32_t direction) override;
   void PerformTransfer() override;
   void StartBattle() override;
   void CheckGameOver() override;
@@ -62,6 +63,8 @@ public:
   int32_t TransferY = 0;
   bool ForceDrawFlag = false;
   int32_t TransferDirection = 0;
+  // The pending transfer is a placement: a move without transitions.
+  bool TransferIsPlacement = false;
 
 private:
   struct TCellLayers {

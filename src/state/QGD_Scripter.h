@@ -100,6 +100,10 @@ public:
   static TQorgCharacter& GetCharacter(int32_t code, const TQorgScriptData& frame);
   // The loaded map's live events; a missing map raises naming it.
   static TQorgEvent& MapEvents();
+  // The vehicle location command's move of its target, also when the field carries it out
+  // later: the place, then direction 1 up ... 4 left (other values keep it), then the facing.
+  static void PlaceVehicleTarget(TQorgCharacter& target, int32_t mapId, int32_t x, int32_t y,
+                                 int32_t direction);
   TQorgBaseScripter() { TQorgBaseScripter::Clear(); }
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
   void Clear() override;

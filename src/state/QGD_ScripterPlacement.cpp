@@ -75,15 +75,26 @@ void TQorgBaseScripter::CmdSetVehicleLocation(TQorgScriptData&, const TQorEventS
                                            system.GetVariable(line.GetParam(4))}
                                    : TTile{line.GetParam(3), line.GetParam(4)};
   if (fromVariables && !IsPlaceOnMap(mapId, tile)) return;
-  if (target == &player && mapId != player.MapId && dynamic_cast<TQorgRegularScripter*>(this)) {
-    // A parallel runner runs inside the map's update: the new map waits for the frame's end.
-    FieldServices->RequestTransfer(mapId, tile.X, tile.Y, 0);
+  const int32_t direction = !fromVariables && line.GetParamCount() >= 6 ? line.GetParam(5) : 0;
+  // A map event's own runner (its bottom frame names the event) runs inside that event's
+  // update, and the new map's events would replace it there: the field moves the party at the
+  // frame's end instead.
+  if (target == &player && mapId != player.MapId && dynamic_cast<TQorgRegularScripter*>(this) &&
+      CallStack.GetItem(0)->OwnerEventId != 0) {
+    FieldServices->RequestPlacement(mapId, tile.X, tile.Y, direction);
     return;
   }
-  target->SetPosition(mapId, tile.X, tile.Y);
-  if (fromVariables) return;
-  if (line.GetParamCount() >= 6) SetDirectionByCode(*target, line.GetParam(5));
-  target->UpdateFacing();
+  if (fromVariables)
+    target->SetPosition(mapId, tile.X, tile.Y);
+  else
+    PlaceVehicleTarget(*target, mapId, tile.X, tile.Y, direction);
+}
+
+void TQorgBaseScripter::PlaceVehicleTarget(TQorgCharacter& target, int32_t mapId, int32_t x,
+                                           int32_t y, int32_t direction) {
+  target.SetPosition(mapId, x, y);
+  SetDirectionByCode(target, direction);
+  target.UpdateFacing();
 }
 
 void TQorgBaseScripter::CmdSetEventLocation(TQorgScriptData& frame,

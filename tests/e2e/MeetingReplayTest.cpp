@@ -216,3 +216,23 @@ TEST_F(MeetingReplayTest, AJumpIntoAChoicesBlockEntersNoCase) {
   ASSERT_TRUE(Switch(dump, 3)) << "the riddle's script ran to its end";
   EXPECT_EQ(Variable(dump, 6), 0);
 }
+
+TEST_F(MeetingReplayTest, AParallelEventMovesTheAirshipWithThePartyWithoutATransition) {
+  // Up into the dock on the looping map: it brings the airship there and boards it; once it has
+  // risen, the parallel launcher sets it down on the hall facing down. The party moves with it
+  // at the end of that frame, as a move: no erase and show (a transfer's erase would leave the
+  // screen black at frame 666) and the direction the command gives.
+  const std::string keys = std::string(LoopKeys) + "600 UP down\n604 UP up\n";
+  TProgramResult result =
+      Play(keys, 700, {"--shot", ShotAt(666, "launched"), "--save", SaveAt(690, "launched.qsd")});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const TJsonValue dump = Dump("launched.qsd");
+  const TJsonValue& party = *dump.Find("QorgParty");
+  EXPECT_EQ(party.Find("MapId")->Num, 1);
+  EXPECT_EQ(party.Find("X")->Num, 15);
+  EXPECT_EQ(party.Find("Y")->Num, 10);
+  EXPECT_EQ(party.Find("VehicleKind")->Num, 3) << "aboard the airship";
+  EXPECT_EQ(party.Find("Direction")->Text, "02") << "down, as the command gives it";
+  EXPECT_EQ(party.Find("Facing")->Text, "02");
+  EXPECT_TRUE(MatchesGoldenShot("MeetingParallelAirshipMove.png", ShotPath("launched")));
+}

@@ -228,12 +228,22 @@ TEST_F(SceneCommandTest, ParallelTeleportWaitsForTheEndOfTheFrame) {
   EXPECT_EQ(services.Log, std::vector<std::string>({"transfer 2 3 3 4"}));
   EXPECT_EQ(QorgParty->MapId, 1);
   EXPECT_EQ(runner.GetTopFrame().OwnerEventId, 1);
-  // Nor does a parallel vehicle placement that carries the player away rebuild the map.
+  // Nor does a map event's parallel vehicle placement that carries the player away rebuild the
+  // map under its event: the field places the player at the frame's end, in the direction given.
   QorgParty->VehicleKind = vhBoat;
-  runner.Start(1, Script({{10850, 0, {0, 0, 2, 6, 6, 0}}}));
+  runner.Start(1, Script({{10850, 0, {0, 0, 2, 6, 6, 3}}}));
   ASSERT_TRUE(runner.ExecuteLine());
-  EXPECT_EQ(services.Log.back(), "transfer 2 6 6 0");
+  EXPECT_EQ(services.Log.back(), "placement 2 6 6 3");
   EXPECT_EQ(QorgParty->MapId, 1);
+  // A common event's runner outlives the map's events: it carries the player at once.
+  services.Log.clear();
+  runner.Start(0, Script({{10850, 0, {0, 0, 2, 6, 6, 3}}}));
+  ASSERT_TRUE(runner.ExecuteLine());
+  EXPECT_TRUE(services.Log.empty());
+  EXPECT_EQ(QorgParty->MapId, 2);
+  EXPECT_EQ(QorgParty->X, 6);
+  EXPECT_EQ(QorgBoat->MapId, 2);
+  EXPECT_EQ(QorgParty->Direction, 2);
 }
 
 TEST_F(SceneCommandTest, RecallAndPlacementFromVariablesStayOnTheMap) {

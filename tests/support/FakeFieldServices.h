@@ -18,6 +18,10 @@ public:
     Log.push_back("transfer " + std::to_string(mapId) + " " + std::to_string(x) + " " +
                   std::to_string(y) + " " + std::to_string(direction));
   }
+  void RequestPlacement(int32_t mapId, int32_t x, int32_t y, int32_t direction) override {
+    Log.push_back("placement " + std::to_string(mapId) + " " + std::to_string(x) + " " +
+                  std::to_string(y) + " " + std::to_string(direction));
+  }
   void PerformTransfer() override { Log.push_back("perform"); }
   void StartBattle() override { Log.push_back("battle " + std::to_string(BattleSetup.TroopId)); }
   void CheckGameOver() override { Log.push_back("game over?"); }
