@@ -73,9 +73,10 @@ protected:
   }
 
   // The game state built again on a copy of the fixture game in Game, its system graphic drawing
-  // onto the display's board.
+  // onto the display's board and the test's host standing in for the game's.
   void OpenFixtureGame(const std::string& name) {
     ReopenCopy(name, Game);
+    WindowHost = Host.get();
     QorgSystem->SystemGraphic->Screen = GameDisplay->Board();
   }
   // One pass of the frame loop with the scene current: false when the update chose another

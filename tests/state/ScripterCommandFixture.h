@@ -46,6 +46,7 @@ protected:
     Input = std::make_unique<TMultiInput>();
     GameInput = Input.get();
     State = std::make_unique<TGameState>(FixtureGameFolder("commands"));
+    WindowHost = &WindowState; // in place of the game's host the state installed
     System = QorgSystem;
     Party = QorgPartyInfo;
     Heroes = QorgPlayer;
