@@ -815,7 +815,7 @@ bool TQorgBaseScripter::CountDownWait() {
 bool TQorgScripter::IsVehicleTransitionRunning() {
   const TQorgParty& player = Player();
   if (player.Boarding || player.Leaving) return true;
-  return QorgAirship != nullptr && (QorgAirship->RiseCounter > 0 || QorgAirship->LandCounter > 0);
+  return QorgAirship->RiseCounter > 0 || QorgAirship->LandCounter > 0;
 }
 
 void TQorgScripter::UpdateForeground() {

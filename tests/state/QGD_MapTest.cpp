@@ -2,6 +2,7 @@
 
 #include "data/DataBaseObj.h"
 #include "data/QD_ChipSet.h"
+#include "data/QD_Ground.h"
 #include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
 #include "data/RuntimeData.h"
@@ -45,6 +46,7 @@ protected:
   void SetUp() override {
     CurrentMap = &File;
     DBChipSet = &ChipSets;
+    DBGround = &Grounds;
     DBSystem = &SystemRecord;
     MapTree = &Tree;
     QorgPanorama = &Panorama;
@@ -67,6 +69,7 @@ protected:
     Vehicles.reset();
     CurrentMap = nullptr;
     DBChipSet = nullptr;
+    DBGround = nullptr;
     DBSystem = nullptr;
     MapTree = nullptr;
     QorgPanorama = nullptr;
@@ -99,6 +102,7 @@ protected:
   TQorMap File{1};
   TQorChipSet ChipSets;
   TQorChipSetItem* Tileset = nullptr;
+  TQorGround Grounds;
   TQorSystem SystemRecord;
   TQorMapTree Tree;
   TQorgPanorama Panorama;
@@ -351,6 +355,14 @@ TEST_F(MapTest, CharactersWalkByTheTileset) {
   Tileset->UpperPassability[7] = 15;
   hero.Move(0);
   EXPECT_EQ(hero.Y, 1);
+}
+
+TEST_F(MapTest, TheBushDepthIsTheTerrainsAndNeedsTheTerrainTable) {
+  Grounds.GetOrCreate(2)->BushDepth = 2;
+  EXPECT_EQ(Map.GetBushDepth(2), 2);
+  EXPECT_EQ(Map.GetBushDepth(9), 0); // a terrain the table lacks
+  DBGround = nullptr;
+  EXPECT_TRUE(RaisesMissingLink([&] { Map.GetBushDepth(2); }, "DBGround"));
 }
 
 TEST_F(MapTest, SaveChunksAndTableSize) {

@@ -67,8 +67,12 @@ protected:
     QorgParty = &Player;
     CurrentMap = &MapFile;
     BattleSetup = TBattleSetup();
+    MapTree = &Tree;
+    Vehicles = std::make_unique<TVehicleObjects>(); // on no map
   }
   void TearDown() override {
+    Vehicles.reset();
+    MapTree = nullptr;
     CurrentMap = nullptr;
     QorgParty = nullptr;
     QorgPartyInfo = nullptr;
@@ -149,6 +153,8 @@ protected:
 
   TFakeWindowHost WindowHost;
   std::unique_ptr<TMultiInput> Input;
+  TQorMapTree Tree;
+  std::unique_ptr<TVehicleObjects> Vehicles;
   TQorSystem DbSystem;
   TQorCommonEvent DbCommon;
   TQorgSystem System;
