@@ -15,6 +15,7 @@
 #include "support/FakeCharacterWorld.h"
 #include "support/FakeWindowHost.h"
 #include "support/HexBytes.h"
+#include "support/InstalledTable.h"
 #include "support/RaisesError.h"
 #include "support/ScriptLines.h"
 
@@ -50,7 +51,7 @@ struct TEventState {
   TQorMap File{7};
   TQorgMap Map;
   TQorgSystem System;
-  TQorPlayer HeroRecords;
+  TInstalledTable<TQorPlayer> HeroRecords{DBPlayer};
   TQorgPlayer Heroes;
   TQorgPartyInfo PartyInfo;
   TQorgScripter Scripter;

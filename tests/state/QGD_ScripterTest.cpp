@@ -26,6 +26,7 @@
 #include "support/FakeWindowHost.h"
 #include "support/HeadlessFixture.h"
 #include "support/HexBytes.h"
+#include "support/InstalledTable.h"
 #include "support/RaisesError.h"
 #include "support/ScriptLines.h"
 #include "support/StateObjects.h"
@@ -158,7 +159,7 @@ protected:
   TQorSystem DbSystem;
   TQorCommonEvent DbCommon;
   TQorgSystem System;
-  TQorPlayer HeroRecords;
+  TInstalledTable<TQorPlayer> HeroRecords{DBPlayer};
   TQorgPlayer Heroes;
   TQorgPartyInfo PartyInfo;
   TQorgParty Player;
