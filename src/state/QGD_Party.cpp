@@ -227,7 +227,6 @@ void TQorgParty::ResetPose() {
 }
 
 void TQorgParty::RefreshSprite() {
-  if (QorgPlayer == nullptr) return;
   const std::vector<TQorgPlayerItem*> heroes = Members();
   if (heroes.empty()) {
     SpriteName.clear();

@@ -15,7 +15,7 @@
 #include "support/FakeCharacterWorld.h"
 #include "support/FakeWindowHost.h"
 #include "support/HexBytes.h"
-#include "support/InstalledTable.h"
+#include "support/Installed.h"
 #include "support/RaisesError.h"
 #include "support/ScriptLines.h"
 
@@ -51,8 +51,9 @@ struct TEventState {
   TQorMap File{7};
   TQorgMap Map;
   TQorgSystem System;
-  TInstalledTable<TQorPlayer> HeroRecords{DBPlayer};
-  TQorgPlayer Heroes;
+  TInstalled<TQorSystem> SystemRecord{DBSystem};
+  TInstalled<TQorPlayer> HeroRecords{DBPlayer};
+  TInstalled<TQorgPlayer> Heroes{QorgPlayer};
   TQorgPartyInfo PartyInfo;
   TQorgScripter Scripter;
   TQorgParty Party;

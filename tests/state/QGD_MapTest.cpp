@@ -18,6 +18,7 @@
 #include "state/QGD_Ship.h"
 #include "state/QGD_System.h"
 #include "support/HexBytes.h"
+#include "support/Installed.h"
 #include "support/RaisesError.h"
 #include "support/StateObjects.h"
 #include "support/TempFolder.h"
@@ -103,13 +104,15 @@ protected:
   TQorChipSet ChipSets;
   TQorChipSetItem* Tileset = nullptr;
   TQorGround Grounds;
-  TQorSystem SystemRecord;
+  TInstalled<TQorSystem> SystemRecord{DBSystem};
   TQorMapTree Tree;
   TQorgPanorama Panorama;
   TQorgMap Map;
   TQorgSystem System;
   TQorgScreen Screen;
   TQorgPicture Pictures;
+  TInstalled<TQorPlayer> HeroRecords{DBPlayer}; // none
+  TInstalled<TQorgPlayer> Heroes{QorgPlayer};
   TQorgPartyInfo PartyInfo;
   TQorgScripter Scripter;
   TQorgParty Player;

@@ -26,7 +26,7 @@
 #include "support/FakeWindowHost.h"
 #include "support/HeadlessFixture.h"
 #include "support/HexBytes.h"
-#include "support/InstalledTable.h"
+#include "support/Installed.h"
 #include "support/RaisesError.h"
 #include "support/ScriptLines.h"
 #include "support/StateObjects.h"
@@ -156,11 +156,11 @@ protected:
   std::unique_ptr<TMultiInput> Input;
   TQorMapTree Tree;
   std::unique_ptr<TVehicleObjects> Vehicles;
-  TQorSystem DbSystem;
+  TInstalled<TQorSystem> DbSystem{DBSystem};
   TQorCommonEvent DbCommon;
   TQorgSystem System;
-  TInstalledTable<TQorPlayer> HeroRecords{DBPlayer};
-  TQorgPlayer Heroes;
+  TInstalled<TQorPlayer> HeroRecords{DBPlayer};
+  TInstalled<TQorgPlayer> Heroes{QorgPlayer};
   TQorgPartyInfo PartyInfo;
   TQorgParty Player;
   TQorMap MapFile{1};
