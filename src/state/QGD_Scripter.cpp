@@ -821,7 +821,7 @@ bool TQorgScripter::IsVehicleTransitionRunning() {
 void TQorgScripter::UpdateForeground() {
   if (Executing) return;
   // Only an event in battle clears it; on the map, where no battle scene runs, it is set.
-  if (BattleServices != nullptr && !BattleServices->MonstersMayAct()) return;
+  if (!BattleServices->MonstersMayAct()) return;
   const TExecutingGuard guard(Executing);
   for (int n = 0; n < LinesPerFrame; ++n) {
     if (CountDownWait()) return;

@@ -9,6 +9,7 @@
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
 #include "state/QGD_System.h"
+#include "support/FakeBattleServices.h"
 #include "support/FakeWindowHost.h"
 #include "support/GameStateFixture.h"
 
@@ -110,6 +111,7 @@ protected:
   TVistrelBoard& Screen() { return *GameDisplay->Board(); }
 
   std::unique_ptr<TSceneWindowHost> Host;
+  TFakeBattleServices MapBattle; // as the battle scene is on the map: monsters may act
   TTempFolder Game;
   std::unique_ptr<TVistrelDraw> Display;
   std::unique_ptr<TMultiInput> Input;

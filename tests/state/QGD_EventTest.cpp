@@ -50,8 +50,8 @@ struct TEventState {
 
   TQorMap File{7};
   TQorgMap Map;
-  TQorgSystem System;
   TInstalled<TQorSystem> SystemRecord{DBSystem};
+  TQorgSystem System;
   TInstalled<TQorPlayer> HeroRecords{DBPlayer};
   TInstalled<TQorgPlayer> Heroes{QorgPlayer};
   TQorgPartyInfo PartyInfo;

@@ -169,6 +169,7 @@ protected:
   TQorMessageWindow Window;
   TQorMessagePool Pool;
   TFakeFieldServices Field;
+  TFakeBattleServices MapBattle; // as the battle scene is on the map: monsters may act
 };
 
 TEST_F(QGD_ScripterTest, CommandTableHoldsTheCodesInOrder) {
@@ -539,6 +540,14 @@ TEST_F(QGD_ScripterTest, MissingOwnersRaiseNamingTheirLink) {
        [] { QorMessagePool = nullptr; },
        {},
        "QorMessagePool is not installed."},
+      {"without the battle scene, which says whether monsters may act",
+       [] { BattleServices = nullptr; },
+       {},
+       "BattleServices is not installed."},
+      {"a wait for the airship without it",
+       [] { QorgAirship = nullptr; },
+       {{11340, 0, {}}},
+       "QorgAirship is not installed."},
   };
   AddCommonEvent(1, Script({}));
   for (const Case& c : cases) {
@@ -551,6 +560,8 @@ TEST_F(QGD_ScripterTest, MissingOwnersRaiseNamingTheirLink) {
     QorgCommonEvent = &CommonEvents;
     DBCommonEvent = &DbCommon;
     QorMessagePool = &Pool;
+    BattleServices = &MapBattle;
+    QorgAirship = Vehicles->Airship.get();
   }
 }
 

@@ -12,6 +12,7 @@
 #include "state/QGD_Player.h"
 #include "state/QGD_Scripter.h"
 #include "state/QGD_System.h"
+#include "support/FakeBattleServices.h"
 #include "support/FakeFieldServices.h"
 #include "support/FakeWindowHost.h"
 #include "support/GameStateFixture.h"
@@ -87,6 +88,7 @@ protected:
   TQorMessageWindow Window;
   TQorMessagePool Pool;
   TFakeFieldServices Services;
+  TFakeBattleServices MapBattle; // as the battle scene is on the map: monsters may act
   TQorgSystem* System = nullptr;
   TQorgPartyInfo* Party = nullptr;
   TQorgPlayer* Heroes = nullptr;
