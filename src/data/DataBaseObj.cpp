@@ -8,26 +8,26 @@
 #include <algorithm>
 #include <type_traits>
 
-TQorPlayer* DBPlayer = nullptr;
-TQorSkill* DBSkill = nullptr;
-TQorItem* DBItem = nullptr;
-TQorMonster* DBMonster = nullptr;
-TQorMonGroup* DBMonGroup = nullptr;
-TQorGround* DBGround = nullptr;
-TQorAttrib* DBAttrib = nullptr;
-TQorStatus* DBStatus = nullptr;
-TQorAnimation* DBAnimation = nullptr;
-TQorChipSet* DBChipSet = nullptr;
-TQorVocabulary* DBVocabulary = nullptr;
-TQorSystem* DBSystem = nullptr;
-TQorSwitch* DBSwitch = nullptr;
-TQorVariable* DBVariable = nullptr;
-TQorCommonEvent* DBCommonEvent = nullptr;
-TQorJob* DBJob = nullptr;
-TQorAnimation2* DBAnimation2 = nullptr;
-TQorBattle* DBBattle = nullptr;
+TLink<TQorPlayer> DBPlayer("DBPlayer");
+TLink<TQorSkill> DBSkill("DBSkill");
+TLink<TQorItem> DBItem("DBItem");
+TLink<TQorMonster> DBMonster("DBMonster");
+TLink<TQorMonGroup> DBMonGroup("DBMonGroup");
+TLink<TQorGround> DBGround("DBGround");
+TLink<TQorAttrib> DBAttrib("DBAttrib");
+TLink<TQorStatus> DBStatus("DBStatus");
+TLink<TQorAnimation> DBAnimation("DBAnimation");
+TLink<TQorChipSet> DBChipSet("DBChipSet");
+TLink<TQorVocabulary> DBVocabulary("DBVocabulary");
+TLink<TQorSystem> DBSystem("DBSystem");
+TLink<TQorSwitch> DBSwitch("DBSwitch");
+TLink<TQorVariable> DBVariable("DBVariable");
+TLink<TQorCommonEvent> DBCommonEvent("DBCommonEvent");
+TLink<TQorJob> DBJob("DBJob");
+TLink<TQorAnimation2> DBAnimation2("DBAnimation2");
+TLink<TQorBattle> DBBattle("DBBattle");
 
-TQorDataBase* DataBase = nullptr;
+TLink<TQorDataBase> DataBase("DataBase");
 
 namespace {
 
@@ -40,9 +40,9 @@ struct TTableRow {
   TCatalogBaseItem* (*Record)();
 };
 
-template <class T, T** Global> TTableRow Row(int chunkId, const char* name) {
+template <class T, TLink<T>* Global> TTableRow Row(int chunkId) {
   TTableRow row{chunkId,
-                name,
+                Global->GetName(),
                 [] { *Global = new T; },
                 [] {
                   delete *Global;
@@ -59,24 +59,24 @@ template <class T, T** Global> TTableRow Row(int chunkId, const char* name) {
 
 // In the order of the globals.
 const TTableRow TableRows[] = {
-    Row<TQorPlayer, &DBPlayer>(11, "DBPlayer"),
-    Row<TQorSkill, &DBSkill>(12, "DBSkill"),
-    Row<TQorItem, &DBItem>(13, "DBItem"),
-    Row<TQorMonster, &DBMonster>(14, "DBMonster"),
-    Row<TQorMonGroup, &DBMonGroup>(15, "DBMonGroup"),
-    Row<TQorGround, &DBGround>(16, "DBGround"),
-    Row<TQorAttrib, &DBAttrib>(17, "DBAttrib"),
-    Row<TQorStatus, &DBStatus>(18, "DBStatus"),
-    Row<TQorAnimation, &DBAnimation>(19, "DBAnimation"),
-    Row<TQorChipSet, &DBChipSet>(20, "DBChipSet"),
-    Row<TQorVocabulary, &DBVocabulary>(21, "DBVocabulary"),
-    Row<TQorSystem, &DBSystem>(22, "DBSystem"),
-    Row<TQorSwitch, &DBSwitch>(23, "DBSwitch"),
-    Row<TQorVariable, &DBVariable>(24, "DBVariable"),
-    Row<TQorCommonEvent, &DBCommonEvent>(25, "DBCommonEvent"),
-    Row<TQorJob, &DBJob>(30, "DBJob"),
-    Row<TQorAnimation2, &DBAnimation2>(32, "DBAnimation2"),
-    Row<TQorBattle, &DBBattle>(29, "DBBattle"),
+    Row<TQorPlayer, &DBPlayer>(11),
+    Row<TQorSkill, &DBSkill>(12),
+    Row<TQorItem, &DBItem>(13),
+    Row<TQorMonster, &DBMonster>(14),
+    Row<TQorMonGroup, &DBMonGroup>(15),
+    Row<TQorGround, &DBGround>(16),
+    Row<TQorAttrib, &DBAttrib>(17),
+    Row<TQorStatus, &DBStatus>(18),
+    Row<TQorAnimation, &DBAnimation>(19),
+    Row<TQorChipSet, &DBChipSet>(20),
+    Row<TQorVocabulary, &DBVocabulary>(21),
+    Row<TQorSystem, &DBSystem>(22),
+    Row<TQorSwitch, &DBSwitch>(23),
+    Row<TQorVariable, &DBVariable>(24),
+    Row<TQorCommonEvent, &DBCommonEvent>(25),
+    Row<TQorJob, &DBJob>(30),
+    Row<TQorAnimation2, &DBAnimation2>(32),
+    Row<TQorBattle, &DBBattle>(29),
 };
 
 } // namespace

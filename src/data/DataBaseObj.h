@@ -20,29 +20,30 @@
 #include "data/QD_System.h"
 #include "data/QD_Variable.h"
 #include "data/QD_Vocabulary.h"
+#include "platform/SysUtils.h"
 
 #include <string>
 #include <vector>
 
 // The table globals, each with its row in TableRows (DataBaseObj.cpp).
-extern TQorPlayer* DBPlayer;
-extern TQorSkill* DBSkill;
-extern TQorItem* DBItem;
-extern TQorMonster* DBMonster;
-extern TQorMonGroup* DBMonGroup;
-extern TQorGround* DBGround;
-extern TQorAttrib* DBAttrib;
-extern TQorStatus* DBStatus;
-extern TQorAnimation* DBAnimation;
-extern TQorChipSet* DBChipSet;
-extern TQorVocabulary* DBVocabulary;
-extern TQorSystem* DBSystem;
-extern TQorSwitch* DBSwitch;
-extern TQorVariable* DBVariable;
-extern TQorCommonEvent* DBCommonEvent;
-extern TQorJob* DBJob;
-extern TQorAnimation2* DBAnimation2;
-extern TQorBattle* DBBattle;
+extern TLink<TQorPlayer> DBPlayer;
+extern TLink<TQorSkill> DBSkill;
+extern TLink<TQorItem> DBItem;
+extern TLink<TQorMonster> DBMonster;
+extern TLink<TQorMonGroup> DBMonGroup;
+extern TLink<TQorGround> DBGround;
+extern TLink<TQorAttrib> DBAttrib;
+extern TLink<TQorStatus> DBStatus;
+extern TLink<TQorAnimation> DBAnimation;
+extern TLink<TQorChipSet> DBChipSet;
+extern TLink<TQorVocabulary> DBVocabulary;
+extern TLink<TQorSystem> DBSystem;
+extern TLink<TQorSwitch> DBSwitch;
+extern TLink<TQorVariable> DBVariable;
+extern TLink<TQorCommonEvent> DBCommonEvent;
+extern TLink<TQorJob> DBJob;
+extern TLink<TQorAnimation2> DBAnimation2;
+extern TLink<TQorBattle> DBBattle;
 
 // One table of the file: a list or a single record (the other pointer is nullptr).
 struct TDataBaseTable {
@@ -84,7 +85,7 @@ public:
   int32_t CachedAge = 0;
 };
 
-extern TQorDataBase* DataBase;
+extern TLink<TQorDataBase> DataBase;
 
 inline constexpr const char* DataBaseSignature = "QorDataBase";
 inline constexpr const char* DataBaseFileName = "MOLVEN.qdb";

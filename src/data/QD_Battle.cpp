@@ -57,8 +57,7 @@ struct TSpread {
 };
 
 TSpread GetSpread(int formation, int terrain) {
-  const TQorGroundItem* ground =
-      terrain > 0 && DBGround != nullptr ? DBGround->FindItem(terrain) : nullptr;
+  const TQorGroundItem* ground = terrain > 0 ? DBGround->FindItem(terrain) : nullptr;
   if (ground != nullptr)
     return {static_cast<double>(ground->LayoutWidth), ground->LayoutTop,
             static_cast<double>(ground->LayoutAngle)};

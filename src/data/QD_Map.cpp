@@ -14,7 +14,7 @@
 
 static_assert(std::endian::native == std::endian::little, "layers are stored little-endian");
 
-TQorMap* CurrentMap = nullptr;
+TLink<TQorMap> CurrentMap("CurrentMap");
 
 namespace {
 
@@ -366,7 +366,6 @@ void TQorMap::LoadFromStream(TMemoryStream& stream) {
 void TQorMap::LoadFromFile(const std::string& fileName) {
   TQorBaseMapUnit::LoadFromFile(fileName);
   SetScrollType(ScrollType);
-  if (DBChipSet == nullptr) RaiseResString(STilesetNotFound);
   TQorChipSetItem* chipSet = DBChipSet->GetByID(ChipSetId);
   if (ChipSetGraphic) ChipSetGraphic->SetChipSet(chipSet);
   PreloadCharSets();

@@ -4,6 +4,7 @@
 #include "data/Catalog.h"
 #include "data/MapEditUtils.h"
 #include "data/QD_Event.h"
+#include "platform/SysUtils.h"
 
 #include <array>
 #include <memory>
@@ -198,9 +199,10 @@ public:
   TQorEvent Events;
   int32_t EditCounter;
 
-  // Installed by the graphics layer; without them a map loads without graphics.
-  std::unique_ptr<TMapChipSetGraphic> ChipSetGraphic;
-  std::unique_ptr<TMapCharSetCache> CharSetCache;
+  // The graphics of the run-time map that draws this map, which owns and sets them; without
+  // them a map loads without graphics.
+  TMapChipSetGraphic* ChipSetGraphic = nullptr;
+  TMapCharSetCache* CharSetCache = nullptr;
 
 private:
   // The reader resizes the layer to the map's size first; the writer leaves out a layer
@@ -209,4 +211,4 @@ private:
   void CheckSize() const;
 };
 
-extern TQorMap* CurrentMap;
+extern TLink<TQorMap> CurrentMap;

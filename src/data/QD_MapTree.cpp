@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-TQorMapTree* MapTree = nullptr;
+TLink<TQorMapTree> MapTree("MapTree");
 
 // ---- TQorEncountItem
 

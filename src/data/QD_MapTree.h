@@ -4,6 +4,7 @@
 
 #include "data/Catalog.h"
 #include "data/QD_System.h"
+#include "platform/SysUtils.h"
 
 #include <array>
 #include <functional>
@@ -106,4 +107,4 @@ public:
   TQorMapStartPosition StartPosition;
 };
 
-extern TQorMapTree* MapTree;
+extern TLink<TQorMapTree> MapTree;

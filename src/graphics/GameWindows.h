@@ -1,5 +1,6 @@
 // The window toolkit (a skinned box with a grid of items, a cursor, smooth scrolling and an
-// opening animation), the gold and help windows, the message window and the message pool.
+// opening animation), the gold and help windows, the message window and the message pool (in
+// GameWindowsMessage.cpp).
 #pragma once
 
 #include "data/RuntimeData.h"
@@ -57,6 +58,9 @@ public:
 };
 
 extern TLink<TQorWindowHost> WindowHost;
+
+// Bytes of the character of a game text at pos: 2 for a lead byte with a byte after it, else 1.
+size_t CharacterBytes(const std::string& text, size_t pos);
 
 class TQorWindow {
 public:
@@ -273,6 +277,32 @@ struct TBranchResultHandle {
   }
 };
 
+// What a message line holds at a place: text, or a code of a backslash and a letter.
+enum TMessageCodeKind : uint8_t {
+  mcText,       // no code: the text is drawn from here
+  mcBackslash,  // "\\": the first backslash is skipped, the second is text
+  mcColor,      // "\C[n]"
+  mcSpeed,      // "\S[n]"
+  mcWaitForKey, // "\!"
+  mcShowGold,   // "\$"
+  mcShortWait,  // "\." a quarter of a second
+  mcLongWait,   // "\|" a second
+  mcInstantOn,  // "\>"
+  mcInstantOff, // "\<"
+  mcCloseAtEnd, // "\^"
+  mcUnknown,    // any other letter: nothing but the pause of a code
+};
+
+struct TMessageCode {
+  TMessageCodeKind Kind = mcText;
+  int Value = -1;    // the bracket's number of a colour or speed code
+  size_t Length = 0; // the bytes the code takes; 0 for text
+};
+
+// The code that begins at pos of a message line; letters of either case name it. A backslash
+// that is the line's last byte is text.
+TMessageCode ReadMessageCode(const std::string& line, size_t pos);
+
 class TQorMessageWindow : public TQorWindow {
 public:
   TQorMessageWindow();
@@ -316,6 +346,11 @@ private:
   void ResetMessage(int speed);
   // Typing, until the frame stops or all text is shown.
   void TypeText();
+  // The effect of a code that pauses the typing (all but text, backslash, colour and speed);
+  // instant is the line's instant mode, which the code may switch.
+  void ApplyPausingCode(TMessageCodeKind kind, bool& instant);
+  // The next piece of text of the line at TextPos, drawn where the pen stands; the bytes it took.
+  size_t DrawNextPiece(const std::string& line);
   void UpdateShown();
   void WriteChoice(uint8_t value);
 };

@@ -114,12 +114,3 @@ private:
   T* Object = nullptr;
   const char* Name;
 };
-
-// The object behind a program-wide pointer; raises naming the link when none is installed.
-template <class T> T& Linked(T* link, const char* name) {
-  if (link == nullptr) RaiseMissingLink(name);
-  return *link;
-}
-template <class T> T& Linked(TLink<T>& link, const char*) {
-  return *link;
-}

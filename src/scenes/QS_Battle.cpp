@@ -35,7 +35,7 @@ TQorgPartyInfo& Party() {
 
 const TQorGroundItem* PanoramaTerrain() {
   if (BattleSetup.TerrainId <= 0) return nullptr;
-  const TQorGroundItem* terrain = Linked(DBGround, "DBGround").GetByID(BattleSetup.TerrainId);
+  const TQorGroundItem* terrain = DBGround->GetByID(BattleSetup.TerrainId);
   return terrain->BackgroundType == 1 ? terrain : nullptr;
 }
 
@@ -57,11 +57,11 @@ TQorBattleScene::~TQorBattleScene() {
 }
 
 int32_t TQorBattleScene::Layout() {
-  return Linked(DBBattle, "DBBattle").Layout;
+  return DBBattle->Layout;
 }
 
 bool TQorBattleScene::SmallWindows() {
-  return Linked(DBBattle, "DBBattle").SmallWindows != 0;
+  return DBBattle->SmallWindows != 0;
 }
 
 void TQorBattleScene::Reset() {
@@ -207,7 +207,7 @@ void TQorBattleScene::OpenPartyCommand() {
 void TQorBattleScene::DrawPartyCommands() {
   const bool small = SmallWindows();
   const int top = small ? 2 : 8, height = small ? 15 : 16;
-  const TQorVocabulary& words = Linked(DBVocabulary, "DBVocabulary");
+  const TQorVocabulary& words = *DBVocabulary;
   PartyCommandWindow.Refresh();
   const int terms[PartyCommandCount] = {vtCommandFight, vtCommandAuto, vtCommandEscape};
   for (int row = 0; row < PartyCommandCount; ++row) {
@@ -396,7 +396,7 @@ void TQorBattleScene::Draw() {
   QorMessageWindow->Draw();
   if (TargetChoiceActive) DrawTargetCursor();
   DrawTimers();
-  if (Linked(DBSystem, "DBSystem").HasFrameOverlay()) QorgSystem->SystemGraphic->DrawFrameOverlay();
+  if (DBSystem->HasFrameOverlay()) QorgSystem->SystemGraphic->DrawFrameOverlay();
 }
 
 std::vector<TOrder> TQorBattleScene::DrawOrder() const {
@@ -420,7 +420,7 @@ void TQorBattleScene::DrawAnimations(TVistrelBoard& board, const std::vector<TOr
   const auto draw = [&](TQorAnimationGraphic& graphic, int32_t id, int32_t counter, int target,
                         bool onHeroes) {
     if (id <= 0 || target < -1) return;
-    TQorAnimationItem& animation = *Linked(DBAnimation, "DBAnimation").GetByID(id);
+    TQorAnimationItem& animation = *DBAnimation->GetByID(id);
     const int frame = counter / 2;
     if (animation.Scope == 1) {
       graphic.DrawFrame(board, 160, 80, frame, animation.LargeCells != 0);

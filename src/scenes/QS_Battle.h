@@ -149,12 +149,12 @@ public:
 
   // One battle frame without drawing; every modal loop of the battle runs it once per frame
   // with the input's update and the scene's frame wait.
-  void UpdateFrame() override;
+  void UpdateFrame();
   // A timed modal wait, left early after minimum frames while decision or Shift is held.
   void WaitFrames(int32_t minimum, int32_t maximum);
   void Start();
   // Never overwrites the escaping state.
-  void SetState(uint8_t state) override;
+  void SetState(uint8_t state);
   int32_t GetReadyHero(int slot) const override;
   void SetReadyHero(int slot, int32_t partyIndex) override;
   void ReopenStatusWindow() override;
@@ -168,8 +168,8 @@ public:
   bool TryEscape();
   bool CanPartyEscape() const;
   bool CanUseEscapeCommand() const;
-  void CommitHeroAction(int32_t partyIndex) override;
-  void QueueMonsterAction(int32_t troopIndex) override;
+  void CommitHeroAction(int32_t partyIndex);
+  void QueueMonsterAction(int32_t troopIndex);
   void ExecuteQueuedAction();
   void CheckBattleEnd();
   // Each pool line alone in the one-line message window until the player closes it.
@@ -194,8 +194,19 @@ public:
 
   // ---- Command input and target, skill and item choice (defined with the command input)
 
-  // One frame of command input for ActiveHero (the hero command window's update).
+  // One frame of command input for ActiveHero (the hero command window's update): the choice,
+  // then its commit.
   void UpdateCommandInput();
+  // What the keys chose for the commanded hero this frame.
+  struct THeroCommandChoice {
+    bool FrameDone = false; // refused or cancelled: nothing more this frame
+    bool Decided = false;
+    int32_t Command = 0; // the battle command; -1 when the hero acts by itself
+  };
+  THeroCommandChoice ChooseHeroCommand(TQorgPlayerItem& hero);
+  // Finds the hero's place in the ready queue, then commits a decided action or lets the
+  // command input go on.
+  void CommitHeroCommand(TQorgPlayerItem& hero, const THeroCommandChoice& choice);
   // Each choice is true when an action was completed, false when it was cancelled.
   bool SelectMonsterTarget();
   bool SelectAllyTarget();
@@ -282,7 +293,6 @@ public:
 
   bool MonstersMayAct() override { return MonstersMayActFlag; }
   void SetMonstersMayAct(bool value) override { MonstersMayActFlag = value; }
-  int32_t GetEscapeChance() override { return EscapeChance; }
   void SetEscapeChance(int32_t percent) override { EscapeChance = percent; }
   void SetEventsMayRun(bool value) override { EventsMayRun = value; }
   bool IsPartyAuto() override { return PartyAuto; }

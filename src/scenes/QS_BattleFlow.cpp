@@ -41,7 +41,7 @@ TQorgPartyInfo& Party() {
 }
 
 const std::string& Term(int chunkId) {
-  return Linked(DBVocabulary, "DBVocabulary").GetTerm(chunkId);
+  return DBVocabulary->GetTerm(chunkId);
 }
 
 void PlaySound(const TQorSound& sound) {
@@ -50,7 +50,7 @@ void PlaySound(const TQorSound& sound) {
 
 // A command of the kind that is there for the troop's pages.
 bool IsEventCommand(int32_t commandId) {
-  const TQorBattleCMDItem* command = Linked(DBBattle, "DBBattle").Commands.FindItem(commandId);
+  const TQorBattleCMDItem* command = DBBattle->Commands.FindItem(commandId);
   return command != nullptr && command->Kind == bkSpecial;
 }
 
@@ -187,7 +187,7 @@ void TQorBattleScene::UpdateFrame() {
 
 void TQorBattleScene::RunDebugger() {
   TQorgSystem& system = *QorgSystem;
-  TQorDebugScene& debug = Linked(QorDebugScene, "QorDebugScene");
+  TQorDebugScene& debug = *QorDebugScene;
   system.Scene = scDebug;
   // The debugger hands back to the battle while a troop is set up.
   while (system.Scene == scDebug) {
@@ -522,8 +522,7 @@ void TQorBattleScene::Victory() {
   if (goldFound > 0)
     pool.Add(Term(vtGoldFoundBefore) + HalfSpace + std::to_string(goldFound) + Term(vtCurrency) +
              Term(vtGoldFoundAfter) + "\\.");
-  for (int32_t item : drops)
-    pool.Add(Linked(DBItem, "DBItem").GetByID(item)->Name + Term(vtItemFound) + "\\.");
+  for (int32_t item : drops) pool.Add(DBItem->GetByID(item)->Name + Term(vtItemFound) + "\\.");
   FlushMessages();
 
   TQorgPartyInfo& party = Party();
@@ -622,7 +621,7 @@ void TQorBattleScene::EndBattle(int32_t result) {
     system.Scene = scGameOver;
     throw EQorBattleEnd();
   }
-  const bool defeatEndsGame = fromEvent || Linked(DBBattle, "DBBattle").DefeatContinues == 0;
+  const bool defeatEndsGame = fromEvent || DBBattle->DefeatContinues == 0;
   if (result == bresDefeat && !canLose && defeatEndsGame) {
     system.Scene = scGameOver;
     throw EQorBattleEnd();
@@ -638,14 +637,14 @@ void TQorBattleScene::ReturnToField(int32_t result, bool fromEvent) {
   if (result == bresVictory) party.IncVictoryCount();
   if (result == bresEscape) party.IncEscapeCount();
   if (result == bresDefeat) party.IncDefeatCount();
-  Linked(QorgMap, "QorgMap").Events->RefreshPages();
+  QorgMap->Events->RefreshPages();
   system.Scene = scField;
   RemoveBattleConditionsOfArmour();
 
   const TQorBattle& settings = *DBBattle;
   if (result == bresDefeat && !fromEvent) {
     if (settings.DefeatTransfer) {
-      TFieldServices& field = GetFieldServices();
+      TFieldServices& field = *FieldServices;
       field.RequestTransfer(settings.DefeatMap, settings.DefeatX, settings.DefeatY,
                             settings.DefeatDirection);
       field.PerformTransfer();
@@ -659,15 +658,15 @@ void TQorBattleScene::ReturnToField(int32_t result, bool fromEvent) {
   system.PlayMusic(music, false);
   // A field that was black before the battle stays black until its event shows it, so it must
   // not fade itself in either.
-  TQorFieldScene& field = Linked(QorFieldScene, "QorFieldScene");
+  TQorFieldScene& field = *QorFieldScene;
   if (!BattleSetup.StartedFromBlack) field.ShowScreen(system.GetBattleEndShowTransition());
   field.FadedIn = true;
 }
 
 void TQorBattleScene::RemoveBattleConditionsOfArmour() {
   TQorgPartyInfo& party = Party();
-  const TQorItem& items = Linked(DBItem, "DBItem");
-  const TQorStatus& conditions = Linked(DBStatus, "DBStatus");
+  const TQorItem& items = *DBItem;
+  const TQorStatus& conditions = *DBStatus;
   for (int i = 0; i < party.MemberCount; ++i) {
     TQorgPlayerItem& hero = *party.GetMember(i);
     for (int slot = esShield; slot <= esAccessory; ++slot) {

@@ -216,9 +216,14 @@ void TQorBattleScene::UpdateCommandInput() {
     return;
   }
   if (!window.CursorActive) return;
+  const THeroCommandChoice choice = ChooseHeroCommand(*hero);
+  if (!choice.FrameDone) CommitHeroCommand(*hero, choice);
+}
 
+TQorBattleScene::THeroCommandChoice TQorBattleScene::ChooseHeroCommand(TQorgPlayerItem& hero) {
+  TQorCommandWindow2& window = HeroCommandWindow;
   const int32_t layout = Layout();
-  TQorgUnitActItem& action = hero->Action;
+  TQorgUnitActItem& action = hero.Action;
   // The window gives way to what the command opens, except in layout 1.
   const auto leaveWindow = [&] {
     if (layout == blPartyCommand) return;
@@ -227,15 +232,14 @@ void TQorBattleScene::UpdateCommandInput() {
   };
   bool decided = false;
   int32_t command = 0;
-  if (ActsByItself(*hero)) {
+  if (ActsByItself(hero)) {
     if (layout != blPartyCommand) window.Hide();
     action.Kind = akAutomatic;
     command = -1;
     decided = true;
   } else if (ScenePressed(ibDecision)) {
-    command = hero->GetBattleCommand(window.CursorIndex);
-    const TQorBattleCMDItem* entry =
-        command > 0 ? Linked(DBBattle, "DBBattle").Commands.GetByID(command) : nullptr;
+    command = hero.GetBattleCommand(window.CursorIndex);
+    const TQorBattleCMDItem* entry = command > 0 ? DBBattle->Commands.GetByID(command) : nullptr;
     if (entry == nullptr) {
       // The row change: the row that faces the enemy must keep someone in it.
       int facingRow = 0;
@@ -244,7 +248,7 @@ void TQorBattleScene::UpdateCommandInput() {
         const TQorgPlayerItem& member = *Member(i);
         if (member.Row != member.Facing) continue;
         ++facingRow;
-        heroThere = heroThere || &member == hero;
+        heroThere = heroThere || &member == &hero;
       }
       if (facingRow < 2 && heroThere) {
         PlaySceneSound(sskBuzzer);
@@ -259,7 +263,7 @@ void TQorBattleScene::UpdateCommandInput() {
       }
     } else if (entry->Kind == bkEscape && !CanUseEscapeCommand()) {
       PlaySceneSound(sskBuzzer);
-      return;
+      return {true, false, 0};
     } else {
       PlaySceneSound(sskDecision);
       switch (entry->Kind) {
@@ -295,7 +299,7 @@ void TQorBattleScene::UpdateCommandInput() {
         if (layout != blPartyCommand) window.Hide();
         action.Kind = akBasic;
         action.BasicAction = baEscape;
-        hero->Pose = ActionOverPose;
+        hero.Pose = ActionOverPose;
         window.SetCursorVisible(false);
         decided = true;
         break;
@@ -324,16 +328,19 @@ void TQorBattleScene::UpdateCommandInput() {
     SetState(bsGauges);
     // The press is spent here; the status window must not take it as a way back as well.
     GameInput->Flush();
-    return;
+    return {true, false, 0};
   }
+  return {false, decided, command};
+}
 
+void TQorBattleScene::CommitHeroCommand(TQorgPlayerItem& hero, const THeroCommandChoice& choice) {
   // The hero's place in the ready queue.
   int slot = -1;
   const int slots = std::min<int>(Party().MemberCount, static_cast<int>(ReadyQueue.size()));
   for (int s = 0; s < slots; ++s) {
     const TQorgPlayerItem* member = Member(ReadyQueue[static_cast<size_t>(s)]);
     if (ReadyQueue[static_cast<size_t>(s)] < 0) break;
-    if (member != nullptr && member->ID == hero->ID) {
+    if (member != nullptr && member->ID == hero.ID) {
       slot = s;
       break;
     }
@@ -353,16 +360,17 @@ void TQorBattleScene::UpdateCommandInput() {
     return;
   }
   const int32_t partyIndex = ReadyQueue[static_cast<size_t>(slot)];
-  if (decided) {
-    LastTargetKind = action.Target;
-    LastTargetIndex = action.TargetIndex;
-    LastActorId = hero->ID;
-    hero->LastCommandID = command;
+  if (choice.Decided) {
+    LastTargetKind = hero.Action.Target;
+    LastTargetIndex = hero.Action.TargetIndex;
+    LastActorId = hero.ID;
+    hero.LastCommandID = choice.Command;
     CommitHeroAction(partyIndex);
     EnterGaugePhase();
     return;
   }
   BeginCommandInput(partyIndex);
+  TQorCommandWindow2& window = HeroCommandWindow;
   if (!window.CursorActive) window.SetCursorActive(true);
   // The status window may have been opened again under the choice.
   MarkCommandedHero(partyIndex);
@@ -438,7 +446,7 @@ bool TQorBattleScene::SelectAllyTarget() {
 
 bool TQorBattleScene::SelectSkillTarget(int32_t skill) {
   TQorgUnitActItem& action = ActiveHero->Action;
-  const TQorSkillItem& record = *Linked(DBSkill, "DBSkill").GetByID(skill);
+  const TQorSkillItem& record = *DBSkill->GetByID(skill);
   if (record.Kind == sknTeleport || record.Kind == sknEscape || record.Kind == sknSwitch) {
     action.Target = atNone;
     return true;
@@ -473,7 +481,7 @@ bool TQorBattleScene::SelectSkillTarget(int32_t skill) {
 
 bool TQorBattleScene::SelectItemTarget(int32_t item) {
   TQorgUnitActItem& action = ActiveHero->Action;
-  const TQorItemItem& record = *Linked(DBItem, "DBItem").GetByID(item);
+  const TQorItemItem& record = *DBItem->GetByID(item);
   const bool gaugesOnly = Layout() == blGaugesOnly;
   if (!gaugesOnly) BattleItemWindow.Hide();
   bool chosen = true;

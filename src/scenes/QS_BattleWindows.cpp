@@ -78,7 +78,7 @@ void TQorBattleStatusWindow::DrawRows() {
   ContentsSheet.FillRect(ContentsSheet.GetBoundsRect(), 0);
   const TQorgPartyInfo& party = *QorgPartyInfo;
   const bool gaugesOnly = TQorBattleScene::Layout() == blGaugesOnly;
-  const TQorVocabulary& words = Linked(DBVocabulary, "DBVocabulary");
+  const TQorVocabulary& words = *DBVocabulary;
   for (int i = 0; i < party.MemberCount; ++i) {
     const TQorgPlayerItem& hero = *party.GetMember(i);
     const int y = TextTop + i * TextRowHeight;
@@ -116,8 +116,7 @@ void TQorBattleStatusWindow::Draw() {
     const TPlatformRect dest = AnimatedRect();
     const TPlatformRect source{0, 0, Width, Height};
     // Translucent windows show the gauges through their frame and text.
-    const bool gaugesBelow =
-        layout == blPartyCommand && Linked(DBBattle, "DBBattle").TranslucentWindows != 0;
+    const bool gaugesBelow = layout == blPartyCommand && DBBattle->TranslucentWindows != 0;
     screen->StretchDraw(dest, BackgroundSheet, source);
     if (gaugesBelow) DrawTimeGauges(layout);
     screen->StretchDraw(dest, WindowSheet, source);
@@ -216,7 +215,7 @@ void TQorBattleMonsterWindow::DrawConditions() {
   ConditionWindow.Refresh();
   if (CursorIndex < 0 || CursorIndex >= ItemCount) return;
   const TQorgMonsterItem& monster = *QorgMonster->GetByIndex(GetMonsterIndex());
-  const TQorStatus& conditions = Linked(DBStatus, "DBStatus");
+  const TQorStatus& conditions = *DBStatus;
   bool drawn = false;
   for (size_t i = 0; i < monster.TopConditions.size(); ++i) {
     const int32_t id = monster.TopConditions[i];
@@ -234,11 +233,10 @@ void TQorCommandWindow2::DrawItem(int x, int y, int index) {
   const int32_t commandId = hero.GetBattleCommand(index);
   if (commandId <= 0) {
     // The list ends with the entry that changes the row.
-    DrawText(x, y, Linked(DBVocabulary, "DBVocabulary").GetTerm(vtMenuRow), 0, false);
+    DrawText(x, y, DBVocabulary->GetTerm(vtMenuRow), 0, false);
     return;
   }
-  const TQorBattleCMDItem& command = *Linked(DBBattle, "DBBattle").Commands.GetByID(commandId);
-  const bool refused =
-      command.Kind == bkEscape && !Linked(QorBattleScene, "QorBattleScene").CanUseEscapeCommand();
+  const TQorBattleCMDItem& command = *DBBattle->Commands.GetByID(commandId);
+  const bool refused = command.Kind == bkEscape && !QorBattleScene->CanUseEscapeCommand();
   DrawText(x, y, command.Name, refused ? 3 : 0, false);
 }

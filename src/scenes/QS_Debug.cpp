@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-TQorDebugScene* QorDebugScene = nullptr;
+TLink<TQorDebugScene> QorDebugScene("QorDebugScene");
 
 uint8_t DebugPageKind = 0;
 int32_t DebugSwitchGroup = 0;
@@ -29,7 +29,7 @@ constexpr int ValueDigits = 7;
 enum TDebugKind : uint8_t { dkSwitches = 0, dkVariables = 1 };
 
 TQorgSystem& System() {
-  return Linked(QorgSystem, "QorgSystem");
+  return *QorgSystem;
 }
 
 int IdCount(uint8_t kind) {
@@ -198,8 +198,8 @@ void TQorDebugScene::Finish() {
   DebugItemCursor = ItemWindow.CursorIndex;
   Reset();
   TQorgSystem& system = System();
-  system.Scene = Linked(QorgMonster, "QorgMonster").GetCount() > 0 ? scBattle : scField;
-  TQorgMap& map = Linked(QorgMap, "QorgMap");
+  system.Scene = QorgMonster->GetCount() > 0 ? scBattle : scField;
+  TQorgMap& map = *QorgMap;
   if (map.Events != nullptr) map.Events->RefreshPages();
 }
 

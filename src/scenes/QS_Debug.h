@@ -5,6 +5,7 @@
 
 #include "graphics/GameWindows.h"
 #include "graphics/QS_Base.h"
+#include "platform/SysUtils.h"
 
 #include <cstdint>
 #include <string>
@@ -67,4 +68,4 @@ private:
   void ShowGroups();
 };
 
-extern TQorDebugScene* QorDebugScene;
+extern TLink<TQorDebugScene> QorDebugScene;

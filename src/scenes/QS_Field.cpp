@@ -28,7 +28,7 @@
 
 #include <algorithm>
 
-TQorFieldScene* QorFieldScene = nullptr;
+TLink<TQorFieldScene> QorFieldScene("QorFieldScene");
 
 namespace {
 
@@ -37,19 +37,19 @@ constexpr int NoEraseTransition = 20;
 constexpr int MessageClosingStep = 7;
 
 TQorMessageWindow& MessageWindow() {
-  return Linked(QorMessageWindow, "QorMessageWindow");
+  return *QorMessageWindow;
 }
 TQorgSystem& System() {
-  return Linked(QorgSystem, "QorgSystem");
+  return *QorgSystem;
 }
 TQorgMap& Map() {
-  return Linked(QorgMap, "QorgMap");
+  return *QorgMap;
 }
 TQorgParty& Party() {
-  return Linked(QorgParty, "QorgParty");
+  return *QorgParty;
 }
 TQorgScreen& Screen() {
-  return Linked(QorgScreen, "QorgScreen");
+  return *QorgScreen;
 }
 
 bool ScreenIsBlack() {
@@ -107,15 +107,15 @@ void TQorFieldScene::Update() {
   if (window.CloseStep > 0) window.KeptOpen = false;
   TQorgMap& map = Map();
   for (int i = 0; i < map.GetCharacterCount(); ++i) map.GetCharacter(i)->UpdatedThisFrame = 0;
-  TQorgCommonEvent& common = Linked(QorgCommonEvent, "QorgCommonEvent");
+  TQorgCommonEvent& common = *QorgCommonEvent;
   for (int i = 0; i < common.GetCount(); ++i) common.GetItem(i)->Update();
   for (int i = 0; i < map.GetCharacterCount(); ++i) map.GetCharacter(i)->Update();
   window.Update();
-  Linked(QorgPartyInfo, "QorgPartyInfo").UpdateTimers();
+  QorgPartyInfo->UpdateTimers();
   Screen().Update();
-  Linked(QorgPicture, "QorgPicture").Update();
-  Linked(QorgScripter, "QorgScripter").UpdateForeground();
-  Linked(QorgPanorama, "QorgPanorama").Update();
+  QorgPicture->Update();
+  QorgScripter->UpdateForeground();
+  QorgPanorama->Update();
   PerformTransfer();
   if (window.CloseStep == MessageClosingStep) ForceDrawFlag = true;
   if (System().Scene != scField) {
@@ -165,7 +165,7 @@ void TQorFieldScene::PerformTransfer() {
     if (mapChanges) {
       TQorgScreen& screen = Screen();
       screen.StartFlash(0, 0, 0, 0, 0, 0);
-      Linked(QorgPicture, "QorgPicture").EraseAll();
+      QorgPicture->EraseAll();
       screen.AnimationPlaying = 0;
     }
     if (ScreenIsBlack()) party.ResetPose();
@@ -173,16 +173,16 @@ void TQorFieldScene::PerformTransfer() {
       party.Direction = party.Facing = static_cast<TDirection>(TransferDirection - 1);
       party.UpdateFacing();
     }
-    RefreshEvents();
+    StepEvents();
     GameDisplay->ProcessMessages();
   }
   if (visible) ShowScreen(system.GetTransferShowTransition());
 }
 
-void TQorFieldScene::RefreshEvents() {
+void TQorFieldScene::StepEvents() {
   TQorgEvent& events = *Map().Events;
   for (int i = 0; i < events.GetCount(); ++i) events.GetItem(i)->UpdatedThisFrame = 0;
-  TQorgCommonEvent& common = Linked(QorgCommonEvent, "QorgCommonEvent");
+  TQorgCommonEvent& common = *QorgCommonEvent;
   for (int i = 0; i < common.GetCount(); ++i) common.GetItem(i)->Update();
   for (int i = 0; i < events.GetCount(); ++i) events.GetItem(i)->Update();
 }
@@ -222,7 +222,7 @@ void TQorFieldScene::StartBattle() {
 void TQorFieldScene::ChooseBattleCondition() {
   if (BattleSetup.BattleCondition != 0) return;
   if (BattleSetup.TerrainId < 1) return;
-  const TQorGroundItem& terrain = *Linked(DBGround, "DBGround").GetByID(BattleSetup.TerrainId);
+  const TQorGroundItem& terrain = *DBGround->GetByID(BattleSetup.TerrainId);
   for (int condition = 1; condition <= 4; ++condition) {
     if ((terrain.ConditionFlags & (1 << (condition - 1))) == 0) continue;
     if (R(100) < terrain.ConditionChance[static_cast<size_t>(condition - 1)]) {
@@ -241,8 +241,8 @@ void TQorFieldScene::RestAtInn() {
   Party().ResetPose();
   FadeOut(3);
   system.PlayMusic(system.GetInnMusic(), false);
-  TQorgPartyInfo& party = Linked(QorgPartyInfo, "QorgPartyInfo");
-  TQorgPlayer& heroes = Linked(QorgPlayer, "QorgPlayer");
+  TQorgPartyInfo& party = *QorgPartyInfo;
+  TQorgPlayer& heroes = *QorgPlayer;
   for (int i = 0; i < party.MemberCount; ++i) heroes.GetByID(party.GetMemberId(i))->RecoverAll();
   for (int pass = 0; pass < MaxInnFrames; ++pass) {
     GameDisplay->Present();
@@ -254,9 +254,9 @@ void TQorFieldScene::RestAtInn() {
 }
 
 void TQorFieldScene::CheckGameOver() {
-  TQorgPartyInfo& party = Linked(QorgPartyInfo, "QorgPartyInfo");
+  TQorgPartyInfo& party = *QorgPartyInfo;
   if (party.MemberCount == 0) return;
-  TQorgPlayer& heroes = Linked(QorgPlayer, "QorgPlayer");
+  TQorgPlayer& heroes = *QorgPlayer;
   for (int i = 0; i < party.MemberCount; ++i)
     if (heroes.GetByID(party.GetMemberId(i))->IsAlive()) return;
   TQorgSystem& system = System();
@@ -299,8 +299,8 @@ void TQorFieldScene::GatherCharacters() {
   }
   TQorgParty& party = Party();
   Middle.push_back(PlaceCharacter(party));
-  for (TQorgShip* vehicle : {QorgBoat, QorgShip, QorgAirship}) {
-    if (vehicle == nullptr || !IsOnPlayersMap(*vehicle) || !vehicle->IsOnScreen()) continue;
+  for (TQorgShip* vehicle : {&QorgBoat.Get(), &QorgShip.Get(), &QorgAirship.Get()}) {
+    if (!IsOnPlayersMap(*vehicle) || !vehicle->IsOnScreen()) continue;
     if (vehicle == QorgAirship && vehicle->Flying) continue;
     Middle.push_back(PlaceCharacter(*vehicle));
   }
@@ -328,16 +328,16 @@ void TQorFieldScene::ReadCells(int tx, int ty) {
 
 void TQorFieldScene::DrawTiles(TQorChipSetGraphic& tiles, bool above, int ox, int oy) {
   TVistrelBoard& board = SceneScreen();
-  TQorgPanorama* panorama = QorgPanorama;
+  TQorgPanorama& panorama = *QorgPanorama;
   const int32_t counter = System().FrameCount;
-  const TScreenLook look = Map().GetScreenLook();
+  const TScreenLook look = Screen().GetLook();
   for (int i = 0; i < ViewRows; ++i)
     for (int j = 0; j < ViewColumns; ++j) {
       const TCellLayers& cell = Cells[i][j];
       if (cell.Lower < 0) continue;
       const int x = 16 * (j - 1) - ox, y = 16 * (i - 1) - oy;
-      if (!above && panorama != nullptr && !tiles.IsTileOpaque(cell.Lower))
-        panorama->DrawBlock(x, y, look.ShakeX, look.ShakeY);
+      if (!above && !tiles.IsTileOpaque(cell.Lower))
+        panorama.DrawBlock(x, y, look.ShakeX, look.ShakeY);
       if (cell.LowerAbove == above) tiles.DrawTile(board, x, y, 16, cell.Lower, counter);
       if (cell.Upper >= 0 && cell.UpperAbove == above)
         tiles.DrawTile(board, x, y, 16, cell.Upper, counter);
@@ -354,13 +354,12 @@ void TQorFieldScene::DrawMap(TQorChipSetGraphic& tiles, int ox, int oy) {
   }
   DrawTiles(tiles, true, ox, oy);
   for (const TPlacedCharacter& placed : Above) placed.Character->Draw();
-  if (QorgAirship != nullptr && QorgAirship->Flying && IsOnPlayersMap(*QorgAirship) &&
-      QorgAirship->IsOnScreen())
+  if (QorgAirship->Flying && IsOnPlayersMap(*QorgAirship) && QorgAirship->IsOnScreen())
     QorgAirship->Draw();
 }
 
 void TQorFieldScene::DrawTimers() {
-  const TQorgPartyInfo& party = Linked(QorgPartyInfo, "QorgPartyInfo");
+  const TQorgPartyInfo& party = *QorgPartyInfo;
   const TQorMessageWindow& window = MessageWindow();
   TQorSystemGraphic& graphic = *System().SystemGraphic;
   const int y = window.IsVisible() && window.Position == 0 ? 220 : 4;
@@ -380,7 +379,7 @@ void TQorFieldScene::Draw() {
   const int ox = (sx / 16) % 16, oy = (sy / 16) % 16;
   ReadCells(sx / 256, sy / 256);
 
-  const TScreenLook look = Map().GetScreenLook();
+  const TScreenLook look = Screen().GetLook();
   const auto applyLook = [&look](TVistrelSheet& sheet) {
     sheet.ColorControl2.SetToneAndFlash(look.ToneRed, look.ToneGreen, look.ToneBlue,
                                         look.ToneSaturation, look.FlashRed, look.FlashGreen,
@@ -390,15 +389,15 @@ void TQorFieldScene::Draw() {
   // Before the first transfer no map is loaded: the field is black.
   if (tiles != nullptr && tiles->ChipSet != nullptr) {
     applyLook(tiles->Sheet);
-    if (QorgPanorama != nullptr && QorgPanorama->Sheet) applyLook(*QorgPanorama->Sheet);
+    if (QorgPanorama->Sheet) applyLook(*QorgPanorama->Sheet);
     DrawMap(*tiles, ox, oy);
   }
 
   screen.DrawWeather(board);
-  Linked(QorgPicture, "QorgPicture").Draw(board);
+  QorgPicture->Draw(board);
   screen.DrawAnimation(board);
   MessageWindow().Draw();
   System().SystemGraphic->Screen = &board;
   DrawTimers();
-  if (Linked(DBSystem, "DBSystem").HasFrameOverlay()) System().SystemGraphic->DrawFrameOverlay();
+  if (DBSystem->HasFrameOverlay()) System().SystemGraphic->DrawFrameOverlay();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "graphics/QS_Base.h"
+#include "platform/SysUtils.h"
 #include "state/SceneServices.h"
 
 #include <cstdint>
@@ -40,12 +41,14 @@ public:
   void RequestPlacement(int32_t mapId, int32_t x, int32_t y, int32_t direction) override;
   void PerformTransfer() override;
   void StartBattle() override;
-  void RefreshEvents() override;
   void CheckGameOver() override;
   void RestAtInn() override;
   void EraseFieldScreen(int32_t transition) override;
   void ShowFieldScreen(int32_t transition) override;
   void FadeOutField(int32_t step) override;
+  // Every common event, then every map event, takes one step of its frame (the player does not),
+  // as after a transfer or a journey from the menu.
+  virtual void StepEvents();
 
   // Passes of the transfer loop in one call; events that keep asking for a transfer on every
   // refresh leave the rest to the next frame.
@@ -81,4 +84,4 @@ private:
   TCellLayers Cells[ViewRows][ViewColumns] = {};
 };
 
-extern TQorFieldScene* QorFieldScene;
+extern TLink<TQorFieldScene> QorFieldScene;

@@ -6,7 +6,7 @@
 #include "media/VistrelDraw.h"
 #include "scenes/SceneSupport.h"
 
-TQorGameOverScene* QorGameOverScene = nullptr;
+TLink<TQorGameOverScene> QorGameOverScene("QorGameOverScene");
 
 TQorGameOverScene::TQorGameOverScene() {
   TQorGameOverScene::Reset();

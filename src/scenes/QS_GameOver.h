@@ -2,6 +2,7 @@
 #pragma once
 
 #include "graphics/QS_Base.h"
+#include "platform/SysUtils.h"
 
 class TQorGameOverScene : public TQorScene {
 public:
@@ -19,4 +20,4 @@ private:
   void Finish();
 };
 
-extern TQorGameOverScene* QorGameOverScene;
+extern TLink<TQorGameOverScene> QorGameOverScene;

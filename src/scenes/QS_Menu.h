@@ -1,12 +1,15 @@
 // The main menu: the command list, the money and the party, with the hero's status, the row and
-// the party order, the wait mode, saving and quitting to the title; and its windows.
+// the party order, the wait mode, saving and quitting to the title; and its windows, which live
+// in QS_MenuWindows.cpp.
 #pragma once
 
 #include "graphics/GameWindows.h"
 #include "graphics/QS_Base.h"
+#include "platform/SysUtils.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class TQorgPlayerItem;
 
@@ -22,6 +25,16 @@ enum TMenuState : uint8_t {
   msStatus = 8,
   msOrder = 9,
 };
+
+// What the menu scene and its windows (QS_MenuWindows.cpp) both read.
+namespace QorMenu {
+inline constexpr int PartyRowHeight = 58;
+const std::string& Term(int chunkId);
+// The lines of the database's command list; quit follows them.
+int CommandLines();
+int MemberCount();
+TQorgPlayerItem& Member(int index);
+} // namespace QorMenu
 
 // The codes of the database's menu command list.
 enum TMenuCommand : int32_t {
@@ -209,7 +222,7 @@ public:
   TQorStatusViewWindow StatusWindow{*this};
   TQorSortWindow SortWindow;
   // Shown after an escape or a teleport; the main form sets it.
-  TQorScene* FieldScene = nullptr;
+  TLink<TQorScene> FieldScene{"FieldScene"};
 
 private:
   void Start();
@@ -258,4 +271,4 @@ private:
   TQorgPlayerItem& TargetMember() const;
 };
 
-extern TQorMenuScene* QorMenuScene;
+extern TLink<TQorMenuScene> QorMenuScene;

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-TQorNameScene* QorNameScene = nullptr;
+TLink<TQorNameScene> QorNameScene("QorNameScene");
 
 // clang-format off
 const std::array<const char*, 2 * NameGridRows * NameGridColumns> NameInputTable = {
@@ -64,7 +64,7 @@ int GridCellX(int32_t column) {
 }
 
 TQorgPlayerItem& NamedHero() {
-  return *Linked(QorgPlayer, "QorgPlayer").GetByID(NameEntrySetup.HeroId);
+  return *QorgPlayer->GetByID(NameEntrySetup.HeroId);
 }
 
 } // namespace
@@ -264,7 +264,7 @@ void TQorNameScene::Finish() {
   FadeOut(20);
   BlackOutScreen();
   Reset();
-  Linked(QorgSystem, "QorgSystem").Scene = scField;
+  QorgSystem->Scene = scField;
 }
 
 void TQorNameScene::Draw() {

@@ -6,6 +6,7 @@
 #include "graphics/GameWindows.h"
 #include "graphics/QS_Base.h"
 #include "media/VistrelSheet.h"
+#include "platform/SysUtils.h"
 
 #include <array>
 #include <cstdint>
@@ -70,4 +71,4 @@ private:
   void RemoveLast();
 };
 
-extern TQorNameScene* QorNameScene;
+extern TLink<TQorNameScene> QorNameScene;

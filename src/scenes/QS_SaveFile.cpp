@@ -16,7 +16,7 @@
 #include <climits>
 #include <cstdio>
 
-TQorSaveFileScene* QorSaveFileScene = nullptr;
+TLink<TQorSaveFileScene> QorSaveFileScene("QorSaveFileScene");
 
 namespace {
 
@@ -241,7 +241,7 @@ void TQorSaveFileScene::LoadCursorSlot() {
   QorgSystem->Scene = scField;
   PlayCurrentMusicAtOnce();
   QorgMap->RefreshEvents();
-  RequireFieldScene(FieldScene).FadeIn(3);
+  FieldScene->FadeIn(3);
 }
 
 void TQorSaveFileScene::LeaveSaveMode() {

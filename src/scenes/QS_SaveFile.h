@@ -4,6 +4,7 @@
 
 #include "graphics/GameWindows.h"
 #include "graphics/QS_Base.h"
+#include "platform/SysUtils.h"
 #include "state/SaveData.h"
 
 #include <array>
@@ -44,7 +45,7 @@ public:
   // The slot column's offset while it slides after a scroll step: +-64, 8 toward 0 a frame.
   int32_t ScrollOffset = 0;
   // Shown after a load; the main form sets it.
-  TQorScene* FieldScene = nullptr;
+  TLink<TQorScene> FieldScene{"FieldScene"};
 
 private:
   void Start();
@@ -56,4 +57,4 @@ private:
   void LeaveSaveMode();
 };
 
-extern TQorSaveFileScene* QorSaveFileScene;
+extern TLink<TQorSaveFileScene> QorSaveFileScene;

@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-TQorShopScene* QorShopScene = nullptr;
+TLink<TQorShopScene> QorShopScene("QorShopScene");
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr int MessageFrames = 30;
 constexpr int QuantityStep = 10;
 
 const TQorItemItem& Item(int32_t id) {
-  return *Linked(DBItem, "DBItem").GetByID(id);
+  return *DBItem->GetByID(id);
 }
 
 TQorgPartyInfo& Party() {
@@ -38,7 +38,9 @@ bool CanBuy(const TQorItemItem& item) {
 }
 
 TQorCharSetGraphic& CharSetCache() {
-  return Linked(Linked(QorgMap, "QorgMap").GetCharSetGraphic(), "CharSetCache");
+  TQorCharSetGraphic* cache = QorgMap->GetCharSetGraphic();
+  if (cache == nullptr) RaiseMissingLink("CharSetCache");
+  return *cache;
 }
 
 } // namespace
@@ -134,7 +136,7 @@ void TQorShopItemNumberWindow::Refresh() {
   DrawText(8, 40, Item(ItemId).Name, 0, true);
   DrawText(140, 40, "x ", 0, true);
   DrawText(158, 40, FormatNumber("%2d", Quantity), 0, true);
-  const std::string currency = Linked(DBVocabulary, "DBVocabulary").GetTerm(vtCurrency);
+  const std::string currency = DBVocabulary->GetTerm(vtCurrency);
   const int length = static_cast<int>(currency.size());
   DrawText(128 - 6 * length, 72, FormatNumber("%8d", Total()), 0, true);
   DrawText(176 - 6 * length, 72, currency, 1, true);
@@ -288,8 +290,7 @@ void TQorShopScene::Finish() {
 
 const std::string& TQorShopScene::Word(int term) const {
   static const std::string none;
-  const TQorVocabularyShop* words =
-      Linked(DBVocabulary, "DBVocabulary").GetShop(Setup.MessageStyle);
+  const TQorVocabularyShop* words = DBVocabulary->GetShop(Setup.MessageStyle);
   return words != nullptr ? words->Terms[static_cast<size_t>(term)] : none;
 }
 
@@ -383,7 +384,7 @@ void TQorShopScene::Sell() {
 void TQorShopScene::ShowItemInfo(int32_t itemId) {
   HelpWindow.SetText(itemId > 0 ? Item(itemId).Description : std::string());
   CountPane.Refresh();
-  const TQorVocabulary& terms = Linked(DBVocabulary, "DBVocabulary");
+  const TQorVocabulary& terms = *DBVocabulary;
   CountPane.DrawText(8, 8, terms.GetTerm(vtNumberHeld), 1, true);
   CountPane.DrawText(8, 24, terms.GetTerm(vtNumberEquipped), 1, true);
   const int32_t held = itemId > 0 ? Party().GetOwnedCount(itemId) : 0;

@@ -5,6 +5,7 @@
 
 #include "graphics/GameWindows.h"
 #include "graphics/QS_Base.h"
+#include "platform/SysUtils.h"
 #include "state/SceneServices.h"
 
 #include <cstdint>
@@ -135,4 +136,4 @@ private:
   void DrawPartyPane(int32_t itemId);
 };
 
-extern TQorShopScene* QorShopScene;
+extern TLink<TQorShopScene> QorShopScene;

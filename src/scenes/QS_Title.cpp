@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-TQorTitleScene* QorTitleScene = nullptr;
+TLink<TQorTitleScene> QorTitleScene("QorTitleScene");
 
 namespace {
 
@@ -120,7 +120,7 @@ void TQorTitleScene::StartNewGame() {
   WaitOutMusicFade();
   QorgSystem->Scene = scField;
   GameSaveData->NewGame();
-  RequireFieldScene(FieldScene).FadeIn(3);
+  FieldScene->FadeIn(3);
 }
 
 void TQorTitleScene::Finish() {

@@ -4,6 +4,7 @@
 
 #include "graphics/GameWindows.h"
 #include "graphics/QS_Base.h"
+#include "platform/SysUtils.h"
 
 class TQorTitleScene : public TQorScene {
 public:
@@ -23,7 +24,7 @@ public:
   // 0 New game, 1 Continue, 2 Quit.
   TQorWindow MenuWindow;
   // Shown after a new game; the main form sets it.
-  TQorScene* FieldScene = nullptr;
+  TLink<TQorScene> FieldScene{"FieldScene"};
 
 private:
   void Start();
@@ -32,4 +33,4 @@ private:
   void StartNewGame();
 };
 
-extern TQorTitleScene* QorTitleScene;
+extern TLink<TQorTitleScene> QorTitleScene;

@@ -8,14 +8,13 @@
 namespace {
 
 TQorWindowHost& Host() {
-  if (WindowHost == nullptr) throw EInvalidOperation("No window host");
   return *WindowHost;
 }
 
 } // namespace
 
 TVistrelBoard& SceneScreen() {
-  TVistrelBoard* board = GameDisplay != nullptr ? GameDisplay->Board() : nullptr;
+  TVistrelBoard* board = GameDisplay->Board();
   if (board == nullptr) throw EInvalidOperation("No display");
   return *board;
 }
@@ -34,11 +33,11 @@ void PlaySceneSound(TSystemSoundKind kind) {
 }
 
 bool ScenePressed(TInputButton button) {
-  return Linked(GameInput, "GameInput").Pressed().Contains(button);
+  return GameInput->Pressed().Contains(button);
 }
 
 bool SceneRepeated(TInputButton button) {
-  return Linked(GameInput, "GameInput").Repeated().Contains(button);
+  return GameInput->Repeated().Contains(button);
 }
 
 void LoadScreenPicture(TVistrelSheet& sheet, const std::string& name, const std::string& folder) {
@@ -58,9 +57,4 @@ void WaitOutMusicFade() {
   for (int i = 0; i < 48; ++i) GameDisplay->WaitFrame();
   QorgSystem->StopMusic();
   for (int i = 0; i < 16; ++i) GameDisplay->WaitFrame();
-}
-
-TQorScene& RequireFieldScene(TQorScene* scene) {
-  if (scene == nullptr) throw EInvalidOperation("The field scene is not installed.");
-  return *scene;
 }

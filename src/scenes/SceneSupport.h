@@ -22,5 +22,3 @@ void LoadScreenPicture(TVistrelSheet& sheet, const std::string& name, const std:
 // After the screen has faded for a new game or a load: 48 frames while the music fades out, the
 // music stopped, then 16 silent frames.
 void WaitOutMusicFade();
-// The field scene that a new game or a load hands over to; raises when none is set.
-TQorScene& RequireFieldScene(TQorScene* scene);

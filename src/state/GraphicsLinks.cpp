@@ -20,7 +20,7 @@ TQorgPlayerItem& Hero(int heroId) {
 }
 
 TMultiInput& Input() {
-  return Linked(GameInput, "GameInput");
+  return *GameInput;
 }
 
 TGameWindowHost GameWindowHost;
@@ -40,12 +40,12 @@ TSceneCode TGameWindowHost::SceneNumber() {
 }
 
 bool TGameWindowHost::SmallBattleWindows() {
-  return Linked(DBBattle, "DBBattle").SmallWindows == 1;
+  return DBBattle->SmallWindows == 1;
 }
 
 bool TGameWindowHost::TranslucentWindows() {
   // The gauges-only layout (0) never has translucent windows, in battle or on the field.
-  const TQorBattle& battle = Linked(DBBattle, "DBBattle");
+  const TQorBattle& battle = *DBBattle;
   return battle.TranslucentWindows != 0 && battle.Layout != 0;
 }
 
@@ -133,11 +133,11 @@ int32_t TGameWindowHost::PartyGold() {
 }
 
 std::string TGameWindowHost::CurrencyWord() {
-  return Linked(DBVocabulary, "DBVocabulary").GetTerm(vtCurrency);
+  return DBVocabulary->GetTerm(vtCurrency);
 }
 
 int TGameWindowHost::PlayerScreenY() {
-  return Linked(QorgParty, "QorgParty").GetScreenY();
+  return QorgParty->GetScreenY();
 }
 
 // ---- the item and skill lists
@@ -210,11 +210,11 @@ THeroStatusLine TGamePartyView::HeroStatus(int heroId) {
 }
 
 int TGamePartyView::BattleLayout() {
-  return Linked(DBBattle, "DBBattle").Layout;
+  return DBBattle->Layout;
 }
 
 std::vector<TBattleCommandInfo> TGamePartyView::BattleCommands() {
-  const TQorBattleCMD& commands = Linked(DBBattle, "DBBattle").Commands;
+  const TQorBattleCMD& commands = DBBattle->Commands;
   std::vector<TBattleCommandInfo> list;
   for (int i = 0; i < commands.GetCount(); ++i) {
     const TQorBattleCMDItem& command = *commands.GetByIndex(i);
@@ -224,7 +224,7 @@ std::vector<TBattleCommandInfo> TGamePartyView::BattleCommands() {
 }
 
 std::string TGamePartyView::Term(int chunkId) {
-  return Linked(DBVocabulary, "DBVocabulary").GetTerm(chunkId);
+  return DBVocabulary->GetTerm(chunkId);
 }
 
 // ---- the zoom transition
@@ -234,11 +234,11 @@ TSceneCode TGameTransitionState::CurrentSceneNumber() const {
 }
 
 int TGameTransitionState::PlayerScreenX() const {
-  return Linked(QorgParty, "QorgParty").GetScreenX();
+  return QorgParty->GetScreenX();
 }
 
 int TGameTransitionState::PlayerScreenY() const {
-  return Linked(QorgParty, "QorgParty").GetScreenY();
+  return QorgParty->GetScreenY();
 }
 
 void InstallGraphicsLinks() {

@@ -6,6 +6,8 @@
 #include "media/VistrelDraw.h"
 #include "media/VistrelSheet.h"
 #include "platform/Random.h"
+#include "state/QGD_Screen.h"
+#include "state/QGD_System.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -38,7 +40,7 @@ int32_t JumpUnits(int32_t s) {
   return MoveSpeedTable[31 + Clamp(s, 1, 6)];
 }
 
-TCharacterWorld* CharacterWorld = nullptr;
+TLink<TCharacterWorld> CharacterWorld("CharacterWorld");
 
 namespace {
 
@@ -46,7 +48,7 @@ constexpr int DX[8] = {0, 1, 0, -1, 1, 1, -1, -1};
 constexpr int DY[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
 
 TCharacterWorld& World() {
-  return Linked(CharacterWorld, "CharacterWorld");
+  return *CharacterWorld;
 }
 
 int32_t WrapInto(int32_t v, int32_t size) {
@@ -544,14 +546,14 @@ int32_t TQorgCharacter::GetBushDepth() {
 void TQorgCharacter::Draw() {
   if (!Active || GameDisplay == nullptr) return;
   TCharacterWorld& w = World();
-  const TScreenLook look = w.GetScreenLook();
+  const TScreenLook look = QorgScreen->GetLook();
   TVistrelBoard& board = *GameDisplay->Board();
   const int x = GetScreenX() + look.ShakeX;
   const int y = GetScreenY() + look.ShakeY - GetJumpHeight();
   if (SpriteName.empty()) {
     if (TQorChipSetGraphic* tiles = w.GetChipSetGraphic()) {
       tiles->SetTransparencyLevel(Transparency);
-      tiles->DrawTile(board, x - 8, y - 16, 16, SpriteIndex + 10000, look.FrameCounter);
+      tiles->DrawTile(board, x - 8, y - 16, 16, SpriteIndex + 10000, QorgSystem->FrameCount);
       tiles->SetTransparencyLevel(0);
     }
     return;

@@ -39,8 +39,6 @@ struct TScreenLook {
   int ToneRed = 100, ToneGreen = 100, ToneBlue = 100, ToneSaturation = 100;
   int FlashRed = 0, FlashGreen = 0, FlashBlue = 0, FlashStrength = 0;
   int ShakeX = 0, ShakeY = 0;
-  // The play-time frame counter that animates tiles.
-  int32_t FrameCounter = 0;
 };
 
 // What a character asks of the map it stands on and of the game around it; the run-time map
@@ -75,7 +73,6 @@ public:
   // The loaded map's graphics; nullptr without them.
   virtual TQorChipSetGraphic* GetChipSetGraphic() = 0;
   virtual TQorCharSetGraphic* GetCharSetGraphic() = 0;
-  virtual TScreenLook GetScreenLook() = 0;
 
   // The first character of the order above that stands on (x, y) at position index of the order
   // or later; index is set to its position. nullptr when there is none. This one asks every
@@ -88,7 +85,7 @@ public:
 };
 
 // The world of the map in play; set by whoever owns the run-time map.
-extern TCharacterWorld* CharacterWorld;
+extern TLink<TCharacterWorld> CharacterWorld;
 
 // A tile column or row of a character, read as an int32_t. Whoever changes it, the character is
 // told, so that an index of characters by tile follows every step, jump and placement.

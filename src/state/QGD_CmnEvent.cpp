@@ -6,16 +6,16 @@
 #include "state/QGD_Party.h"
 #include "state/QGD_System.h"
 
-TQorgCommonEvent* QorgCommonEvent = nullptr;
+TLink<TQorgCommonEvent> QorgCommonEvent("QorgCommonEvent");
 
 namespace {
 
 const TQorCommonEvent& Database() {
-  return Linked(DBCommonEvent, "DBCommonEvent");
+  return *DBCommonEvent;
 }
 
 bool SwitchAllows(const TQorCommonEventItem& e) {
-  return !e.SwitchCondition || Linked(QorgSystem, "QorgSystem").GetSwitch(e.SwitchId) != 0;
+  return !e.SwitchCondition || QorgSystem->GetSwitch(e.SwitchId) != 0;
 }
 
 } // namespace
@@ -50,9 +50,7 @@ void TQorgCommonEvent::CreateDatabaseItems() {
 }
 
 void TQorgCommonEvent::LoadFromStream(TMemoryStream& stream) {
-  if (Linked(QorgParty, "QorgParty").SavedDatabaseCounter ==
-      Linked(DBSystem, "DBSystem").EditCounter)
-    TCatalog::LoadFromStream(stream);
+  if (QorgParty->SavedDatabaseCounter == DBSystem->EditCounter) TCatalog::LoadFromStream(stream);
   CreateDatabaseItems();
 }
 

@@ -3,6 +3,7 @@
 
 #include "data/Catalog.h"
 #include "data/QD_CmnEvent.h"
+#include "platform/SysUtils.h"
 #include "state/QGD_Scripter.h"
 
 class TQorgCommonEventItem : public TCatalogItem {
@@ -34,4 +35,4 @@ private:
 };
 
 // The run's common events; the save data creates them.
-extern TQorgCommonEvent* QorgCommonEvent;
+extern TLink<TQorgCommonEvent> QorgCommonEvent;

@@ -20,23 +20,23 @@ bool ScriptIsEmpty(const TQorEventScriptList& script) {
 }
 
 const TQorMap& LoadedMap() {
-  return Linked(CurrentMap, "CurrentMap");
+  return *CurrentMap;
 }
 
 const TQorgSystem& System() {
-  return Linked(QorgSystem, "QorgSystem");
+  return *QorgSystem;
 }
 
 const TQorgPartyInfo& PartyInfo() {
-  return Linked(QorgPartyInfo, "QorgPartyInfo");
+  return *QorgPartyInfo;
 }
 
 TCharacterWorld& World() {
-  return Linked(CharacterWorld, "CharacterWorld");
+  return *CharacterWorld;
 }
 
 bool ForegroundRunning() {
-  return Linked(QorgScripter, "QorgScripter").IsRunning();
+  return QorgScripter->IsRunning();
 }
 
 } // namespace
@@ -419,6 +419,5 @@ TQorgEventItem* TQorgEvent::GetEventAt(int32_t x, int32_t y, int& index) {
 }
 
 void TQorgEvent::LoadFromStream(TMemoryStream& stream) {
-  if (Linked(QorgParty, "QorgParty").SavedMapCounter == LoadedMap().EditCounter)
-    TCatalog::LoadFromStream(stream);
+  if (QorgParty->SavedMapCounter == LoadedMap().EditCounter) TCatalog::LoadFromStream(stream);
 }

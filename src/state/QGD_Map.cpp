@@ -20,20 +20,20 @@
 
 #include <algorithm>
 
-TQorgMap* QorgMap = nullptr;
+TLink<TQorgMap> QorgMap("QorgMap");
 
 namespace {
 
 const TQorMap& Map() {
-  return Linked(CurrentMap, "CurrentMap");
+  return *CurrentMap;
 }
 
 TQorgParty& Party() {
-  return Linked(QorgParty, "QorgParty");
+  return *QorgParty;
 }
 
 TQorgPanorama& Panorama() {
-  return Linked(QorgPanorama, "QorgPanorama");
+  return *QorgPanorama;
 }
 
 // The autotile shapes whose upper neighbour is another tile: a wall face below it.
@@ -67,6 +67,22 @@ int32_t Substituted(int32_t cell, int32_t base, const std::array<uint8_t, 144>& 
 
 TQorgMap::TQorgMap() : Events(std::make_unique<TQorgEvent>()) {
   TQorgMap::Clear();
+}
+
+TQorgMap::~TQorgMap() {
+  // The map file may outlive this map; it keeps no pointer to graphics that are gone.
+  if (CurrentMap != nullptr && CurrentMap->ChipSetGraphic == TileGraphic.get()) {
+    CurrentMap->ChipSetGraphic = nullptr;
+    CurrentMap->CharSetCache = nullptr;
+  }
+}
+
+void TQorgMap::SetGraphics(std::unique_ptr<TQorChipSetGraphic> tiles,
+                           std::unique_ptr<TQorCharSetGraphic> charSets) {
+  TileGraphic = std::move(tiles);
+  CharSetGraphic = std::move(charSets);
+  CurrentMap->ChipSetGraphic = TileGraphic.get();
+  CurrentMap->CharSetCache = CharSetGraphic.get();
 }
 
 void TQorgMap::DescribeField(int chunkId, TCatalogVarData& d, bool) {
@@ -134,7 +150,7 @@ void TQorgMap::LoadFromStream(TMemoryStream& stream) {
 }
 
 void TQorgMap::HandChipSetToGraphic() {
-  ChipSetInUse = Linked(DBChipSet, "DBChipSet").GetByID(GetChipSetId());
+  ChipSetInUse = DBChipSet->GetByID(GetChipSetId());
   if (CurrentMap->ChipSetGraphic) CurrentMap->ChipSetGraphic->SetChipSet(ChipSetInUse);
 }
 
@@ -148,7 +164,7 @@ void TQorgMap::Setup(bool reset) {
   if (reset) Clear();
   TQorgParty& player = Party();
   if (player.MapId == 0) throw Exception(LoadResString(65286));
-  TQorMap& file = Linked(CurrentMap, "CurrentMap");
+  TQorMap& file = *CurrentMap;
   file.LoadMap(player.MapId);
   if (file.Generated) file.GenerateDungeon(player.X, player.Y, MapTree);
   if (TQorCharSetGraphic* cache = GetCharSetGraphic()) cache->Transparent = true;
@@ -164,7 +180,7 @@ void TQorgMap::Setup(bool reset) {
   panorama.SetX(CameraX);
   panorama.SetY(CameraY);
   panorama.UpdateParallax();
-  ChipSetInUse = Linked(DBChipSet, "DBChipSet").GetByID(GetChipSetId());
+  ChipSetInUse = DBChipSet->GetByID(GetChipSetId());
   Events->Clear();
   for (int i = 0; i < file.Events.GetCount(); ++i) Events->GetOrCreate(file.Events.GetItem(i)->ID);
 }
@@ -194,8 +210,8 @@ void TQorgMap::SetCameraY(int64_t y) {
 bool TQorgMap::Scrolled(int side, int32_t before, int32_t after, int32_t d) {
   if (before == after) return false;
   TQorgPanorama& panorama = Panorama();
-  TQorgPicture& pictures = Linked(QorgPicture, "QorgPicture");
-  TQorgScreen& screen = Linked(QorgScreen, "QorgScreen");
+  TQorgPicture& pictures = *QorgPicture;
+  TQorgScreen& screen = *QorgScreen;
   switch (side) {
   case 0:
     panorama.ScrollLeft(d);
@@ -313,8 +329,8 @@ namespace {
 // The vehicles on the player's map, boat first.
 int VehiclesOnPlayersMap(int32_t mapId, TQorgShip* (&vehicles)[3]) {
   int n = 0;
-  for (TQorgShip* v : {QorgBoat, QorgShip, QorgAirship})
-    if (v != nullptr && v->MapId == mapId) vehicles[n++] = v;
+  for (TQorgShip* v : {&QorgBoat.Get(), &QorgShip.Get(), &QorgAirship.Get()})
+    if (v->MapId == mapId) vehicles[n++] = v;
   return n;
 }
 
@@ -357,12 +373,11 @@ TQorgCharacter* TQorgMap::GetPlayer() {
 }
 
 bool TQorgMap::EventsMayMove() {
-  return !Linked(QorgScripter, "QorgScripter").IsRunning() ||
-         Linked(QorgSystem, "QorgSystem").MessageEventsMove != 0;
+  return !QorgScripter->IsRunning() || QorgSystem->MessageEventsMove != 0;
 }
 
 void TQorgMap::SetSwitch(int32_t id, uint8_t value) {
-  Linked(QorgSystem, "QorgSystem").SetSwitch(id, value);
+  QorgSystem->SetSwitch(id, value);
 }
 
 void TQorgMap::RefreshEvents() {
@@ -375,12 +390,12 @@ void TQorgMap::PlaySound(const TQorMoveRouteItem& command) {
   sound.Volume = command.SoundVolume;
   sound.Tempo = command.SoundTempo;
   sound.Balance = command.SoundBalance;
-  Linked(QorgSystem, "QorgSystem").PlaySound(sound);
+  QorgSystem->PlaySound(sound);
 }
 
 int32_t TQorgMap::GetEncounterSteps() const {
   if (EncounterStepsOverride != -1) return EncounterStepsOverride;
-  return Linked(MapTree, "MapTree").GetByID(Party().MapId)->EncounterSteps;
+  return MapTree->GetByID(Party().MapId)->EncounterSteps;
 }
 
 int32_t TQorgMap::GetChipSetId() const {
@@ -439,29 +454,4 @@ int32_t TQorgMap::GetTerrainID(int32_t x, int32_t y) {
 int32_t TQorgMap::GetBushDepth(int32_t terrainId) {
   const TQorGroundItem* ground = DBGround ? DBGround->FindItem(terrainId) : nullptr;
   return ground ? ground->BushDepth : 0;
-}
-
-TQorChipSetGraphic* TQorgMap::GetChipSetGraphic() {
-  return CurrentMap ? dynamic_cast<TQorChipSetGraphic*>(CurrentMap->ChipSetGraphic.get()) : nullptr;
-}
-
-TQorCharSetGraphic* TQorgMap::GetCharSetGraphic() {
-  return CurrentMap ? dynamic_cast<TQorCharSetGraphic*>(CurrentMap->CharSetCache.get()) : nullptr;
-}
-
-TScreenLook TQorgMap::GetScreenLook() {
-  const TQorgScreen& screen = Linked(QorgScreen, "QorgScreen");
-  TScreenLook look;
-  look.ToneRed = screen.GetToneRed();
-  look.ToneGreen = screen.GetToneGreen();
-  look.ToneBlue = screen.GetToneBlue();
-  look.ToneSaturation = screen.GetToneSaturation();
-  look.FlashRed = screen.FlashRed;
-  look.FlashGreen = screen.FlashGreen;
-  look.FlashBlue = screen.FlashBlue;
-  look.FlashStrength = screen.GetFlashLevel();
-  look.ShakeX = screen.ShakeX;
-  look.ShakeY = screen.ShakeY;
-  look.FrameCounter = Linked(QorgSystem, "QorgSystem").FrameCount;
-  return look;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/Catalog.h"
+#include "platform/SysUtils.h"
 #include "state/QGD_Character.h"
 #include "state/QGD_Event.h"
 
@@ -17,6 +18,9 @@ class TQorChipSetItem;
 class TQorgMap : public TCatalogBaseItem, public TCharacterWorld {
 public:
   TQorgMap();
+  ~TQorgMap() override;
+  TQorgMap(const TQorgMap&) = delete;
+  TQorgMap& operator=(const TQorgMap&) = delete;
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
   // The event list keeps its items.
   void Clear() override;
@@ -58,9 +62,11 @@ public:
   void PlaySound(const TQorMoveRouteItem& command) override;
   int32_t GetTerrainID(int32_t x, int32_t y) override;
   int32_t GetBushDepth(int32_t terrainId) override;
-  TQorChipSetGraphic* GetChipSetGraphic() override;
-  TQorCharSetGraphic* GetCharSetGraphic() override;
-  TScreenLook GetScreenLook() override;
+  TQorChipSetGraphic* GetChipSetGraphic() override { return TileGraphic.get(); }
+  TQorCharSetGraphic* GetCharSetGraphic() override { return CharSetGraphic.get(); }
+  // The graphics this map draws with from now on, handed to the loaded map file (CurrentMap) too.
+  void SetGraphics(std::unique_ptr<TQorChipSetGraphic> tiles,
+                   std::unique_ptr<TQorCharSetGraphic> charSets);
 
   int32_t GetEncounterSteps() const;
   void SetEncounterSteps(int32_t n) { EncounterStepsOverride = n; }
@@ -100,10 +106,12 @@ public:
   int32_t OverrideSpeedY;
 
 private:
+  std::unique_ptr<TQorChipSetGraphic> TileGraphic;
+  std::unique_ptr<TQorCharSetGraphic> CharSetGraphic;
   void ApplyPanorama();
   void HandChipSetToGraphic();
   // The panorama, the pictures and the screen effects follow a camera that moved.
   bool Scrolled(int side, int32_t before, int32_t after, int32_t d);
 };
 
-extern TQorgMap* QorgMap;
+extern TLink<TQorgMap> QorgMap;

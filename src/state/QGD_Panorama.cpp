@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-TQorgPanorama* QorgPanorama = nullptr;
+TLink<TQorgPanorama> QorgPanorama("QorgPanorama");
 
 TQorgPanorama::TQorgPanorama() : Sheet(std::make_unique<TVistrelSheet>()) {
   TQorgPanorama::Clear();
@@ -146,8 +146,8 @@ void TQorgPanorama::Update() {
 
 // A map no larger than the view (m <= 0) leaves the camera nowhere to travel: offset 0.
 void TQorgPanorama::UpdateParallax() {
-  const int32_t cameraX = QorgMap ? QorgMap->CameraX : 0;
-  const int32_t cameraY = QorgMap ? QorgMap->CameraY : 0;
+  const int32_t cameraX = QorgMap->CameraX;
+  const int32_t cameraY = QorgMap->CameraY;
   if (!LoopX && !MapLoopsX) {
     const int64_t m = (static_cast<int64_t>(MapWidth) - 20) * 16;
     const int64_t c = std::min<int64_t>(m, std::max(0, ImageWidth - 320));

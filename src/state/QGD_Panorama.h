@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/Catalog.h"
+#include "platform/SysUtils.h"
 
 #include <cstdint>
 #include <memory>
@@ -62,4 +63,4 @@ private:
   void LoadFrom(const std::string& name, const char* folder);
 };
 
-extern TQorgPanorama* QorgPanorama;
+extern TLink<TQorgPanorama> QorgPanorama;

@@ -28,7 +28,7 @@
 #include <cmath>
 #include <vector>
 
-TQorgParty* QorgParty = nullptr;
+TLink<TQorgParty> QorgParty("QorgParty");
 
 namespace {
 
@@ -36,13 +36,13 @@ constexpr int DX[8] = {0, 1, 0, -1, 1, 1, -1, -1};
 constexpr int DY[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
 
 TQorgMap& Map() {
-  return Linked(QorgMap, "QorgMap");
+  return *QorgMap;
 }
 TQorgSystem& System() {
-  return Linked(QorgSystem, "QorgSystem");
+  return *QorgSystem;
 }
 TMultiInput& Input() {
-  return Linked(GameInput, "GameInput");
+  return *GameInput;
 }
 
 int32_t PanSpeedOf(int32_t speed) {
@@ -79,11 +79,11 @@ int64_t NearestAcrossLoop(int64_t d, int64_t span) {
 }
 
 bool MessageWindowVisible() {
-  return Linked(QorMessageWindow, "QorMessageWindow").IsVisible();
+  return QorMessageWindow->IsVisible();
 }
 
 bool ForegroundRunning() {
-  return Linked(QorgScripter, "QorgScripter").IsRunning();
+  return QorgScripter->IsRunning();
 }
 
 bool CtrlThroughHeld() {
@@ -97,8 +97,8 @@ const TQorGroundItem* TerrainAt(int32_t terrainId) {
 // The party's heroes, leader first.
 std::vector<TQorgPlayerItem*> Members() {
   std::vector<TQorgPlayerItem*> heroes;
-  const TQorgPartyInfo& party = Linked(QorgPartyInfo, "QorgPartyInfo");
-  TQorgPlayer& roster = Linked(QorgPlayer, "QorgPlayer");
+  const TQorgPartyInfo& party = *QorgPartyInfo;
+  TQorgPlayer& roster = *QorgPlayer;
   for (int i = 0; i < party.MemberCount; ++i)
     heroes.push_back(roster.GetByID(party.GetMemberId(i)));
   return heroes;
@@ -117,7 +117,7 @@ void RememberMusicAndPlay(const TQorMusic& vehicleMusic) {
 }
 
 bool EventWaitsToStart() {
-  const TQorgCommonEvent& common = Linked(QorgCommonEvent, "QorgCommonEvent");
+  const TQorgCommonEvent& common = *QorgCommonEvent;
   for (int i = 0; i < common.GetCount(); ++i)
     if (common.GetItem(i)->IsAutoStartReady()) return true;
   const TQorgEvent& events = *Map().Events;
@@ -216,8 +216,8 @@ void TQorgParty::LoadFromStream(TMemoryStream& stream) {
 }
 
 void TQorgParty::SaveToStream(TMemoryStream& stream) {
-  SavedMapCounter = Linked(CurrentMap, "CurrentMap").EditCounter;
-  SavedDatabaseCounter = Linked(DBSystem, "DBSystem").EditCounter;
+  SavedMapCounter = CurrentMap->EditCounter;
+  SavedDatabaseCounter = DBSystem->EditCounter;
   TQorgCharacter::SaveToStream(stream);
 }
 
@@ -265,7 +265,7 @@ void TQorgParty::Move(TDirection direction) {
       if (d > 0 && !hero->NoTerrainDamage()) {
         damaging = true;
         hero->LoseHP(d, false);
-        Linked(QorgScreen, "QorgScreen").StartFlash(31, 10, 10, 20, 6, 0);
+        QorgScreen->StartFlash(31, 10, 10, 20, 6, 0);
       } else if (d < 0) {
         hero->GainHP(-d);
       }
@@ -348,7 +348,7 @@ void TQorgParty::DecideMovement() {
   }
   Through = RouteThrough;
   if (StepProgress > 0) {
-    TQorgPartyInfo& party = Linked(QorgPartyInfo, "QorgPartyInfo");
+    TQorgPartyInfo& party = *QorgPartyInfo;
     party.IncStepCount();
     for (TQorgPlayerItem* hero : Members()) hero->ApplyStepEffects(party.StepCount);
     CheckEncounter();
@@ -383,18 +383,17 @@ void TQorgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
   if (sameMap) {
     map.SetCameraX(int64_t{x} * 256 - PanX);
     map.SetCameraY(int64_t{y} * 256 - PanY);
-    if (QorgPanorama != nullptr) {
-      QorgPanorama->SetX(map.CameraX);
-      QorgPanorama->SetY(map.CameraY);
-      QorgPanorama->UpdateParallax();
-    }
+    TQorgPanorama& panorama = *QorgPanorama;
+    panorama.SetX(map.CameraX);
+    panorama.SetY(map.CameraY);
+    panorama.UpdateParallax();
   } else {
     ResetPose();
     map.Setup(true);
     // The old map's events are gone: the runners that outlive them, the foreground's frames and
     // any page a common event called, must not look them up among the new map's events.
-    Linked(QorgScripter, "QorgScripter").ForgetOwners();
-    TQorgCommonEvent& common = Linked(QorgCommonEvent, "QorgCommonEvent");
+    QorgScripter->ForgetOwners();
+    TQorgCommonEvent& common = *QorgCommonEvent;
     for (int i = 0; i < common.GetCount(); ++i) common.GetItem(i)->Runner.ForgetOwners();
     ApplyInheritedSettings();
   }
@@ -402,7 +401,7 @@ void TQorgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
 }
 
 void TQorgParty::ApplyInheritedSettings() {
-  const TQorMapTree& tree = Linked(MapTree, "MapTree");
+  const TQorMapTree& tree = *MapTree;
   TQorgSystem& system = System();
   const TQorMapTreeItem* music =
       tree.FindInherited(MapId, true, [](const TQorMapTreeItem& e) { return e.MusicMode != 0; });
@@ -533,7 +532,7 @@ bool TQorgParty::BoardOrLeaveVehicle() {
   TQorgMap& map = Map();
   const int32_t aheadX = map.WrapX(X + DX[Direction]), aheadY = map.WrapY(Y + DY[Direction]);
   if (InAirship()) {
-    TQorgShip& airship = Linked(QorgAirship, "QorgAirship");
+    TQorgShip& airship = *QorgAirship;
     if (airship.RiseCounter > 0 || airship.LandCounter > 0) return false;
     Facing = 3;
     airship.LandCounter = 256;
@@ -556,8 +555,8 @@ bool TQorgParty::BoardOrLeaveVehicle() {
     PlayMusicBeforeBoarding();
     return true;
   }
-  TQorgShip* airship = QorgAirship;
-  if (airship != nullptr && airship->MapId == MapId && IsOnSameTile(*airship)) {
+  TQorgShip* airship = &QorgAirship.Get();
+  if (airship->MapId == MapId && IsOnSameTile(*airship)) {
     VehicleKind = vhAirship;
     Aboard = 1;
     Facing = 3;
@@ -571,12 +570,12 @@ bool TQorgParty::BoardOrLeaveVehicle() {
   // The side of the player's tile that the step crosses: up, right, down, left.
   static constexpr TPassageDirection ExitSide[4] = {3, 2, 0, 1};
   if (!map.IsPassable(X, Y, ExitSide[Direction], 0)) return false;
-  const auto standsAhead = [&](const TQorgShip* v) {
-    return v != nullptr && v->MapId == MapId && v->X == aheadX && v->Y == aheadY;
+  const auto standsAhead = [&](const TQorgShip& v) {
+    return v.MapId == MapId && v.X == aheadX && v.Y == aheadY;
   };
   int32_t kind = vhNone;
-  if (standsAhead(QorgBoat)) kind = vhBoat;
-  if (standsAhead(QorgShip)) kind = vhShip;
+  if (standsAhead(*QorgBoat)) kind = vhBoat;
+  if (standsAhead(*QorgShip)) kind = vhShip;
   if (kind == vhNone) return false;
   VehicleKind = kind;
   Through = 1;
@@ -591,10 +590,8 @@ bool TQorgParty::BoardOrLeaveVehicle() {
 void TQorgParty::LeaveVehicle() {
   if (!Aboard) return;
   TQorgShip* vehicle = VehicleOfKind(VehicleKind);
-  if (QorgAirship != nullptr) {
-    QorgAirship->LandCounter = 0;
-    QorgAirship->Flying = 0;
-  }
+  QorgAirship->LandCounter = 0;
+  QorgAirship->Flying = 0;
   Aboard = 0;
   if (vehicle != nullptr) vehicle->FaceLeft();
   VehicleKind = vhNone;
@@ -607,8 +604,8 @@ bool TQorgParty::CanLandAirship() {
   const TQorGroundItem* terrain = TerrainAt(GetTerrainID());
   if (terrain != nullptr && !terrain->AirshipLanding) return false;
   if (IsEventBlockingTile(X, Y, true)) return false;
-  for (const TQorgShip* v : {QorgBoat, QorgShip})
-    if (v != nullptr && v->MapId == MapId && v->X == X && v->Y == Y) return false;
+  for (const TQorgShip* v : {&QorgBoat.Get(), &QorgShip.Get()})
+    if (v->MapId == MapId && v->X == X && v->Y == Y) return false;
   const TQorgMap& map = Map();
   const TQorChipSetItem* tiles = map.ChipSetInUse;
   if (tiles == nullptr) return false;
@@ -620,7 +617,7 @@ bool TQorgParty::CanLandAirship() {
 
 bool TQorgParty::UpdateAirship() {
   if (!Flying) return false;
-  TQorgShip& airship = Linked(QorgAirship, "QorgAirship");
+  TQorgShip& airship = *QorgAirship;
   if (airship.RiseCounter >= 1) {
     airship.RiseCounter -= 8;
     return true;
@@ -676,7 +673,7 @@ void TQorgParty::CheckEncounter() {
 
 void TQorgParty::StartEncounterBattle() {
   EncounterPending = 0;
-  const TQorMapTree& tree = Linked(MapTree, "MapTree");
+  const TQorMapTree& tree = *MapTree;
   const int32_t terrainId = GetTerrainID();
   std::vector<int32_t> troops;
   for (int i = 0; i < tree.GetCount(); ++i) {
@@ -687,8 +684,7 @@ void TQorgParty::StartEncounterBattle() {
     if (!here) continue;
     for (int k = 0; k < entry.Encounters.GetCount(); ++k) {
       const int32_t troop = entry.Encounters.GetItem(k)->Troop;
-      if (Linked(DBMonGroup, "DBMonGroup").GetByID(troop)->CanAppearOnTerrain(terrainId))
-        troops.push_back(troop);
+      if (DBMonGroup->GetByID(troop)->CanAppearOnTerrain(terrainId)) troops.push_back(troop);
     }
   }
   if (troops.empty()) return;
@@ -706,7 +702,7 @@ void TQorgParty::StartEncounterBattle() {
   BattleSetup.CanLose = false;
   BattleSetup.FromEvent = false;
   BattleSetup.FirstStrike = R(32) == 0;
-  GetFieldServices().StartBattle();
+  FieldServices->StartBattle();
 }
 
 void TQorgParty::StartPan(int32_t direction, int32_t tiles, int32_t speed) {

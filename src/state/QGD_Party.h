@@ -4,6 +4,7 @@
 // transfer to another map.
 #pragma once
 
+#include "platform/SysUtils.h"
 #include "state/QGD_Character.h"
 
 #include <cstdint>
@@ -94,4 +95,4 @@ private:
   bool IsEventBlockingTile(int32_t x, int32_t y, bool anyLayer) const;
 };
 
-extern TQorgParty* QorgParty;
+extern TLink<TQorgParty> QorgParty;

@@ -157,7 +157,7 @@ void TQorgPartyInfo::LoadFromStream(TMemoryStream& stream) {
   }
   FitRead();
   for (int i = 0; i < MaxPartyMembers; ++i) LoadFace(i);
-  Linked(QorgParty, "QorgParty").RefreshSprite();
+  QorgParty->RefreshSprite();
 }
 
 void TQorgPartyInfo::FitRead() {
@@ -434,7 +434,7 @@ void TQorgPartyInfo::UpdateTimers() {
     if ((timer == 0 ? Timer1Running : Timer2Running) == 0 || frames <= 0) continue;
     --frames;
     // A timer is set to seconds x 60 + 59, so this is each change of the shown second.
-    if (frames % 60 == 59) Linked(QorgMap, "QorgMap").RefreshEvents();
+    if (frames % 60 == 59) QorgMap->RefreshEvents();
     if (frames / 60 == 0) StopTimer(timer);
   }
 }

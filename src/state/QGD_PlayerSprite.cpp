@@ -191,7 +191,7 @@ int32_t TQorgPlayerItem::GetSetPose() const {
   case 12:
     return bpWalkingLeft;
   case 5: {
-    const TQorSkillItem* skill = DBSkill != nullptr ? DBSkill->FindItem(Action.SkillID) : nullptr;
+    const TQorSkillItem* skill = DBSkill->FindItem(Action.SkillID);
     const TQorCBADataItem* entry = skill != nullptr ? skill->HeroAnimations.FindItem(ID) : nullptr;
     return entry != nullptr ? entry->Pose : bpSkill;
   }
@@ -202,8 +202,7 @@ int32_t TQorgPlayerItem::GetSetPose() const {
   case 8:
     return bpDamage;
   case 9: {
-    const TQorStatusItem* condition =
-        DBStatus != nullptr ? DBStatus->FindItem(GetTopCondition()) : nullptr;
+    const TQorStatusItem* condition = DBStatus->FindItem(GetTopCondition());
     return condition != nullptr ? condition->BattlePose : bpBadStatus;
   }
   case 10:
@@ -305,7 +304,7 @@ void TQorgPlayerItem::InitBattle() {
   PopupTimer = 0;
   RememberedPose = 0;
   if (GraphicsLoaded != 0) return;
-  AutomaticThisBattle = GetBattleServices().IsPartyAuto() || AutoBattle != 0 ? 1 : 0;
+  AutomaticThisBattle = BattleServices->IsPartyAuto() || AutoBattle != 0 ? 1 : 0;
   RequestedRow = Row;
   StartFlash(0, 0, 0, 0, 0);
   LoadBattleGraphics();

@@ -147,7 +147,7 @@ void TQorgPlayerItem::StrikeWithSecondHand() {
 void TQorgPlayerItem::EndMotion(uint8_t returnPose) {
   PoseCounter = 25;
   Pose = returnPose;
-  GetBattleServices().RunBattleEvents(this, 2);
+  BattleServices->RunBattleEvents(this, 2);
 }
 
 void TQorgPlayerItem::RunActionMachine() {
@@ -164,7 +164,7 @@ void TQorgPlayerItem::RunActionMachine() {
       StrikeWithSecondHand();
     } else if (!moves) {
       Pose = 15;
-      GetBattleServices().RunBattleEvents(this, 2);
+      BattleServices->RunBattleEvents(this, 2);
     } else {
       EndMotion(Pose == 5 && MovementKind != 3 ? 4 : 13);
     }
@@ -191,7 +191,7 @@ void TQorgPlayerItem::Update() {
   if (EventsHoldTheBattle()) return;
   if (PopupTimer > 0) PopupTimer -= 4;
   PoseCounter += 2;
-  if (GetBattleServices().GetEndPhase() == 2) {
+  if (BattleServices->GetEndPhase() == 2) {
     if (GetTopCondition() != DeathCondition) Pose = 14;
   } else {
     ChangeRow();
@@ -222,7 +222,7 @@ bool AnyAlive(const std::vector<TQorgUnitItem*>& members) {
 } // namespace
 
 bool TQorgPlayerItem::RunStrikes() {
-  TBattleServices& battle = GetBattleServices();
+  TBattleServices& battle = *BattleServices;
   if ((Action.Target == atOneHero && !AnyAlive(GetBattleSide(true))) ||
       (Action.Target == atOneMonster && !AnyAlive(GetBattleSide(false))))
     return true;
@@ -313,7 +313,7 @@ bool TQorgPlayerItem::RunStrikes() {
 void TQorgPlayerItem::StrikeAttack() {
   const int32_t cost = GetWeaponSPCost();
   LoseSP(HalvesSPCost() ? (cost + 1) / 2 : cost);
-  TBattleServices& battle = GetBattleServices();
+  TBattleServices& battle = *BattleServices;
   const bool party = Action.Target == atOneHero || Action.Target == atAllHeroes;
   const bool all = Action.Target == atAllHeroes || Action.Target == atAllMonsters;
   if (Action.Target == atNone) return;
@@ -324,7 +324,7 @@ void TQorgPlayerItem::StrikeAttack() {
 
 void TQorgPlayerItem::StrikeSkill() {
   if (Action.Kind != akItem) LoseSP(GetSkillCost(Action.SkillID));
-  GetBattleServices().ApplySkillToTargets(*this);
+  BattleServices->ApplySkillToTargets(*this);
 }
 
 // The party

@@ -247,12 +247,12 @@ void TQorgScreen::StopShake() {
 void TQorgScreen::FindTarget() {
   constexpr int32_t partyCode = 10001;
   if (AnimationTarget == partyCode) {
-    Target = &Linked(QorgParty, "QorgParty");
+    Target = &QorgParty.Get();
   } else if (AnimationTarget > partyCode && AnimationTarget <= partyCode + 3) {
-    Target = &Linked(VehicleOfKind(AnimationTarget - partyCode), "the vehicle");
+    Target = VehicleOfKind(AnimationTarget - partyCode);
   } else {
-    const TQorgMap& map = Linked(QorgMap, "QorgMap");
-    Target = Linked(map.Events.get(), "the map's events").GetByID(AnimationTarget);
+    const TQorgMap& map = *QorgMap;
+    Target = map.Events->GetByID(AnimationTarget);
   }
 }
 

@@ -27,20 +27,20 @@ TLink<TQorgScripter> QorgScripter("QorgScripter");
 namespace {
 
 const TMultiInput& Input() {
-  return Linked(GameInput, "GameInput");
+  return *GameInput;
 }
 
 TQorgParty& Player() {
-  return Linked(QorgParty, "QorgParty");
+  return *QorgParty;
 }
 
 TQorgPartyInfo& PartyInfo() {
-  return Linked(QorgPartyInfo, "QorgPartyInfo");
+  return *QorgPartyInfo;
 }
 
 // Hero test kinds 0..6 of the conditional branch; the hero lookup message for a missing hero.
 bool TestHero(int32_t heroId, int32_t kind, int32_t operand, const std::string& text) {
-  const TQorgPlayerItem& hero = *Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
+  const TQorgPlayerItem& hero = *QorgPlayer->GetByID(heroId);
   switch (kind) {
   case 0:
     return PartyInfo().IsMember(heroId);
@@ -64,7 +64,7 @@ bool TestHero(int32_t heroId, int32_t kind, int32_t operand, const std::string& 
 // A character of the map (events, the player, the vehicles on the player's map) still walks
 // an active forced route.
 bool AnyForcedRouteRunning() {
-  TQorgMap& map = Linked(QorgMap, "QorgMap");
+  TQorgMap& map = *QorgMap;
   for (int i = 0; i < map.GetCharacterCount(); ++i) {
     const TQorgCharacter* character = map.GetCharacter(i);
     if (character != nullptr && character->ForcedRouteActive && !character->ForcedRouteDone)
@@ -75,7 +75,7 @@ bool AnyForcedRouteRunning() {
 
 // The first run-time common event in list order that is ready to start on its own.
 const TQorgCommonEventItem* FirstAutoStartCommonEvent() {
-  const TQorgCommonEvent& events = Linked(QorgCommonEvent, "QorgCommonEvent");
+  const TQorgCommonEvent& events = *QorgCommonEvent;
   for (int i = 0; i < events.GetCount(); ++i)
     if (const TQorgCommonEventItem* event = events.GetItem(i); event->IsAutoStartReady())
       return event;
@@ -84,7 +84,7 @@ const TQorgCommonEventItem* FirstAutoStartCommonEvent() {
 
 // The database common event's script; the common event lookup message when there is none.
 const TQorEventScriptList& CommonEventScript(int32_t id) {
-  return Linked(DBCommonEvent, "DBCommonEvent").GetByID(id)->Script;
+  return DBCommonEvent->GetByID(id)->Script;
 }
 
 [[noreturn]] void RaiseInternalError() {
@@ -239,7 +239,6 @@ constexpr std::array<TQorgCommandEntry, 115> CommandTable = {{
 }};
 
 TQorMessageWindow& MessageWindow() {
-  if (QorMessageWindow == nullptr) RaiseInternalError();
   return *QorMessageWindow;
 }
 
@@ -423,7 +422,7 @@ void TQorgBaseScripter::LoadFromStream(TMemoryStream& stream) {
 void TQorgScripter::LoadFromStream(TMemoryStream& stream) {
   TQorgBaseScripter::LoadFromStream(stream);
   // The stale-map rule: the record holds only for the map it was saved on.
-  if (CurrentMap == nullptr || Player().SavedMapCounter != CurrentMap->EditCounter) Clear();
+  if (Player().SavedMapCounter != CurrentMap->EditCounter) Clear();
 }
 
 TQorgScriptData& TQorgBaseScripter::GetTopFrame() const {
@@ -491,7 +490,7 @@ void TQorgBaseScripter::ForgetOwners() {
 }
 
 TQorgEvent& TQorgBaseScripter::MapEvents() {
-  return Linked(Linked(QorgMap, "QorgMap").Events.get(), "the map's events");
+  return *QorgMap->Events;
 }
 
 void TQorgBaseScripter::ClearFace() {
@@ -548,7 +547,7 @@ bool TQorgBaseScripter::ExecuteLine() {
       if (runner &&
           runner->ReadBranchResult(window.ChoiceResult->Frame, window.ChoiceResult->Indent) == 0) {
         PartyInfo().PayGold(window.Price);
-        GetFieldServices().RestAtInn();
+        FieldServices->RestAtInn();
       }
     }
   }
@@ -615,14 +614,14 @@ void TQorgBaseScripter::ExecuteHeroCommand(const TQorEventScriptLine& line,
         line.GetParam(0) == 1 ? line.GetParam(1) : QorgSystem->GetVariable(line.GetParam(1));
     // Id 0, as a variable holds before it is set, is no hero.
     if (heroId == 0) return;
-    Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
+    QorgPlayer->GetByID(heroId);
     each(heroId);
     break;
   }
   default:
     return;
   }
-  if (QorgSystem->Scene == scField) GetFieldServices().CheckGameOver();
+  if (QorgSystem->Scene == scField) FieldServices->CheckGameOver();
 }
 
 // ---- flow control
@@ -767,7 +766,7 @@ void TQorgBaseScripter::CmdComment(TQorgScriptData& frame, const TQorEventScript
 // ---- the foreground interpreter
 
 bool TQorgScripter::ShowPoolMessage() {
-  TQorMessagePool& pool = Linked(QorMessagePool, "QorMessagePool");
+  TQorMessagePool& pool = *QorMessagePool;
   if (pool.GetCount() == 0) return false;
   TQorMessageWindow& window = MessageWindow();
   if (window.IsVisible() && window.CloseStep != 1) return true;

@@ -18,6 +18,7 @@ public:
   TWaveOutputPause() { AudioDisableWave(); }
   ~TWaveOutputPause() {
     AudioEnableWave();
+    // A destructor raises nothing, so a missing state is skipped here.
     if (QorgSystem != nullptr) QorgSystem->CacheMenuSounds();
   }
   TWaveOutputPause(const TWaveOutputPause&) = delete;
@@ -76,9 +77,8 @@ void TQorgBaseScripter::CmdPlayMovie(TQorgScriptData&, const TQorEventScriptLine
   {
     TWaveOutputPause pause;
     const std::string file = FindResourceFile(line.Text, "Movie", MovieExtensions);
-    Linked(GameDisplay, "GameDisplay")
-        .PlayMovie(file, at.first, at.second, line.GetParam(3), line.GetParam(4));
-    Linked(GameInput, "GameInput").Update();
+    GameDisplay->PlayMovie(file, at.first, at.second, line.GetParam(3), line.GetParam(4));
+    GameInput->Update();
   }
   current.FadeIn = 0;
   system.PlayMusic(current, false);

@@ -22,15 +22,15 @@ TLink<TQorgBattleScripter> QorgBattleScripter("QorgBattleScripter");
 namespace {
 
 TQorgMonster& Troop() {
-  return Linked(QorgMonster, "QorgMonster");
+  return *QorgMonster;
 }
 
 TQorgPlayer& Heroes() {
-  return Linked(QorgPlayer, "QorgPlayer");
+  return *QorgPlayer;
 }
 
 TQorgPartyInfo& Party() {
-  return Linked(QorgPartyInfo, "QorgPartyInfo");
+  return *QorgPartyInfo;
 }
 
 // HP × 100 div max HP, truncated; 0 for a battler whose maximum is 0.
@@ -58,7 +58,7 @@ uint16_t TestsOfTiming(int32_t timing) {
 
 // Every enabled test holds for the acting battler (nullptr: none).
 bool TestsHold(const TQorBattleEventTrigger& t, const TQorgUnitItem* unit) {
-  const TQorgSystem& system = Linked(QorgSystem, "QorgSystem");
+  const TQorgSystem& system = *QorgSystem;
   if (t.HasTest(btSwitchA) && system.GetSwitch(t.SwitchA) != 1) return false;
   if (t.HasTest(btSwitchB) && system.GetSwitch(t.SwitchB) != 1) return false;
   if (t.HasTest(btVariable) && system.GetVariable(t.Variable) < t.VariableValue) return false;
@@ -111,11 +111,11 @@ void TQorgBattleScripter::Clear() {
 
 void TQorgBattleScripter::EndScript() {
   TQorgBaseScripter::EndScript();
-  Linked(GameInput, "GameInput").Flush();
+  GameInput->Flush();
 }
 
 void TQorgBattleScripter::StartNextPage(int32_t troopId, int32_t timing, TQorgUnitItem* unit) {
-  const TQorMonGroupItem& troop = *Linked(DBMonGroup, "DBMonGroup").GetByID(troopId);
+  const TQorMonGroupItem& troop = *DBMonGroup->GetByID(troopId);
   const uint16_t timingTests = TestsOfTiming(timing);
   // By the pages there are, in id order, so that a gap in the ids hides no page.
   for (int i = 0; i < troop.Pages.GetCount(); ++i) {
@@ -131,8 +131,8 @@ void TQorgBattleScripter::StartNextPage(int32_t troopId, int32_t timing, TQorgUn
 
 void TQorgBattleScripter::Update() {
   if (Executing) return;
-  TQorMessageWindow& window = Linked(QorMessageWindow, "QorMessageWindow");
-  TQorMessagePool& pool = Linked(QorMessagePool, "QorMessagePool");
+  TQorMessageWindow& window = *QorMessageWindow;
+  TQorMessagePool& pool = *QorMessagePool;
   const TExecutingGuard guard(Executing);
   for (int n = 0; n < LinesPerFrame; ++n) {
     if (!IsRunning() || CountDownWait()) return;
@@ -160,7 +160,7 @@ void TQorgBattleScripter::Update() {
     if (!ExecuteLine()) {
       // A page that waits stays allowed to run: the battle scene runs frames for it until it
       // ends, and nothing else would let it go on.
-      if (!IsRunning()) GetBattleServices().SetEventsMayRun(false);
+      if (!IsRunning()) BattleServices->SetEventsMayRun(false);
       return;
     }
   }
@@ -170,7 +170,7 @@ void TQorgBattleScripter::Update() {
 
 void TQorgBaseScripter::CmdForceEscape(TQorgScriptData&, const TQorEventScriptLine& line) {
   if (!IsInBattle() || !BattleSetup.CanEscape) return;
-  TBattleServices& battle = GetBattleServices();
+  TBattleServices& battle = *BattleServices;
   const bool guarded = (ParamOfLongLine(line, 2, 3) & 0xFF) != 0;
   const int32_t condition = BattleSetup.BattleCondition;
   switch (line.GetParam(0)) {
@@ -273,7 +273,7 @@ void TQorgBaseScripter::CmdChangeBackdrop(TQorgScriptData&, const TQorEventScrip
   // A terrain's panorama would cover the new picture.
   BattleSetup.BackdropName = line.Text;
   BattleSetup.TerrainId = 0;
-  GetBattleServices().LoadBackdrop();
+  BattleServices->LoadBackdrop();
 }
 
 void TQorgBaseScripter::CmdShowBattleAnimation(TQorgScriptData&, const TQorEventScriptLine& line) {
@@ -294,7 +294,7 @@ void TQorgBaseScripter::CmdShowBattleAnimation(TQorgScriptData&, const TQorEvent
     Heroes().ShowAnimation(animationId, 0, target);
   }
   if ((line.GetParam(2) & 0xFF) != 0)
-    WaitCount = Linked(DBAnimation, "DBAnimation").GetByID(animationId)->GetFrameCount() * 2;
+    WaitCount = DBAnimation->GetByID(animationId)->GetFrameCount() * 2;
 }
 
 bool TQorgBaseScripter::EvaluateBattleCondition(const TQorgScriptData& frame,
@@ -313,12 +313,12 @@ bool TQorgBaseScripter::EvaluateBattleCondition(const TQorgScriptData& frame,
   case 3:
     return Troop().GetByIndex(p1)->ActsNormally();
   case 4: {
-    TBattleServices& battle = GetBattleServices();
+    TBattleServices& battle = *BattleServices;
     const uint8_t kind = battle.GetLastTargetKind();
     return (kind == atOneMonster || kind == atAllMonsters) && battle.GetLastTargetIndex() == p1;
   }
   case 5:
-    return GetBattleServices().GetLastActorId() == p1 &&
+    return BattleServices->GetLastActorId() == p1 &&
            Heroes().GetByID(p1)->LastCommandID == line.GetParam(2);
   default:
     return false;
@@ -335,5 +335,5 @@ void TQorgBaseScripter::CmdBattleElse(TQorgScriptData& frame, const TQorEventScr
 
 void TQorgBaseScripter::CmdEndBattle(TQorgScriptData&, const TQorEventScriptLine&) {
   if (!IsInBattle()) return;
-  GetBattleServices().AbortBattle();
+  BattleServices->AbortBattle();
 }

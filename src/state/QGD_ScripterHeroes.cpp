@@ -18,7 +18,7 @@
 namespace {
 
 TQorgPlayerItem& Hero(int32_t heroId) {
-  return *Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
+  return *QorgPlayer->GetByID(heroId);
 }
 
 // Amounts beyond what any stat, level or experience can hold change nothing more, so they are
@@ -79,7 +79,7 @@ void TQorgBaseScripter::CmdChangeEquipment(TQorgScriptData&, const TQorEventScri
     if (line.GetParam(2) == 0) {
       const int32_t itemId = Operand(line.GetParam(3), line.GetParam(4));
       if (itemId == 0) return;
-      const TQorItemItem& item = *Linked(DBItem, "DBItem").GetByID(itemId);
+      const TQorItemItem& item = *DBItem->GetByID(itemId);
       int slot = item.GetEquipSlot();
       // A one-handed weapon goes into a two-weapon hero's free second hand.
       const int32_t first = hero.GetEquipment(esWeapon);
@@ -178,20 +178,20 @@ void TQorgBaseScripter::CmdSetHeroTitle(TQorgScriptData&, const TQorEventScriptL
 
 void TQorgBaseScripter::CmdSetHeroSprite(TQorgScriptData&, const TQorEventScriptLine& line) {
   Hero(line.GetParam(0)).SetSprite(line.Text, line.GetParam(1), line.GetParam(2) != 0);
-  Linked(QorgParty, "QorgParty").RefreshSprite();
+  QorgParty->RefreshSprite();
 }
 
 void TQorgBaseScripter::CmdSetHeroFace(TQorgScriptData&, const TQorEventScriptLine& line) {
   const int32_t heroId = line.GetParam(0);
   Hero(heroId).SetFace(line.Text, line.GetParam(1));
-  TQorgPartyInfo& party = Linked(QorgPartyInfo, "QorgPartyInfo");
+  TQorgPartyInfo& party = *QorgPartyInfo;
   for (int i = 0; i < party.MemberCount; ++i)
     if (party.GetMemberId(i) == heroId) party.LoadFace(i);
 }
 
 void TQorgBaseScripter::CmdSetVehicleSprite(TQorgScriptData&, const TQorEventScriptLine& line) {
   if (line.GetParam(0) < 0 || line.GetParam(0) > 2) return;
-  TQorgShip& vehicle = Linked(VehicleOfKind(line.GetParam(0) + vhBoat), "the vehicle");
+  TQorgShip& vehicle = *VehicleOfKind(line.GetParam(0) + vhBoat);
   vehicle.SetSprite(line.Text, line.GetParam(1));
   vehicle.RefreshSprite();
 }

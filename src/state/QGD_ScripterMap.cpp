@@ -9,11 +9,11 @@
 namespace {
 
 TQorgMap& Map() {
-  return Linked(QorgMap, "QorgMap");
+  return *QorgMap;
 }
 
 TQorgTeleport& Teleport() {
-  return Linked(QorgTeleport, "QorgTeleport");
+  return *QorgTeleport;
 }
 
 uint8_t Flag(int32_t value) {

@@ -11,7 +11,7 @@ constexpr int32_t ShownChoices = 4;
 constexpr uint8_t CaseEntered = 255;
 
 TQorMessageWindow& Window() {
-  return Linked(QorMessageWindow, "QorMessageWindow");
+  return *QorMessageWindow;
 }
 
 // Calls each on the cases of the choice line whose indent is given, from the line at index on;

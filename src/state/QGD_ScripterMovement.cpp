@@ -17,12 +17,12 @@ constexpr int FramesPerTenth = 6;
 constexpr int32_t RouteStart = 4;
 
 TQorgParty& Player() {
-  return Linked(QorgParty, "QorgParty");
+  return *QorgParty;
 }
 
 // Presses already latched (the one that started the event) do not count for what follows.
 void DropLatchedPresses() {
-  Linked(GameInput, "GameInput").Update();
+  GameInput->Update();
 }
 
 } // namespace
@@ -58,7 +58,7 @@ void TQorgBaseScripter::CmdWaitForMoves(TQorgScriptData&, const TQorEventScriptL
 }
 
 void TQorgBaseScripter::CmdHaltMoves(TQorgScriptData&, const TQorEventScriptLine&) {
-  TQorgMap& map = Linked(QorgMap, "QorgMap");
+  TQorgMap& map = *QorgMap;
   for (int i = 0; i < map.GetCharacterCount(); ++i)
     if (TQorgCharacter* character = map.GetCharacter(i)) character->EndForcedRoute();
 }

@@ -12,7 +12,7 @@ constexpr int FramesPerTenth = 6;
 
 // nullptr for an id beyond the fifty pictures: the command does nothing.
 TQorgPictureItem* Picture(int32_t id) {
-  return Linked(QorgPicture, "QorgPicture").FindItem(id);
+  return QorgPicture->FindItem(id);
 }
 
 // (P2, P3), or the variables they name when P1 is set.

@@ -12,11 +12,11 @@
 namespace {
 
 TQorgParty& Player() {
-  return Linked(QorgParty, "QorgParty");
+  return *QorgParty;
 }
 
 TQorgMap& Map() {
-  return Linked(QorgMap, "QorgMap");
+  return *QorgMap;
 }
 
 struct TTile {
@@ -81,7 +81,7 @@ void TQorgBaseScripter::CmdSetVehicleLocation(TQorgScriptData&, const TQorEventS
   // frame's end instead.
   if (target == &player && mapId != player.MapId && dynamic_cast<TQorgRegularScripter*>(this) &&
       CallStack.GetItem(0)->OwnerEventId != 0) {
-    GetFieldServices().RequestPlacement(mapId, tile.X, tile.Y, direction);
+    FieldServices->RequestPlacement(mapId, tile.X, tile.Y, direction);
     return;
   }
   if (fromVariables)
@@ -136,7 +136,7 @@ void TQorgBaseScripter::CmdGetEventId(TQorgScriptData&, const TQorEventScriptLin
 }
 
 void TQorgBaseScripter::TransferParty(int32_t mapId, int32_t x, int32_t y, int32_t direction) {
-  TFieldServices& field = GetFieldServices();
+  TFieldServices& field = *FieldServices;
   field.RequestTransfer(mapId, x, y, direction);
   // A parallel runner's transfer is carried out at the end of the field frame.
   if (dynamic_cast<TQorgRegularScripter*>(this) != nullptr) return;

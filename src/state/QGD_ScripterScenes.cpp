@@ -23,11 +23,11 @@ constexpr int32_t InnStay = 0, InnLeave = 1;
 constexpr int32_t GoodsStart = 4;
 
 TQorMessageWindow& Window() {
-  return Linked(QorMessageWindow, "QorMessageWindow");
+  return *QorMessageWindow;
 }
 
 const TQorGroundItem& Terrain(int32_t id) {
-  return *Linked(DBGround, "DBGround").GetByID(id);
+  return *DBGround->GetByID(id);
 }
 
 // A scene that reports back writes its outcome later; the byte only marks a case entered.
@@ -75,7 +75,7 @@ void TQorgBaseScripter::CmdStartBattle(TQorgScriptData& frame, const TQorEventSc
       setup.BackdropName = System().BattleBackground;
       setup.TerrainId = 0;
     } else {
-      const TQorGroundItem& ground = Terrain(Linked(QorgParty, "QorgParty").GetTerrainID());
+      const TQorGroundItem& ground = Terrain(QorgParty->GetTerrainID());
       setup.BackdropName = ground.BattleBackground;
       setup.TerrainId = ground.ID;
     }
@@ -98,7 +98,7 @@ void TQorgBaseScripter::CmdStartBattle(TQorgScriptData& frame, const TQorEventSc
   setup.FromEvent = true;
   setup.Result = -1;
   ResetOutcomeByte(frame, line);
-  GetFieldServices().StartBattle();
+  FieldServices->StartBattle();
   // Event battles never take a condition drawn from the terrain's chances.
   setup.BattleCondition = condition;
   EndOnEscape = line.GetParam(3) == 1 ? 1 : 0;
@@ -144,7 +144,7 @@ void TQorgBaseScripter::CmdShowInn(TQorgScriptData& frame, const TQorEventScript
   const int32_t price = line.GetParam(1);
   uint8_t* byte = frame.BranchByte(line.Indent);
   const TBranchResultHandle result{Self, static_cast<uint32_t>(frame.ID), line.Indent};
-  TQorVocabularyInn* style = Linked(DBVocabulary, "DBVocabulary").GetInn(line.GetParam(0));
+  TQorVocabularyInn* style = DBVocabulary->GetInn(line.GetParam(0));
   if (price == 0 || style == nullptr) {
     // Free: paid and rested before the next line, without a word. No such style: left.
     if (byte != nullptr) *byte = style == nullptr ? InnLeave : InnStay;
@@ -161,7 +161,7 @@ void TQorgBaseScripter::CmdShowInn(TQorgScriptData& frame, const TQorEventScript
   window.AddLine(std::string("\\$") + terms[inGreeting] + HalfSpace + std::to_string(price) +
                  DBVocabulary->GetTerm(vtCurrency) + terms[inPriceText]);
   if (!terms[inGreeting2].empty()) window.AddLine(terms[inGreeting2]);
-  const bool affordable = Linked(QorgPartyInfo, "QorgPartyInfo").Gold >= price;
+  const bool affordable = QorgPartyInfo->Gold >= price;
   window.AddChoice((affordable ? "\\C[0]" : "\\C[3]") + terms[inStay]);
   window.AddChoice("\\C[0]" + terms[inLeave]);
   window.CancelChoice = 2;
@@ -202,14 +202,14 @@ void TQorgBaseScripter::CmdGameOver(TQorgScriptData&, const TQorEventScriptLine&
   TQorgSystem& system = System();
   system.PlayMusic(system.GetGameOverMusic(), false);
   if (system.Scene == scBattle)
-    GetBattleServices().FadeOut(3);
+    BattleServices->FadeOut(3);
   else
-    GetFieldServices().FadeOutField(3);
+    FieldServices->FadeOutField(3);
   system.Scene = scGameOver;
 }
 
 void TQorgBaseScripter::CmdReturnToTitle(TQorgScriptData&, const TQorEventScriptLine&) {
   AudioStopMusic();
   AudioStopSounds();
-  Linked(GameDisplay, "GameDisplay").Reset();
+  GameDisplay->Reset();
 }

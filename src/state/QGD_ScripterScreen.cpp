@@ -21,7 +21,7 @@ constexpr int FramesPerTenth = 6;
 constexpr int ContinuousShakeFrames = 65535;
 
 TQorgScreen& Screen() {
-  return Linked(QorgScreen, "QorgScreen");
+  return *QorgScreen;
 }
 
 } // namespace
@@ -55,17 +55,17 @@ void TQorgBaseScripter::CmdFlashScreen(TQorgScriptData&, const TQorEventScriptLi
 }
 
 void TQorgBaseScripter::CmdEraseScreen(TQorgScriptData&, const TQorEventScriptLine& line) {
-  Linked(QorMessageWindow, "QorMessageWindow").Hide();
+  QorMessageWindow->Hide();
   const int32_t transition = line.GetParam(0);
-  GetFieldServices().EraseFieldScreen(transition < 0 ? System().GetTransferEraseTransition()
-                                                     : transition);
+  FieldServices->EraseFieldScreen(transition < 0 ? System().GetTransferEraseTransition()
+                                                 : transition);
 }
 
 void TQorgBaseScripter::CmdShowScreen(TQorgScriptData&, const TQorEventScriptLine& line) {
-  Linked(QorMessageWindow, "QorMessageWindow").Hide();
+  QorMessageWindow->Hide();
   const int32_t transition = line.GetParam(0);
-  GetFieldServices().ShowFieldScreen(transition < 0 ? System().GetTransferShowTransition()
-                                                    : transition);
+  FieldServices->ShowFieldScreen(transition < 0 ? System().GetTransferShowTransition()
+                                                : transition);
 }
 
 void TQorgBaseScripter::CmdShakeScreen(TQorgScriptData&, const TQorEventScriptLine& line) {
@@ -88,7 +88,7 @@ void TQorgBaseScripter::CmdShakeScreen(TQorgScriptData&, const TQorEventScriptLi
 }
 
 void TQorgBaseScripter::CmdPanScreen(TQorgScriptData&, const TQorEventScriptLine& line) {
-  TQorgParty& player = Linked(QorgParty, "QorgParty");
+  TQorgParty& player = *QorgParty;
   const int32_t action = line.GetParam(0);
   switch (action) {
   case 0:
@@ -116,8 +116,7 @@ void TQorgBaseScripter::CmdShowAnimation(TQorgScriptData& frame, const TQorEvent
   int32_t target = line.GetParam(1);
   if (IsOwnerGone(target, frame)) return;
   if (target == ccThisEvent) target = GetCharacter(target, frame).ID;
-  const TQorAnimationItem& animation =
-      *Linked(DBAnimation, "DBAnimation").GetByID(line.GetParam(0));
+  const TQorAnimationItem& animation = *DBAnimation->GetByID(line.GetParam(0));
   Screen().ShowAnimation(animation.ID, 0, target, line.GetParam(3) != 0);
   if (line.GetParam(2) != 0) WaitCount = 2 * animation.GetFrameCount();
 }

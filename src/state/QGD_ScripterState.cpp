@@ -23,7 +23,7 @@ namespace {
 constexpr int64_t VariableLimit = 9999999;
 
 TQorgPartyInfo& PartyInfo() {
-  return Linked(QorgPartyInfo, "QorgPartyInfo");
+  return *QorgPartyInfo;
 }
 
 // low + R(high - low + 1) over the whole int32 range, whose span needs 33 bits.
@@ -64,7 +64,7 @@ int32_t CharacterOperand(TQorgCharacter& character, int32_t field) {
 }
 
 int32_t HeroOperand(int32_t heroId, int32_t field) {
-  const TQorgPlayerItem& hero = *Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
+  const TQorgPlayerItem& hero = *QorgPlayer->GetByID(heroId);
   switch (field) {
   case 0:
     return hero.GetLevel();
@@ -107,7 +107,7 @@ int32_t PartyOperand(int32_t field) {
   case 2:
     return party.MemberCount;
   case 3:
-    return Linked(QorgSystem, "QorgSystem").SaveCount;
+    return QorgSystem->SaveCount;
   case 4:
     return party.BattleCount;
   case 5:
@@ -126,7 +126,7 @@ int32_t PartyOperand(int32_t field) {
 }
 
 int32_t MonsterOperand(int32_t index, int32_t field) {
-  const TQorgMonsterItem& monster = *Linked(QorgMonster, "QorgMonster").GetByIndex(index);
+  const TQorgMonsterItem& monster = *QorgMonster->GetByIndex(index);
   switch (field) {
   case 0:
     return monster.HP;
@@ -171,17 +171,17 @@ int64_t Combine(int64_t value, int64_t operand, int32_t operation) {
 } // namespace
 
 TQorgSystem& TQorgBaseScripter::System() {
-  return Linked(QorgSystem, "QorgSystem");
+  return *QorgSystem;
 }
 
 TQorgCharacter& TQorgBaseScripter::GetCharacter(int32_t code, const TQorgScriptData& frame) {
   switch (code) {
   case ccPlayer:
-    return Linked(QorgParty, "QorgParty");
+    return *QorgParty;
   case ccBoat:
   case ccShip:
   case ccAirship:
-    return Linked(VehicleOfKind(code - ccPlayer), "the vehicle");
+    return *VehicleOfKind(code - ccPlayer);
   default:
     break;
   }
@@ -308,7 +308,7 @@ void TQorgBaseScripter::CmdChangeItems(TQorgScriptData&, const TQorEventScriptLi
   const int32_t count = Operand(line.GetParam(3), line.GetParam(4));
   if (line.GetParam(0) == 0 || line.GetParam(0) == 1) {
     // Id 0 is no item: adding or removing it does nothing.
-    if (item != 0) Linked(DBItem, "DBItem").GetByID(item);
+    if (item != 0) DBItem->GetByID(item);
     if (line.GetParam(0) == 0)
       party.AddItems(item, count);
     else
@@ -328,13 +328,13 @@ void TQorgBaseScripter::CmdChangeParty(TQorgScriptData&, const TQorEventScriptLi
   ready.fill(-1);
   if (inBattle)
     for (int slot = 0; slot < ReadySlots - 1; ++slot) {
-      const int32_t index = GetBattleServices().GetReadyHero(slot);
+      const int32_t index = BattleServices->GetReadyHero(slot);
       if (index >= 0 && index < party.MemberCount)
         ready[static_cast<size_t>(slot)] = party.GetMemberId(index);
     }
   const int before = party.MemberCount;
   if (changes) {
-    if (heroId != 0) Linked(QorgPlayer, "QorgPlayer").GetByID(heroId);
+    if (heroId != 0) QorgPlayer->GetByID(heroId);
     if (line.GetParam(0) == 0) {
       party.AddMember(heroId);
       // A refused member must not cost the last hero its battle set-up.
@@ -343,11 +343,11 @@ void TQorgBaseScripter::CmdChangeParty(TQorgScriptData&, const TQorEventScriptLi
       party.RemoveMember(heroId);
     }
   }
-  Linked(QorgParty, "QorgParty").RefreshSprite();
+  QorgParty->RefreshSprite();
   RefreshEventPages();
-  if (System().Scene == scField) GetFieldServices().CheckGameOver();
+  if (System().Scene == scField) FieldServices->CheckGameOver();
   if (!inBattle || !changes) return;
-  TBattleServices& battle = GetBattleServices();
+  TBattleServices& battle = *BattleServices;
   if (party.MemberCount < before) {
     int at = 0;
     for (int32_t id : ready) {

@@ -8,20 +8,21 @@
 #include "graphics/GR_System.h"
 #include "media/VistrelDraw.h"
 #include "state/QGD_Map.h"
+#include "state/QGD_Screen.h"
 #include "state/QGD_System.h"
 
-TQorgShip* QorgBoat = nullptr;
-TQorgShip* QorgShip = nullptr;
-TQorgShip* QorgAirship = nullptr;
+TLink<TQorgShip> QorgBoat("QorgBoat");
+TLink<TQorgShip> QorgShip("QorgShip");
+TLink<TQorgShip> QorgAirship("QorgAirship");
 
 TQorgShip* VehicleOfKind(int32_t kind) {
   switch (kind) {
   case vhBoat:
-    return QorgBoat;
+    return &QorgBoat.Get();
   case vhShip:
-    return QorgShip;
+    return &QorgShip.Get();
   case vhAirship:
-    return QorgAirship;
+    return &QorgAirship.Get();
   default:
     return nullptr;
   }
@@ -30,7 +31,7 @@ TQorgShip* VehicleOfKind(int32_t kind) {
 namespace {
 
 const TQorSystem& Db() {
-  return Linked(DBSystem, "DBSystem");
+  return *DBSystem;
 }
 
 } // namespace
@@ -64,7 +65,7 @@ void TQorgShip::DescribeField(int chunkId, TCatalogVarData& d, bool reading) {
 
 void TQorgShip::Clear() {
   TQorgCharacter::Clear();
-  const TQorMapStartPosition& start = Linked(MapTree, "MapTree").StartPosition;
+  const TQorMapStartPosition& start = MapTree->StartPosition;
   MapId = start.GetMapID(Kind);
   X = start.GetX(Kind);
   Y = start.GetY(Kind);
@@ -144,7 +145,7 @@ void TQorgShip::MoveToParty(const TQorgParty& player) {
 }
 
 bool TQorgShip::IsOnScreen() {
-  if (QorgParty == nullptr || MapId != QorgParty->MapId) return false;
+  if (MapId != QorgParty->MapId) return false;
   return TQorgCharacter::IsOnScreen();
 }
 
@@ -154,7 +155,7 @@ bool TQorgShip::CollidesWith(TQorgCharacter& other, bool tileFlag) {
 }
 
 bool TQorgShip::CanMove(int32_t, int32_t, int32_t toX, int32_t toY) {
-  TQorgMap& map = Linked(QorgMap, "QorgMap");
+  TQorgMap& map = *QorgMap;
   if (!map.IsValidPosition(toX, toY)) return false;
   if (Through) return true;
   toX = map.WrapX(toX);
@@ -167,8 +168,7 @@ bool TQorgShip::CanMove(int32_t, int32_t, int32_t toX, int32_t toY) {
       if (other->X == toX && other->Y == toY && CollidesWith(*other, false)) return false;
     }
   }
-  const TQorGroundItem* terrain =
-      DBGround != nullptr ? DBGround->FindItem(map.GetTerrainID(toX, toY)) : nullptr;
+  const TQorGroundItem* terrain = DBGround->FindItem(map.GetTerrainID(toX, toY));
   if (terrain == nullptr) return false;
   const uint8_t allowed = Kind == vhBoat   ? terrain->BoatPassable
                           : Kind == vhShip ? terrain->ShipPassable
@@ -214,14 +214,14 @@ void TQorgShip::Draw() {
   const int y = GetScreenY() - GetJumpHeight();
   const int shadow = LandCounter == 0 ? 256 - RiseCounter : LandCounter;
   // The shadow falls whether or not the airship has a sprite.
-  Linked(QorgSystem, "QorgSystem").SystemGraphic->DrawShadow(x - 8, y - 16, shadow);
-  TCharacterWorld& world = Linked(CharacterWorld, "CharacterWorld");
+  QorgSystem->SystemGraphic->DrawShadow(x - 8, y - 16, shadow);
+  TCharacterWorld& world = *CharacterWorld;
   TQorCharSetGraphic* cache = world.GetCharSetGraphic();
   if (cache == nullptr || SpriteName.empty()) return;
   const int sheetIndex = cache->Acquire(SpriteName);
   TVistrelSheet* sheet = cache->GetSheet(sheetIndex);
   if (sheet == nullptr) return;
-  const TScreenLook look = world.GetScreenLook();
+  const TScreenLook look = QorgScreen->GetLook();
   sheet->ColorControl1.SetFlash(0, 0, 0, 0, true);
   sheet->ColorControl2.SetToneAndFlash(look.ToneRed, look.ToneGreen, look.ToneBlue,
                                        look.ToneSaturation, look.FlashRed, look.FlashGreen,

@@ -3,6 +3,7 @@
 // only by a forced move route. The airship also rises and lands, with its shadow beneath it.
 #pragma once
 
+#include "platform/SysUtils.h"
 #include "state/QGD_Character.h"
 #include "state/QGD_Party.h"
 
@@ -38,9 +39,10 @@ public:
   int32_t SpriteIndexOverride;
 };
 
-extern TQorgShip* QorgBoat;
-extern TQorgShip* QorgShip;
-extern TQorgShip* QorgAirship;
+extern TLink<TQorgShip> QorgBoat;
+extern TLink<TQorgShip> QorgShip;
+extern TLink<TQorgShip> QorgAirship;
 
-// The vehicle of a TVehicleKind 1..3; nullptr for any other kind.
+// The vehicle of a TVehicleKind 1..3 (raising when it is not installed); nullptr for any other
+// kind, as the party on foot has none.
 TQorgShip* VehicleOfKind(int32_t kind);

@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t FacingDown = 2;
 
 bool IsPlayerFlying() {
-  return Linked(QorgParty, "QorgParty").Flying != 0;
+  return QorgParty->Flying != 0;
 }
 
 // The callers never ask for an entry that is not there; if one does, the program ends through
@@ -53,18 +53,16 @@ void TQorgTeleportItem::Clear() {
 }
 
 void TQorgTeleportItem::Execute() {
-  TQorgParty& player = Linked(QorgParty, "QorgParty");
+  TQorgParty& player = *QorgParty;
   player.LeaveVehicle();
   int32_t mapId = DestMapId;
-  if (MapTree != nullptr) {
-    if (const TQorMapTreeItem* node = MapTree->FindItem(DestMapId); node && node->IsArea())
-      mapId = node->Parent;
-  }
+  if (const TQorMapTreeItem* node = MapTree->FindItem(DestMapId); node && node->IsArea())
+    mapId = node->Parent;
   player.SetPosition(mapId, DestX, DestY);
   player.Direction = FacingDown;
   player.Facing = FacingDown;
-  if (SwitchOnArrival != 0 && QorgSystem != nullptr) QorgSystem->SetSwitch(ArrivalSwitchId, 1);
-  Linked(QorgMap, "QorgMap").RefreshEvents();
+  if (SwitchOnArrival != 0) QorgSystem->SetSwitch(ArrivalSwitchId, 1);
+  QorgMap->RefreshEvents();
 }
 
 void TQorgTeleport::Reset() {

@@ -28,8 +28,8 @@
 #include <cstdio>
 #include <map>
 
-TQorgSaveData* GameSaveData = nullptr;
-TQorgSaveHeader* QorgSaveHeader = nullptr;
+TLink<TQorgSaveData> GameSaveData("GameSaveData");
+TLink<TQorgSaveHeader> QorgSaveHeader("QorgSaveHeader");
 
 namespace {
 
@@ -224,7 +224,7 @@ void TQorgSaveData::NewGame() {
   const TQorMapStartPosition& start = MapTree->StartPosition;
   const int32_t mapId = start.GetMapID(TQorMapStartPosition::KindParty);
   if (mapId == 0) RaiseResString(SNoStartPosition);
-  TFieldServices& field = GetFieldServices();
+  TFieldServices& field = *FieldServices;
   field.RequestTransfer(mapId, start.GetX(TQorMapStartPosition::KindParty),
                         start.GetY(TQorMapStartPosition::KindParty), 0);
   field.PerformTransfer();

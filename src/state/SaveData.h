@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/Catalog.h"
+#include "platform/SysUtils.h"
 
 #include <array>
 #include <cstdint>
@@ -122,8 +123,8 @@ void CheckSlotFrame(const std::string& fileName);
 // A save file: the signature, then each payload as a chunk of its id, in ascending id order.
 void WriteSaveFile(TMemoryStream& stream, const std::map<int32_t, std::string>& payloads);
 
-extern TQorgSaveData* GameSaveData;
-extern TQorgSaveHeader* QorgSaveHeader;
+extern TLink<TQorgSaveData> GameSaveData;
+extern TLink<TQorgSaveHeader> QorgSaveHeader;
 
 // Reads the game folder's map tree and database, makes the current map with its tileset graphic
 // and character-set cache (filled as maps load), and creates and resets the save data. A

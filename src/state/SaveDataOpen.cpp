@@ -6,6 +6,7 @@
 #include "graphics/GR_CharSet.h"
 #include "graphics/GR_ChipSet.h"
 #include "platform/PlatformFiles.h"
+#include "state/QGD_Map.h"
 
 #include <memory>
 
@@ -13,12 +14,12 @@ void OpenGameData() {
   try {
     MapTree = new TQorMapTree();
     CurrentMap = new TQorMap(0);
-    CurrentMap->ChipSetGraphic = std::make_unique<TQorChipSetGraphic>();
-    CurrentMap->CharSetCache = std::make_unique<TQorCharSetGraphic>();
     MapTree->Load();
     DataBase = new TQorDataBase();
     DataBase->Load();
     GameSaveData = new TQorgSaveData();
+    QorgMap->SetGraphics(std::make_unique<TQorChipSetGraphic>(),
+                         std::make_unique<TQorCharSetGraphic>());
     GameSaveData->Reset();
   } catch (...) {
     CloseGameData();

@@ -3,6 +3,8 @@
 // install the services; until they do, a call raises an error that names the missing link.
 #pragma once
 
+#include "platform/SysUtils.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,7 +65,6 @@ public:
   virtual void PerformTransfer() = 0;
   // BattleSetup is filled; the field hands over to the battle scene.
   virtual void StartBattle() = 0;
-  virtual void RefreshEvents() = 0;
   virtual void CheckGameOver() = 0;
   virtual void RestAtInn() = 0;
   // The field's own transitions, run inside the call. Erasing an already black screen does
@@ -73,11 +74,8 @@ public:
   virtual void FadeOutField(int32_t step) = 0;
 };
 
-// Installed by the field scene when it is created; nullptr before.
-extern TFieldServices* FieldServices;
-
-// The installed field services; raises an Exception naming the link when there is none.
-TFieldServices& GetFieldServices();
+// Installed by the field scene when it is created.
+extern TLink<TFieldServices> FieldServices;
 
 class TQorgUnitItem;
 class TQorgPlayerItem;
@@ -93,7 +91,6 @@ public:
   // the map it is always set.
   virtual bool MonstersMayAct() = 0;
   virtual void SetMonstersMayAct(bool value) = 0;
-  virtual int32_t GetEscapeChance() = 0;
   virtual void SetEscapeChance(int32_t percent) = 0;
   // Cleared by the battle runner when a line must wait.
   virtual void SetEventsMayRun(bool value) = 0;
@@ -105,7 +102,6 @@ public:
   virtual int32_t GetLastTargetIndex() = 0;
   virtual int32_t GetLastActorId() = 0;
 
-  virtual void SetState(uint8_t state) = 0; // TBattleState
   // The ready queue: a party index per slot, -1 when empty; the last slot is always empty.
   virtual int32_t GetReadyHero(int slot) const = 0;
   virtual void SetReadyHero(int slot, int32_t partyIndex) = 0;
@@ -118,10 +114,6 @@ public:
   virtual void ExecuteEscape(TQorgUnitItem& unit) = 0;
   // timing: 1 before an action, 2 after it, 3 battle start.
   virtual void RunBattleEvents(TQorgUnitItem* unit, int32_t timing) = 0;
-  // One battle frame without drawing, for the modal loops of the battle.
-  virtual void UpdateFrame() = 0;
-  virtual void CommitHeroAction(int32_t partyIndex) = 0;
-  virtual void QueueMonsterAction(int32_t troopIndex) = 0;
   // Fades the battle picture out (the game-over command in battle).
   virtual void FadeOut(int32_t step) = 0;
 
@@ -134,8 +126,5 @@ public:
   virtual bool RetargetAction(TQorgUnitItem& unit) = 0;
 };
 
-// Installed by the battle scene when it is created; nullptr before.
-extern TBattleServices* BattleServices;
-
-// The installed battle services; raises an Exception naming the link when there is none.
-TBattleServices& GetBattleServices();
+// Installed by the battle scene when it is created.
+extern TLink<TBattleServices> BattleServices;

@@ -180,7 +180,8 @@ TEST(MapPainter, LinkedKindsAndWaterKindsJoin) {
   p.Layer.SetTile(2, 1, 4050); // kind 7 to the right
   p.Layer.UpdateAutoTile(1, 1, 0xff, 4000);
   EXPECT_EQ(p.Layer.GetTile(1, 1), 4024);
-  p.Map.ChipSetGraphic = std::make_unique<TLinkingGraphic>();
+  TLinkingGraphic linking;
+  p.Map.ChipSetGraphic = &linking;
   p.Layer.UpdateAutoTile(1, 1, 0xff, 4000);
   EXPECT_EQ(p.Layer.GetTile(1, 1), 4000);
   // Kind 6 is not linked to kind 7: the link goes one way.

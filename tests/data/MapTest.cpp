@@ -179,8 +179,10 @@ TEST_F(MapFile, LoadFailures) {
 
 TEST_F(MapFile, LoadingHandsTheTilesetAndCharacterSetsToTheGraphics) {
   std::vector<std::string> log;
-  Map.ChipSetGraphic = std::make_unique<TFakeChipSetGraphic>(log);
-  Map.CharSetCache = std::make_unique<TFakeCharSetCache>(log);
+  TFakeChipSetGraphic tiles(log);
+  TFakeCharSetCache charSets(log);
+  Map.ChipSetGraphic = &tiles;
+  Map.CharSetCache = &charSets;
   DBChipSet->Reset(2);
   // Event 1: pages "A" and none; event 2: page "B".
   Load("01 01 02 51 17 02 01 05 08 02 01 15 01 41 00 02 00 00 02 05 06 01 01 15 01 42 00 00 00");

@@ -301,8 +301,8 @@ TEST_F(CharSetGraphicTest, BushDepthsPicture) {
 
 TEST_F(CharSetGraphicTest, TheMapPreloadsThroughTheCache) {
   TQorMap map(1);
-  map.CharSetCache = std::make_unique<TQorCharSetGraphic>();
-  auto& cache = static_cast<TQorCharSetGraphic&>(*map.CharSetCache);
+  TQorCharSetGraphic cache;
+  map.CharSetCache = &cache;
   TQorEventItem& event = *map.Events.Append();
   for (const char* sprite : {"hero", "", "HERO"}) event.Pages.Append()->SpriteFile = sprite;
   map.PreloadCharSets();

@@ -449,6 +449,46 @@ TEST_F(MessageWindowTest, AddedLinesExpandVariablesNamesAndHalfSpaces) {
   EXPECT_THROW(Window.AddLine("\\N"), Exception);
 }
 
+TEST(MessageCodeTest, TheCodeAtAPlaceOfALine) {
+  struct Case {
+    const char* Line;
+    size_t Pos;
+    TMessageCodeKind Kind;
+    int Value;
+    size_t Length;
+  } cases[] = {
+      {"ab", 0, mcText, -1, 0},
+      {"a\\!", 0, mcText, -1, 0},
+      {"a\\!", 1, mcWaitForKey, -1, 2},
+      {"\\", 0, mcText, -1, 0}, // a lone backslash at the end is text
+      {"x\\", 1, mcText, -1, 0},
+      {"", 0, mcText, -1, 0},
+      {"\\\\n", 0, mcBackslash, -1, 1},
+      {"\\C[3]x", 0, mcColor, 3, 5},
+      {"\\c[19]", 0, mcColor, 19, 6},
+      {"\\C[x]", 0, mcColor, -1, 5},
+      {"\\Cx", 0, mcColor, -1, 2}, // no bracket: only the code's two bytes
+      {"\\C[4", 0, mcColor, 4, 4}, // an open bracket runs to the line's end
+      {"\\S[12]", 0, mcSpeed, 12, 6},
+      {"\\s[-5]", 0, mcSpeed, -5, 6},
+      {"\\$", 0, mcShowGold, -1, 2},
+      {"\\.", 0, mcShortWait, -1, 2},
+      {"\\|", 0, mcLongWait, -1, 2},
+      {"\\>", 0, mcInstantOn, -1, 2},
+      {"\\<", 0, mcInstantOff, -1, 2},
+      {"\\^", 0, mcCloseAtEnd, -1, 2},
+      {"\\q", 0, mcUnknown, -1, 2},
+      {"\\N[1]", 0, mcUnknown, -1, 2}, // names are put in when the line is added
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Line) + " at " + std::to_string(c.Pos));
+    const TMessageCode code = ReadMessageCode(c.Line, c.Pos);
+    EXPECT_EQ(code.Kind, c.Kind);
+    EXPECT_EQ(code.Value, c.Value);
+    EXPECT_EQ(code.Length, c.Length);
+  }
+}
+
 TEST_F(MessageWindowTest, BracketNumbers) {
   struct Case {
     std::string text;

@@ -58,8 +58,8 @@ std::vector<std::pair<const char*, const void*>> ProgramWideCells() {
       {"GameInput", GameInput},
       {"MapTree", MapTree},
       {"CurrentMap", CurrentMap},
-      {"CurrentMap->ChipSetGraphic", CurrentMap ? CurrentMap->ChipSetGraphic.get() : nullptr},
-      {"CurrentMap->CharSetCache", CurrentMap ? CurrentMap->CharSetCache.get() : nullptr},
+      {"CurrentMap->ChipSetGraphic", CurrentMap ? CurrentMap->ChipSetGraphic : nullptr},
+      {"CurrentMap->CharSetCache", CurrentMap ? CurrentMap->CharSetCache : nullptr},
       {"DataBase", DataBase},
       {"DBPlayer", DBPlayer},
       {"DBSkill", DBSkill},
@@ -116,20 +116,6 @@ std::vector<std::pair<const char*, const void*>> ProgramWideCells() {
       {"QorDebugScene", QorDebugScene},
   };
 }
-
-// The cells still declared as plain pointers, read through Linked(); each becomes a TLink in
-// its turn and leaves this list. No new cell is a plain pointer.
-const std::set<std::string> PlainPointerCells = {
-    "DBPlayer",       "DBSkill",       "DBItem",           "DBMonster",     "DBMonGroup",
-    "DBGround",       "DBAttrib",      "DBStatus",         "DBAnimation",   "DBChipSet",
-    "DBVocabulary",   "DBSystem",      "DBSwitch",         "DBVariable",    "DBCommonEvent",
-    "DBJob",          "DBAnimation2",  "DBBattle",         "DataBase",      "MapTree",
-    "CurrentMap",     "GameSaveData",  "QorgSaveHeader",   "QorgParty",     "QorgBoat",
-    "QorgShip",       "QorgAirship",   "QorgMap",          "QorgPanorama",  "QorgCommonEvent",
-    "CharacterWorld", "FieldServices", "BattleServices",   "QorFieldScene", "QorMenuScene",
-    "QorShopScene",   "QorNameScene",  "QorSaveFileScene", "QorTitleScene", "QorGameOverScene",
-    "QorDebugScene",
-};
 
 struct TDeclaredCell {
   std::string Name, File;
@@ -191,10 +177,11 @@ TEST_F(LinksTest, EveryProgramWideCellIsFilledOnceTheFormIsShownAndEmptiedAtTheE
 }
 
 TEST_F(LinksTest, ALinkThatIsNotInstalledRaisesAnErrorNamingIt) {
+  // Through each of the link's ways in.
   ASSERT_EQ(FieldServices, nullptr);
-  EXPECT_TRUE(
-      RaisesError([&] { GetFieldServices(); }, "The field scene's services are not installed."));
-  EXPECT_TRUE(RaisesError([&] { Linked(QorgParty, "QorgParty"); }, "QorgParty is not installed."));
+  EXPECT_TRUE(RaisesMissingLink([] { FieldServices->CheckGameOver(); }, "FieldServices"));
+  EXPECT_TRUE(RaisesMissingLink([] { (*QorgParty).Clear(); }, "QorgParty"));
+  EXPECT_TRUE(RaisesMissingLink([] { DBItem.Get(); }, "DBItem"));
   // The scenes ask the input poller through one helper.
   ASSERT_EQ(GameInput, nullptr);
   EXPECT_TRUE(RaisesMissingLink([] { ScenePressed(ibDecision); }, "GameInput"));
@@ -212,7 +199,7 @@ TEST_F(LinksTest, EveryCellTheHeadersDeclareIsListedCheckedAndNamedAsItIs) {
         << cell.File << ": " << cell.Name << " is not in the links test's list";
     if (!cell.Checked) plain.insert(cell.Name);
   }
-  EXPECT_EQ(plain, PlainPointerCells) << "a new cell is a TLink, not a plain pointer";
+  EXPECT_TRUE(plain.empty()) << "plain pointers, not TLinks: " << testing::PrintToString(plain);
   // A TLink's error names the cell as the code does.
   int definitions = 0;
   ForEachMatch(".cpp", std::regex(R"re(^TLink<\w+>\s+(\w+)\("(\w+)"\);)re"),

@@ -169,8 +169,8 @@ namespace {
 // Stands for events that ask for a transfer every time they are refreshed.
 class TRestlessField : public TQorFieldScene {
 public:
-  void RefreshEvents() override {
-    TQorFieldScene::RefreshEvents();
+  void StepEvents() override {
+    TQorFieldScene::StepEvents();
     ++Refreshes;
     RequestTransfer(1, 2 + Refreshes % 10, 5, 0);
   }
@@ -190,11 +190,11 @@ TEST_F(FieldSceneTest, TransfersAskedForOnEveryRefreshLeaveTheRestToTheNextFrame
   EXPECT_EQ(restless.Refreshes, 2 * TQorFieldScene::MaxTransferPasses);
 }
 
-TEST_F(FieldSceneTest, RefreshEventsStepsTheMapEventsButNotThePlayer) {
+TEST_F(FieldSceneTest, StepEventsStepsTheMapEventsButNotThePlayer) {
   QorgParty->UpdatedThisFrame = 1;
   Event(1).UpdatedThisFrame = 1;
   QorgParty->AnimCounter = 7;
-  Field->RefreshEvents();
+  Field->StepEvents();
   EXPECT_EQ(QorgParty->UpdatedThisFrame, 1);
   EXPECT_EQ(QorgParty->AnimCounter, 7);
   EXPECT_EQ(Event(1).UpdatedThisFrame, 1) << "stepped again after the flag was cleared";

@@ -7,6 +7,7 @@
 #include "media/AudioSonvex.h"
 #include "media/Sonvex.h"
 #include "platform/VirtualKeys.h"
+#include "scenes/QS_Field.h"
 #include "scenes/SceneTestSupport.h"
 #include "state/GraphicsLinks.h"
 #include "state/QGD_Party.h"
@@ -60,6 +61,13 @@ enum TFixtureSkill {
 };
 constexpr int32_t PoisonCondition = 2;
 
+// Counts the steps the menu asks of the field's events.
+class TStepCountingField : public TQorFieldScene {
+public:
+  void StepEvents() override { ++Steps; }
+  int Steps = 0;
+};
+
 class MenuSceneTest : public TSceneTest {
 protected:
   void SetUp() override {
@@ -69,8 +77,10 @@ protected:
     QorgSystem->Scene = scMenu;
     PartyView = &View;
     Menu.FieldScene = &FieldStandIn;
+    QorFieldScene = &StepField;
   }
   void TearDown() override {
+    QorFieldScene = nullptr;
     PartyView = nullptr;
     TSceneTest::TearDown();
   }
@@ -155,6 +165,8 @@ protected:
   TGamePartyView View;
   // Where the escape and the teleport hand the picture back.
   TProbeScene FieldStandIn;
+  // Made before the field's services, which replace it as FieldServices.
+  TStepCountingField StepField;
   TFakeFieldServices Field;
 };
 
@@ -767,7 +779,7 @@ TEST_F(MenuSceneTest, TheTeleportListAndAJourneyByWing) {
   EXPECT_EQ(QorgParty->Direction, 2);
   EXPECT_TRUE(QorgSystem->GetSwitch(3)) << "the arrival switch";
   EXPECT_EQ(QorgPartyInfo->GetOwnedCount(iWing), 1);
-  EXPECT_EQ(Field.Log, std::vector<std::string>{"refresh"});
+  EXPECT_EQ(StepField.Steps, 1) << "the events took a step on the new map";
   EXPECT_EQ(Screen().Brightness, 100) << "the field faded in";
 }
 

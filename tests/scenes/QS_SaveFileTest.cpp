@@ -328,6 +328,6 @@ TEST_F(SaveFileSceneTest, LoadingRestoresTheGameAndHandsOverToTheField) {
   Scene.FieldScene = nullptr;
   Open(false);
   PressKey(Scene, VK_RETURN);
-  EXPECT_TRUE(RaisesError([&] { Frame(Scene); }, "The field scene is not installed."));
+  EXPECT_TRUE(RaisesError([&] { Frame(Scene); }, "FieldScene is not installed."));
   EXPECT_EQ(QorgSystem->GetVariable(1), 42);
 }

@@ -215,8 +215,8 @@ TEST_F(TitleSceneTest, NewGameNamesTheMissingField) {
     bool Services, Scene;
     const char* Message;
   } cases[] = {
-      {false, true, "The field scene's services are not installed."},
-      {true, false, "The field scene is not installed."},
+      {false, true, "FieldServices is not installed."},
+      {true, false, "FieldScene is not installed."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Message);

@@ -4,6 +4,7 @@
 #include "graphics/GR_CharSet.h"
 #include "media/VistrelDraw.h"
 #include "media/VistrelPng.h"
+#include "state/QGD_Screen.h"
 #include "support/FakeCharacterWorld.h"
 #include "support/HeadlessFixture.h"
 #include "support/TempFolder.h"
@@ -39,8 +40,10 @@ protected:
     World.TerrainId = 0;
     World.CharSets = &Cache;
     CharacterWorld = &World;
+    QorgScreen = &Screen; // an untinted, still screen
   }
   void TearDown() override {
+    QorgScreen = nullptr;
     CharacterWorld = nullptr;
     GameDisplay = nullptr;
     Display.reset();
@@ -51,6 +54,7 @@ protected:
 
   TTempFolder Folder;
   std::unique_ptr<TVistrelDraw> Display;
+  TQorgScreen Screen;
   TQorCharSetGraphic Cache;
   TFakeCharacterWorld World;
 };

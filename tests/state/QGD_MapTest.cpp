@@ -18,6 +18,7 @@
 #include "state/QGD_System.h"
 #include "support/HexBytes.h"
 #include "support/RaisesError.h"
+#include "support/StateObjects.h"
 #include "support/TempFolder.h"
 
 #include "platform/Random.h"
@@ -60,8 +61,10 @@ protected:
     Resize(30, 20, 0);
     Map.ChipSetInUse = Tileset;
     Player.MapId = 1;
+    Vehicles = std::make_unique<TVehicleObjects>();
   }
   void TearDown() override {
+    Vehicles.reset();
     CurrentMap = nullptr;
     DBChipSet = nullptr;
     DBSystem = nullptr;
@@ -106,6 +109,7 @@ protected:
   TQorgPartyInfo PartyInfo;
   TQorgScripter Scripter;
   TQorgParty Player;
+  std::unique_ptr<TVehicleObjects> Vehicles; // on no map
 };
 
 TEST_F(MapTest, CameraClampsAndLoops) {
@@ -239,10 +243,7 @@ TEST_F(MapTest, EventTilesCountUnlessThroughSpriteLayerOrExcluded) {
 }
 
 TEST_F(MapTest, CharactersInTheirFixedOrder) {
-  TQorgShip boat(vhBoat), ship(vhShip), airship(vhAirship);
-  QorgBoat = &boat;
-  QorgShip = &ship;
-  QorgAirship = &airship;
+  TQorgShip &boat = *Vehicles->Boat, &ship = *Vehicles->Ship, &airship = *Vehicles->Airship;
   boat.MapId = airship.MapId = 1;
   ship.MapId = 2;
   for (int id : {1, 2, 5}) AddEvent(id, 0, 0);
@@ -252,7 +253,6 @@ TEST_F(MapTest, CharactersInTheirFixedOrder) {
   EXPECT_EQ(Map.GetCharacter(4), &boat);
   EXPECT_EQ(Map.GetCharacter(5), &airship);
   EXPECT_EQ(Map.GetCharacter(6), nullptr);
-  QorgBoat = QorgShip = QorgAirship = nullptr;
 }
 
 TEST_F(MapTest, TheCharactersOnATileFollowEveryWayTheyChangeIt) {

@@ -238,7 +238,7 @@ TEST_F(HeroCommandTest, VehicleSprites) {
   EXPECT_EQ(QorgShip->SpriteName, "Objects");
   EXPECT_EQ(QorgShip->SpriteIndex, 4);
   EXPECT_EQ(QorgAirship->SpriteIndex, 5);
-  for (const TQorgShip* vehicle : {QorgBoat, QorgShip, QorgAirship})
+  for (const TQorgShip* vehicle : {&QorgBoat.Get(), &QorgShip.Get(), &QorgAirship.Get()})
     EXPECT_NE(vehicle->SpriteName, "People");
 }
 

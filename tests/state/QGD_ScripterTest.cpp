@@ -4,6 +4,7 @@
 #include "data/ErrorMessage.h"
 #include "data/QD_CmnEvent.h"
 #include "data/QD_Map.h"
+#include "data/QD_MapTree.h"
 #include "data/QD_Player.h"
 #include "data/QD_System.h"
 #include "data/RuntimeData.h"
@@ -27,6 +28,7 @@
 #include "support/HexBytes.h"
 #include "support/RaisesError.h"
 #include "support/ScriptLines.h"
+#include "support/StateObjects.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -621,6 +623,9 @@ TEST_F(QGD_ScripterTest, InnPaymentAfterTheWindowHasGone) {
 
 TEST_F(QGD_ScripterTest, WaitsForMovesOfEveryCharacterOnTheMap) {
   // Which characters the map counts (the vehicles among them) is the map's own affair.
+  TQorMapTree tree;
+  MapTree = &tree;
+  TVehicleObjects vehicles;
   TQorgEventItem& event = AddEvent(2, Script({}));
   struct Case {
     const char* Name;
@@ -644,6 +649,7 @@ TEST_F(QGD_ScripterTest, WaitsForMovesOfEveryCharacterOnTheMap) {
     EXPECT_EQ(runner.WaitingForMoves, c.Waits ? 1 : 0);
     c.Walker.ForcedRouteActive = c.Walker.ForcedRouteDone = 0;
   }
+  MapTree = nullptr;
 }
 
 TEST_F(QGD_ScripterTest, WaitsForAKey) {

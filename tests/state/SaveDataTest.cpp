@@ -432,8 +432,7 @@ TEST_F(SaveDataTest, ANewGameResetsAndTakesThePartyToTheStartThroughTheField) {
   PlaySomeGame();
   {
     // Without the field there is nobody to take the party there.
-    EXPECT_TRUE(RaisesError([&] { GameSaveData->NewGame(); },
-                            "The field scene's services are not installed."));
+    EXPECT_TRUE(RaisesError([&] { GameSaveData->NewGame(); }, "FieldServices is not installed."));
   }
   TFakeFieldServices field;
   GameSaveData->NewGame();

@@ -19,7 +19,6 @@ public:
 
   bool MonstersMayAct() override { return MayAct; }
   void SetMonstersMayAct(bool value) override { MayAct = value; }
-  int32_t GetEscapeChance() override { return EscapeChance; }
   void SetEscapeChance(int32_t percent) override { EscapeChance = percent; }
   void SetEventsMayRun(bool value) override { EventsMayRun = value; }
   bool IsPartyAuto() override { return PartyAuto; }
@@ -28,7 +27,6 @@ public:
   int32_t GetLastTargetIndex() override { return LastTargetIndex; }
   int32_t GetLastActorId() override { return LastActorId; }
 
-  void SetState(uint8_t state) override { Log.push_back("state " + std::to_string(state)); }
   int32_t GetReadyHero(int slot) const override {
     return slot >= 0 && slot < static_cast<int>(ReadyQueue.size())
                ? ReadyQueue[static_cast<size_t>(slot)]
@@ -47,13 +45,6 @@ public:
   void RunBattleEvents(TQorgUnitItem* unit, int32_t timing) override {
     Log.push_back("events " + std::to_string(unit != nullptr ? unit->ID : 0) + " " +
                   std::to_string(timing));
-  }
-  void UpdateFrame() override { Log.push_back("frame"); }
-  void CommitHeroAction(int32_t partyIndex) override {
-    Log.push_back("commit " + std::to_string(partyIndex));
-  }
-  void QueueMonsterAction(int32_t troopIndex) override {
-    Log.push_back("queue " + std::to_string(troopIndex));
   }
   void FadeOut(int32_t step) override { Log.push_back("fade out " + std::to_string(step)); }
 

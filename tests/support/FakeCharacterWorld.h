@@ -52,5 +52,4 @@ public:
   int32_t GetBushDepth(int32_t) override { return BushDepth; }
   TQorChipSetGraphic* GetChipSetGraphic() override { return nullptr; }
   TQorCharSetGraphic* GetCharSetGraphic() override { return CharSets; }
-  TScreenLook GetScreenLook() override { return {}; }
 };

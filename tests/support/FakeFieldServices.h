@@ -24,7 +24,6 @@ public:
   }
   void PerformTransfer() override { Log.push_back("perform"); }
   void StartBattle() override { Log.push_back("battle " + std::to_string(BattleSetup.TroopId)); }
-  void RefreshEvents() override { Log.push_back("refresh"); }
   void CheckGameOver() override { Log.push_back("game over?"); }
   void RestAtInn() override { Log.push_back("inn"); }
   void EraseFieldScreen(int32_t transition) override {

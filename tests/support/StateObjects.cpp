@@ -8,12 +8,6 @@ template <class T> T* Install(TLink<T>& link, std::unique_ptr<T>& owner) {
   return owner.get();
 }
 
-template <class T> T* Install(T*& link, std::unique_ptr<T>& owner) {
-  owner = std::make_unique<T>();
-  link = owner.get();
-  return owner.get();
-}
-
 } // namespace
 
 TStateObjects::TStateObjects() {
@@ -36,4 +30,18 @@ TStateObjects::~TStateObjects() {
   QorgParty = nullptr;
   QorgScreen = nullptr;
   QorgSystem = nullptr;
+}
+
+TVehicleObjects::TVehicleObjects()
+    : Boat(std::make_unique<TQorgShip>(vhBoat)), Ship(std::make_unique<TQorgShip>(vhShip)),
+      Airship(std::make_unique<TQorgShip>(vhAirship)) {
+  QorgBoat = Boat.get();
+  QorgShip = Ship.get();
+  QorgAirship = Airship.get();
+}
+
+TVehicleObjects::~TVehicleObjects() {
+  QorgAirship = nullptr;
+  QorgShip = nullptr;
+  QorgBoat = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "state/QGD_Player.h"
 #include "state/QGD_Screen.h"
 #include "state/QGD_Scripter.h"
+#include "state/QGD_Ship.h"
 #include "state/QGD_System.h"
 #include "state/QGD_Teleport.h"
 
@@ -30,4 +31,16 @@ public:
   std::unique_ptr<TQorgTeleport> Teleport;
   std::unique_ptr<TQorgMonster> Troop;
   std::unique_ptr<TQorgBattleScripter> BattleScripter;
+};
+
+// The boat, the ship and the airship at the map tree's start positions, installed in their links
+// for the life of the object (the map tree and the system record must exist).
+class TVehicleObjects {
+public:
+  TVehicleObjects();
+  ~TVehicleObjects();
+  TVehicleObjects(const TVehicleObjects&) = delete;
+  TVehicleObjects& operator=(const TVehicleObjects&) = delete;
+
+  std::unique_ptr<TQorgShip> Boat, Ship, Airship;
 };
