@@ -290,3 +290,79 @@ TEST(DumpFidelity, AChunkTheWriterLeavesOutIsShownWhenTheFileHoldsIt) {
   db.LoadFromFile(temp.Path() + "built");
   EXPECT_EQ(DBChipSet->GetByID(1)->UpperPassability[0], 0x1b);
 }
+
+namespace {
+
+const std::string End(1, '\0');
+
+// A map file of the record's chunks.
+std::string MapOf(const std::string& chunks) {
+  return MapSignature + chunks + End;
+}
+
+// A map of one event whose record holds the chunks before its one page, and whose page's
+// condition holds the given chunks.
+std::string MapOfEvent(const std::string& eventChunks, const std::string& conditionChunks) {
+  const std::string page = Chunk(2, conditionChunks + End) + End;
+  const std::string event = eventChunks + Chunk(5, "\x01\x01" + page) + End;
+  return MapOf(Chunk(81, "\x01\x01" + event));
+}
+
+} // namespace
+
+// Files our writer would not write, yet the reader takes: each chunk the writer would not give
+// back is kept as its bytes, and a build gives back the file's own bytes.
+TEST(DumpFidelity, EncodingsOurWriterDoesNotMakeRebuildToTheirOwnBytes) {
+  const std::string size30x20 = Chunk(2, "\x1e") + Chunk(3, "\x14");
+  std::string cells;
+  for (int i = 0; i < 300; ++i) cells += std::string{static_cast<char>(i), '\0'};
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {
+      {"an id the map lacks", MapOf(Chunk(1, "\x02") + Chunk(4, "\xab\xcd"))},
+      {"an id an event lacks", MapOfEvent(Chunk(4, "\x09"), "")},
+      {"an id a page's condition lacks", MapOfEvent("", Chunk(20, "\x07"))},
+      {"an id a node's encounter lacks",
+       std::string("\x0aQorMapTree", 11) +
+           std::string("\x01\x01\x29\x06\x01\x01\x63\x01\x05\x00\x00\x00\x00\x00", 14)},
+      {"a boolean of two bytes", MapOf(Chunk(55, std::string("\x00\x01", 2)))},
+      {"a fixed block of another size", MapOf(Chunk(11, "\x01\x02") + Chunk(31, "\x01"))},
+      {"an id twice", MapOf(Chunk(1, "\x02") + Chunk(1, "\x03"))},
+      {"an id twice, the later of the wrong size",
+       MapOf(Chunk(33, "\x01") + Chunk(33, std::string("\x01\x00", 2)))},
+      {"an over-long integer", MapOf(std::string("\x01\x02\x80\x05", 4))},
+      {"an over-long chunk size", MapOf(std::string("\x01\x80\x01\x05", 4))},
+      {"an over-long chunk id", MapOf(std::string("\x80\x01\x01\x05", 4))},
+      {"an integer chunk longer than its value", MapOf(std::string("\x01\x02\x05\x09", 4))},
+      {"chunk id 1000", MapOf(Chunk(1000, std::string(1, '\0')) + Chunk(91, "\x03"))},
+      {"a layer before the map's size", MapOf(Chunk(71, cells) + size30x20)},
+  };
+  TTempFolder temp;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string json = RoundTripThroughJson(temp, c.Bytes);
+    EXPECT_TRUE(Has(json, "\"raw\": ")) << json;
+    EXPECT_EQ(RoundTripThroughJson(temp, ReadWholeFile(temp.Path() + "b.bin")), json);
+  }
+}
+
+// A chunk kept as its bytes gives way to its field once the field is edited; a field the file
+// lacks is written once edited; the other kept chunks stay as they were.
+TEST(DumpFidelity, AnEditedFieldOfAKeptChunkIsWrittenFromTheField) {
+  const std::string bytes = MapOf(std::string("\x01\x02\x80\x05", 4) + // chip set 5, long
+                                  Chunk(1000, "\x07") + Chunk(4, "\xab"));
+  TTempFolder temp;
+  const std::string json = Dump(temp, "a.qmu", bytes);
+  EXPECT_TRUE(Has(json, "\"field\": \"ChipSetId\"")) << json;
+  ASSERT_EQ(Build(temp, Replaced(Replaced(json, "\"ChipSetId\": 5", "\"ChipSetId\": 7"),
+                                 "\"RoomHeight\": 2", "\"RoomHeight\": 3")),
+            0);
+  const std::string built = ReadWholeFile(temp.Path() + "built");
+  EXPECT_EQ(built,
+            MapOf(Chunk(1, "\x07") + Chunk(1000, "\x07") + Chunk(4, "\xab") + Chunk(50, "\x03")));
+  TQorMap map(0);
+  ReadMap(map, built);
+  EXPECT_EQ(map.ChipSetId, 7);
+  EXPECT_EQ(map.RoomHeight, 3);
+}

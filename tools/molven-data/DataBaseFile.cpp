@@ -10,6 +10,22 @@
 // Chunks of tables the engine does not know yet are kept as "chunkN": HEX, so that every
 // file survives a dump and a build.
 
+namespace {
+
+// The system record raises its edit counter as it is written; the JSON holds the value the
+// file is to hold.
+void HoldEditCounter() {
+  DBSystem->EditCounter = static_cast<int32_t>(static_cast<uint32_t>(DBSystem->EditCounter) - 1);
+}
+
+// A table record of the JSON, into a cleared record.
+void TableRecordFromJson(const TJsonValue& json, TCatalogBaseItem& record) {
+  JsonToRecord(json, record);
+  if (&record == DBSystem) HoldEditCounter();
+}
+
+} // namespace
+
 bool IsDataBaseFile(const std::string& bytes) {
   return HasSignature(bytes, DataBaseSignature);
 }
@@ -34,7 +50,7 @@ int DumpDataBaseFile(const std::string& path) {
       if (table->List != nullptr)
         MarkAbsentChunksOfList(*table->List, stream, tableJson);
       else
-        MarkAbsentChunks(*table->Record, stream, tableJson);
+        MarkAbsentChunks(*table->Record, stream, tableJson, TableRecordFromJson);
       return;
     }
     std::string payload(static_cast<size_t>(std::min<int64_t>(size, stream.Remaining())), '\0');
@@ -64,9 +80,7 @@ int BuildDataBaseFile(const TJsonValue& json, const std::string& path) {
       throw EJsonError("unknown table \"" + key + "\"");
     chunks[std::stoi(key.substr(5))] = FromHex(value.Text);
   }
-  // The system record raises its edit counter as it is written; the JSON holds the value the
-  // file is to hold.
-  DBSystem->EditCounter = static_cast<int32_t>(static_cast<uint32_t>(DBSystem->EditCounter) - 1);
+  HoldEditCounter();
   for (const TDataBaseTable& t : tables) {
     TMemoryStream payload;
     if (t.List != nullptr)

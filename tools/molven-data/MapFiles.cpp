@@ -16,6 +16,21 @@ void AfterJsonToRecord(TCatalogBaseItem& record) {
 
 // ---- Map files, "Map%.4d.qmu"
 
+namespace {
+
+// The map of the JSON's fields, into a cleared map.
+void MapFromJson(const TJsonValue& fields, TCatalogBaseItem& record) {
+  auto& map = dynamic_cast<TQorMap&>(record);
+  JsonToRecord(fields, map);
+  // Looking the members up as the reader does resizes both layers to the map's size; a layer
+  // the JSON does not give is the 20x15 one the reader kept for a file without it, which the
+  // writer leaves out again.
+  if (fields.Find("LowerLayer") == nullptr) map.LowerLayer.Reset();
+  if (fields.Find("UpperLayer") == nullptr) map.UpperLayer.Reset();
+}
+
+} // namespace
+
 bool IsMapFile(const std::string& bytes) {
   return HasSignature(bytes, MapUnitSignature);
 }
@@ -30,7 +45,7 @@ int DumpMapFile(const std::string& path) {
   stream.SetPosition(0);
   std::string signature;
   ReadSizedString(stream, signature);
-  MarkAbsentChunks(map, stream, fields);
+  MarkAbsentChunks(map, stream, fields, MapFromJson);
   // The file does not hold the map's id.
   for (auto& member : fields.Members)
     if (member.first != "ID") json.Add(member.first, std::move(member.second));
@@ -43,12 +58,7 @@ int BuildMapFile(const TJsonValue& json, const std::string& path) {
   for (const auto& member : json.Members)
     if (member.first != "kind") fields.Add(member.first, member.second);
   TQorMap map(0);
-  JsonToRecord(fields, map);
-  // Looking the members up as the reader does resizes both layers to the map's size; a layer
-  // the JSON does not give is the 20x15 one the reader kept for a file without it, which the
-  // writer leaves out again.
-  if (fields.Find("LowerLayer") == nullptr) map.LowerLayer.Reset();
-  if (fields.Find("UpperLayer") == nullptr) map.UpperLayer.Reset();
+  MapFromJson(fields, map);
   TMemoryStream file;
   // Not SaveToFile: the edit counter is the one the JSON gives.
   map.SaveUnitToStream(file);
