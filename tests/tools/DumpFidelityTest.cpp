@@ -337,12 +337,19 @@ TEST(DumpFidelity, EncodingsOurWriterDoesNotMakeRebuildToTheirOwnBytes) {
       {"an integer chunk longer than its value", MapOf(std::string("\x01\x02\x05\x09", 4))},
       {"chunk id 1000", MapOf(Chunk(1000, std::string(1, '\0')) + Chunk(91, "\x03"))},
       {"a layer before the map's size", MapOf(Chunk(71, cells) + size30x20)},
+      {"an over-long end marker", MapSignature + Chunk(1, "\x02") + std::string("\x80\x00", 2)},
+      {"an over-long end marker of a condition",
+       MapOfEvent("", Chunk(1, "\x01") + std::string("\x80", 1))},
+      {"stray bytes after a condition's end",
+       MapOf(Chunk(81, std::string("\x01\x01\x05\x07\x01\x01\x02\x02\x00\x09\x00\x00", 12)))},
+      {"an over-long count of events", MapOf(Chunk(81, std::string("\x80\x01\x01\x00", 4)))},
+      {"an over-long id of an event", MapOf(Chunk(81, std::string("\x01\x80\x01\x00", 4)))},
   };
   TTempFolder temp;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string json = RoundTripThroughJson(temp, c.Bytes);
-    EXPECT_TRUE(Has(json, "\"raw\": ")) << json;
+    EXPECT_TRUE(Has(json, "\"chunks\": [")) << json;
     EXPECT_EQ(RoundTripThroughJson(temp, ReadWholeFile(temp.Path() + "b.bin")), json);
   }
 }
@@ -365,4 +372,15 @@ TEST(DumpFidelity, AnEditedFieldOfAKeptChunkIsWrittenFromTheField) {
   ReadMap(map, built);
   EXPECT_EQ(map.ChipSetId, 7);
   EXPECT_EQ(map.RoomHeight, 3);
+
+  // A list of an over-long count: its edited item reaches the file.
+  const std::string events = MapOf(Chunk(81, std::string("\x80\x01\x01\x00", 4)));
+  const std::string eventsJson = Dump(temp, "b.qmu", events);
+  EXPECT_TRUE(Has(eventsJson, "\"field\": \"Events\"")) << eventsJson;
+  ASSERT_EQ(Build(temp, Replaced(eventsJson, "\"Name\": \"\"", "\"Name\": \"E\"")), 0);
+  ReadMap(map, ReadWholeFile(temp.Path() + "built"));
+  ASSERT_EQ(map.Events.GetCount(), 1);
+  EXPECT_EQ(map.Events.GetByID(1)->Name, "E");
+  Build(temp, eventsJson);
+  EXPECT_EQ(ReadWholeFile(temp.Path() + "built"), events) << "unedited, as the file had it";
 }

@@ -143,15 +143,27 @@ std::optional<std::string> ScalarValue(const TCatalogVarData& d) {
   }
 }
 
+// While one lives, records and lists are written by their plain writers.
+struct TWithoutWriteRules {
+  TChunkWriteRule Chunk = SetChunkWriteRule(nullptr);
+  TListWriteRule List = SetListWriteRule(nullptr);
+  TRecordWriteRule Record = SetRecordWriteRule(nullptr);
+  TWithoutWriteRules() = default;
+  TWithoutWriteRules(const TWithoutWriteRules&) = delete;
+  TWithoutWriteRules& operator=(const TWithoutWriteRules&) = delete;
+  ~TWithoutWriteRules() {
+    SetChunkWriteRule(std::move(Chunk));
+    SetListWriteRule(std::move(List));
+    SetRecordWriteRule(std::move(Record));
+  }
+};
+
 // What a buffer holds, or a list or nested record as the writer's defaults write it; a
 // scalar's value.
 std::string FieldValue(const TCatalogVarData& d) {
   if (std::optional<std::string> value = ScalarValue(d)) return *value;
   if (d.Kind == vkBuffer) return std::string(d.Buffer().begin(), d.Buffer().end());
-  struct TWithoutRule {
-    TChunkWriteRule Rule = SetChunkWriteRule(nullptr);
-    ~TWithoutRule() { SetChunkWriteRule(std::move(Rule)); }
-  } withoutRule;
+  TWithoutWriteRules plain;
   TMemoryStream bytes;
   if (d.Kind == vkList)
     d.List().SaveToStream(bytes);
@@ -177,8 +189,10 @@ struct TChunkEntry {
 struct TRecordMemory {
   const std::type_info* Type;
   std::map<int, TFieldMemory> Fields;
-  // The file's chunks when the writer would not give them back.
+  // The file's chunks when the writer would not give them back, and the end marker's bytes
+  // when they are not the single 00.
   std::optional<std::vector<TChunkEntry>> Chunks;
+  std::string EndMarker;
 };
 
 // The records of the build under way, by address; nullptr outside a build.
@@ -254,12 +268,16 @@ int ChunkEntryId(TCatalogBaseItem& record, const TJsonValue& v) {
   return id;
 }
 
-std::vector<TChunkEntry> ChunkOrderOfJson(TCatalogBaseItem& record, const TJsonValue& chunks) {
+void RememberChunkOrder(TCatalogBaseItem& record, const TJsonValue& chunks, TRecordMemory& memory) {
   if (chunks.Kind != TJsonValue::jArray) Fail(std::string(ChunksKey) + ": expected an array");
-  std::vector<TChunkEntry> entries;
+  std::vector<TChunkEntry>& entries = memory.Chunks.emplace();
   for (const TJsonValue& entry : chunks.Items) {
     if (entry.Kind != TJsonValue::jObject) {
       entries.push_back({ChunkEntryId(record, entry), {}});
+      continue;
+    }
+    if (const TJsonValue* end = entry.Find("end")) {
+      memory.EndMarker = JsonHex(*end, ChunksKey);
       continue;
     }
     const TJsonValue* field = entry.Find("field");
@@ -267,7 +285,12 @@ std::vector<TChunkEntry> ChunkOrderOfJson(TCatalogBaseItem& record, const TJsonV
                        JsonHex(Member(entry, "raw"), ChunksKey)});
     if (entries.back().Raw.empty()) Fail(std::string(ChunksKey) + ": an empty raw chunk");
   }
-  return entries;
+}
+
+std::string WriteListBytes(TCatalog& list) {
+  TMemoryStream bytes;
+  list.SaveToStream(bytes);
+  return bytes.Bytes();
 }
 
 // True when the raw chunk still reads as what the field holds: the field was not edited.
@@ -289,14 +312,19 @@ bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
       held.SetInteger(read);
       return held.GetInteger() == d.GetInteger();
     }
-    case vkList:
+    case vkList: {
+      // What the chunk reads as against what the list holds, both as the plain writer
+      // writes them: a list's own encoding may be one our writer does not make.
+      TCatalog read(d.List().ItemClass);
+      TMemoryStream list(payload);
+      read.LoadFromStream(list);
+      TWithoutWriteRules plain;
+      return WriteListBytes(read) == WriteListBytes(d.List());
+    }
     case vkRecord: {
       // The nested writer gives back the bytes its reader took; the chunk may hold more.
       TMemoryStream written;
-      if (d.Kind == vkList)
-        d.List().SaveToStream(written);
-      else
-        d.Record().SaveToStream(written);
+      d.Record().SaveToStream(written);
       return payload.compare(0, written.Bytes().size(), written.Bytes()) == 0;
     }
     case vkBuffer:
@@ -348,7 +376,10 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
                          : field->second.Absent && FieldValue(d) != field->second.ClearValue;
     if (changed) WriteFieldChunk(stream, id, d);
   }
-  WriteVarInt(stream, 0);
+  if (memory->second.EndMarker.empty())
+    WriteVarInt(stream, 0);
+  else
+    stream.WriteBytes(memory->second.EndMarker);
   return true;
 }
 
@@ -356,7 +387,7 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
 void RememberRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   if (Memories == nullptr) return;
   TRecordMemory& memory = (*Memories)[&record];
-  memory = {&typeid(record), {}, std::nullopt};
+  memory = {&typeid(record), {}, std::nullopt, {}};
   TCatalogVarData d;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
@@ -364,8 +395,7 @@ void RememberRecord(const TJsonValue& json, TCatalogBaseItem& record) {
     if (std::optional<std::string> value = ScalarValue(d)) memory.Fields[id].ClearValue = *value;
   }
   // Looked up before the fields are set: the map sizes its layers as the reader describes them.
-  if (const TJsonValue* chunks = json.Find(ChunksKey))
-    memory.Chunks = ChunkOrderOfJson(record, *chunks);
+  if (const TJsonValue* chunks = json.Find(ChunksKey)) RememberChunkOrder(record, *chunks, memory);
   const TJsonValue* absent = json.Find(AbsentKey);
   if (absent == nullptr) return;
   if (absent->Kind != TJsonValue::jArray) Fail(std::string(AbsentKey) + ": expected an array");
@@ -603,6 +633,13 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
       TJsonValue entry = TJsonValue::Object();
       entry.Add("raw", TJsonValue::String(ToHex(chunk.Bytes)));
       if (field) entry.Add("field", std::move(*field));
+      entries.push_back(std::move(entry));
+    }
+    size_t chunkBytes = 0;
+    for (const TFileChunk& chunk : chunks) chunkBytes += chunk.Bytes.size();
+    if (bytes.size() - chunkBytes != 1) {
+      TJsonValue entry = TJsonValue::Object();
+      entry.Add("end", TJsonValue::String(ToHex(bytes.substr(chunkBytes))));
       entries.push_back(std::move(entry));
     }
   }
