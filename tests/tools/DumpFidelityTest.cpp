@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -383,4 +384,78 @@ TEST(DumpFidelity, AnEditedFieldOfAKeptChunkIsWrittenFromTheField) {
   EXPECT_EQ(map.Events.GetByID(1)->Name, "E");
   Build(temp, eventsJson);
   EXPECT_EQ(ReadWholeFile(temp.Path() + "built"), events) << "unedited, as the file had it";
+}
+
+// A database as our writer makes it, each chunk replaced by what the edit gives for it (whole
+// chunks, possibly none or several).
+std::string DataBaseWith(const std::function<std::string(int32_t id, const std::string&)>& edit) {
+  TMemoryStream written;
+  {
+    TQorDataBase db;
+    db.SaveToStream(written);
+  }
+  TMemoryStream file;
+  std::string signature;
+  written.SetPosition(0);
+  ReadSizedString(written, signature);
+  WriteSizedString(file, signature);
+  ReadChunkSequence(written, [&](int32_t id, int32_t size) {
+    std::string payload(static_cast<size_t>(size), '\0');
+    written.ReadBuffer(payload.data(), payload.size());
+    file.WriteBytes(edit(id, payload));
+  });
+  return file.Bytes();
+}
+
+// The database's own chunk sequence, and a table's record, in encodings our writer does not
+// make.
+TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes) {
+  std::string system;
+  const struct {
+    const char* Name;
+    std::function<std::string(int32_t, const std::string&)> Edit;
+  } cases[] = {
+      {"the tilesets after the system",
+       [&](int32_t id, const std::string& payload) {
+         if (id == 20) return std::string();
+         if (id == 22) return Chunk(22, payload) + Chunk(20, std::string("\x00", 1));
+         return Chunk(id, payload);
+       }},
+      {"the battle settings twice",
+       [](int32_t id, const std::string& payload) {
+         return (id == 29 ? Chunk(29, std::string("\x00", 1)) : "") + Chunk(id, payload);
+       }},
+      {"an unknown chunk twice",
+       [](int32_t id, const std::string& payload) {
+         return Chunk(id, payload) + (id == 29 ? Chunk(99, "\x01") + Chunk(99, "\x02") : "");
+       }},
+      {"an over-long size of the system",
+       [](int32_t id, const std::string& payload) {
+         std::string chunk = Chunk(id, payload);
+         return id == 22 ? chunk.insert(1, 1, '\x80') : chunk;
+       }},
+      {"no battle settings",
+       [](int32_t id, const std::string& payload) { return id == 29 ? "" : Chunk(id, payload); }},
+      {"an id the system lacks",
+       [](int32_t id, const std::string& payload) {
+         return Chunk(id, id == 22 ? payload.substr(0, payload.size() - 1) + Chunk(900, "\x01") +
+                                         std::string(1, '\0')
+                                   : payload);
+       }},
+  };
+  TTempFolder temp;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string json = RoundTripThroughJson(temp, DataBaseWith(c.Edit));
+    EXPECT_TRUE(Has(json, "\"chunks\": [")) << json;
+    EXPECT_EQ(RoundTripThroughJson(temp, ReadWholeFile(temp.Path() + "b.bin")), json);
+  }
+
+  // The system kept as its bytes gives way to its edited field.
+  const std::string json = Dump(temp, "a.qdb", DataBaseWith(cases[3].Edit));
+  EXPECT_TRUE(Has(json, "\"field\": \"DBSystem\"")) << json;
+  ASSERT_EQ(Build(temp, Replaced(json, "\"BoatName\": \"\"", "\"BoatName\": \"Raft\"")), 0);
+  TQorDataBase db;
+  db.LoadFromFile(temp.Path() + "built");
+  EXPECT_EQ(DBSystem->BoatName, "Raft");
 }

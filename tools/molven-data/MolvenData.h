@@ -104,6 +104,10 @@ private:
   TRecordWriteRule PreviousRecordRule;
 };
 
+// True when the whole raw chunk (id, size, payload) still reads as what the field holds: a
+// chunk kept as its bytes whose field was not edited.
+bool RawChunkHolds(const TCatalogVarData& field, const std::string& raw);
+
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) once
 // JsonToRecord has set the bytes.
 void AfterJsonToRecord(TCatalogBaseItem& record);

@@ -293,7 +293,8 @@ std::string WriteListBytes(TCatalog& list) {
   return bytes.Bytes();
 }
 
-// True when the raw chunk still reads as what the field holds: the field was not edited.
+} // namespace
+
 bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
   try {
     TMemoryStream chunk(raw);
@@ -336,6 +337,8 @@ bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
     return false;
   }
 }
+
+namespace {
 
 // Writes a record that remembers the file's chunk order: each chunk in its place, then what
 // the JSON gives for a field the file lacks.
