@@ -63,6 +63,27 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
+// A database as our writer makes it, each chunk replaced by what the edit gives for it (whole
+// chunks, possibly none or several).
+std::string DataBaseWith(const std::function<std::string(int32_t id, const std::string&)>& edit) {
+  TMemoryStream written;
+  {
+    TQorDataBase db;
+    db.SaveToStream(written);
+  }
+  TMemoryStream file;
+  std::string signature;
+  written.SetPosition(0);
+  ReadSizedString(written, signature);
+  WriteSizedString(file, signature);
+  ReadChunkSequence(written, [&](int32_t id, int32_t size) {
+    std::string payload(static_cast<size_t>(size), '\0');
+    written.ReadBuffer(payload.data(), payload.size());
+    file.WriteBytes(edit(id, payload));
+  });
+  return file.Bytes();
+}
+
 } // namespace
 
 TEST(DumpFidelity, AbsentChunksShowTheirReadDefaults) {
@@ -266,26 +287,14 @@ TEST(DumpFidelity, AnIdNamedTwiceGivesTwoItemsOfValidJson) {
 // A tileset whose only stored upper entry that differs is the empty upper tile's: our writer
 // leaves such a chunk out, yet the reader takes it.
 TEST(DumpFidelity, AChunkTheWriterLeavesOutIsShownWhenTheFileHoldsIt) {
-  TMemoryStream written;
-  {
-    TQorDataBase db;
-    db.SaveToStream(written);
-  }
   // The database as our writer makes it, with one tileset of that chunk.
   const std::string tileset = Chunk(5, "\x1b" + Repeat(143, '\x0f')) + std::string(1, '\0');
-  TMemoryStream file;
-  std::string signature;
-  written.SetPosition(0);
-  ReadSizedString(written, signature);
-  WriteSizedString(file, signature);
-  ReadChunkSequence(written, [&](int32_t id, int32_t size) {
-    std::string payload(static_cast<size_t>(size), '\0');
-    written.ReadBuffer(payload.data(), payload.size());
-    WriteChunk(file, id, id == 20 ? std::string("\x01\x01", 2) + tileset : payload);
+  const std::string bytes = DataBaseWith([&](int32_t id, const std::string& payload) {
+    return Chunk(id, id == 20 ? std::string("\x01\x01", 2) + tileset : payload);
   });
 
   TTempFolder temp;
-  EXPECT_EQ(Rebuild(temp, file.Bytes()), file.Bytes());
+  EXPECT_EQ(Rebuild(temp, bytes), bytes);
   EXPECT_TRUE(Has(ReadWholeFile(temp.Path() + "dump.json"), "\"UpperPassability\": \"1b0f0f"));
   TQorDataBase db;
   db.LoadFromFile(temp.Path() + "built");
@@ -384,27 +393,6 @@ TEST(DumpFidelity, AnEditedFieldOfAKeptChunkIsWrittenFromTheField) {
   EXPECT_EQ(map.Events.GetByID(1)->Name, "E");
   Build(temp, eventsJson);
   EXPECT_EQ(ReadWholeFile(temp.Path() + "built"), events) << "unedited, as the file had it";
-}
-
-// A database as our writer makes it, each chunk replaced by what the edit gives for it (whole
-// chunks, possibly none or several).
-std::string DataBaseWith(const std::function<std::string(int32_t id, const std::string&)>& edit) {
-  TMemoryStream written;
-  {
-    TQorDataBase db;
-    db.SaveToStream(written);
-  }
-  TMemoryStream file;
-  std::string signature;
-  written.SetPosition(0);
-  ReadSizedString(written, signature);
-  WriteSizedString(file, signature);
-  ReadChunkSequence(written, [&](int32_t id, int32_t size) {
-    std::string payload(static_cast<size_t>(size), '\0');
-    written.ReadBuffer(payload.data(), payload.size());
-    file.WriteBytes(edit(id, payload));
-  });
-  return file.Bytes();
 }
 
 // The database's own chunk sequence, and a table's record, in encodings our writer does not

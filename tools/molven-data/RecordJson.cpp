@@ -562,6 +562,11 @@ namespace {
 
 void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json);
 
+// A kind the reader takes only from a chunk of its own size.
+bool IsFixedSize(const TCatalogVarData& d) {
+  return d.Kind == vkBytes || d.Kind == vkBoolean || d.Kind == vkDouble;
+}
+
 // One chunk of a record as the file holds it.
 struct TFileChunk {
   int32_t Id;
@@ -612,8 +617,8 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
       if (chunks[i].Id < 1 || chunks[i].Id > MaxWrittenChunkId) continue;
       d.Reset();
       record.DescribeField(chunks[i].Id, d, true);
-      bool fixedSize = d.Kind == vkBytes || d.Kind == vkBoolean || d.Kind == vkDouble;
-      if (d.Kind != vkNone && (!fixedSize || d.Size == chunks[i].Size)) taken[chunks[i].Id] = i;
+      if (d.Kind != vkNone && (!IsFixedSize(d) || d.Size == chunks[i].Size))
+        taken[chunks[i].Id] = i;
     }
     for (size_t i = 0; i < chunks.size(); ++i) {
       const TFileChunk& chunk = chunks[i];
@@ -676,8 +681,7 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
       d.Reset();
       record.DescribeField(id, d, true);
       // Not a fixed block the reader skipped: the map describes its layers at the final size.
-      bool skipped = (d.Kind == vkBytes || d.Kind == vkBoolean || d.Kind == vkDouble) &&
-                     d.Size != chunk->second->Size;
+      bool skipped = IsFixedSize(d) && d.Size != chunk->second->Size;
       if (d.Kind != vkNone && !skipped && !shown.count(d.Data)) {
         json.Members.insert(json.Members.begin() + static_cast<std::ptrdiff_t>(next),
                             {FieldName(d, id), FieldToJson(d)});
