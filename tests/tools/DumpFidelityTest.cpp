@@ -333,6 +333,8 @@ TEST(DumpFidelity, EncodingsOurWriterDoesNotMakeRebuildToTheirOwnBytes) {
       {"an id the map lacks", MapOf(Chunk(1, "\x02") + Chunk(4, "\xab\xcd"))},
       {"an id an event lacks", MapOfEvent(Chunk(4, "\x09"), "")},
       {"an id a page's condition lacks", MapOfEvent("", Chunk(20, "\x07"))},
+      {"an id the start position lacks",
+       std::string("\x0aQorMapTree\x00\x00\x00\x01\x01\x03\x05\x01\x07\x00", 21)},
       {"an id a node's encounter lacks",
        std::string("\x0aQorMapTree", 11) +
            std::string("\x01\x01\x29\x06\x01\x01\x63\x01\x05\x00\x00\x00\x00\x00", 14)},

@@ -4,6 +4,7 @@
 #include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
 #include "platform/PlatformFiles.h"
+#include "platform/SysUtils.h"
 
 #include <cstdio>
 
@@ -84,12 +85,19 @@ int DumpMapTreeFile(const std::string& path) {
   std::string signature;
   ReadSizedString(stream, signature);
   MarkAbsentChunksOfList(tree, stream, nodes);
+  TJsonValue start = RecordToJson(tree.StartPosition);
+  try {
+    // After the nodes: the tree order and the active map.
+    for (int32_t count = ReadVarInt(stream); count > 0; --count) ReadVarInt(stream);
+    ReadVarInt(stream);
+    MarkAbsentChunks(tree.StartPosition, stream, start);
+  } catch (const Exception&) {}
   TJsonValue json = TJsonValue::Object();
   json.Add("kind", TJsonValue::String("maptree"));
   json.Add("Nodes", std::move(nodes));
   json.Add("TreeOrder", std::move(order));
   json.Add("ActiveMapId", TJsonValue::Number(tree.ActiveMapId));
-  json.Add("StartPosition", RecordToJson(tree.StartPosition));
+  json.Add("StartPosition", std::move(start));
   std::fputs(WriteJson(json).c_str(), stdout);
   return 0;
 }
