@@ -441,6 +441,12 @@ TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes
     EXPECT_EQ(RoundTripThroughJson(temp, ReadWholeFile(temp.Path() + "b.bin")), json);
   }
 
+  // The settings shown are the later ones read, and so are their marks.
+  const TJsonValue twice = ParseJson(Dump(temp, "a.qdb", DataBaseWith(cases[1].Edit)));
+  ASSERT_NE(twice.Find("DBBattle"), nullptr);
+  EXPECT_EQ(twice.Find("DBBattle")->Find(ChunksKey), nullptr);
+  EXPECT_EQ(twice.Find("DBBattle")->Find(AbsentKey), nullptr);
+
   // The system kept as its bytes gives way to its edited field.
   const std::string json = Dump(temp, "a.qdb", DataBaseWith(cases[3].Edit));
   EXPECT_TRUE(Has(json, "\"field\": \"DBSystem\"")) << json;

@@ -154,7 +154,11 @@ int DumpDataBaseFile(const std::string& path) {
     stream.SetPosition(0);
     std::string signature;
     ReadSizedString(stream, signature);
+    // The reader keeps the last chunk of an id: only that one describes what the dump shows.
+    std::map<int32_t, int> chunksLeft;
+    for (const auto& chunk : TopLevelChunks(bytes)) ++chunksLeft[chunk.first];
     ReadChunkSequence(stream, [&](int32_t id, int32_t size) {
+      if (--chunksLeft[id] > 0) return;
       auto table = std::find_if(tables.begin(), tables.end(),
                                 [id](const TDataBaseTable& t) { return t.ChunkId == id; });
       if (table != tables.end()) {
@@ -168,14 +172,8 @@ int DumpDataBaseFile(const std::string& path) {
       }
       std::string payload(static_cast<size_t>(std::min<int64_t>(size, stream.Remaining())), '\0');
       stream.ReadBuffer(payload.data(), payload.size());
-      const std::string key = "chunk" + std::to_string(id);
-      // Of an id given twice, the later chunk; the earlier is kept in the chunk order.
-      auto known = std::find_if(json.Members.begin(), json.Members.end(),
-                                [&key](const auto& member) { return member.first == key; });
-      if (known != json.Members.end())
-        known->second = TJsonValue::String(ToHex(payload));
-      else
-        json.Add(key, TJsonValue::String(ToHex(payload)));
+      // Of an id given twice, the earlier chunks are kept in the chunk order.
+      json.Add("chunk" + std::to_string(id), TJsonValue::String(ToHex(payload)));
     });
   }
   // Where the build would not give the file back, the file's chunks in their order.
