@@ -172,6 +172,7 @@ namespace {
 
 TChunkWriteRule ChunkWriteRule;
 TListWriteRule ListWriteRule;
+TRecordWriteRule RecordWriteRule;
 
 } // namespace
 
@@ -203,9 +204,56 @@ TListWriteRule SetListWriteRule(TListWriteRule rule) {
   return rule;
 }
 
+TRecordWriteRule SetRecordWriteRule(TRecordWriteRule rule) {
+  std::swap(rule, RecordWriteRule);
+  return rule;
+}
+
+void WriteFieldChunk(TMemoryStream& stream, int chunkId, const TCatalogVarData& d) {
+  WriteVarInt(stream, static_cast<uint32_t>(chunkId));
+  switch (d.Kind) {
+  case vkInteger:
+    // The count byte serves as the chunk size.
+    WriteVarInt(stream, static_cast<uint32_t>(d.GetInteger()), true);
+    break;
+  case vkString:
+    WriteSizedString(stream, d.String());
+    break;
+  case vkBuffer: {
+    // Exactly the stated length: what the buffer lacks is padded, never read past its end.
+    size_t size = d.Size > 0 ? static_cast<size_t>(d.Size) : 0;
+    const TByteBuffer& buffer = d.Buffer();
+    size_t held = std::min(size, buffer.size());
+    WriteVarInt(stream, static_cast<uint32_t>(size));
+    stream.WriteBuffer(buffer.data(), held);
+    for (size_t i = held; i < size; ++i) stream.WriteByte(d.PadByte);
+    break;
+  }
+  case vkList:
+  case vkRecord: {
+    TMemoryStream scratch;
+    if (d.Kind == vkList)
+      d.List().SaveToStream(scratch);
+    else
+      d.Record().SaveToStream(scratch);
+    WriteVarInt(stream, static_cast<uint32_t>(scratch.GetSize()));
+    stream.WriteBytes(scratch.Bytes());
+    break;
+  }
+  case vkBytes:
+  case vkBoolean:
+  case vkDouble:
+    WriteVarInt(stream, static_cast<uint32_t>(d.Size));
+    stream.WriteBuffer(d.Data, static_cast<size_t>(d.Size));
+    break;
+  case vkNone:
+    break;
+  }
+}
+
 void TCatalogBaseItem::WriteChunks(TMemoryStream& stream) {
+  if (RecordWriteRule && RecordWriteRule(*this, stream)) return;
   TCatalogVarData d;
-  TMemoryStream scratch;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
     DescribeField(id, d, false);
@@ -219,44 +267,7 @@ void TCatalogBaseItem::WriteChunks(TMemoryStream& stream) {
     } else if (!rule.value_or(!IsWriterDefault(d))) {
       continue;
     }
-    WriteVarInt(stream, static_cast<uint32_t>(id));
-    switch (d.Kind) {
-    case vkInteger:
-      // The count byte serves as the chunk size.
-      WriteVarInt(stream, static_cast<uint32_t>(d.GetInteger()), true);
-      break;
-    case vkString:
-      WriteSizedString(stream, d.String());
-      break;
-    case vkBuffer: {
-      // Exactly the stated length: what the buffer lacks is padded, never read past its end.
-      size_t size = d.Size > 0 ? static_cast<size_t>(d.Size) : 0;
-      const TByteBuffer& buffer = d.Buffer();
-      size_t held = std::min(size, buffer.size());
-      WriteVarInt(stream, static_cast<uint32_t>(size));
-      stream.WriteBuffer(buffer.data(), held);
-      for (size_t i = held; i < size; ++i) stream.WriteByte(d.PadByte);
-      break;
-    }
-    case vkList:
-    case vkRecord:
-      scratch.Clear();
-      if (d.Kind == vkList)
-        d.List().SaveToStream(scratch);
-      else
-        d.Record().SaveToStream(scratch);
-      WriteVarInt(stream, static_cast<uint32_t>(scratch.GetSize()));
-      stream.WriteBytes(scratch.Bytes());
-      break;
-    case vkBytes:
-    case vkBoolean:
-    case vkDouble:
-      WriteVarInt(stream, static_cast<uint32_t>(d.Size));
-      stream.WriteBuffer(d.Data, static_cast<size_t>(d.Size));
-      break;
-    case vkNone:
-      break;
-    }
+    WriteFieldChunk(stream, id, d);
   }
   WriteVarInt(stream, 0);
 }

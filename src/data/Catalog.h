@@ -95,6 +95,16 @@ using TChunkWriteRule = std::function<std::optional<bool>(
 // Installs the rule (an empty one: none) and answers the one it replaces.
 TChunkWriteRule SetChunkWriteRule(TChunkWriteRule rule);
 
+// Writes a whole record in place of its chunked writer when it answers true. The data tool
+// writes back the chunks of a rebuilt record that our writer would not give as the file had
+// them this way; nothing else sets one.
+using TRecordWriteRule = std::function<bool(TCatalogBaseItem& record, TMemoryStream& stream)>;
+// Installs the rule (an empty one: none) and answers the one it replaces.
+TRecordWriteRule SetRecordWriteRule(TRecordWriteRule rule);
+
+// Writes one chunk of the field as the chunked writer does, whatever its defaults say.
+void WriteFieldChunk(TMemoryStream& stream, int chunkId, const TCatalogVarData& field);
+
 // Writes a whole list in place of its writer when it answers true. The data tool keeps a
 // rebuilt list's items in the order the file had them, an id named twice included, this way;
 // nothing else sets one.

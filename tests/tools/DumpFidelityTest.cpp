@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -60,6 +61,27 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
+}
+
+// A database as our writer makes it, each chunk replaced by what the edit gives for it (whole
+// chunks, possibly none or several).
+std::string DataBaseWith(const std::function<std::string(int32_t id, const std::string&)>& edit) {
+  TMemoryStream written;
+  {
+    TQorDataBase db;
+    db.SaveToStream(written);
+  }
+  TMemoryStream file;
+  std::string signature;
+  written.SetPosition(0);
+  ReadSizedString(written, signature);
+  WriteSizedString(file, signature);
+  ReadChunkSequence(written, [&](int32_t id, int32_t size) {
+    std::string payload(static_cast<size_t>(size), '\0');
+    written.ReadBuffer(payload.data(), payload.size());
+    file.WriteBytes(edit(id, payload));
+  });
+  return file.Bytes();
 }
 
 } // namespace
@@ -265,28 +287,171 @@ TEST(DumpFidelity, AnIdNamedTwiceGivesTwoItemsOfValidJson) {
 // A tileset whose only stored upper entry that differs is the empty upper tile's: our writer
 // leaves such a chunk out, yet the reader takes it.
 TEST(DumpFidelity, AChunkTheWriterLeavesOutIsShownWhenTheFileHoldsIt) {
-  TMemoryStream written;
-  {
-    TQorDataBase db;
-    db.SaveToStream(written);
-  }
   // The database as our writer makes it, with one tileset of that chunk.
   const std::string tileset = Chunk(5, "\x1b" + Repeat(143, '\x0f')) + std::string(1, '\0');
-  TMemoryStream file;
-  std::string signature;
-  written.SetPosition(0);
-  ReadSizedString(written, signature);
-  WriteSizedString(file, signature);
-  ReadChunkSequence(written, [&](int32_t id, int32_t size) {
-    std::string payload(static_cast<size_t>(size), '\0');
-    written.ReadBuffer(payload.data(), payload.size());
-    WriteChunk(file, id, id == 20 ? std::string("\x01\x01", 2) + tileset : payload);
+  const std::string bytes = DataBaseWith([&](int32_t id, const std::string& payload) {
+    return Chunk(id, id == 20 ? std::string("\x01\x01", 2) + tileset : payload);
   });
 
   TTempFolder temp;
-  EXPECT_EQ(Rebuild(temp, file.Bytes()), file.Bytes());
+  EXPECT_EQ(Rebuild(temp, bytes), bytes);
   EXPECT_TRUE(Has(ReadWholeFile(temp.Path() + "dump.json"), "\"UpperPassability\": \"1b0f0f"));
   TQorDataBase db;
   db.LoadFromFile(temp.Path() + "built");
   EXPECT_EQ(DBChipSet->GetByID(1)->UpperPassability[0], 0x1b);
+}
+
+namespace {
+
+const std::string End(1, '\0');
+
+// A map file of the record's chunks.
+std::string MapOf(const std::string& chunks) {
+  return MapSignature + chunks + End;
+}
+
+// A map of one event whose record holds the chunks before its one page, and whose page's
+// condition holds the given chunks.
+std::string MapOfEvent(const std::string& eventChunks, const std::string& conditionChunks) {
+  const std::string page = Chunk(2, conditionChunks + End) + End;
+  const std::string event = eventChunks + Chunk(5, "\x01\x01" + page) + End;
+  return MapOf(Chunk(81, "\x01\x01" + event));
+}
+
+} // namespace
+
+// Files our writer would not write, yet the reader takes: each chunk the writer would not give
+// back is kept as its bytes, and a build gives back the file's own bytes.
+TEST(DumpFidelity, EncodingsOurWriterDoesNotMakeRebuildToTheirOwnBytes) {
+  const std::string size30x20 = Chunk(2, "\x1e") + Chunk(3, "\x14");
+  std::string cells;
+  for (int i = 0; i < 300; ++i) cells += std::string{static_cast<char>(i), '\0'};
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {
+      {"an id the map lacks", MapOf(Chunk(1, "\x02") + Chunk(4, "\xab\xcd"))},
+      {"an id an event lacks", MapOfEvent(Chunk(4, "\x09"), "")},
+      {"an id a page's condition lacks", MapOfEvent("", Chunk(20, "\x07"))},
+      {"an id the start position lacks",
+       std::string("\x0aQorMapTree\x00\x00\x00\x01\x01\x03\x05\x01\x07\x00", 21)},
+      {"an id a node's encounter lacks",
+       std::string("\x0aQorMapTree", 11) +
+           std::string("\x01\x01\x29\x06\x01\x01\x63\x01\x05\x00\x00\x00\x00\x00", 14)},
+      {"a boolean of two bytes", MapOf(Chunk(55, std::string("\x00\x01", 2)))},
+      {"a fixed block of another size", MapOf(Chunk(11, "\x01\x02") + Chunk(31, "\x01"))},
+      {"an id twice", MapOf(Chunk(1, "\x02") + Chunk(1, "\x03"))},
+      {"an id twice, the later of the wrong size",
+       MapOf(Chunk(33, "\x01") + Chunk(33, std::string("\x01\x00", 2)))},
+      {"an over-long integer", MapOf(std::string("\x01\x02\x80\x05", 4))},
+      {"an over-long chunk size", MapOf(std::string("\x01\x80\x01\x05", 4))},
+      {"an over-long chunk id", MapOf(std::string("\x80\x01\x01\x05", 4))},
+      {"an integer chunk longer than its value", MapOf(std::string("\x01\x02\x05\x09", 4))},
+      {"chunk id 1000", MapOf(Chunk(1000, std::string(1, '\0')) + Chunk(91, "\x03"))},
+      {"a layer before the map's size", MapOf(Chunk(71, cells) + size30x20)},
+      {"an over-long end marker", MapSignature + Chunk(1, "\x02") + std::string("\x80\x00", 2)},
+      {"an over-long end marker of a condition",
+       MapOfEvent("", Chunk(1, "\x01") + std::string("\x80", 1))},
+      {"stray bytes after a condition's end",
+       MapOf(Chunk(81, std::string("\x01\x01\x05\x07\x01\x01\x02\x02\x00\x09\x00\x00", 12)))},
+      {"an over-long count of events", MapOf(Chunk(81, std::string("\x80\x01\x01\x00", 4)))},
+      {"an over-long id of an event", MapOf(Chunk(81, std::string("\x01\x80\x01\x00", 4)))},
+  };
+  TTempFolder temp;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string json = RoundTripThroughJson(temp, c.Bytes);
+    EXPECT_TRUE(Has(json, "\"chunks\": [")) << json;
+    EXPECT_EQ(RoundTripThroughJson(temp, ReadWholeFile(temp.Path() + "b.bin")), json);
+  }
+}
+
+// A chunk kept as its bytes gives way to its field once the field is edited; a field the file
+// lacks is written once edited; the other kept chunks stay as they were.
+TEST(DumpFidelity, AnEditedFieldOfAKeptChunkIsWrittenFromTheField) {
+  const std::string bytes = MapOf(std::string("\x01\x02\x80\x05", 4) + // chip set 5, long
+                                  Chunk(1000, "\x07") + Chunk(4, "\xab"));
+  TTempFolder temp;
+  const std::string json = Dump(temp, "a.qmu", bytes);
+  EXPECT_TRUE(Has(json, "\"field\": \"ChipSetId\"")) << json;
+  ASSERT_EQ(Build(temp, Replaced(Replaced(json, "\"ChipSetId\": 5", "\"ChipSetId\": 7"),
+                                 "\"RoomHeight\": 2", "\"RoomHeight\": 3")),
+            0);
+  const std::string built = ReadWholeFile(temp.Path() + "built");
+  EXPECT_EQ(built,
+            MapOf(Chunk(1, "\x07") + Chunk(1000, "\x07") + Chunk(4, "\xab") + Chunk(50, "\x03")));
+  TQorMap map(0);
+  ReadMap(map, built);
+  EXPECT_EQ(map.ChipSetId, 7);
+  EXPECT_EQ(map.RoomHeight, 3);
+
+  // A list of an over-long count: its edited item reaches the file.
+  const std::string events = MapOf(Chunk(81, std::string("\x80\x01\x01\x00", 4)));
+  const std::string eventsJson = Dump(temp, "b.qmu", events);
+  EXPECT_TRUE(Has(eventsJson, "\"field\": \"Events\"")) << eventsJson;
+  ASSERT_EQ(Build(temp, Replaced(eventsJson, "\"Name\": \"\"", "\"Name\": \"E\"")), 0);
+  ReadMap(map, ReadWholeFile(temp.Path() + "built"));
+  ASSERT_EQ(map.Events.GetCount(), 1);
+  EXPECT_EQ(map.Events.GetByID(1)->Name, "E");
+  Build(temp, eventsJson);
+  EXPECT_EQ(ReadWholeFile(temp.Path() + "built"), events) << "unedited, as the file had it";
+}
+
+// The database's own chunk sequence, and a table's record, in encodings our writer does not
+// make.
+TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes) {
+  std::string system;
+  const struct {
+    const char* Name;
+    std::function<std::string(int32_t, const std::string&)> Edit;
+  } cases[] = {
+      {"the tilesets after the system",
+       [&](int32_t id, const std::string& payload) {
+         if (id == 20) return std::string();
+         if (id == 22) return Chunk(22, payload) + Chunk(20, std::string("\x00", 1));
+         return Chunk(id, payload);
+       }},
+      {"the battle settings twice",
+       [](int32_t id, const std::string& payload) {
+         return (id == 29 ? Chunk(29, std::string("\x00", 1)) : "") + Chunk(id, payload);
+       }},
+      {"an unknown chunk twice",
+       [](int32_t id, const std::string& payload) {
+         return Chunk(id, payload) + (id == 29 ? Chunk(99, "\x01") + Chunk(99, "\x02") : "");
+       }},
+      {"an over-long size of the system",
+       [](int32_t id, const std::string& payload) {
+         std::string chunk = Chunk(id, payload);
+         return id == 22 ? chunk.insert(1, 1, '\x80') : chunk;
+       }},
+      {"no battle settings",
+       [](int32_t id, const std::string& payload) { return id == 29 ? "" : Chunk(id, payload); }},
+      {"an id the system lacks",
+       [](int32_t id, const std::string& payload) {
+         return Chunk(id, id == 22 ? payload.substr(0, payload.size() - 1) + Chunk(900, "\x01") +
+                                         std::string(1, '\0')
+                                   : payload);
+       }},
+  };
+  TTempFolder temp;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string json = RoundTripThroughJson(temp, DataBaseWith(c.Edit));
+    EXPECT_TRUE(Has(json, "\"chunks\": [")) << json;
+    EXPECT_EQ(RoundTripThroughJson(temp, ReadWholeFile(temp.Path() + "b.bin")), json);
+  }
+
+  // The settings shown are the later ones read, and so are their marks.
+  const TJsonValue twice = ParseJson(Dump(temp, "a.qdb", DataBaseWith(cases[1].Edit)));
+  ASSERT_NE(twice.Find("DBBattle"), nullptr);
+  EXPECT_EQ(twice.Find("DBBattle")->Find(ChunksKey), nullptr);
+  EXPECT_EQ(twice.Find("DBBattle")->Find(AbsentKey), nullptr);
+
+  // The system kept as its bytes gives way to its edited field.
+  const std::string json = Dump(temp, "a.qdb", DataBaseWith(cases[3].Edit));
+  EXPECT_TRUE(Has(json, "\"field\": \"DBSystem\"")) << json;
+  ASSERT_EQ(Build(temp, Replaced(json, "\"BoatName\": \"\"", "\"BoatName\": \"Raft\"")), 0);
+  TQorDataBase db;
+  db.LoadFromFile(temp.Path() + "built");
+  EXPECT_EQ(DBSystem->BoatName, "Raft");
 }

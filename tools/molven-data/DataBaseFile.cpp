@@ -10,47 +10,55 @@
 // Chunks of tables the engine does not know yet are kept as "chunkN": HEX, so that every
 // file survives a dump and a build.
 
-bool IsDataBaseFile(const std::string& bytes) {
-  return HasSignature(bytes, DataBaseSignature);
+namespace {
+
+// The system record raises its edit counter as it is written; the JSON holds the value the
+// file is to hold.
+void HoldEditCounter() {
+  DBSystem->EditCounter = static_cast<int32_t>(static_cast<uint32_t>(DBSystem->EditCounter) - 1);
 }
 
-int DumpDataBaseFile(const std::string& path) {
-  TMemoryStream stream(ReadWholeFile(path));
-  TQorDataBase db;
-  db.LoadFromStream(stream);
-  std::vector<TDataBaseTable> tables = TQorDataBase::Tables();
-  TJsonValue json = TJsonValue::Object();
-  json.Add("kind", TJsonValue::String("database"));
-  for (const TDataBaseTable& t : tables)
-    json.Add(t.Name, t.List != nullptr ? ListToJson(*t.List) : RecordToJson(*t.Record));
-  stream.SetPosition(0);
+// A table record of the JSON, into a cleared record.
+void TableRecordFromJson(const TJsonValue& json, TCatalogBaseItem& record) {
+  JsonToRecord(json, record);
+  if (&record == DBSystem) HoldEditCounter();
+}
+
+// The file's chunks after the signature in their order: each chunk's id and whole bytes.
+std::vector<std::pair<int32_t, std::string>> TopLevelChunks(const std::string& bytes) {
+  TMemoryStream stream(bytes);
   std::string signature;
   ReadSizedString(stream, signature);
+  std::vector<std::pair<int32_t, std::string>> chunks;
+  int64_t start = stream.GetPosition();
   ReadChunkSequence(stream, [&](int32_t id, int32_t size) {
-    auto table = std::find_if(tables.begin(), tables.end(),
-                              [id](const TDataBaseTable& t) { return t.ChunkId == id; });
-    if (table != tables.end()) {
-      TJsonValue& tableJson = json.Members[static_cast<size_t>(table - tables.begin()) + 1].second;
-      if (table->List != nullptr)
-        MarkAbsentChunksOfList(*table->List, stream, tableJson);
-      else
-        MarkAbsentChunks(*table->Record, stream, tableJson);
-      return;
-    }
-    std::string payload(static_cast<size_t>(std::min<int64_t>(size, stream.Remaining())), '\0');
-    stream.ReadBuffer(payload.data(), payload.size());
-    json.Add("chunk" + std::to_string(id), TJsonValue::String(ToHex(payload)));
+    int64_t end = std::min<int64_t>(stream.GetPosition() + size, stream.GetSize());
+    chunks.emplace_back(id,
+                        bytes.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    start = end;
   });
-  std::fputs(WriteJson(json).c_str(), stdout);
-  return 0;
+  return chunks;
 }
 
-int BuildDataBaseFile(const TJsonValue& json, const std::string& path) {
+std::string TableKey(const std::vector<TDataBaseTable>& tables, int32_t id) {
+  for (const TDataBaseTable& t : tables)
+    if (t.ChunkId == id) return t.Name;
+  return "chunk" + std::to_string(id);
+}
+
+// The file of the JSON. The tables are written in chunk id order, or in the order ChunksKey
+// gives, where each entry is a table's key or a raw chunk, as in a record.
+std::string DataBaseBytes(const TJsonValue& json) {
   TQorDataBase db;
   std::vector<TDataBaseTable> tables = TQorDataBase::Tables();
   std::map<int32_t, std::string> chunks;
+  const TJsonValue* order = nullptr;
   for (const auto& [key, value] : json.Members) {
     if (key == "kind") continue;
+    if (key == ChunksKey) {
+      order = &value;
+      continue;
+    }
     auto table = std::find_if(tables.begin(), tables.end(),
                               [&name = key](const TDataBaseTable& t) { return name == t.Name; });
     if (table != tables.end()) {
@@ -64,9 +72,7 @@ int BuildDataBaseFile(const TJsonValue& json, const std::string& path) {
       throw EJsonError("unknown table \"" + key + "\"");
     chunks[std::stoi(key.substr(5))] = FromHex(value.Text);
   }
-  // The system record raises its edit counter as it is written; the JSON holds the value the
-  // file is to hold.
-  DBSystem->EditCounter = static_cast<int32_t>(static_cast<uint32_t>(DBSystem->EditCounter) - 1);
+  HoldEditCounter();
   for (const TDataBaseTable& t : tables) {
     TMemoryStream payload;
     if (t.List != nullptr)
@@ -77,7 +83,132 @@ int BuildDataBaseFile(const TJsonValue& json, const std::string& path) {
   }
   TMemoryStream file;
   WriteSizedString(file, DataBaseSignature);
-  for (const auto& [id, payload] : chunks) WriteChunk(file, id, payload);
-  ReplaceFileAtomically(path, file.Bytes());
+  if (order == nullptr) {
+    for (const auto& [id, payload] : chunks) WriteChunk(file, id, payload);
+    return file.Bytes();
+  }
+  if (order->Kind != TJsonValue::jArray) throw EJsonError("chunks: expected an array");
+  auto idOf = [&](const TJsonValue& key) {
+    for (const auto& [id, payload] : chunks)
+      if (key.Kind == TJsonValue::jString && TableKey(tables, id) == key.Text) return id;
+    throw EJsonError("chunks: no table \"" + key.Text + "\"");
+  };
+  for (const TJsonValue& entry : order->Items) {
+    if (entry.Kind != TJsonValue::jObject) {
+      int32_t id = idOf(entry);
+      WriteChunk(file, id, chunks[id]);
+      continue;
+    }
+    const std::string raw = FromHex(Member(entry, "raw").Text);
+    const TJsonValue* field = entry.Find("field");
+    if (field == nullptr) {
+      file.WriteBytes(raw);
+      continue;
+    }
+    // Written from the table once it holds other than what the raw chunk reads as.
+    int32_t id = idOf(*field);
+    auto table = std::find_if(tables.begin(), tables.end(),
+                              [id](const TDataBaseTable& t) { return t.ChunkId == id; });
+    bool holds;
+    if (table != tables.end() && table->List != nullptr) {
+      TCatalogVarData d;
+      holds = RawChunkHolds(d.InitData(table->List, nullptr), raw);
+    } else {
+      // The table's bytes as built, the system's edit counter held: a record may be followed
+      // by more in its chunk.
+      TMemoryStream header(raw);
+      ReadVarInt(header);
+      ReadVarInt(header);
+      const std::string payload = raw.substr(static_cast<size_t>(header.GetPosition()));
+      const std::string& built = chunks[id];
+      holds =
+          table == tables.end() ? payload == built : payload.compare(0, built.size(), built) == 0;
+    }
+    if (holds)
+      file.WriteBytes(raw);
+    else
+      WriteChunk(file, id, chunks[id]);
+  }
+  return file.Bytes();
+}
+
+} // namespace
+
+bool IsDataBaseFile(const std::string& bytes) {
+  return HasSignature(bytes, DataBaseSignature);
+}
+
+int DumpDataBaseFile(const std::string& path) {
+  const std::string bytes = ReadWholeFile(path);
+  // Past the database's life only the tables' names and chunk ids are used.
+  std::vector<TDataBaseTable> tables;
+  TJsonValue json = TJsonValue::Object();
+  {
+    TMemoryStream stream(bytes);
+    TQorDataBase db;
+    tables = TQorDataBase::Tables();
+    db.LoadFromStream(stream);
+    json.Add("kind", TJsonValue::String("database"));
+    for (const TDataBaseTable& t : tables)
+      json.Add(t.Name, t.List != nullptr ? ListToJson(*t.List) : RecordToJson(*t.Record));
+    stream.SetPosition(0);
+    std::string signature;
+    ReadSizedString(stream, signature);
+    // The reader keeps the last chunk of an id: only that one describes what the dump shows.
+    std::map<int32_t, int> chunksLeft;
+    for (const auto& chunk : TopLevelChunks(bytes)) ++chunksLeft[chunk.first];
+    ReadChunkSequence(stream, [&](int32_t id, int32_t size) {
+      if (--chunksLeft[id] > 0) return;
+      auto table = std::find_if(tables.begin(), tables.end(),
+                                [id](const TDataBaseTable& t) { return t.ChunkId == id; });
+      if (table != tables.end()) {
+        TJsonValue& tableJson =
+            json.Members[static_cast<size_t>(table - tables.begin()) + 1].second;
+        if (table->List != nullptr)
+          MarkAbsentChunksOfList(*table->List, stream, tableJson);
+        else
+          MarkAbsentChunks(*table->Record, stream, tableJson, TableRecordFromJson);
+        return;
+      }
+      std::string payload(static_cast<size_t>(std::min<int64_t>(size, stream.Remaining())), '\0');
+      stream.ReadBuffer(payload.data(), payload.size());
+      // Of an id given twice, the earlier chunks are kept in the chunk order.
+      json.Add("chunk" + std::to_string(id), TJsonValue::String(ToHex(payload)));
+    });
+  }
+  // Where the build would not give the file back, the file's chunks in their order.
+  std::string built;
+  {
+    TKeepChunkPresence keep;
+    built = DataBaseBytes(json);
+  }
+  if (built != bytes) {
+    std::map<int32_t, std::string> builtChunks;
+    for (auto& [id, chunk] : TopLevelChunks(built)) builtChunks[id] = std::move(chunk);
+    const std::vector<std::pair<int32_t, std::string>> fileChunks = TopLevelChunks(bytes);
+    TJsonValue order = TJsonValue::Array();
+    for (size_t i = 0; i < fileChunks.size(); ++i) {
+      const auto& [id, chunk] = fileChunks[i];
+      bool live =
+          std::none_of(fileChunks.begin() + static_cast<std::ptrdiff_t>(i) + 1, fileChunks.end(),
+                       [id = id](const auto& c) { return c.first == id; });
+      const std::string key = TableKey(tables, id);
+      if (live && builtChunks[id] == chunk) {
+        order.Items.push_back(TJsonValue::String(key));
+        continue;
+      }
+      TJsonValue entry = TJsonValue::Object();
+      entry.Add("raw", TJsonValue::String(ToHex(chunk)));
+      if (live) entry.Add("field", TJsonValue::String(key));
+      order.Items.push_back(std::move(entry));
+    }
+    json.Add(ChunksKey, std::move(order));
+  }
+  std::fputs(WriteJson(json).c_str(), stdout);
+  return 0;
+}
+
+int BuildDataBaseFile(const TJsonValue& json, const std::string& path) {
+  ReplaceFileAtomically(path, DataBaseBytes(json));
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
 #include "platform/PlatformFiles.h"
+#include "platform/SysUtils.h"
 
 #include <cstdio>
 
@@ -15,6 +16,21 @@ void AfterJsonToRecord(TCatalogBaseItem& record) {
 }
 
 // ---- Map files, "Map%.4d.qmu"
+
+namespace {
+
+// The map of the JSON's fields, into a cleared map.
+void MapFromJson(const TJsonValue& fields, TCatalogBaseItem& record) {
+  auto& map = dynamic_cast<TQorMap&>(record);
+  JsonToRecord(fields, map);
+  // Looking the members up as the reader does resizes both layers to the map's size; a layer
+  // the JSON does not give is the 20x15 one the reader kept for a file without it, which the
+  // writer leaves out again.
+  if (fields.Find("LowerLayer") == nullptr) map.LowerLayer.Reset();
+  if (fields.Find("UpperLayer") == nullptr) map.UpperLayer.Reset();
+}
+
+} // namespace
 
 bool IsMapFile(const std::string& bytes) {
   return HasSignature(bytes, MapUnitSignature);
@@ -30,7 +46,7 @@ int DumpMapFile(const std::string& path) {
   stream.SetPosition(0);
   std::string signature;
   ReadSizedString(stream, signature);
-  MarkAbsentChunks(map, stream, fields);
+  MarkAbsentChunks(map, stream, fields, MapFromJson);
   // The file does not hold the map's id.
   for (auto& member : fields.Members)
     if (member.first != "ID") json.Add(member.first, std::move(member.second));
@@ -43,12 +59,7 @@ int BuildMapFile(const TJsonValue& json, const std::string& path) {
   for (const auto& member : json.Members)
     if (member.first != "kind") fields.Add(member.first, member.second);
   TQorMap map(0);
-  JsonToRecord(fields, map);
-  // Looking the members up as the reader does resizes both layers to the map's size; a layer
-  // the JSON does not give is the 20x15 one the reader kept for a file without it, which the
-  // writer leaves out again.
-  if (fields.Find("LowerLayer") == nullptr) map.LowerLayer.Reset();
-  if (fields.Find("UpperLayer") == nullptr) map.UpperLayer.Reset();
+  MapFromJson(fields, map);
   TMemoryStream file;
   // Not SaveToFile: the edit counter is the one the JSON gives.
   map.SaveUnitToStream(file);
@@ -74,12 +85,19 @@ int DumpMapTreeFile(const std::string& path) {
   std::string signature;
   ReadSizedString(stream, signature);
   MarkAbsentChunksOfList(tree, stream, nodes);
+  TJsonValue start = RecordToJson(tree.StartPosition);
+  try {
+    // After the nodes: the tree order and the active map.
+    for (int32_t count = ReadVarInt(stream); count > 0; --count) ReadVarInt(stream);
+    ReadVarInt(stream);
+    MarkAbsentChunks(tree.StartPosition, stream, start);
+  } catch (const Exception&) {}
   TJsonValue json = TJsonValue::Object();
   json.Add("kind", TJsonValue::String("maptree"));
   json.Add("Nodes", std::move(nodes));
   json.Add("TreeOrder", std::move(order));
   json.Add("ActiveMapId", TJsonValue::Number(tree.ActiveMapId));
-  json.Add("StartPosition", RecordToJson(tree.StartPosition));
+  json.Add("StartPosition", std::move(start));
   std::fputs(WriteJson(json).c_str(), stdout);
   return 0;
 }

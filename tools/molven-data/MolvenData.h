@@ -5,6 +5,7 @@
 
 #include "data/Catalog.h"
 
+#include <functional>
 #include <string>
 
 // Records as objects keyed by their field names (an unnamed chunk: "chunkN"), lists as arrays
@@ -65,9 +66,22 @@ int BuildSaveFile(const TJsonValue& json, const std::string& path);
 // would have written the value they read as; a build leaves them out again while they hold it.
 inline constexpr const char* AbsentKey = "absent";
 
-// Adds AbsentKey to the record's JSON (and to those of its nested records and lists) from the
-// record's bytes, raw being at its first chunk; raw is left after the record's end marker.
-void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json);
+// A record's member, only there when the build would not give the record's chunks back as the
+// file has them: the file's chunks in order, each as the name of the field it is written from
+// (its chunk id where two ids share the name) or as {"raw": HEX} holding the whole chunk. A raw
+// chunk the reader took into a field also names it, {"raw": HEX, "field": NAME}; it is written
+// from the field once the field holds other than what the raw chunk reads as. A field the file
+// lacks is written after them once it holds other than its Clear value.
+inline constexpr const char* ChunksKey = "chunks";
+
+// Puts a cleared record to what the JSON gives, as the build does for this kind of record.
+using TRecordFromJson = std::function<void(const TJsonValue& json, TCatalogBaseItem& record)>;
+
+// Adds AbsentKey and ChunksKey to the record's JSON (and to those of its nested records and
+// lists) from the record's bytes, raw being at its first chunk; raw is left after the record's
+// end marker. The record is read again from its bytes afterwards.
+void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json,
+                      const TRecordFromJson& fromJson = nullptr);
 // The same for a list's items, raw being at the list's count; the items are put in the order
 // of the file, and the earlier record of an id the file names twice becomes an item of its own.
 void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json);
@@ -75,7 +89,8 @@ void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json
 // While one lives, records filled by JsonToRecord are written with their chunks as the dumped
 // file had them: a field named absent is left out while it holds the value its absence reads
 // as, and a field is written whenever the writer's default would drop a value that its
-// absence reads otherwise. Lists filled by JsonToList keep the order of the JSON's items.
+// absence reads otherwise. Lists filled by JsonToList keep the order of the JSON's items, and
+// a record whose JSON gives ChunksKey is written in that order.
 class TKeepChunkPresence {
 public:
   TKeepChunkPresence();
@@ -86,7 +101,12 @@ public:
 private:
   TChunkWriteRule Previous;
   TListWriteRule PreviousListRule;
+  TRecordWriteRule PreviousRecordRule;
 };
+
+// True when the whole raw chunk (id, size, payload) still reads as what the field holds: a
+// chunk kept as its bytes whose field was not edited.
+bool RawChunkHolds(const TCatalogVarData& field, const std::string& raw);
 
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) once
 // JsonToRecord has set the bytes.

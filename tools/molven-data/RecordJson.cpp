@@ -143,15 +143,27 @@ std::optional<std::string> ScalarValue(const TCatalogVarData& d) {
   }
 }
 
+// While one lives, records and lists are written by their plain writers.
+struct TWithoutWriteRules {
+  TChunkWriteRule Chunk = SetChunkWriteRule(nullptr);
+  TListWriteRule List = SetListWriteRule(nullptr);
+  TRecordWriteRule Record = SetRecordWriteRule(nullptr);
+  TWithoutWriteRules() = default;
+  TWithoutWriteRules(const TWithoutWriteRules&) = delete;
+  TWithoutWriteRules& operator=(const TWithoutWriteRules&) = delete;
+  ~TWithoutWriteRules() {
+    SetChunkWriteRule(std::move(Chunk));
+    SetListWriteRule(std::move(List));
+    SetRecordWriteRule(std::move(Record));
+  }
+};
+
 // What a buffer holds, or a list or nested record as the writer's defaults write it; a
 // scalar's value.
 std::string FieldValue(const TCatalogVarData& d) {
   if (std::optional<std::string> value = ScalarValue(d)) return *value;
   if (d.Kind == vkBuffer) return std::string(d.Buffer().begin(), d.Buffer().end());
-  struct TWithoutRule {
-    TChunkWriteRule Rule = SetChunkWriteRule(nullptr);
-    ~TWithoutRule() { SetChunkWriteRule(std::move(Rule)); }
-  } withoutRule;
+  TWithoutWriteRules plain;
   TMemoryStream bytes;
   if (d.Kind == vkList)
     d.List().SaveToStream(bytes);
@@ -167,9 +179,20 @@ struct TFieldMemory {
   bool Given = false;
 };
 
+// One chunk of the file's order: the field chunkId is written from (Raw empty), the raw chunk
+// (chunkId 0), or the raw chunk the reader took into field chunkId.
+struct TChunkEntry {
+  int ChunkId = 0;
+  std::string Raw;
+};
+
 struct TRecordMemory {
   const std::type_info* Type;
   std::map<int, TFieldMemory> Fields;
+  // The file's chunks when the writer would not give them back, and the end marker's bytes
+  // when they are not the single 00.
+  std::optional<std::vector<TChunkEntry>> Chunks;
+  std::string EndMarker;
 };
 
 // The records of the build under way, by address; nullptr outside a build.
@@ -224,17 +247,158 @@ std::optional<bool> KeepsPresence(const TCatalogBaseItem& record, int chunkId,
   return IsWriterDefault(d) ? std::optional<bool>(true) : std::nullopt;
 }
 
+// The first chunk id whose field has the name, as the reader describes the fields; 0 for none.
+int FindFieldId(TCatalogBaseItem& record, const std::string& name) {
+  TCatalogVarData d;
+  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+    d.Reset();
+    // As the reader sees the field: a record may leave a field out only when writing.
+    record.DescribeField(id, d, true);
+    if (d.Kind != vkNone && FieldName(d, id) == name) return id;
+  }
+  return 0;
+}
+
+// A field of the chunk order: its name or its chunk id.
+int ChunkEntryId(TCatalogBaseItem& record, const TJsonValue& v) {
+  int id = v.Kind == TJsonValue::jString ? FindFieldId(record, v.Text)
+                                         : JsonInt(v, std::string(ChunksKey) + ": chunk id");
+  if (id < 1 || id > MaxWrittenChunkId)
+    Fail(std::string(ChunksKey) + ": no field \"" + v.Text + "\"");
+  return id;
+}
+
+void RememberChunkOrder(TCatalogBaseItem& record, const TJsonValue& chunks, TRecordMemory& memory) {
+  if (chunks.Kind != TJsonValue::jArray) Fail(std::string(ChunksKey) + ": expected an array");
+  std::vector<TChunkEntry>& entries = memory.Chunks.emplace();
+  for (const TJsonValue& entry : chunks.Items) {
+    if (entry.Kind != TJsonValue::jObject) {
+      entries.push_back({ChunkEntryId(record, entry), {}});
+      continue;
+    }
+    if (const TJsonValue* end = entry.Find("end")) {
+      memory.EndMarker = JsonHex(*end, ChunksKey);
+      continue;
+    }
+    const TJsonValue* field = entry.Find("field");
+    entries.push_back({field != nullptr ? ChunkEntryId(record, *field) : 0,
+                       JsonHex(Member(entry, "raw"), ChunksKey)});
+    if (entries.back().Raw.empty()) Fail(std::string(ChunksKey) + ": an empty raw chunk");
+  }
+}
+
+std::string WriteListBytes(TCatalog& list) {
+  TMemoryStream bytes;
+  list.SaveToStream(bytes);
+  return bytes.Bytes();
+}
+
+} // namespace
+
+bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
+  try {
+    TMemoryStream chunk(raw);
+    ReadVarInt(chunk);
+    int32_t size = ReadVarInt(chunk);
+    std::string payload = raw.substr(static_cast<size_t>(chunk.GetPosition()));
+    if (size < 0 || static_cast<size_t>(size) != payload.size()) return false;
+    switch (d.Kind) {
+    case vkInteger: {
+      TMemoryStream value(payload);
+      int32_t read = ReadVarInt(value);
+      // As the field keeps it: a 16-bit field the low bits.
+      int32_t cell = 0;
+      TCatalogVarData held = d;
+      held.Data = &cell;
+      held.SetInteger(read);
+      return held.GetInteger() == d.GetInteger();
+    }
+    case vkList: {
+      // What the chunk reads as against what the list holds, both as the plain writer
+      // writes them: a list's own encoding may be one our writer does not make.
+      TCatalog read(d.List().ItemClass);
+      TMemoryStream list(payload);
+      read.LoadFromStream(list);
+      TWithoutWriteRules plain;
+      return WriteListBytes(read) == WriteListBytes(d.List());
+    }
+    case vkRecord: {
+      // The nested writer gives back the bytes its reader took; the chunk may hold more.
+      TMemoryStream written;
+      d.Record().SaveToStream(written);
+      return payload.compare(0, written.Bytes().size(), written.Bytes()) == 0;
+    }
+    case vkBuffer:
+      return payload == std::string(d.Buffer().begin(), d.Buffer().end());
+    default:
+      return payload == ScalarValue(d);
+    }
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+namespace {
+
+// Writes a record that remembers the file's chunk order: each chunk in its place, then what
+// the JSON gives for a field the file lacks.
+bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
+  auto memory = Memories->find(&record);
+  if (memory == Memories->end() || *memory->second.Type != typeid(record) || !memory->second.Chunks)
+    return false;
+  std::set<int> written;
+  TCatalogVarData d;
+  auto describe = [&](int id) {
+    d.Reset();
+    record.DescribeField(id, d, false);
+    if (d.Kind != vkNone) return;
+    d.Reset();
+    record.DescribeField(id, d, true);
+  };
+  for (const TChunkEntry& entry : *memory->second.Chunks) {
+    if (entry.ChunkId == 0) {
+      stream.WriteBytes(entry.Raw);
+      continue;
+    }
+    describe(entry.ChunkId);
+    written.insert(entry.ChunkId);
+    if (!entry.Raw.empty() && (d.Kind == vkNone || RawChunkHolds(d, entry.Raw)))
+      stream.WriteBytes(entry.Raw);
+    else if (d.Kind != vkNone)
+      WriteFieldChunk(stream, entry.ChunkId, d);
+  }
+  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+    if (written.count(id)) continue;
+    d.Reset();
+    record.DescribeField(id, d, false);
+    if (d.Kind == vkNone) continue;
+    auto field = memory->second.Fields.find(id);
+    if (field == memory->second.Fields.end()) continue;
+    std::optional<std::string> value = ScalarValue(d);
+    bool changed = value ? *value != field->second.ClearValue
+                         : field->second.Absent && FieldValue(d) != field->second.ClearValue;
+    if (changed) WriteFieldChunk(stream, id, d);
+  }
+  if (memory->second.EndMarker.empty())
+    WriteVarInt(stream, 0);
+  else
+    stream.WriteBytes(memory->second.EndMarker);
+  return true;
+}
+
 // Before the JSON is given to a cleared record: its Clear values and the fields named absent.
 void RememberRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   if (Memories == nullptr) return;
   TRecordMemory& memory = (*Memories)[&record];
-  memory = {&typeid(record), {}};
+  memory = {&typeid(record), {}, std::nullopt, {}};
   TCatalogVarData d;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
     record.DescribeField(id, d, false);
     if (std::optional<std::string> value = ScalarValue(d)) memory.Fields[id].ClearValue = *value;
   }
+  // Looked up before the fields are set: the map sizes its layers as the reader describes them.
+  if (const TJsonValue* chunks = json.Find(ChunksKey)) RememberChunkOrder(record, *chunks, memory);
   const TJsonValue* absent = json.Find(AbsentKey);
   if (absent == nullptr) return;
   if (absent->Kind != TJsonValue::jArray) Fail(std::string(AbsentKey) + ": expected an array");
@@ -338,16 +502,12 @@ void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   RememberRecord(json, record);
   TCatalogVarData d;
   for (const auto& [key, value] : json.Members) {
-    if ((isItem && key == "ID") || key == AbsentKey) continue;
-    int found = 0;
-    for (int id = 1; id <= MaxWrittenChunkId && found == 0; ++id) {
-      d.Reset();
-      // As the reader sees the field: a record may leave a field out only when writing, and
-      // the map sizes its layers as it reads them.
-      record.DescribeField(id, d, true);
-      if (d.Kind != vkNone && FieldName(d, id) == key) found = id;
-    }
+    if ((isItem && key == "ID") || key == AbsentKey || key == ChunksKey) continue;
+    // The map sizes its layers as the reader describes them.
+    int found = FindFieldId(record, key);
     if (found == 0) Fail("unknown field \"" + key + "\"");
+    d.Reset();
+    record.DescribeField(found, d, true);
     if (Memories != nullptr) (*Memories)[&record].Fields[found].Given = true;
     JsonToField(value, d, key);
   }
@@ -387,11 +547,13 @@ TKeepChunkPresence::TKeepChunkPresence() {
   ListOrders = std::make_unique<std::map<const TCatalog*, TListOrder>>();
   Previous = SetChunkWriteRule(KeepsPresence);
   PreviousListRule = SetListWriteRule(KeepsListOrder);
+  PreviousRecordRule = SetRecordWriteRule(WritesChunkOrder);
 }
 
 TKeepChunkPresence::~TKeepChunkPresence() {
   SetChunkWriteRule(std::move(Previous));
   SetListWriteRule(std::move(PreviousListRule));
+  SetRecordWriteRule(std::move(PreviousRecordRule));
   ListOrders.reset();
   Memories.reset();
 }
@@ -400,22 +562,110 @@ namespace {
 
 void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json);
 
-// Where each chunk of the record at the stream's position lies (a repeated id: the later
-// chunk, which the reader keeps); the stream is left after the end marker.
-std::map<int32_t, std::pair<int64_t, int32_t>> SkipRecord(TMemoryStream& raw) {
-  std::map<int32_t, std::pair<int64_t, int32_t>> chunks;
-  for (int32_t id; (id = ReadVarInt(raw)) != 0;) {
+// A kind the reader takes only from a chunk of its own size.
+bool IsFixedSize(const TCatalogVarData& d) {
+  return d.Kind == vkBytes || d.Kind == vkBoolean || d.Kind == vkDouble;
+}
+
+// One chunk of a record as the file holds it.
+struct TFileChunk {
+  int32_t Id;
+  int32_t Size;
+  // The whole chunk: its id, its size and its payload.
+  std::string Bytes;
+  std::string Payload() const { return Bytes.substr(Bytes.size() - static_cast<size_t>(Size)); }
+};
+
+// The chunks of the record at the stream's position in the file's order; the stream is left
+// after the end marker.
+std::vector<TFileChunk> SkipRecord(TMemoryStream& raw) {
+  std::vector<TFileChunk> chunks;
+  for (int64_t start = raw.GetPosition(); int32_t id = ReadVarInt(raw); start = raw.GetPosition()) {
     int32_t size = ReadVarInt(raw);
     if (size < 0 || size > raw.Remaining()) RaiseStreamReadError();
-    chunks[id] = {raw.GetPosition(), size};
     raw.SetPosition(raw.GetPosition() + size);
+    chunks.push_back({id, size,
+                      raw.Bytes().substr(static_cast<size_t>(start),
+                                         static_cast<size_t>(raw.GetPosition() - start))});
   }
   return chunks;
 }
 
-void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json) {
-  std::map<int32_t, std::pair<int64_t, int32_t>> chunks = SkipRecord(raw);
+// Where the record's bytes differ from what the build gives for its JSON, the JSON gets the
+// file's chunk order, with the raw bytes of each chunk the build would not give back.
+void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
+                    const std::vector<TFileChunk>& chunks, TJsonValue& json,
+                    const TRecordFromJson& fromJson) {
+  std::string built;
+  std::vector<TJsonValue> entries;
+  {
+    TKeepChunkPresence keep;
+    record.Clear();
+    fromJson ? fromJson(json, record) : JsonToRecord(json, record);
+    TMemoryStream out;
+    record.SaveToStream(out);
+    built = out.Bytes();
+    if (built == bytes) return;
+    TMemoryStream builtStream(built);
+    std::map<int32_t, std::string> builtChunks;
+    for (TFileChunk& chunk : SkipRecord(builtStream))
+      builtChunks[chunk.Id] = std::move(chunk.Bytes);
+    // The chunk each field was read from: the last one the reader took.
+    std::map<int32_t, size_t> taken;
+    TCatalogVarData d;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+      if (chunks[i].Id < 1 || chunks[i].Id > MaxWrittenChunkId) continue;
+      d.Reset();
+      record.DescribeField(chunks[i].Id, d, true);
+      if (d.Kind != vkNone && (!IsFixedSize(d) || d.Size == chunks[i].Size))
+        taken[chunks[i].Id] = i;
+    }
+    for (size_t i = 0; i < chunks.size(); ++i) {
+      const TFileChunk& chunk = chunks[i];
+      auto live = taken.find(chunk.Id);
+      std::optional<TJsonValue> field;
+      if (live != taken.end() && live->second == i) {
+        d.Reset();
+        record.DescribeField(chunk.Id, d, true);
+        std::string name = FieldName(d, chunk.Id);
+        // By its name where the name leads to this chunk id.
+        if (json.Find(name) != nullptr)
+          field = FindFieldId(record, name) == chunk.Id ? TJsonValue::String(name)
+                                                        : TJsonValue::Number(chunk.Id);
+      }
+      auto same = builtChunks.find(chunk.Id);
+      if (field && same != builtChunks.end() && same->second == chunk.Bytes) {
+        entries.push_back(std::move(*field));
+        continue;
+      }
+      TJsonValue entry = TJsonValue::Object();
+      entry.Add("raw", TJsonValue::String(ToHex(chunk.Bytes)));
+      if (field) entry.Add("field", std::move(*field));
+      entries.push_back(std::move(entry));
+    }
+    size_t chunkBytes = 0;
+    for (const TFileChunk& chunk : chunks) chunkBytes += chunk.Bytes.size();
+    if (bytes.size() - chunkBytes != 1) {
+      TJsonValue entry = TJsonValue::Object();
+      entry.Add("end", TJsonValue::String(ToHex(bytes.substr(chunkBytes))));
+      entries.push_back(std::move(entry));
+    }
+  }
+  TJsonValue order = TJsonValue::Array();
+  order.Items = std::move(entries);
+  json.Add(ChunksKey, std::move(order));
+}
+
+void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json,
+                  const TRecordFromJson& fromJson = nullptr) {
+  int64_t start = raw.GetPosition();
+  std::vector<TFileChunk> fileChunks = SkipRecord(raw);
   int64_t end = raw.GetPosition();
+  const std::string bytes =
+      raw.Bytes().substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+  // Where each chunk lies: of an id repeated, the later chunk.
+  std::map<int32_t, const TFileChunk*> chunks;
+  for (const TFileChunk& chunk : fileChunks) chunks[chunk.Id] = &chunk;
   TJsonValue absent = TJsonValue::Array();
   TCatalogVarData d;
   std::set<const void*> shown;
@@ -430,7 +680,9 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
       // entries but the first are 15): shown, so that a build writes it again.
       d.Reset();
       record.DescribeField(id, d, true);
-      if (d.Kind != vkNone && !shown.count(d.Data)) {
+      // Not a fixed block the reader skipped: the map describes its layers at the final size.
+      bool skipped = IsFixedSize(d) && d.Size != chunk->second->Size;
+      if (d.Kind != vkNone && !skipped && !shown.count(d.Data)) {
         json.Members.insert(json.Members.begin() + static_cast<std::ptrdiff_t>(next),
                             {FieldName(d, id), FieldToJson(d)});
       }
@@ -448,16 +700,17 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
     }
     if (field == nullptr || (d.Kind != vkRecord && d.Kind != vkList)) continue;
     // Each nested record within its own chunk's bytes.
-    raw.SetPosition(chunk->second.first);
-    std::string payload(static_cast<size_t>(chunk->second.second), '\0');
-    raw.ReadBuffer(payload.data(), payload.size());
-    TMemoryStream nested(payload);
+    TMemoryStream nested(chunk->second->Payload());
     if (d.Kind == vkRecord)
       MarkAbsentIn(d.Record(), nested, *field);
     else
       MarkAbsentInList(d.List(), nested, *field);
   }
   if (!absent.Items.empty()) json.Add(AbsentKey, std::move(absent));
+  KeepChunkOrder(record, bytes, fileChunks, json, fromJson);
+  // As the reader left it, whatever the build and the descriptions changed.
+  TMemoryStream again(bytes);
+  record.LoadFromStream(again);
   raw.SetPosition(end);
 }
 
@@ -500,9 +753,10 @@ void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json) {
 
 // Bytes the reader took otherwise than the walk expects only leave fields unmarked, which
 // costs the rebuilt file its bytes, never its meaning.
-void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json) {
+void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json,
+                      const TRecordFromJson& fromJson) {
   try {
-    MarkAbsentIn(record, raw, json);
+    MarkAbsentIn(record, raw, json, fromJson);
   } catch (const Exception&) {}
 }
 
