@@ -26,7 +26,7 @@ constexpr int MaxNumberDigits = 9;
 // TQorMessageWindow
 
 TQorMessageWindow::TQorMessageWindow() {
-  if (WindowHost != nullptr) Position = WindowHost->MessagePosition();
+  Position = WindowHost->MessagePosition();
 }
 
 void TQorMessageWindow::ResetMessage(int speed) {

@@ -452,6 +452,6 @@ int32_t TQorgMap::GetTerrainID(int32_t x, int32_t y) {
 }
 
 int32_t TQorgMap::GetBushDepth(int32_t terrainId) {
-  const TQorGroundItem* ground = DBGround ? DBGround->FindItem(terrainId) : nullptr;
+  const TQorGroundItem* ground = DBGround->FindItem(terrainId);
   return ground ? ground->BushDepth : 0;
 }

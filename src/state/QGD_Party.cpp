@@ -91,7 +91,7 @@ bool CtrlThroughHeld() {
 }
 
 const TQorGroundItem* TerrainAt(int32_t terrainId) {
-  return DBGround != nullptr ? DBGround->FindItem(terrainId) : nullptr;
+  return DBGround->FindItem(terrainId);
 }
 
 // The party's heroes, leader first.
@@ -227,7 +227,6 @@ void TQorgParty::ResetPose() {
 }
 
 void TQorgParty::RefreshSprite() {
-  if (QorgPlayer == nullptr) return;
   const std::vector<TQorgPlayerItem*> heroes = Members();
   if (heroes.empty()) {
     SpriteName.clear();

@@ -138,7 +138,6 @@ void TQorgPartyInfo::Clear() {
   Timer2Running = Timer2Visible = Timer2InBattle = 0;
   BattleCount = VictoryCount = DefeatCount = EscapeCount = 0;
   TurnCount = StepCount = 0;
-  if (DBSystem == nullptr) return;
   const int32_t heroCount = QorgPlayer->GetCount();
   const int32_t starting =
       std::min<int64_t>(DBSystem->PartyCount, static_cast<int64_t>(DBSystem->Party.size() / 2));

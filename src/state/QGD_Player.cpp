@@ -245,7 +245,7 @@ void TQorgPlayerItem::Clear() {
   AutomaticThisBattle = 0;
   TotalStrikes = 0;
   GraphicsLoaded = 0;
-  const TQorPlayerItem* hero = DBPlayer != nullptr ? DBPlayer->FindItem(ID) : nullptr;
+  const TQorPlayerItem* hero = DBPlayer->FindItem(ID);
   if (hero == nullptr) return;
   Level = hero->InitialLevel;
   Exp = ExpForLevel(Level);
@@ -660,14 +660,14 @@ TQorgPlayer::TQorgPlayer() {
 }
 
 void TQorgPlayer::ResetHeroes() {
-  const int n = DBPlayer != nullptr ? DBPlayer->GetCount() : 0;
+  const int n = DBPlayer->GetCount();
   for (int32_t id = 1; id <= n; ++id) GetOrCreate(id);
   for (int i = 0; i < n && i < GetCount(); ++i) GetItem(i)->Clear();
 }
 
 void TQorgPlayer::LoadFromStream(TMemoryStream& stream) {
   TCatalog::LoadFromStream(stream);
-  const int n = DBPlayer != nullptr ? DBPlayer->GetCount() : 0;
+  const int n = DBPlayer->GetCount();
   for (int32_t id = 1; id <= n; ++id)
     if (FindItem(id) == nullptr) GetOrCreate(id);
 }

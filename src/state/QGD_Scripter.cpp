@@ -815,13 +815,13 @@ bool TQorgBaseScripter::CountDownWait() {
 bool TQorgScripter::IsVehicleTransitionRunning() {
   const TQorgParty& player = Player();
   if (player.Boarding || player.Leaving) return true;
-  return QorgAirship != nullptr && (QorgAirship->RiseCounter > 0 || QorgAirship->LandCounter > 0);
+  return QorgAirship->RiseCounter > 0 || QorgAirship->LandCounter > 0;
 }
 
 void TQorgScripter::UpdateForeground() {
   if (Executing) return;
   // Only an event in battle clears it; on the map, where no battle scene runs, it is set.
-  if (BattleServices != nullptr && !BattleServices->MonstersMayAct()) return;
+  if (!BattleServices->MonstersMayAct()) return;
   const TExecutingGuard guard(Executing);
   for (int n = 0; n < LinesPerFrame; ++n) {
     if (CountDownWait()) return;

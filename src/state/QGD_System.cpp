@@ -35,10 +35,8 @@ const char* const TransitionNames[6] = {"TransferEraseTransition",    "TransferS
 constexpr int DatabaseMusic[12] = {smuTitle, smuBattle, smuVictory, smuInn,     -1,         -1, -1,
                                    -1,       smuBoat,   smuShip,    smuAirship, smuGameOver};
 
-// The database's system record; a cleared one while there is no database.
 const TQorSystem& Db() {
-  static const TQorSystem empty;
-  return DBSystem != nullptr ? *DBSystem : empty;
+  return *DBSystem;
 }
 
 bool IsResident(TSystemSound slot) {

@@ -9,6 +9,7 @@
 #include "media/MultiInput.h"
 #include "media/VistrelDraw.h"
 #include "state/QGD_System.h"
+#include "support/FakeBattleServices.h"
 #include "support/FakeWindowHost.h"
 #include "support/GameStateFixture.h"
 
@@ -73,9 +74,10 @@ protected:
   }
 
   // The game state built again on a copy of the fixture game in Game, its system graphic drawing
-  // onto the display's board.
+  // onto the display's board and the test's host standing in for the game's.
   void OpenFixtureGame(const std::string& name) {
     ReopenCopy(name, Game);
+    WindowHost = Host.get();
     QorgSystem->SystemGraphic->Screen = GameDisplay->Board();
   }
   // One pass of the frame loop with the scene current: false when the update chose another
@@ -109,6 +111,7 @@ protected:
   TVistrelBoard& Screen() { return *GameDisplay->Board(); }
 
   std::unique_ptr<TSceneWindowHost> Host;
+  TFakeBattleServices MapBattle; // as the battle scene is on the map: monsters may act
   TTempFolder Game;
   std::unique_ptr<TVistrelDraw> Display;
   std::unique_ptr<TMultiInput> Input;

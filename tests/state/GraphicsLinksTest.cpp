@@ -155,6 +155,8 @@ TEST_F(GraphicsLinksTest, RemovedLinksAndAMissingStateObjectAreNamed) {
   EXPECT_TRUE(RaisesMissingLink([] { WindowHost->SceneNumber(); }, "WindowHost"));
   EXPECT_TRUE(RaisesMissingLink([] { PartyView->InventoryCount(); }, "PartyView"));
   EXPECT_TRUE(RaisesMissingLink([] { TransitionState->PlayerScreenX(); }, "TransitionState"));
+  // The message window takes its place on the screen from the host.
+  EXPECT_TRUE(RaisesMissingLink([] { TQorMessageWindow window; }, "WindowHost"));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "support/FakeCharacterWorld.h"
 #include "support/FakeWindowHost.h"
 #include "support/HexBytes.h"
+#include "support/Installed.h"
 #include "support/RaisesError.h"
 #include "support/ScriptLines.h"
 
@@ -49,9 +50,10 @@ struct TEventState {
 
   TQorMap File{7};
   TQorgMap Map;
+  TInstalled<TQorSystem> SystemRecord{DBSystem};
   TQorgSystem System;
-  TQorPlayer HeroRecords;
-  TQorgPlayer Heroes;
+  TInstalled<TQorPlayer> HeroRecords{DBPlayer};
+  TInstalled<TQorgPlayer> Heroes{QorgPlayer};
   TQorgPartyInfo PartyInfo;
   TQorgScripter Scripter;
   TQorgParty Party;

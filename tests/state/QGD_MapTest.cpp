@@ -2,6 +2,7 @@
 
 #include "data/DataBaseObj.h"
 #include "data/QD_ChipSet.h"
+#include "data/QD_Ground.h"
 #include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
 #include "data/RuntimeData.h"
@@ -17,6 +18,7 @@
 #include "state/QGD_Ship.h"
 #include "state/QGD_System.h"
 #include "support/HexBytes.h"
+#include "support/Installed.h"
 #include "support/RaisesError.h"
 #include "support/StateObjects.h"
 #include "support/TempFolder.h"
@@ -45,6 +47,7 @@ protected:
   void SetUp() override {
     CurrentMap = &File;
     DBChipSet = &ChipSets;
+    DBGround = &Grounds;
     DBSystem = &SystemRecord;
     MapTree = &Tree;
     QorgPanorama = &Panorama;
@@ -67,6 +70,7 @@ protected:
     Vehicles.reset();
     CurrentMap = nullptr;
     DBChipSet = nullptr;
+    DBGround = nullptr;
     DBSystem = nullptr;
     MapTree = nullptr;
     QorgPanorama = nullptr;
@@ -99,13 +103,16 @@ protected:
   TQorMap File{1};
   TQorChipSet ChipSets;
   TQorChipSetItem* Tileset = nullptr;
-  TQorSystem SystemRecord;
+  TQorGround Grounds;
+  TInstalled<TQorSystem> SystemRecord{DBSystem};
   TQorMapTree Tree;
   TQorgPanorama Panorama;
   TQorgMap Map;
   TQorgSystem System;
   TQorgScreen Screen;
   TQorgPicture Pictures;
+  TInstalled<TQorPlayer> HeroRecords{DBPlayer}; // none
+  TInstalled<TQorgPlayer> Heroes{QorgPlayer};
   TQorgPartyInfo PartyInfo;
   TQorgScripter Scripter;
   TQorgParty Player;
@@ -351,6 +358,14 @@ TEST_F(MapTest, CharactersWalkByTheTileset) {
   Tileset->UpperPassability[7] = 15;
   hero.Move(0);
   EXPECT_EQ(hero.Y, 1);
+}
+
+TEST_F(MapTest, TheBushDepthIsTheTerrainsAndNeedsTheTerrainTable) {
+  Grounds.GetOrCreate(2)->BushDepth = 2;
+  EXPECT_EQ(Map.GetBushDepth(2), 2);
+  EXPECT_EQ(Map.GetBushDepth(9), 0); // a terrain the table lacks
+  DBGround = nullptr;
+  EXPECT_TRUE(RaisesMissingLink([&] { Map.GetBushDepth(2); }, "DBGround"));
 }
 
 TEST_F(MapTest, SaveChunksAndTableSize) {

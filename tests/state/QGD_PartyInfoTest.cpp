@@ -14,6 +14,8 @@
 #include "support/FaceImage.h"
 #include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
+#include "support/Installed.h"
+#include "support/RaisesError.h"
 #include "support/RecordBytes.h"
 #include "support/TempFolder.h"
 
@@ -78,8 +80,8 @@ protected:
     CharacterWorld = &Map;
     QorgPartyInfo = &Shared;
     QorgSystem = new TQorgSystem();
-    Heroes = std::make_unique<TQorgPlayer>();
-    QorgPlayer = Heroes.get();
+    Heroes.ResetHeroes();
+    QorgPlayer = &Heroes;
     QorgTeleport = &Teleport;
   }
   void TearDown() override {
@@ -87,7 +89,6 @@ protected:
     QorgSystem = nullptr;
     QorgTeleport = nullptr;
     QorgPlayer = nullptr;
-    Heroes.reset();
     QorgPartyInfo = nullptr;
     CharacterWorld = nullptr;
     QorgMap = nullptr;
@@ -113,7 +114,7 @@ protected:
   }
 
   // Hero i + 1 of the roster.
-  TQorgPlayerItem& Hero(int i) { return *Heroes->GetByID(i + 1); }
+  TQorgPlayerItem& Hero(int i) { return *Heroes.GetByID(i + 1); }
   void SetFaceIndex(int i, int32_t faceIndex) { Hero(i).SetFace("faces", faceIndex); }
   // A condition that keeps the hero from acting, or none.
   void SetActs(int i, bool acts) { Hero(i).SetConditionTurns(1, acts ? 0 : 1); }
@@ -131,12 +132,12 @@ protected:
   }
 
   TTempFolder Temp;
-  TQorSystem Db;
+  TInstalled<TQorSystem> Db{DBSystem};
   TQorItem Items;
   TQorSkill Skills;
   TQorStatus Conditions;
-  TQorPlayer HeroRecords;
-  std::unique_ptr<TQorgPlayer> Heroes;
+  TInstalled<TQorPlayer> HeroRecords{DBPlayer};
+  TInstalled<TQorgPlayer> Heroes{QorgPlayer};
   TQorgParty Player;
   TQorgMap Map;
   TQorgPartyInfo Shared; // the party the player character asks for its leader
@@ -588,6 +589,17 @@ TEST_F(QGD_PartyInfoTest, SaveChunkBothWays) {
   EXPECT_EQ(loaded.GetItemUses(0), 1);
   ExpectFace(loaded, 1, 6);
   EXPECT_EQ(Player.SpriteName, "Leader");
+}
+
+// A new party starts as the database's system record says, and the player character looks like
+// the leader of the heroes: neither has a quiet answer without its table.
+TEST_F(QGD_PartyInfoTest, ClearingThePartyAndTheLeadersLookNeedTheirTables) {
+  DBSystem = nullptr;
+  EXPECT_TRUE(RaisesMissingLink([&] { Shared.Clear(); }, "DBSystem"));
+  DBSystem = &Db;
+  QorgPlayer = nullptr;
+  EXPECT_TRUE(RaisesMissingLink([&] { Player.RefreshSprite(); }, "QorgPlayer"));
+  QorgPlayer = &Heroes;
 }
 
 TEST_F(QGD_PartyInfoTest, ReadKeepsThePartyWithinItsLimits) {

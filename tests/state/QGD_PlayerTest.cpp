@@ -467,4 +467,11 @@ TEST_F(PlayerTest, AMissingLinkIsNamed) {
   // Without messages no pool is needed.
   hero.GainLevels(1, false);
   EXPECT_EQ(hero.GetLevel(), 4);
+
+  // A hero is built on the database's; the run-time list has one for each.
+  TQorPlayer* records = DBPlayer;
+  DBPlayer = nullptr;
+  EXPECT_TRUE(RaisesMissingLink([&] { hero.Clear(); }, "DBPlayer"));
+  EXPECT_TRUE(RaisesMissingLink([] { TQorgPlayer heroes; }, "DBPlayer"));
+  DBPlayer = records;
 }

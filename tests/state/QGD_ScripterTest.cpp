@@ -26,6 +26,7 @@
 #include "support/FakeWindowHost.h"
 #include "support/HeadlessFixture.h"
 #include "support/HexBytes.h"
+#include "support/Installed.h"
 #include "support/RaisesError.h"
 #include "support/ScriptLines.h"
 #include "support/StateObjects.h"
@@ -67,8 +68,12 @@ protected:
     QorgParty = &Player;
     CurrentMap = &MapFile;
     BattleSetup = TBattleSetup();
+    MapTree = &Tree;
+    Vehicles = std::make_unique<TVehicleObjects>(); // on no map
   }
   void TearDown() override {
+    Vehicles.reset();
+    MapTree = nullptr;
     CurrentMap = nullptr;
     QorgParty = nullptr;
     QorgPartyInfo = nullptr;
@@ -149,11 +154,13 @@ protected:
 
   TFakeWindowHost WindowHost;
   std::unique_ptr<TMultiInput> Input;
-  TQorSystem DbSystem;
+  TQorMapTree Tree;
+  std::unique_ptr<TVehicleObjects> Vehicles;
+  TInstalled<TQorSystem> DbSystem{DBSystem};
   TQorCommonEvent DbCommon;
   TQorgSystem System;
-  TQorPlayer HeroRecords;
-  TQorgPlayer Heroes;
+  TInstalled<TQorPlayer> HeroRecords{DBPlayer};
+  TInstalled<TQorgPlayer> Heroes{QorgPlayer};
   TQorgPartyInfo PartyInfo;
   TQorgParty Player;
   TQorMap MapFile{1};
@@ -162,6 +169,7 @@ protected:
   TQorMessageWindow Window;
   TQorMessagePool Pool;
   TFakeFieldServices Field;
+  TFakeBattleServices MapBattle; // as the battle scene is on the map: monsters may act
 };
 
 TEST_F(QGD_ScripterTest, CommandTableHoldsTheCodesInOrder) {
@@ -532,6 +540,14 @@ TEST_F(QGD_ScripterTest, MissingOwnersRaiseNamingTheirLink) {
        [] { QorMessagePool = nullptr; },
        {},
        "QorMessagePool is not installed."},
+      {"without the battle scene, which says whether monsters may act",
+       [] { BattleServices = nullptr; },
+       {},
+       "BattleServices is not installed."},
+      {"a wait for the airship without it",
+       [] { QorgAirship = nullptr; },
+       {{11340, 0, {}}},
+       "QorgAirship is not installed."},
   };
   AddCommonEvent(1, Script({}));
   for (const Case& c : cases) {
@@ -544,6 +560,8 @@ TEST_F(QGD_ScripterTest, MissingOwnersRaiseNamingTheirLink) {
     QorgCommonEvent = &CommonEvents;
     DBCommonEvent = &DbCommon;
     QorMessagePool = &Pool;
+    BattleServices = &MapBattle;
+    QorgAirship = Vehicles->Airship.get();
   }
 }
 

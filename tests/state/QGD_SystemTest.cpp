@@ -12,6 +12,7 @@
 #include "scenes/GameMain.h"
 #include "support/FaceImage.h"
 #include "support/HexBytes.h"
+#include "support/RaisesError.h"
 #include "support/RecordBytes.h"
 
 #include "media/AudioTestSupport.h"
@@ -342,6 +343,14 @@ TEST_F(QGD_SystemTest, SystemGraphicOverride) {
   EXPECT_EQ(system.GetWallpaperMode(), 1);
   EXPECT_EQ(system.GetFontChoice(), 0);
   EXPECT_THROW(system.SetSystemGraphic("missing", 0, 0), EFOpenError);
+}
+
+// Without a stored override the system graphic is the database's: there is no other answer.
+TEST_F(QGD_SystemTest, TheDatabasesSystemGraphicNeedsTheDatabase) {
+  TQorgSystem system;
+  DBSystem = nullptr;
+  EXPECT_TRUE(RaisesMissingLink([&] { system.GetSystemGraphicName(); }, "DBSystem"));
+  DBSystem = &Db;
 }
 
 TEST_F(QGD_SystemTest, FaceCellMirrorAndErrors) {

@@ -12,6 +12,7 @@
 #include "state/QGD_Player.h"
 #include "state/QGD_Scripter.h"
 #include "state/QGD_System.h"
+#include "support/FakeBattleServices.h"
 #include "support/FakeFieldServices.h"
 #include "support/FakeWindowHost.h"
 #include "support/GameStateFixture.h"
@@ -46,6 +47,7 @@ protected:
     Input = std::make_unique<TMultiInput>();
     GameInput = Input.get();
     State = std::make_unique<TGameState>(FixtureGameFolder("commands"));
+    WindowHost = &WindowState; // in place of the game's host the state installed
     System = QorgSystem;
     Party = QorgPartyInfo;
     Heroes = QorgPlayer;
@@ -86,6 +88,7 @@ protected:
   TQorMessageWindow Window;
   TQorMessagePool Pool;
   TFakeFieldServices Services;
+  TFakeBattleServices MapBattle; // as the battle scene is on the map: monsters may act
   TQorgSystem* System = nullptr;
   TQorgPartyInfo* Party = nullptr;
   TQorgPlayer* Heroes = nullptr;

@@ -1,5 +1,5 @@
 // The battle scene's services for tests: settable answers and a log of what was asked.
-// Installs itself as BattleServices while it lives.
+// Stands in as BattleServices for the one installed before it while it lives.
 #pragma once
 
 #include "state/QGD_Player.h"
@@ -12,8 +12,10 @@
 
 class TFakeBattleServices : public TBattleServices {
 public:
-  TFakeBattleServices() { BattleServices = this; }
-  ~TFakeBattleServices() override { BattleServices = nullptr; }
+  TFakeBattleServices() : Previous(BattleServices) { BattleServices = this; }
+  ~TFakeBattleServices() override {
+    if (BattleServices == this) BattleServices = Previous;
+  }
   TFakeBattleServices(const TFakeBattleServices&) = delete;
   TFakeBattleServices& operator=(const TFakeBattleServices&) = delete;
 
@@ -78,4 +80,7 @@ public:
   bool Reflects = false;
   bool TargetAlive = true;
   std::vector<std::string> Log;
+
+private:
+  TBattleServices* Previous;
 };

@@ -10,11 +10,14 @@
 
 class TFakeWindowHost : public TQorWindowHost {
 public:
-  TFakeWindowHost() {
+  // Stands in for the host installed before it (the game state's) until it goes.
+  TFakeWindowHost() : Previous(WindowHost) {
     Test.Screen.SetSize(320, 240);
     WindowHost = this;
   }
-  ~TFakeWindowHost() override { WindowHost = nullptr; }
+  ~TFakeWindowHost() override {
+    if (WindowHost == this) WindowHost = Previous;
+  }
 
   TQorSystemGraphic& SystemGraphic() override { return Test.Graphic; }
   TSceneCode SceneNumber() override { return Scene; }
@@ -59,4 +62,7 @@ public:
   std::vector<TSystemSoundKind> Sounds;
   std::map<int, int32_t> Variables;
   std::vector<int> Party{3};
+
+private:
+  TQorWindowHost* Previous;
 };

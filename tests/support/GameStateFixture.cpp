@@ -4,6 +4,7 @@
 #include "data/QD_CmnEvent.h"
 #include "data/RuntimeData.h"
 #include "graphics/GameWindows.h"
+#include "state/GraphicsLinks.h"
 #include "state/QGD_CmnEvent.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
@@ -45,6 +46,7 @@ TGameState::TGameState(const std::string& gameFolder)
 
 void TGameState::Open() {
   OpenGameData();
+  InstallGraphicsLinks();
   QorMessagePool = new TQorMessagePool();
   QorMessageWindow = new TQorMessageWindow();
 }
@@ -58,6 +60,7 @@ void TGameState::Free() {
   QorMessageWindow = nullptr;
   delete QorMessagePool;
   QorMessagePool = nullptr;
+  RemoveGraphicsLinks();
   CloseGameData();
   GameFolder = SavedGameFolder;
   GameFolderName = SavedGameFolderName;

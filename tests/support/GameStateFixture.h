@@ -3,9 +3,10 @@
 //
 // TGameState points GameFolder at a game folder, creates the map tree (read), CurrentMap with
 // its tile and character-set graphics, the database (read), the save data (created and reset:
-// every program-wide state pointer is set), the message pool and the message window. Its
-// destructor frees them in reverse and puts GameFolder back. TGameStateTest is the gtest
-// fixture: a fresh headless back-end and the built fixture game "basic" (tests/fixtures/basic).
+// every program-wide state pointer is set), the windows' host, the party view and the zoom's
+// state, the message pool and the message window. Its destructor frees them in reverse and puts
+// GameFolder back. TGameStateTest is the gtest fixture: a fresh headless back-end and the built
+// fixture game "basic" (tests/fixtures/basic).
 #pragma once
 
 #include "support/HeadlessFixture.h"
