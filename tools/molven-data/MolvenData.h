@@ -104,6 +104,11 @@ private:
   TRecordWriteRule PreviousRecordRule;
 };
 
+// Makes the stand-in, a record that describes the record's fields to the writer, write with
+// the chunk order JsonToRecord last remembered for the record; a stand-in of a record without
+// one (or of none, nullptr) is written by the plain writer.
+void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn);
+
 // True when the whole raw chunk (id, size, payload) still reads as what the field holds: a
 // chunk kept as its bytes whose field was not edited.
 bool RawChunkHolds(const TCatalogVarData& field, const std::string& raw);

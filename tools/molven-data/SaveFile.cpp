@@ -42,6 +42,7 @@ class TRecordAsRead : public TCatalogBaseItem {
 public:
   TRecordAsRead(TCatalogBaseItem& record, const TJsonValue* json) : Record(record), Json(json) {
     if (Json != nullptr) JsonToRecord(*Json, Record); // an unknown field is refused here
+    KeepChunkOrderFor(Json != nullptr ? &Record : nullptr, *this);
   }
   void DescribeField(int chunkId, TCatalogVarData& d, bool reading) override;
 
@@ -107,6 +108,16 @@ void TRecordAsRead::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   }
 }
 
+// The payload a build writes for the object of the JSON (nullptr: the object as it is).
+std::string ObjectBytes(const TSaveChunk& object, const TJsonValue* json) {
+  TMemoryStream payload;
+  if (object.List != nullptr)
+    TListAsRead(*object.List, json).SaveToStream(payload);
+  else
+    TRecordAsRead(*object.Record, json).SaveToStream(payload);
+  return payload.Bytes();
+}
+
 } // namespace
 
 bool IsSaveFile(const std::string& bytes) {
@@ -122,17 +133,41 @@ int DumpSaveFile(const std::string& path) {
   stream.SetPosition(0);
   std::string signature;
   ReadSizedString(stream, signature);
+  std::vector<std::pair<int32_t, std::string>> saved;
   ReadChunkSequence(stream, [&](int32_t id, int32_t size) {
-    if (id >= sciSaveHeader && id <= sciCommonEvent) return;
-    unknown.Add("chunk" + std::to_string(id),
-                TJsonValue::String(ToHex(stream.Bytes().substr(
-                    static_cast<size_t>(stream.GetPosition()), static_cast<size_t>(size)))));
+    std::string payload =
+        stream.Bytes().substr(static_cast<size_t>(stream.GetPosition()), static_cast<size_t>(size));
+    if (id >= sciSaveHeader && id <= sciCommonEvent)
+      saved.emplace_back(id, std::move(payload));
+    else
+      unknown.Add("chunk" + std::to_string(id), TJsonValue::String(ToHex(payload)));
   });
   TJsonValue json = TJsonValue::Object();
   json.Add("kind", TJsonValue::String("save"));
-  for (const TSaveChunk& object : TQorgSaveData::Chunks())
+  const std::vector<TSaveChunk> objects = TQorgSaveData::Chunks();
+  for (const TSaveChunk& object : objects)
     json.Add(object.Name,
              object.List != nullptr ? ListToJson(*object.List) : RecordToJson(*object.Record));
+  // An object the build would not give back as the file has it shows the file's chunks, as
+  // the records of the other files do; all are built before any is marked, for marking reads
+  // the object again.
+  std::vector<std::pair<size_t, std::string>> unlike;
+  for (const auto& [id, payload] : saved) {
+    auto object = std::find_if(objects.begin(), objects.end(),
+                               [id = id](const TSaveChunk& c) { return c.Id == id; });
+    const size_t index = static_cast<size_t>(object - objects.begin());
+    TKeepChunkPresence keep;
+    if (ObjectBytes(*object, &json.Members[index + 1].second) != payload)
+      unlike.emplace_back(index, payload);
+  }
+  for (const auto& [index, payload] : unlike) {
+    TMemoryStream raw(payload);
+    TJsonValue& objectJson = json.Members[index + 1].second;
+    if (objects[index].List != nullptr)
+      MarkAbsentChunksOfList(*objects[index].List, raw, objectJson);
+    else
+      MarkAbsentChunks(*objects[index].Record, raw, objectJson);
+  }
   for (auto& [key, value] : unknown.Members) json.Add(key, value);
   std::fputs(WriteJson(json).c_str(), stdout);
   return 0;
@@ -155,12 +190,7 @@ int BuildSaveFile(const TJsonValue& json, const std::string& path) {
     const TJsonValue* value = nullptr;
     for (const auto& [key, member] : json.Members)
       if (key == object.Name) value = &member;
-    TMemoryStream payload;
-    if (object.List != nullptr)
-      TListAsRead(*object.List, value).SaveToStream(payload);
-    else
-      TRecordAsRead(*object.Record, value).SaveToStream(payload);
-    chunks[object.Id] = payload.Bytes();
+    chunks[object.Id] = ObjectBytes(object, value);
     // The map's events are those of the map the party stands on.
     if (object.Id == sciParty && QorgParty->MapId != 0) QorgMap->Setup(true);
   }
