@@ -214,6 +214,29 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
     EXPECT_EQ(RoundTripThroughJson(Temp, ReadWholeFile(Temp.Path() + "b.bin")), json);
   }
 
+  // The file's own frame, kept apart from the objects' records.
+  // The summary's chunk with its size led by a zero group.
+  std::string longSize = file;
+  longSize.insert(std::string(SaveDataSignature).size() + 2, "\x80");
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } frames[] = {
+      {"an unknown chunk after the objects' chunks of higher ids", file + Chunk(50, "\x07")},
+      {"an unknown id twice", file + Chunk(120, "\x07") + Chunk(120, "\x08")},
+      {"an over-long size of the summary", longSize},
+  };
+  for (const auto& c : frames) {
+    SCOPED_TRACE(c.Name);
+    const std::string json = RoundTripThroughJson(Temp, c.Bytes);
+    const TJsonValue dump = ParseJson(json);
+    EXPECT_NE(dump.Find(ChunksKey), nullptr);
+    EXPECT_EQ(json.find("\"chunk120\":"), json.rfind("\"chunk120\":")) << "one key of an id";
+    for (const TSaveChunk& chunk : TQorgSaveData::Chunks())
+      EXPECT_EQ(dump.Find(chunk.Name)->Find(ChunksKey), nullptr) << chunk.Name;
+    EXPECT_EQ(RoundTripThroughJson(Temp, ReadWholeFile(Temp.Path() + "b.bin")), json);
+  }
+
   // An edited field of a record kept so reaches the file, and the unknown chunk stays.
   const std::string edited = SaveWith(file, [&](int32_t id, const std::string& payload) {
     return id == sciParty ? cases[0].Edit(payload) : payload;

@@ -6,7 +6,10 @@
 #include "data/Catalog.h"
 
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Records as objects keyed by their field names (an unnamed chunk: "chunkN"), lists as arrays
 // of objects with "ID", fixed bytes and buffers as lowercase hex, texts as UTF-8 (a text that
@@ -73,6 +76,20 @@ inline constexpr const char* AbsentKey = "absent";
 // from the field once the field holds other than what the raw chunk reads as. A field the file
 // lacks is written after them once it holds other than its Clear value.
 inline constexpr const char* ChunksKey = "chunks";
+
+// The chunks after the signature of a database or save file in their order: each chunk's id
+// and whole bytes.
+std::vector<std::pair<int32_t, std::string>> TopLevelChunks(const std::string& bytes);
+// The ChunksKey member of a file whose build gave the other bytes: the file's chunks in
+// order, each as its key (keyOf) or raw as in a record's.
+TJsonValue ChunkOrderOf(const std::string& file, const std::string& built,
+                        const std::function<std::string(int32_t id)>& keyOf);
+// Writes the chunks in that order from the built payloads; a raw chunk of a key is written as
+// it is while holds says it still reads as what was built.
+void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
+                     const std::map<int32_t, std::string>& chunks,
+                     const std::function<std::string(int32_t id)>& keyOf,
+                     const std::function<bool(int32_t id, const std::string& raw)>& holds);
 
 // Puts a cleared record to what the JSON gives, as the build does for this kind of record.
 using TRecordFromJson = std::function<void(const TJsonValue& json, TCatalogBaseItem& record)>;

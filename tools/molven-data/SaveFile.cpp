@@ -120,6 +120,58 @@ std::string ObjectBytes(const TSaveChunk& object, const TJsonValue* json) {
 
 } // namespace
 
+namespace {
+
+std::string ChunkKey(int32_t id) {
+  for (const TSaveChunk& object : TQorgSaveData::Chunks())
+    if (object.Id == id) return object.Name;
+  return "chunk" + std::to_string(id);
+}
+
+// The save file of the JSON, in the game made; the chunks in id order, or in the order
+// ChunksKey gives.
+std::string SaveBytes(const TJsonValue& json) {
+  const std::vector<TSaveChunk> objects = TQorgSaveData::Chunks();
+  std::map<int32_t, std::string> chunks;
+  const TJsonValue* order = nullptr;
+  for (const auto& [key, value] : json.Members) {
+    if (key == "kind") continue;
+    if (key == ChunksKey) {
+      order = &value;
+      continue;
+    }
+    const bool known = std::any_of(objects.begin(), objects.end(),
+                                   [&name = key](const TSaveChunk& c) { return name == c.Name; });
+    if (known) continue;
+    if (key.rfind("chunk", 0) != 0 || value.Kind != TJsonValue::jString)
+      throw EJsonError("unknown object \"" + key + "\"");
+    chunks[std::stoi(key.substr(5))] = FromHex(value.Text);
+  }
+  for (const TSaveChunk& object : objects) {
+    const TJsonValue* value = nullptr;
+    for (const auto& [key, member] : json.Members)
+      if (key == object.Name) value = &member;
+    chunks[object.Id] = ObjectBytes(object, value);
+    // The map's events are those of the map the party stands on.
+    if (object.Id == sciParty && QorgParty->MapId != 0) QorgMap->Setup(true);
+  }
+  TMemoryStream file;
+  if (order == nullptr) {
+    WriteSaveFile(file, chunks);
+    return file.Bytes();
+  }
+  WriteSaveFile(file, {});
+  WriteChunkOrder(file, *order, chunks, ChunkKey, [&](int32_t id, const std::string& raw) {
+    TMemoryStream header(raw);
+    ReadVarInt(header);
+    ReadVarInt(header);
+    return raw.substr(static_cast<size_t>(header.GetPosition())) == chunks[id];
+  });
+  return file.Bytes();
+}
+
+} // namespace
+
 bool IsSaveFile(const std::string& bytes) {
   return HasSignature(bytes, SaveDataSignature);
 }
@@ -128,8 +180,9 @@ int DumpSaveFile(const std::string& path) {
   TSaveGame game(path);
   TMemoryStream stream(ReadWholeFile(path));
   GameSaveData->RestoreFromStream(stream);
-  // Chunks that no saved object reads are kept as they are.
-  TJsonValue unknown = TJsonValue::Object();
+  // Chunks that no saved object reads are kept as they are; of an id given twice, the earlier
+  // chunks are kept in the chunk order.
+  std::map<int32_t, std::string> unknown;
   stream.SetPosition(0);
   std::string signature;
   ReadSizedString(stream, signature);
@@ -140,7 +193,7 @@ int DumpSaveFile(const std::string& path) {
     if (id >= sciSaveHeader && id <= sciCommonEvent)
       saved.emplace_back(id, std::move(payload));
     else
-      unknown.Add("chunk" + std::to_string(id), TJsonValue::String(ToHex(payload)));
+      unknown[id] = std::move(payload);
   });
   TJsonValue json = TJsonValue::Object();
   json.Add("kind", TJsonValue::String("save"));
@@ -168,34 +221,21 @@ int DumpSaveFile(const std::string& path) {
     else
       MarkAbsentChunks(*objects[index].Record, raw, objectJson);
   }
-  for (auto& [key, value] : unknown.Members) json.Add(key, value);
+  for (const auto& [id, payload] : unknown)
+    json.Add(ChunkKey(id), TJsonValue::String(ToHex(payload)));
+  // Where the build would not give the file's frame back, the file's chunks in their order.
+  std::string built;
+  {
+    TKeepChunkPresence keep;
+    built = SaveBytes(json);
+  }
+  if (built != stream.Bytes()) json.Add(ChunksKey, ChunkOrderOf(stream.Bytes(), built, ChunkKey));
   std::fputs(WriteJson(json).c_str(), stdout);
   return 0;
 }
 
 int BuildSaveFile(const TJsonValue& json, const std::string& path) {
   TSaveGame game(path);
-  const std::vector<TSaveChunk> objects = TQorgSaveData::Chunks();
-  std::map<int32_t, std::string> chunks;
-  for (const auto& [key, value] : json.Members) {
-    if (key == "kind") continue;
-    const bool known = std::any_of(objects.begin(), objects.end(),
-                                   [&name = key](const TSaveChunk& c) { return name == c.Name; });
-    if (known) continue;
-    if (key.rfind("chunk", 0) != 0 || value.Kind != TJsonValue::jString)
-      throw EJsonError("unknown object \"" + key + "\"");
-    chunks[std::stoi(key.substr(5))] = FromHex(value.Text);
-  }
-  for (const TSaveChunk& object : objects) {
-    const TJsonValue* value = nullptr;
-    for (const auto& [key, member] : json.Members)
-      if (key == object.Name) value = &member;
-    chunks[object.Id] = ObjectBytes(object, value);
-    // The map's events are those of the map the party stands on.
-    if (object.Id == sciParty && QorgParty->MapId != 0) QorgMap->Setup(true);
-  }
-  TMemoryStream file;
-  WriteSaveFile(file, chunks);
-  ReplaceFileAtomically(path, file.Bytes());
+  ReplaceFileAtomically(path, SaveBytes(json));
   return 0;
 }
