@@ -29,22 +29,29 @@ protected:
     unsetenv("MOLVEN_GAME_DIR");
     TGameStateTest::TearDown();
   }
+  // The save molven-replay takes of the game just begun (New Game once the title is shown),
+  // with MOLVEN_GAME_DIR naming the game; empty when the replay fails.
+  std::string SaveOfNewGame(const std::string& game) {
+    const std::string save = Temp.Path() + "s.qsd";
+    TProgramResult replay =
+        RunProgram("tools/molven-replay",
+                   {game, "--frames", "400", "--input",
+                    Temp.Write("keys.txt", TPlayScript().TapAt(220, "RETURN").Lines), "--save",
+                    "399:" + save, "--fast"},
+                   {"XDG_CONFIG_HOME=" + Temp.Path()});
+    EXPECT_EQ(replay.Status, 0) << replay.Err;
+    setenv("MOLVEN_GAME_DIR", game.c_str(), 1);
+    return replay.Status == 0 ? ReadWholeFile(save) : "";
+  }
+
   TTempFolder Temp;
 };
 
 TEST_F(SaveDataToolTest, TheReplaysStateOfTheDemoDumpsAndBuildsBackToTheSameBytes) {
   const std::string demo = std::string(MOLVEN_BINARY_DIR) + "/demo/";
-  const std::string save = Temp.Path() + "s.qsd";
-  // A game just begun: New Game once the title is shown.
-  TProgramResult replay =
-      RunProgram("tools/molven-replay",
-                 {demo, "--frames", "400", "--input",
-                  Temp.Write("keys.txt", TPlayScript().TapAt(220, "RETURN").Lines), "--save",
-                  "399:" + save, "--fast"},
-                 {"XDG_CONFIG_HOME=" + Temp.Path()});
-  ASSERT_EQ(replay.Status, 0) << replay.Err;
-  setenv("MOLVEN_GAME_DIR", demo.c_str(), 1);
-  const std::string json = RoundTripThroughJson(Temp, ReadWholeFile(save));
+  const std::string save = SaveOfNewGame(demo);
+  ASSERT_FALSE(save.empty());
+  const std::string json = RoundTripThroughJson(Temp, save);
   EXPECT_EQ(RoundTripThroughJson(Temp, ReadWholeFile(Temp.Path() + "b.bin")), json)
       << "dump, build and dump again";
 
@@ -154,20 +161,13 @@ std::string FirstItemWith(const std::string& list, const std::string& chunks) {
   return list.substr(0, end) + chunks + list.substr(end);
 }
 
-// Saves our writer would not write, yet the game reads: the records that the build would not
-// give back show their chunks, and the file rebuilds to its own bytes.
+// Saves our writer would not write, yet the game reads: the records, or the file's own chunk
+// sequence, that the build would not give back show their chunks, and the file rebuilds to
+// its own bytes.
 TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBytes) {
   const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
-  const std::string save = Temp.Path() + "field.qsd";
-  TProgramResult replay =
-      RunProgram("tools/molven-replay",
-                 {game, "--frames", "400", "--input",
-                  Temp.Write("keys.txt", TPlayScript().TapAt(220, "RETURN").Lines), "--save",
-                  "399:" + save, "--fast"},
-                 {"XDG_CONFIG_HOME=" + Temp.Path()});
-  ASSERT_EQ(replay.Status, 0) << replay.Err;
-  setenv("MOLVEN_GAME_DIR", game.c_str(), 1);
-  const std::string file = ReadWholeFile(save);
+  const std::string file = SaveOfNewGame(game);
+  ASSERT_FALSE(file.empty());
   const std::string plain = RoundTripThroughJson(Temp, file);
   EXPECT_EQ(plain.find(ChunksKey), std::string::npos) << "our writer's save shows no chunks";
   EXPECT_EQ(plain.find(AbsentKey), std::string::npos);
@@ -214,8 +214,8 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
     EXPECT_EQ(RoundTripThroughJson(Temp, ReadWholeFile(Temp.Path() + "b.bin")), json);
   }
 
-  // The file's own frame, kept apart from the objects' records.
-  // The summary's chunk with its size led by a zero group.
+  // The file's own chunk sequence, marked apart from the objects' records; the summary's
+  // chunk size led by a zero group is over-long.
   std::string longSize = file;
   longSize.insert(std::string(SaveDataSignature).size() + 2, "\x80");
   const struct {
