@@ -45,7 +45,7 @@ TJsonValue ChunkOrderOf(const std::string& file, const std::string& built,
 void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
                      const std::map<int32_t, std::string>& chunks,
                      const std::function<std::string(int32_t id)>& keyOf,
-                     const std::function<bool(int32_t id, const std::string& raw)>& holds) {
+                     const TRawChunkHolds& holds) {
   if (order.Kind != TJsonValue::jArray) throw EJsonError("chunks: expected an array");
   auto idOf = [&](const TJsonValue& key) {
     for (const auto& [id, payload] : chunks)
@@ -66,7 +66,10 @@ void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
     }
     // Written from what the JSON gives once that holds other than what the raw chunk reads as.
     int32_t id = idOf(*field);
-    if (holds(id, raw))
+    TMemoryStream header(raw);
+    ReadVarInt(header);
+    ReadVarInt(header);
+    if (holds(id, raw, raw.substr(static_cast<size_t>(header.GetPosition()))))
       file.WriteBytes(raw);
     else
       WriteChunk(file, id, chunks.at(id));

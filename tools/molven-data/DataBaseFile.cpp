@@ -73,7 +73,7 @@ std::string DataBaseBytes(const TJsonValue& json) {
   }
   WriteChunkOrder(
       file, *order, chunks, [&](int32_t id) { return TableKey(tables, id); },
-      [&](int32_t id, const std::string& raw) {
+      [&](int32_t id, const std::string& raw, const std::string& payload) {
         auto table = std::find_if(tables.begin(), tables.end(),
                                   [id](const auto& t) { return t.ChunkId == id; });
         if (table != tables.end() && table->List != nullptr) {
@@ -82,10 +82,6 @@ std::string DataBaseBytes(const TJsonValue& json) {
         }
         // The table's bytes as built, the system's edit counter held: a record may
         // be followed by more in its chunk.
-        TMemoryStream header(raw);
-        ReadVarInt(header);
-        ReadVarInt(header);
-        const std::string payload = raw.substr(static_cast<size_t>(header.GetPosition()));
         const std::string& built = chunks[id];
         return table == tables.end() ? payload == built
                                      : payload.compare(0, built.size(), built) == 0;

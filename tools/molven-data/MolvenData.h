@@ -84,12 +84,16 @@ std::vector<std::pair<int32_t, std::string>> TopLevelChunks(const std::string& b
 // order, each as its key (keyOf) or raw as in a record's.
 TJsonValue ChunkOrderOf(const std::string& file, const std::string& built,
                         const std::function<std::string(int32_t id)>& keyOf);
+// True when the whole raw chunk of the id (its payload given apart) still reads as what was
+// built for it.
+using TRawChunkHolds =
+    std::function<bool(int32_t id, const std::string& raw, const std::string& payload)>;
 // Writes the chunks in that order from the built payloads; a raw chunk of a key is written as
-// it is while holds says it still reads as what was built.
+// it is while it holds.
 void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
                      const std::map<int32_t, std::string>& chunks,
                      const std::function<std::string(int32_t id)>& keyOf,
-                     const std::function<bool(int32_t id, const std::string& raw)>& holds);
+                     const TRawChunkHolds& holds);
 
 // Puts a cleared record to what the JSON gives, as the build does for this kind of record.
 using TRecordFromJson = std::function<void(const TJsonValue& json, TCatalogBaseItem& record)>;

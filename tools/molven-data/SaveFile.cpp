@@ -118,10 +118,6 @@ std::string ObjectBytes(const TSaveChunk& object, const TJsonValue* json) {
   return payload.Bytes();
 }
 
-} // namespace
-
-namespace {
-
 std::string ChunkKey(int32_t id) {
   for (const TSaveChunk& object : TQorgSaveData::Chunks())
     if (object.Id == id) return object.Name;
@@ -161,12 +157,10 @@ std::string SaveBytes(const TJsonValue& json) {
     return file.Bytes();
   }
   WriteSaveFile(file, {});
-  WriteChunkOrder(file, *order, chunks, ChunkKey, [&](int32_t id, const std::string& raw) {
-    TMemoryStream header(raw);
-    ReadVarInt(header);
-    ReadVarInt(header);
-    return raw.substr(static_cast<size_t>(header.GetPosition())) == chunks[id];
-  });
+  WriteChunkOrder(file, *order, chunks, ChunkKey,
+                  [&](int32_t id, const std::string&, const std::string& payload) {
+                    return payload == chunks[id];
+                  });
   return file.Bytes();
 }
 
