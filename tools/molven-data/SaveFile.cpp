@@ -195,35 +195,38 @@ int DumpSaveFile(const std::string& path) {
   for (const TSaveChunk& object : objects)
     json.Add(object.Name,
              object.List != nullptr ? ListToJson(*object.List) : RecordToJson(*object.Record));
-  // An object the build would not give back as the file has it shows the file's chunks, as
-  // the records of the other files do; all are built before any is marked, for marking reads
-  // the object again.
-  std::vector<std::pair<size_t, std::string>> unlike;
-  for (const auto& [id, payload] : saved) {
-    auto object = std::find_if(objects.begin(), objects.end(),
-                               [id = id](const TSaveChunk& c) { return c.Id == id; });
-    const size_t index = static_cast<size_t>(object - objects.begin());
-    TKeepChunkPresence keep;
-    if (ObjectBytes(*object, &json.Members[index + 1].second) != payload)
-      unlike.emplace_back(index, payload);
-  }
-  for (const auto& [index, payload] : unlike) {
-    TMemoryStream raw(payload);
-    TJsonValue& objectJson = json.Members[index + 1].second;
-    if (objects[index].List != nullptr)
-      MarkAbsentChunksOfList(*objects[index].List, raw, objectJson);
-    else
-      MarkAbsentChunks(*objects[index].Record, raw, objectJson);
-  }
   for (const auto& [id, payload] : unknown)
     json.Add(ChunkKey(id), TJsonValue::String(ToHex(payload)));
-  // Where the build would not give the file's frame back, the file's chunks in their order.
-  std::string built;
-  {
+  auto build = [&json] {
     TKeepChunkPresence keep;
-    built = SaveBytes(json);
+    return SaveBytes(json);
+  };
+  std::string built = build();
+  if (built != stream.Bytes()) {
+    // An object the build would not give back as the file has it shows the file's chunks, as
+    // the records of the other files do.
+    TMemoryStream builtStream(built);
+    std::map<int32_t, std::string> builtPayloads;
+    ReadSizedString(builtStream, signature);
+    ReadChunkSequence(builtStream, [&](int32_t id, int32_t size) {
+      builtPayloads[id] =
+          built.substr(static_cast<size_t>(builtStream.GetPosition()), static_cast<size_t>(size));
+    });
+    for (const auto& [id, payload] : saved) {
+      if (builtPayloads[id] == payload) continue;
+      const size_t index = static_cast<size_t>(id - sciSaveHeader);
+      TMemoryStream raw(payload);
+      TJsonValue& objectJson = json.Members[index + 1].second;
+      if (objects[index].List != nullptr)
+        MarkAbsentChunksOfList(*objects[index].List, raw, objectJson);
+      else
+        MarkAbsentChunks(*objects[index].Record, raw, objectJson);
+    }
+    // Where the build still would not give the file's frame back, the file's chunks in their
+    // order.
+    built = build();
+    if (built != stream.Bytes()) json.Add(ChunksKey, ChunkOrderOf(stream.Bytes(), built, ChunkKey));
   }
-  if (built != stream.Bytes()) json.Add(ChunksKey, ChunkOrderOf(stream.Bytes(), built, ChunkKey));
   std::fputs(WriteJson(json).c_str(), stdout);
   return 0;
 }
