@@ -14,10 +14,12 @@
 #include "support/RecordBytes.h"
 #include "support/ReplayKeys.h"
 #include "support/RunProgram.h"
+#include "support/SaveChunks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -27,22 +29,29 @@ protected:
     unsetenv("MOLVEN_GAME_DIR");
     TGameStateTest::TearDown();
   }
+  // The save molven-replay takes of the game just begun (New Game once the title is shown),
+  // with MOLVEN_GAME_DIR naming the game; empty when the replay fails.
+  std::string SaveOfNewGame(const std::string& game) {
+    const std::string save = Temp.Path() + "s.qsd";
+    TProgramResult replay =
+        RunProgram("tools/molven-replay",
+                   {game, "--frames", "400", "--input",
+                    Temp.Write("keys.txt", TPlayScript().TapAt(220, "RETURN").Lines), "--save",
+                    "399:" + save, "--fast"},
+                   {"XDG_CONFIG_HOME=" + Temp.Path()});
+    EXPECT_EQ(replay.Status, 0) << replay.Err;
+    setenv("MOLVEN_GAME_DIR", game.c_str(), 1);
+    return replay.Status == 0 ? ReadWholeFile(save) : "";
+  }
+
   TTempFolder Temp;
 };
 
 TEST_F(SaveDataToolTest, TheReplaysStateOfTheDemoDumpsAndBuildsBackToTheSameBytes) {
   const std::string demo = std::string(MOLVEN_BINARY_DIR) + "/demo/";
-  const std::string save = Temp.Path() + "s.qsd";
-  // A game just begun: New Game once the title is shown.
-  TProgramResult replay =
-      RunProgram("tools/molven-replay",
-                 {demo, "--frames", "400", "--input",
-                  Temp.Write("keys.txt", TPlayScript().TapAt(220, "RETURN").Lines), "--save",
-                  "399:" + save, "--fast"},
-                 {"XDG_CONFIG_HOME=" + Temp.Path()});
-  ASSERT_EQ(replay.Status, 0) << replay.Err;
-  setenv("MOLVEN_GAME_DIR", demo.c_str(), 1);
-  const std::string json = RoundTripThroughJson(Temp, ReadWholeFile(save));
+  const std::string save = SaveOfNewGame(demo);
+  ASSERT_FALSE(save.empty());
+  const std::string json = RoundTripThroughJson(Temp, save);
   EXPECT_EQ(RoundTripThroughJson(Temp, ReadWholeFile(Temp.Path() + "b.bin")), json)
       << "dump, build and dump again";
 
@@ -99,6 +108,157 @@ TEST_F(SaveDataToolTest, AFieldSaveRoundTripsAndAnEditedFieldReachesTheGame) {
   EXPECT_EQ(QorgPlayer->GetByID(1)->GetEquipment(0), 2);
   EXPECT_EQ(QorgMap->Events->GetByID(1)->X, 15);
   EXPECT_TRUE(QorgScripter->IsRunning());
+}
+
+// The save file with each save chunk's payload as the edit gives it.
+std::string SaveWith(const std::string& file,
+                     const std::function<std::string(int32_t id, const std::string&)>& edit) {
+  TMemoryStream in(file), out;
+  std::string signature;
+  ReadSizedString(in, signature);
+  WriteSizedString(out, signature);
+  ReadChunkSequence(in, [&](int32_t id, int32_t size) {
+    WriteChunk(
+        out, id,
+        edit(id, file.substr(static_cast<size_t>(in.GetPosition()), static_cast<size_t>(size))));
+  });
+  return out.Bytes();
+}
+
+// The record's payload with the chunks put before its end marker.
+std::string BeforeEnd(const std::string& record, const std::string& chunks) {
+  return record.substr(0, record.size() - 1) + chunks + record.back();
+}
+
+// The record's payload with the payload of each chunk of the id as the edit gives it.
+std::string WithChunk(const std::string& record, int32_t id,
+                      const std::function<std::string(const std::string&)>& edit) {
+  TMemoryStream in(record);
+  std::string out;
+  for (int64_t start = in.GetPosition(); int32_t chunkId = ReadVarInt(in);
+       start = in.GetPosition()) {
+    const int32_t size = ReadVarInt(in);
+    const std::string payload =
+        record.substr(static_cast<size_t>(in.GetPosition()), static_cast<size_t>(size));
+    in.SetPosition(in.GetPosition() + size);
+    out += chunkId == id ? Chunk(chunkId, edit(payload))
+                         : record.substr(static_cast<size_t>(start),
+                                         static_cast<size_t>(in.GetPosition() - start));
+  }
+  return out + record.substr(static_cast<size_t>(in.GetPosition()) - 1);
+}
+
+// The list's payload with the chunks put before its first item's end marker.
+std::string FirstItemWith(const std::string& list, const std::string& chunks) {
+  TMemoryStream in(list);
+  ReadVarInt(in); // the count
+  ReadVarInt(in); // the first item's id
+  while (ReadVarInt(in) != 0) {
+    const int32_t size = ReadVarInt(in);
+    in.SetPosition(in.GetPosition() + size);
+  }
+  const size_t end = static_cast<size_t>(in.GetPosition()) - 1;
+  return list.substr(0, end) + chunks + list.substr(end);
+}
+
+// Saves our writer would not write, yet the game reads: the records, or the file's own chunk
+// sequence, that the build would not give back show their chunks, and the file rebuilds to
+// its own bytes.
+TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBytes) {
+  const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
+  const std::string file = SaveOfNewGame(game);
+  ASSERT_FALSE(file.empty());
+  const std::string plain = RoundTripThroughJson(Temp, file);
+  EXPECT_EQ(plain.find(ChunksKey), std::string::npos) << "our writer's save shows no chunks";
+  EXPECT_EQ(plain.find(AbsentKey), std::string::npos);
+
+  const struct {
+    const char* Name;
+    int32_t Id;
+    std::function<std::string(const std::string&)> Edit;
+  } cases[] = {
+      {"an unknown id in the party", sciParty,
+       [](const std::string& r) { return BeforeEnd(r, Chunk(900, "\x01")); }},
+      {"an over-long integer in the system", sciSystem,
+       [](const std::string& r) { return BeforeEnd(r, Chunk(23, std::string("\x80\x01", 2))); }},
+      {"a fixed block of another size in the party", sciParty,
+       [](const std::string& r) { return BeforeEnd(r, Chunk(5, std::string("\x02\x00", 2))); }},
+      {"an id twice in the system", sciSystem,
+       [](const std::string& r) { return Chunk(1, "\x05") + r; }},
+      {"an unknown id in a hero", sciPlayer,
+       [](const std::string& r) { return FirstItemWith(r, Chunk(900, "\x01")); }},
+      {"an unknown id in an event of the map", sciMap,
+       [](const std::string& r) {
+         return WithChunk(r, 11, [](const std::string& events) {
+           return FirstItemWith(events, Chunk(900, "\x01"));
+         });
+       }},
+      {"an over-long end marker of the screen", sciScreen,
+       [](const std::string& r) { return r.substr(0, r.size() - 1) + std::string("\x80\x00", 2); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string edited = SaveWith(file, [&](int32_t id, const std::string& payload) {
+      return id == c.Id ? c.Edit(payload) : payload;
+    });
+    ASSERT_NE(edited, file);
+    const std::string json = RoundTripThroughJson(Temp, edited);
+    const TJsonValue dump = ParseJson(json);
+    // Marked in the edited object (in its record, a list's item or a nested item), and there
+    // only.
+    for (const TSaveChunk& chunk : TQorgSaveData::Chunks())
+      EXPECT_EQ(WriteJson(*dump.Find(chunk.Name)).find('"' + std::string(ChunksKey) + '"') !=
+                    std::string::npos,
+                chunk.Id == c.Id)
+          << chunk.Name;
+    EXPECT_EQ(RoundTripThroughJson(Temp, ReadWholeFile(Temp.Path() + "b.bin")), json);
+  }
+
+  // The file's own chunk sequence, marked apart from the objects' records; the summary's
+  // chunk size led by a zero group is over-long.
+  std::string longSize = file;
+  longSize.insert(std::string(SaveDataSignature).size() + 2, "\x80");
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } frames[] = {
+      {"an unknown chunk after the objects' chunks of higher ids", file + Chunk(50, "\x07")},
+      {"an unknown id twice", file + Chunk(120, "\x07") + Chunk(120, "\x08")},
+      {"an over-long size of the summary", longSize},
+  };
+  for (const auto& c : frames) {
+    SCOPED_TRACE(c.Name);
+    const std::string json = RoundTripThroughJson(Temp, c.Bytes);
+    const TJsonValue dump = ParseJson(json);
+    EXPECT_NE(dump.Find(ChunksKey), nullptr);
+    EXPECT_EQ(json.find("\"chunk120\":"), json.rfind("\"chunk120\":")) << "one key of an id";
+    for (const TSaveChunk& chunk : TQorgSaveData::Chunks())
+      EXPECT_EQ(dump.Find(chunk.Name)->Find(ChunksKey), nullptr) << chunk.Name;
+    EXPECT_EQ(RoundTripThroughJson(Temp, ReadWholeFile(Temp.Path() + "b.bin")), json);
+  }
+
+  // An edited field of a record kept so reaches the file, and the unknown chunk stays.
+  const std::string edited = SaveWith(file, [&](int32_t id, const std::string& payload) {
+    return id == sciParty ? cases[0].Edit(payload) : payload;
+  });
+  TJsonValue dump = ParseJson(RoundTripThroughJson(Temp, edited));
+  TJsonValue* x = nullptr;
+  for (auto& [key, value] : dump.Members)
+    if (key == "QorgParty")
+      for (auto& [field, fieldValue] : value.Members)
+        if (field == "X") x = &fieldValue;
+  ASSERT_NE(x, nullptr);
+  const int32_t movedX = static_cast<int32_t>(x->Num) + 1;
+  x->Num = movedX;
+  Temp.Write("moved.json", WriteJson(dump));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "moved.json' '" + Temp.Path() + "m.qsd'"),
+            0)
+      << ReadWholeFile(Temp.Path() + "err");
+  const std::string party = ChunksOf(ReadWholeFile(Temp.Path() + "m.qsd"))[sciParty];
+  EXPECT_NE(party.find(Chunk(900, "\x01")), std::string::npos);
+  Reopen(game);
+  GameSaveData->LoadFromFile(Temp.Path() + "m.qsd");
+  EXPECT_EQ(QorgParty->X, movedX);
 }
 
 } // namespace

@@ -24,22 +24,6 @@ void TableRecordFromJson(const TJsonValue& json, TCatalogBaseItem& record) {
   if (&record == DBSystem) HoldEditCounter();
 }
 
-// The file's chunks after the signature in their order: each chunk's id and whole bytes.
-std::vector<std::pair<int32_t, std::string>> TopLevelChunks(const std::string& bytes) {
-  TMemoryStream stream(bytes);
-  std::string signature;
-  ReadSizedString(stream, signature);
-  std::vector<std::pair<int32_t, std::string>> chunks;
-  int64_t start = stream.GetPosition();
-  ReadChunkSequence(stream, [&](int32_t id, int32_t size) {
-    int64_t end = std::min<int64_t>(stream.GetPosition() + size, stream.GetSize());
-    chunks.emplace_back(id,
-                        bytes.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
-    start = end;
-  });
-  return chunks;
-}
-
 std::string TableKey(const std::vector<TDataBaseTable>& tables, int32_t id) {
   for (const TDataBaseTable& t : tables)
     if (t.ChunkId == id) return t.Name;
@@ -87,48 +71,21 @@ std::string DataBaseBytes(const TJsonValue& json) {
     for (const auto& [id, payload] : chunks) WriteChunk(file, id, payload);
     return file.Bytes();
   }
-  if (order->Kind != TJsonValue::jArray) throw EJsonError("chunks: expected an array");
-  auto idOf = [&](const TJsonValue& key) {
-    for (const auto& [id, payload] : chunks)
-      if (key.Kind == TJsonValue::jString && TableKey(tables, id) == key.Text) return id;
-    throw EJsonError("chunks: no table \"" + key.Text + "\"");
-  };
-  for (const TJsonValue& entry : order->Items) {
-    if (entry.Kind != TJsonValue::jObject) {
-      int32_t id = idOf(entry);
-      WriteChunk(file, id, chunks[id]);
-      continue;
-    }
-    const std::string raw = FromHex(Member(entry, "raw").Text);
-    const TJsonValue* field = entry.Find("field");
-    if (field == nullptr) {
-      file.WriteBytes(raw);
-      continue;
-    }
-    // Written from the table once it holds other than what the raw chunk reads as.
-    int32_t id = idOf(*field);
-    auto table = std::find_if(tables.begin(), tables.end(),
-                              [id](const TDataBaseTable& t) { return t.ChunkId == id; });
-    bool holds;
-    if (table != tables.end() && table->List != nullptr) {
-      TCatalogVarData d;
-      holds = RawChunkHolds(d.InitData(table->List, nullptr), raw);
-    } else {
-      // The table's bytes as built, the system's edit counter held: a record may be followed
-      // by more in its chunk.
-      TMemoryStream header(raw);
-      ReadVarInt(header);
-      ReadVarInt(header);
-      const std::string payload = raw.substr(static_cast<size_t>(header.GetPosition()));
-      const std::string& built = chunks[id];
-      holds =
-          table == tables.end() ? payload == built : payload.compare(0, built.size(), built) == 0;
-    }
-    if (holds)
-      file.WriteBytes(raw);
-    else
-      WriteChunk(file, id, chunks[id]);
-  }
+  WriteChunkOrder(
+      file, *order, chunks, [&](int32_t id) { return TableKey(tables, id); },
+      [&](int32_t id, const std::string& raw, const std::string& payload) {
+        auto table = std::find_if(tables.begin(), tables.end(),
+                                  [id](const auto& t) { return t.ChunkId == id; });
+        if (table != tables.end() && table->List != nullptr) {
+          TCatalogVarData d;
+          return RawChunkHolds(d.InitData(table->List, nullptr), raw);
+        }
+        // The table's bytes as built, the system's edit counter held: a record may
+        // be followed by more in its chunk.
+        const std::string& built = chunks[id];
+        return table == tables.end() ? payload == built
+                                     : payload.compare(0, built.size(), built) == 0;
+      });
   return file.Bytes();
 }
 
@@ -182,28 +139,9 @@ int DumpDataBaseFile(const std::string& path) {
     TKeepChunkPresence keep;
     built = DataBaseBytes(json);
   }
-  if (built != bytes) {
-    std::map<int32_t, std::string> builtChunks;
-    for (auto& [id, chunk] : TopLevelChunks(built)) builtChunks[id] = std::move(chunk);
-    const std::vector<std::pair<int32_t, std::string>> fileChunks = TopLevelChunks(bytes);
-    TJsonValue order = TJsonValue::Array();
-    for (size_t i = 0; i < fileChunks.size(); ++i) {
-      const auto& [id, chunk] = fileChunks[i];
-      bool live =
-          std::none_of(fileChunks.begin() + static_cast<std::ptrdiff_t>(i) + 1, fileChunks.end(),
-                       [id = id](const auto& c) { return c.first == id; });
-      const std::string key = TableKey(tables, id);
-      if (live && builtChunks[id] == chunk) {
-        order.Items.push_back(TJsonValue::String(key));
-        continue;
-      }
-      TJsonValue entry = TJsonValue::Object();
-      entry.Add("raw", TJsonValue::String(ToHex(chunk)));
-      if (live) entry.Add("field", TJsonValue::String(key));
-      order.Items.push_back(std::move(entry));
-    }
-    json.Add(ChunksKey, std::move(order));
-  }
+  if (built != bytes)
+    json.Add(ChunksKey,
+             ChunkOrderOf(bytes, built, [&](int32_t id) { return TableKey(tables, id); }));
   std::fputs(WriteJson(json).c_str(), stdout);
   return 0;
 }

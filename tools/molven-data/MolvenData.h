@@ -6,7 +6,10 @@
 #include "data/Catalog.h"
 
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Records as objects keyed by their field names (an unnamed chunk: "chunkN"), lists as arrays
 // of objects with "ID", fixed bytes and buffers as lowercase hex, texts as UTF-8 (a text that
@@ -74,6 +77,24 @@ inline constexpr const char* AbsentKey = "absent";
 // lacks is written after them once it holds other than its Clear value.
 inline constexpr const char* ChunksKey = "chunks";
 
+// The chunks after the signature of a database or save file in their order: each chunk's id
+// and whole bytes.
+std::vector<std::pair<int32_t, std::string>> TopLevelChunks(const std::string& bytes);
+// The ChunksKey member of a file whose build gave the other bytes: the file's chunks in
+// order, each as its key (keyOf) or raw as in a record's.
+TJsonValue ChunkOrderOf(const std::string& file, const std::string& built,
+                        const std::function<std::string(int32_t id)>& keyOf);
+// True when the whole raw chunk of the id (its payload given apart) still reads as what was
+// built for it.
+using TRawChunkHolds =
+    std::function<bool(int32_t id, const std::string& raw, const std::string& payload)>;
+// Writes the chunks in that order from the built payloads; a raw chunk of a key is written as
+// it is while it holds.
+void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
+                     const std::map<int32_t, std::string>& chunks,
+                     const std::function<std::string(int32_t id)>& keyOf,
+                     const TRawChunkHolds& holds);
+
 // Puts a cleared record to what the JSON gives, as the build does for this kind of record.
 using TRecordFromJson = std::function<void(const TJsonValue& json, TCatalogBaseItem& record)>;
 
@@ -103,6 +124,11 @@ private:
   TListWriteRule PreviousListRule;
   TRecordWriteRule PreviousRecordRule;
 };
+
+// Makes the stand-in, a record that describes the record's fields to the writer, write with
+// the chunk order JsonToRecord last remembered for the record; a stand-in of a record without
+// one (or of none, nullptr) is written by the plain writer.
+void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn);
 
 // True when the whole raw chunk (id, size, payload) still reads as what the field holds: a
 // chunk kept as its bytes whose field was not edited.

@@ -558,6 +558,20 @@ TKeepChunkPresence::~TKeepChunkPresence() {
   Memories.reset();
 }
 
+void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn) {
+  if (Memories == nullptr) return;
+  auto memory = record != nullptr ? Memories->find(record) : Memories->end();
+  // Stand-ins come and go at the same addresses: one without an order forgets the last one's.
+  if (memory == Memories->end() || *memory->second.Type != typeid(*record) ||
+      !memory->second.Chunks) {
+    Memories->erase(&standIn);
+    return;
+  }
+  TRecordMemory kept = memory->second;
+  kept.Type = &typeid(standIn);
+  (*Memories)[&standIn] = std::move(kept);
+}
+
 namespace {
 
 void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json);

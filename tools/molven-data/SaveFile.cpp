@@ -42,6 +42,7 @@ class TRecordAsRead : public TCatalogBaseItem {
 public:
   TRecordAsRead(TCatalogBaseItem& record, const TJsonValue* json) : Record(record), Json(json) {
     if (Json != nullptr) JsonToRecord(*Json, Record); // an unknown field is refused here
+    KeepChunkOrderFor(Json != nullptr ? &Record : nullptr, *this);
   }
   void DescribeField(int chunkId, TCatalogVarData& d, bool reading) override;
 
@@ -107,43 +108,34 @@ void TRecordAsRead::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   }
 }
 
-} // namespace
-
-bool IsSaveFile(const std::string& bytes) {
-  return HasSignature(bytes, SaveDataSignature);
+// The payload a build writes for the object of the JSON (nullptr: the object as it is).
+std::string ObjectBytes(const TSaveChunk& object, const TJsonValue* json) {
+  TMemoryStream payload;
+  if (object.List != nullptr)
+    TListAsRead(*object.List, json).SaveToStream(payload);
+  else
+    TRecordAsRead(*object.Record, json).SaveToStream(payload);
+  return payload.Bytes();
 }
 
-int DumpSaveFile(const std::string& path) {
-  TSaveGame game(path);
-  TMemoryStream stream(ReadWholeFile(path));
-  GameSaveData->RestoreFromStream(stream);
-  // Chunks that no saved object reads are kept as they are.
-  TJsonValue unknown = TJsonValue::Object();
-  stream.SetPosition(0);
-  std::string signature;
-  ReadSizedString(stream, signature);
-  ReadChunkSequence(stream, [&](int32_t id, int32_t size) {
-    if (id >= sciSaveHeader && id <= sciCommonEvent) return;
-    unknown.Add("chunk" + std::to_string(id),
-                TJsonValue::String(ToHex(stream.Bytes().substr(
-                    static_cast<size_t>(stream.GetPosition()), static_cast<size_t>(size)))));
-  });
-  TJsonValue json = TJsonValue::Object();
-  json.Add("kind", TJsonValue::String("save"));
+std::string ChunkKey(int32_t id) {
   for (const TSaveChunk& object : TQorgSaveData::Chunks())
-    json.Add(object.Name,
-             object.List != nullptr ? ListToJson(*object.List) : RecordToJson(*object.Record));
-  for (auto& [key, value] : unknown.Members) json.Add(key, value);
-  std::fputs(WriteJson(json).c_str(), stdout);
-  return 0;
+    if (object.Id == id) return object.Name;
+  return "chunk" + std::to_string(id);
 }
 
-int BuildSaveFile(const TJsonValue& json, const std::string& path) {
-  TSaveGame game(path);
+// The save file of the JSON, in the game made; the chunks in id order, or in the order
+// ChunksKey gives.
+std::string SaveBytes(const TJsonValue& json) {
   const std::vector<TSaveChunk> objects = TQorgSaveData::Chunks();
   std::map<int32_t, std::string> chunks;
+  const TJsonValue* order = nullptr;
   for (const auto& [key, value] : json.Members) {
     if (key == "kind") continue;
+    if (key == ChunksKey) {
+      order = &value;
+      continue;
+    }
     const bool known = std::any_of(objects.begin(), objects.end(),
                                    [&name = key](const TSaveChunk& c) { return name == c.Name; });
     if (known) continue;
@@ -155,17 +147,92 @@ int BuildSaveFile(const TJsonValue& json, const std::string& path) {
     const TJsonValue* value = nullptr;
     for (const auto& [key, member] : json.Members)
       if (key == object.Name) value = &member;
-    TMemoryStream payload;
-    if (object.List != nullptr)
-      TListAsRead(*object.List, value).SaveToStream(payload);
-    else
-      TRecordAsRead(*object.Record, value).SaveToStream(payload);
-    chunks[object.Id] = payload.Bytes();
+    chunks[object.Id] = ObjectBytes(object, value);
     // The map's events are those of the map the party stands on.
     if (object.Id == sciParty && QorgParty->MapId != 0) QorgMap->Setup(true);
   }
   TMemoryStream file;
-  WriteSaveFile(file, chunks);
-  ReplaceFileAtomically(path, file.Bytes());
+  if (order == nullptr) {
+    WriteSaveFile(file, chunks);
+    return file.Bytes();
+  }
+  WriteSaveFile(file, {});
+  WriteChunkOrder(file, *order, chunks, ChunkKey,
+                  [&](int32_t id, const std::string&, const std::string& payload) {
+                    return payload == chunks[id];
+                  });
+  return file.Bytes();
+}
+
+} // namespace
+
+bool IsSaveFile(const std::string& bytes) {
+  return HasSignature(bytes, SaveDataSignature);
+}
+
+int DumpSaveFile(const std::string& path) {
+  TSaveGame game(path);
+  TMemoryStream stream(ReadWholeFile(path));
+  GameSaveData->RestoreFromStream(stream);
+  // Chunks that no saved object reads are kept as they are; of an id given twice, the earlier
+  // chunks are kept in the chunk order.
+  std::map<int32_t, std::string> unknown;
+  stream.SetPosition(0);
+  std::string signature;
+  ReadSizedString(stream, signature);
+  std::vector<std::pair<int32_t, std::string>> saved;
+  ReadChunkSequence(stream, [&](int32_t id, int32_t size) {
+    std::string payload =
+        stream.Bytes().substr(static_cast<size_t>(stream.GetPosition()), static_cast<size_t>(size));
+    if (id >= sciSaveHeader && id <= sciCommonEvent)
+      saved.emplace_back(id, std::move(payload));
+    else
+      unknown[id] = std::move(payload);
+  });
+  TJsonValue json = TJsonValue::Object();
+  json.Add("kind", TJsonValue::String("save"));
+  const std::vector<TSaveChunk> objects = TQorgSaveData::Chunks();
+  for (const TSaveChunk& object : objects)
+    json.Add(object.Name,
+             object.List != nullptr ? ListToJson(*object.List) : RecordToJson(*object.Record));
+  for (const auto& [id, payload] : unknown)
+    json.Add(ChunkKey(id), TJsonValue::String(ToHex(payload)));
+  auto build = [&json] {
+    TKeepChunkPresence keep;
+    return SaveBytes(json);
+  };
+  std::string built = build();
+  if (built != stream.Bytes()) {
+    // An object the build would not give back as the file has it shows the file's chunks, as
+    // the records of the other files do.
+    TMemoryStream builtStream(built);
+    std::map<int32_t, std::string> builtPayloads;
+    ReadSizedString(builtStream, signature);
+    ReadChunkSequence(builtStream, [&](int32_t id, int32_t size) {
+      builtPayloads[id] =
+          built.substr(static_cast<size_t>(builtStream.GetPosition()), static_cast<size_t>(size));
+    });
+    for (const auto& [id, payload] : saved) {
+      if (builtPayloads[id] == payload) continue;
+      const size_t index = static_cast<size_t>(id - sciSaveHeader);
+      TMemoryStream raw(payload);
+      TJsonValue& objectJson = json.Members[index + 1].second;
+      if (objects[index].List != nullptr)
+        MarkAbsentChunksOfList(*objects[index].List, raw, objectJson);
+      else
+        MarkAbsentChunks(*objects[index].Record, raw, objectJson);
+    }
+    // Where the build still would not give the file's frame back, the file's chunks in their
+    // order.
+    built = build();
+    if (built != stream.Bytes()) json.Add(ChunksKey, ChunkOrderOf(stream.Bytes(), built, ChunkKey));
+  }
+  std::fputs(WriteJson(json).c_str(), stdout);
+  return 0;
+}
+
+int BuildSaveFile(const TJsonValue& json, const std::string& path) {
+  TSaveGame game(path);
+  ReplaceFileAtomically(path, SaveBytes(json));
   return 0;
 }
