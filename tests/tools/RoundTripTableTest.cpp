@@ -77,11 +77,19 @@ protected:
 };
 
 // The games are found when the test runs, so that the list of tests does not depend on what
-// the build has made so far.
-TEST_F(RoundTripTableTest, DataFilesAndSavesOfEveryBuiltGameRebuildToTheirOwnBytes) {
+// the build has made so far; they are dealt out over a fixed number of shards, which run side by
+// side.
+constexpr int RoundTripShards = 4;
+
+class RoundTripShardTest : public RoundTripTableTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RoundTripShardTest, DataFilesAndSavesOfEveryBuiltGameRebuildToTheirOwnBytes) {
   const std::vector<std::string> games = BuiltGames();
   EXPECT_GT(games.size(), 10u) << "the demo and the fixtures";
-  for (const std::string& game : games) ExpectGameRoundTrips(game);
+  for (size_t i = static_cast<size_t>(GetParam()); i < games.size(); i += RoundTripShards)
+    ExpectGameRoundTrips(games[i]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, RoundTripShardTest, ::testing::Range(0, RoundTripShards));
 
 } // namespace
