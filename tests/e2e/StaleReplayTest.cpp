@@ -1,0 +1,114 @@
+// Replays on the stale fixture, where what a save names may no longer be there when it is
+// loaded: a page that a parallel common event called, saved while it waits, loaded after the
+// room's map file was edited.
+#include "molven-data/Json.h"
+#include "platform/PlatformFiles.h"
+#include "support/DataTool.h"
+#include "support/GameStateFixture.h"
+#include "support/HexBytes.h"
+#include "support/Replay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// New Game once the title is up; the party starts at (10, 8) of the room, the statue above, the
+// lever below, the dock on the right and the ferry on the left.
+constexpr const char* NewGameKey = "220 RETURN tap\n";
+
+// Continue, and the first slot of the list.
+constexpr const char* ContinueKeys = "220 DOWN down\n222 DOWN up\n240 RETURN tap\n300 RETURN tap\n";
+
+TJsonValue& Member(TJsonValue& object, const std::string& key) {
+  for (auto& [name, value] : object.Members)
+    if (name == key) return value;
+  throw std::runtime_error("no member " + key);
+}
+
+class StaleReplayTest : public TReplayTest {
+protected:
+  static std::string Fixture() { return FixtureGameFolder("stale"); }
+  // The key script played in test play for the frames, with the options; no error.
+  void Play(const std::string& game, const std::string& keys, int frames,
+            std::vector<std::string> options) {
+    options.insert(options.begin(), {"--frames", std::to_string(frames)});
+    const TProgramResult result = Replay(game, keys, options, {"TestPlay", "", "Window"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+  }
+  std::string SaveAt(int frame, const std::string& name) const {
+    return std::to_string(frame) + ":" + Work.Path() + name;
+  }
+  // The room's map file of the game as the data tool dumps it, changed by edit and built back.
+  void EditRoom(const TTempFolder& game, const std::function<void(TJsonValue&)>& edit) {
+    const std::string file = game.Path() + "Map0001.qmu";
+    setenv("MOLVEN_GAME_DIR", game.Path().c_str(), 1);
+    ASSERT_EQ(RunDataTool(Work, "dump '" + file + "'"), 0) << ReadWholeFile(Work.Path() + "err");
+    TJsonValue map = ParseJson(ReadWholeFile(Work.Path() + "out"));
+    edit(map);
+    Work.Write("room.json", WriteJson(map));
+    ASSERT_EQ(RunDataTool(Work, "build '" + Work.Path() + "room.json' '" + file + "'"), 0)
+        << ReadWholeFile(Work.Path() + "err");
+    unsetenv("MOLVEN_GAME_DIR");
+  }
+  static bool Switch(const TJsonValue& dump, int id) {
+    const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Switches")->Text);
+    return id <= static_cast<int>(bytes.size()) && bytes[static_cast<size_t>(id - 1)] != 0;
+  }
+};
+
+} // namespace
+
+TEST_F(StaleReplayTest, ACalledPageSavedWhileItWaitsLeavesNoEventOfAnEditedMapToActOn) {
+  // Down onto the lever: common event 1 calls the statue's page, which waits two seconds, then
+  // erases its event and turns switch 2 on. The game is saved in the wait, its room edited,
+  // and the save loaded from the title.
+  Play(Fixture(), std::string(NewGameKey) + "380 DOWN down\n384 DOWN up\n", 430,
+       {"--save", SaveAt(420, "waiting.qsd")});
+  struct TCase {
+    const char* Edit;
+    std::function<void(TJsonValue&)> Change; // nullptr: the map file as it was saved with
+    bool EventOneErased;
+  };
+  const auto raiseCounter = [](TJsonValue& map) { Member(map, "EditCounter").Num += 1; };
+  const std::vector<TCase> cases = {
+      // The same map: the page's event is the statue, which it erases.
+      {"none", nullptr, true},
+      // The statue is gone: no event is erased, and nothing raises.
+      {"the statue removed",
+       [&](TJsonValue& map) {
+         raiseCounter(map);
+         std::vector<TJsonValue>& events = Member(map, "Events").Items;
+         events.erase(events.begin());
+       },
+       false},
+      // The statue's id now names an event elsewhere, which the page must not erase.
+      {"another event under the statue's id",
+       [&](TJsonValue& map) {
+         raiseCounter(map);
+         Member(Member(map, "Events").Items.front(), "X").Num = 5;
+       },
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Edit);
+    const std::string loaded = "loaded" + std::to_string(&c - cases.data()) + ".qsd";
+    TTempFolder game;
+    CopyGameFolder(Fixture(), game);
+    if (c.Change) EditRoom(game, c.Change);
+    game.Write("Save01.qsd", ReadWholeFile(Work.Path() + "waiting.qsd"));
+    Play(game.Path(), ContinueKeys, 600, {"--save", SaveAt(590, loaded)});
+    const TJsonValue dump = DumpSave(game.Path(), Work.Path() + loaded);
+    EXPECT_TRUE(Switch(dump, 2)) << "the statue's page ran to its end";
+    EXPECT_FALSE(Switch(dump, 1)) << "and common event 1 after it";
+    for (const TJsonValue& event : dump.Find("QorgMap")->Find("Events")->Items) {
+      const bool erased = event.Find("ID")->Num == 1 && c.EventOneErased;
+      EXPECT_EQ(event.Find("Active")->Bool, !erased) << "event " << event.Find("ID")->Num;
+    }
+  }
+}
