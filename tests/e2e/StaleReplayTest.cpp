@@ -1,6 +1,8 @@
 // Replays on the stale fixture, where what a save names may no longer be there when it is
 // loaded: a page that a parallel common event called, saved while it waits, loaded after the
-// room's map file was edited.
+// room's map file was edited; and the airship flown to another map by variables, from a map
+// event's own parallel runner, whose move the field carries out at the frame's end, and from a
+// parallel common event, which moves it at once.
 #include "molven-data/Json.h"
 #include "platform/PlatformFiles.h"
 #include "support/DataTool.h"
@@ -110,5 +112,30 @@ TEST_F(StaleReplayTest, ACalledPageSavedWhileItWaitsLeavesNoEventOfAnEditedMapTo
       const bool erased = event.Find("ID")->Num == 1 && c.EventOneErased;
       EXPECT_EQ(event.Find("Active")->Bool, !erased) << "event " << event.Find("ID")->Num;
     }
+  }
+}
+
+TEST_F(StaleReplayTest, TheAirshipFlownByVariablesKeepsThePartysFacingOnEitherRunner) {
+  // Into the dock or the ferry: the airship is brought and boarded, facing left; the party steps
+  // right with its facing held, and is flown to (3, 4) of the far map by variables. A place from
+  // variables changes neither direction nor facing, whichever runner carries it out.
+  struct TCase {
+    const char* Key;
+    const char* Runner;
+  };
+  for (const TCase& c : {TCase{"RIGHT", "the dock's own parallel runner"},
+                         TCase{"LEFT", "parallel common event 2"}}) {
+    SCOPED_TRACE(c.Runner);
+    const std::string keys =
+        std::string(NewGameKey) + "380 " + c.Key + " down\n384 " + c.Key + " up\n";
+    Play(Fixture(), keys, 500, {"--save", SaveAt(490, "flown.qsd")});
+    const TJsonValue dump = DumpSave(Fixture(), Work.Path() + "flown.qsd");
+    const TJsonValue& party = *dump.Find("QorgParty");
+    EXPECT_EQ(party.Find("MapId")->Num, 2);
+    EXPECT_EQ(party.Find("X")->Num, 3);
+    EXPECT_EQ(party.Find("Y")->Num, 4);
+    EXPECT_EQ(party.Find("VehicleKind")->Num, 3) << "aboard the airship";
+    EXPECT_EQ(party.Find("Direction")->Text, "01") << "right, from the step";
+    EXPECT_EQ(party.Find("Facing")->Text, "03") << "left, held through the step";
   }
 }
