@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,14 +48,12 @@ protected:
   // The room's map file of the game as the data tool dumps it, changed by edit and built back.
   void EditRoom(const TTempFolder& game, const std::function<void(TJsonValue&)>& edit) {
     const std::string file = game.Path() + "Map0001.qmu";
-    setenv("MOLVEN_GAME_DIR", game.Path().c_str(), 1);
     ASSERT_EQ(RunDataTool(Work, "dump '" + file + "'"), 0) << ReadWholeFile(Work.Path() + "err");
     TJsonValue map = ParseJson(ReadWholeFile(Work.Path() + "out"));
     edit(map);
     Work.Write("room.json", WriteJson(map));
     ASSERT_EQ(RunDataTool(Work, "build '" + Work.Path() + "room.json' '" + file + "'"), 0)
         << ReadWholeFile(Work.Path() + "err");
-    unsetenv("MOLVEN_GAME_DIR");
   }
   static bool Switch(const TJsonValue& dump, int id) {
     const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Switches")->Text);
