@@ -92,7 +92,7 @@ TQorFieldScene::~TQorFieldScene() {
 void TQorFieldScene::Reset() {
   TQorScene::Reset();
   FadedIn = false;
-  TransferPending = TransferIsPlacement = false;
+  TransferPending = TransferIsPlacement = PlacementTurns = false;
   TransferMap = TransferX = TransferY = TransferDirection = 0;
 }
 
@@ -137,9 +137,11 @@ void TQorFieldScene::RequestTransfer(int32_t mapId, int32_t x, int32_t y, int32_
   TransferIsPlacement = false;
 }
 
-void TQorFieldScene::RequestPlacement(int32_t mapId, int32_t x, int32_t y, int32_t direction) {
-  RequestTransfer(mapId, x, y, direction);
+void TQorFieldScene::RequestPlacement(int32_t mapId, int32_t x, int32_t y,
+                                      std::optional<int32_t> direction) {
+  RequestTransfer(mapId, x, y, direction.value_or(0));
   TransferIsPlacement = true;
+  PlacementTurns = direction.has_value();
 }
 
 void TQorFieldScene::PerformTransfer() {
@@ -148,7 +150,8 @@ void TQorFieldScene::PerformTransfer() {
   if (TransferIsPlacement) {
     TransferPending = TransferIsPlacement = false;
     TQorgBaseScripter::PlaceVehicleTarget(party, TransferMap, TransferX, TransferY,
-                                          TransferDirection);
+                                          PlacementTurns ? std::optional<int32_t>(TransferDirection)
+                                                         : std::nullopt);
     return;
   }
   MessageWindow().Close();

@@ -2,7 +2,10 @@
 
 #include "data/DataBaseObj.h"
 #include "data/ErrorMessage.h"
+#include "data/QD_Map.h"
 #include "data/QD_System.h"
+#include "state/QGD_Event.h"
+#include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_System.h"
 
@@ -50,8 +53,25 @@ void TQorgCommonEvent::CreateDatabaseItems() {
 }
 
 void TQorgCommonEvent::LoadFromStream(TMemoryStream& stream) {
-  if (QorgParty->SavedDatabaseCounter == DBSystem->EditCounter) TCatalog::LoadFromStream(stream);
+  if (QorgParty->SavedDatabaseCounter == DBSystem->EditCounter) {
+    TCatalog::LoadFromStream(stream);
+    ForgetStaleOwners();
+  }
   CreateDatabaseItems();
+}
+
+void TQorgCommonEvent::ForgetStaleOwners() {
+  // Only the saved events are the ones the ids were saved with; events built afresh from an
+  // edited map file may give an id to another event, or to none.
+  const bool savedEvents = QorgParty->SavedMapCounter == CurrentMap->EditCounter;
+  const TQorgEvent& events = *QorgMap->Events;
+  for (int i = 0; i < GetCount(); ++i) {
+    const TQorgScriptDataList& frames = GetItem(i)->Runner.CallStack;
+    for (int f = 0; f < frames.GetCount(); ++f) {
+      TQorgScriptData& frame = *frames.GetItem(f);
+      if (!savedEvents || events.FindItem(frame.OwnerEventId) == nullptr) frame.OwnerEventId = 0;
+    }
+  }
 }
 
 TQorgCommonEventItem* TQorgCommonEvent::GetByIndex(int index) const {

@@ -32,6 +32,10 @@ public:
 
 private:
   void CreateDatabaseItems();
+  // The runners outlive the map's events, which a load has just built: a page a runner called
+  // keeps its event only when it is still the one saved; else the page runs on without an
+  // owner, as after a transfer.
+  void ForgetStaleOwners();
 };
 
 // The run's common events; the save data creates them.

@@ -78,6 +78,13 @@ int64_t NearestAcrossLoop(int64_t d, int64_t span) {
   return low + ((d - low) % span + span) % span;
 }
 
+// A jump's start is read from the save as it stands, far off the map perhaps: the scroll of
+// units times the distance is worked out in 64 bits and kept within the map's span, beyond which
+// the camera's clamp or wrap takes it no further than round the map once more.
+int32_t JumpScroll(int32_t units, int32_t from, int32_t to, int64_t span) {
+  return static_cast<int32_t>(std::min(int64_t{units} * (int64_t{to} - from), span));
+}
+
 bool MessageWindowVisible() {
   return QorMessageWindow->IsVisible();
 }
@@ -278,15 +285,16 @@ void TQorgParty::AdvanceStep(int32_t units) {
   TQorgCharacter::AdvanceStep(units);
   if (CameraFollows) {
     TQorgMap& map = Map();
+    const int64_t spanX = int64_t{map.GetWidth()} * 256, spanY = int64_t{map.GetHeight()} * 256;
     int64_t dx = int64_t{X} * 256 - map.CameraX - PanX;
     int64_t dy = int64_t{Y} * 256 - map.CameraY - PanY;
-    if (map.IsLoopX()) dx = NearestAcrossLoop(dx, int64_t{map.GetWidth()} * 256);
-    if (map.IsLoopY()) dy = NearestAcrossLoop(dy, int64_t{map.GetHeight()} * 256);
+    if (map.IsLoopX()) dx = NearestAcrossLoop(dx, spanX);
+    if (map.IsLoopY()) dy = NearestAcrossLoop(dy, spanY);
     if (wasJumping) {
-      if (dy > 0 && JumpFromY < Y) map.ScrollDown(units * (Y - JumpFromY));
-      if (dx < 0 && X < JumpFromX) map.ScrollLeft(units * (JumpFromX - X));
-      if (dx > 0 && JumpFromX < X) map.ScrollRight(units * (X - JumpFromX));
-      if (dy < 0 && Y < JumpFromY) map.ScrollUp(units * (JumpFromY - Y));
+      if (dy > 0 && JumpFromY < Y) map.ScrollDown(JumpScroll(units, JumpFromY, Y, spanY));
+      if (dx < 0 && X < JumpFromX) map.ScrollLeft(JumpScroll(units, X, JumpFromX, spanX));
+      if (dx > 0 && JumpFromX < X) map.ScrollRight(JumpScroll(units, JumpFromX, X, spanX));
+      if (dy < 0 && Y < JumpFromY) map.ScrollUp(JumpScroll(units, Y, JumpFromY, spanY));
       if (!Jumping) {
         map.SetCameraX(NearestTileEdge(map.CameraX));
         map.SetCameraY(NearestTileEdge(map.CameraY));

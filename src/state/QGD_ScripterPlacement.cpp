@@ -75,7 +75,9 @@ void TQorgBaseScripter::CmdSetVehicleLocation(TQorgScriptData&, const TQorEventS
                                            system.GetVariable(line.GetParam(4))}
                                    : TTile{line.GetParam(3), line.GetParam(4)};
   if (fromVariables && !IsPlaceOnMap(mapId, tile)) return;
-  const int32_t direction = !fromVariables && line.GetParamCount() >= 6 ? line.GetParam(5) : 0;
+  const std::optional<int32_t> direction =
+      fromVariables ? std::nullopt
+                    : std::optional<int32_t>(line.GetParamCount() >= 6 ? line.GetParam(5) : 0);
   // A map event's own runner (its bottom frame names the event) runs inside that event's
   // update, and the new map's events would replace it there: the field moves the party at the
   // frame's end instead.
@@ -84,16 +86,14 @@ void TQorgBaseScripter::CmdSetVehicleLocation(TQorgScriptData&, const TQorEventS
     FieldServices->RequestPlacement(mapId, tile.X, tile.Y, direction);
     return;
   }
-  if (fromVariables)
-    target->SetPosition(mapId, tile.X, tile.Y);
-  else
-    PlaceVehicleTarget(*target, mapId, tile.X, tile.Y, direction);
+  PlaceVehicleTarget(*target, mapId, tile.X, tile.Y, direction);
 }
 
 void TQorgBaseScripter::PlaceVehicleTarget(TQorgCharacter& target, int32_t mapId, int32_t x,
-                                           int32_t y, int32_t direction) {
+                                           int32_t y, std::optional<int32_t> direction) {
   target.SetPosition(mapId, x, y);
-  SetDirectionByCode(target, direction);
+  if (!direction) return;
+  SetDirectionByCode(target, *direction);
   target.UpdateFacing();
 }
 

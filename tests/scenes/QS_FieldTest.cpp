@@ -135,6 +135,18 @@ TEST_F(FieldSceneTest, APlacementMovesThePartyWithoutTransitionsInItsDirection) 
   EXPECT_EQ(QorgParty->Direction, 2);
   EXPECT_EQ(QorgParty->Facing, 2);
   EXPECT_EQ(Screen().Brightness, 100);
+  // A place from variables is the place alone: the facing that differs from the direction
+  // stays; a place the line gives without a direction turns the facing to it.
+  QorgParty->Facing = 3;
+  Field->RequestPlacement(1, 5, 6, std::nullopt);
+  Field->PerformTransfer();
+  EXPECT_EQ(QorgParty->Y, 6);
+  EXPECT_EQ(QorgParty->Direction, 2);
+  EXPECT_EQ(QorgParty->Facing, 3);
+  Field->RequestPlacement(1, 5, 7, 0);
+  Field->PerformTransfer();
+  EXPECT_EQ(QorgParty->Y, 7);
+  EXPECT_EQ(QorgParty->Facing, 2);
   // A transfer asked for after it is a transfer again, with its transitions.
   Field->RequestPlacement(1, 6, 6, 0);
   Field->RequestTransfer(1, 7, 7, 0);

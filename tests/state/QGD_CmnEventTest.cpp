@@ -1,7 +1,10 @@
 #include "state/QGD_CmnEvent.h"
 
 #include "data/DataBaseObj.h"
+#include "data/QD_Map.h"
 #include "data/QD_System.h"
+#include "state/QGD_Event.h"
+#include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_System.h"
 #include "support/GameStateFixture.h"
@@ -74,6 +77,35 @@ TEST_F(CommonEventTest, LoadingFollowsTheDatabaseEditCounter) {
     QorgCommonEvent->LoadFromStream(in);
     EXPECT_EQ(QorgCommonEvent->GetCount(), 3) << "an entry for every database id";
     EXPECT_EQ(QorgCommonEvent->GetByIndex(0)->Runner.IsRunning(), current);
+  }
+}
+
+TEST_F(CommonEventTest, ALoadedRunnerActsOnlyOnTheSavedEventOfItsPage) {
+  // Two runners in pages that erase their event: one of the room's event 1, and one of an event
+  // the room lacks (a hand-made file).
+  QorgParty->SetPosition(1, 10, 8);
+  TQorgEvent& events = *QorgMap->Events;
+  ASSERT_NE(events.FindItem(1), nullptr);
+  ASSERT_EQ(events.FindItem(99), nullptr);
+  QorgCommonEvent->GetByIndex(0)->Runner.Start(1, CodeScript({ecEraseEventCode}));
+  QorgCommonEvent->GetByIndex(1)->Runner.Start(99, CodeScript({ecEraseEventCode}));
+  TMemoryStream s;
+  QorgCommonEvent->SaveToStream(s);
+  QorgParty->SavedDatabaseCounter = DBSystem->EditCounter;
+  for (bool mapAsSaved : {true, false}) {
+    SCOPED_TRACE(mapAsSaved ? "the map as saved" : "the map edited since");
+    QorgParty->SavedMapCounter = CurrentMap->EditCounter + (mapAsSaved ? 0 : 1);
+    events.FindItem(1)->Active = 1;
+    QorgCommonEvent->Reset();
+    TMemoryStream in(s.Bytes());
+    QorgCommonEvent->LoadFromStream(in);
+    TQorgRegularScripter& kept = QorgCommonEvent->GetByIndex(0)->Runner;
+    TQorgRegularScripter& lost = QorgCommonEvent->GetByIndex(1)->Runner;
+    EXPECT_EQ(kept.GetTopFrame().OwnerEventId, mapAsSaved ? 1 : 0);
+    EXPECT_EQ(lost.GetTopFrame().OwnerEventId, 0);
+    kept.Update();
+    lost.Update();
+    EXPECT_EQ(events.FindItem(1)->Active, mapAsSaved ? 0 : 1);
   }
 }
 

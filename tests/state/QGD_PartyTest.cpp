@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -235,6 +236,37 @@ TEST_F(PartyTest, TheCameraFollowsAJumpAndSnapsToWholeTilesAtItsEnd) {
   Frame();
   EXPECT_EQ(Player().StepProgress, 0);
   EXPECT_EQ(Map().CameraX, 12 * 256 - DefaultPanX) << "528 units on, snapped back to the tile";
+}
+
+TEST_F(PartyTest, AJumpFromASavedStartFarOffTheMapScrollsTheCameraToItsEdge) {
+  // A save made in a jump holds its start as it stands: from far off the map in each direction,
+  // 24 units a frame of the whole distance take the camera to that edge of the 30 by 20 map.
+  constexpr int32_t high = std::numeric_limits<int32_t>::max();
+  constexpr int32_t low = std::numeric_limits<int32_t>::min();
+  struct TCase {
+    const char* Direction;
+    int32_t FromX, FromY, CameraX, CameraY, ExpectedX, ExpectedY;
+  };
+  const TCase cases[] = {
+      {"left", high, 8, 2560, 256, 0, 256},
+      {"right", low, 8, 0, 256, 2560, 256},
+      {"up", 10, high, 256, 1280, 256, 0},
+      {"down", 10, low, 256, 0, 256, 1280},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Direction);
+    TQorgParty& player = Player();
+    player.Jumping = 1;
+    player.StepProgress = 256;
+    player.JumpFromX = c.FromX;
+    player.JumpFromY = c.FromY;
+    Map().SetCameraX(c.CameraX);
+    Map().SetCameraY(c.CameraY);
+    Frame();
+    ASSERT_GT(player.StepProgress, 0) << "still in the jump";
+    EXPECT_EQ(Map().CameraX, c.ExpectedX);
+    EXPECT_EQ(Map().CameraY, c.ExpectedY);
+  }
 }
 
 TEST_F(PartyTest, ThePanMovesTheCameraAtItsSpeedAndStopsAtTheEdge) {

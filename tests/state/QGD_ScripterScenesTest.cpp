@@ -235,6 +235,12 @@ TEST_F(SceneCommandTest, ParallelTeleportWaitsForTheEndOfTheFrame) {
   ASSERT_TRUE(runner.ExecuteLine());
   EXPECT_EQ(services.Log.back(), "placement 2 6 6 3");
   EXPECT_EQ(QorgParty->MapId, 1);
+  // A place from variables asks for no turn.
+  System->SetVariable(1, 2);
+  System->SetVariable(2, 7);
+  runner.Start(1, Script({{10850, 0, {0, 1, 1, 2, 2}}}));
+  ASSERT_TRUE(runner.ExecuteLine());
+  EXPECT_EQ(services.Log.back(), "placement 2 7 7 -");
   // A common event's runner outlives the map's events: it carries the player at once.
   services.Log.clear();
   runner.Start(0, Script({{10850, 0, {0, 0, 2, 6, 6, 3}}}));
