@@ -206,9 +206,11 @@ void TFormQorGameMain::ResetGame() {
   GameSaveData->Reset();
   QorMessagePool->Clear();
   QorMessageWindow->Hide();
-  // Not the debugger: it opens again where it was left, within the game's lists.
+  // Not the debugger: it opens again where it was left, within the game's lists, but on the
+  // values of the game it then finds.
   for (int scene = scField; scene < scDebug; ++scene)
     if (Scenes[scene] != nullptr) Scenes[scene]->Reset();
+  if (auto* debugger = dynamic_cast<TQorDebugScene*>(Scenes[scDebug])) debugger->ForgetValues();
   while (Platform().IsKeyDown(VK_F12)) GameDisplay->WaitFrame();
   for (int i = 0; i < 20; ++i) GameDisplay->WaitFrame();
   if (IsBattleTest)

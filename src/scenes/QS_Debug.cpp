@@ -204,7 +204,13 @@ void TQorDebugScene::Finish() {
 }
 
 void TQorDebugScene::Update() {
-  if (!Started) Start();
+  if (!Started) {
+    Start();
+  } else if (!ValuesShown) {
+    ItemWindow.Refresh();
+    ItemWindow.RedrawItem(ItemWindow.CursorIndex, true);
+  }
+  ValuesShown = true;
   GroupWindow.Update();
   ItemWindow.Update();
   ValueWindow.Update();

@@ -52,6 +52,9 @@ public:
   void Update() override;
   void Draw() override;
   void Reset() override;
+  // A return to the title leaves the debugger as it was, but the values its list shows belong to
+  // the game that ended: the list is drawn again when the debugger next opens.
+  void ForgetValues() { ValuesShown = false; }
 
   TQorDebugLeftWindow GroupWindow;
   TQorDebugRightWindow ItemWindow;
@@ -59,6 +62,7 @@ public:
   bool Started = false;
 
 private:
+  bool ValuesShown = true;
   void Start();
   void Finish();
   void UpdateGroups();
