@@ -75,6 +75,7 @@ protected:
       for (int kind = 0; kind < StatKindCount; ++kind)
         for (int level = 1; level <= 99; ++level) record.SetStatAtLevel(kind, level, 0);
     }
+    Heroes().Clear();
     Heroes().ResetHeroes();
     Shared().Clear();
   }
