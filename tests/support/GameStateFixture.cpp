@@ -76,6 +76,12 @@ void TGameState::Free() {
   GameFolderName = SavedGameFolderName;
 }
 
+void EmptyDataBase() {
+  DataBase->Reset();
+  QorgPlayer->Clear(); // the heroes are made again, for the emptied list
+  GameSaveData->Reset();
+}
+
 void PlaySomeGame() {
   QorgParty->MapId = 1;       // loading enters the player's map
   QorgParty->RefreshSprite(); // the leader's, as after any transfer

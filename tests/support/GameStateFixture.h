@@ -46,6 +46,10 @@ private:
 // picture, a hero's level, gold, a teleport place, the encounter steps and a common event's run.
 void PlaySomeGame();
 
+// Empties the database as a new one is (each list one cleared item, id 1; the records cleared)
+// and resets the game state on it, for tests that build the tables they need.
+void EmptyDataBase();
+
 class TGameStateTest : public THeadlessTest {
 protected:
   void SetUp() override {
