@@ -499,14 +499,11 @@ TEST_F(MapTest, PanoramaWithoutAFileOrSwitchedOff) {
 namespace {
 
 TEST_F(MapTest, EncounterStepsAndTilesetOverrides) {
-  TQorMapTree tree;
-  tree.GetOrCreate(3)->EncounterSteps = 25;
-  MapTree = &tree;
+  MapTree->GetOrCreate(3)->EncounterSteps = 25;
   Player().MapId = 3;
   EXPECT_EQ(Map().GetEncounterSteps(), 25);
   Map().SetEncounterSteps(0);
   EXPECT_EQ(Map().GetEncounterSteps(), 0);
-  MapTree = nullptr;
 
   TQorChipSetItem* second = DBChipSet->GetOrCreate(2);
   Map().SetChipSetId(2);
