@@ -544,7 +544,7 @@ int32_t TQorgCharacter::GetBushDepth() {
 }
 
 void TQorgCharacter::Draw() {
-  if (!Active || GameDisplay == nullptr) return;
+  if (!Active) return;
   TCharacterWorld& w = World();
   const TScreenLook look = QorgScreen->GetLook();
   TVistrelBoard& board = *GameDisplay->Board();

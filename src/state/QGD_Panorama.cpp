@@ -161,7 +161,7 @@ void TQorgPanorama::UpdateParallax() {
 }
 
 void TQorgPanorama::DrawBlock(int x, int y, int shakeX, int shakeY) {
-  if (!Enabled || ImageWidth < 1 || ImageHeight < 1 || GameDisplay == nullptr) return;
+  if (!Enabled || ImageWidth < 1 || ImageHeight < 1) return;
   const int left = ((XOffset / 32) + ImageWidth + x - shakeX) % ImageWidth;
   const int top = ((YOffset / 32) + ImageHeight + y - shakeY) % ImageHeight;
   GameDisplay->Board()->Draw(x, y, *Sheet, {left, top, left + 16, top + 16});

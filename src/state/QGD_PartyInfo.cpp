@@ -243,7 +243,7 @@ void TQorgPartyInfo::LoadFace(int index) {
 }
 
 void TQorgPartyInfo::DrawFace(int index, int x, int y) {
-  TVistrelBoard* board = GameDisplay != nullptr ? GameDisplay->Board() : nullptr;
+  TVistrelBoard* board = GameDisplay->Board();
   if (board == nullptr) return;
   TVistrelSheet& sheet = GetFaceSheet(index);
   board->Draw(x, y, sheet, sheet.GetBoundsRect());

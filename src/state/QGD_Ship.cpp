@@ -209,7 +209,8 @@ void TQorgShip::Draw() {
     TQorgCharacter::Draw();
     return;
   }
-  if (!Active || GameDisplay == nullptr) return;
+  if (!Active) return;
+  TVistrelBoard& board = *GameDisplay->Board();
   const int x = GetScreenX();
   const int y = GetScreenY() - GetJumpHeight();
   const int shadow = LandCounter == 0 ? 256 - RiseCounter : LandCounter;
@@ -227,6 +228,5 @@ void TQorgShip::Draw() {
                                        look.ToneSaturation, look.FlashRed, look.FlashGreen,
                                        look.FlashBlue, look.FlashStrength, true);
   cache->TransparencyLevel = Transparency;
-  cache->DrawCharacter(*GameDisplay->Board(), x, y - shadow / 16, sheetIndex, SpriteIndex, Facing,
-                       Pattern, 0);
+  cache->DrawCharacter(board, x, y - shadow / 16, sheetIndex, SpriteIndex, Facing, Pattern, 0);
 }

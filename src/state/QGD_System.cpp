@@ -318,7 +318,7 @@ void TQorgSystem::PlayMusic(const TQorMusic& music, bool force) {
   current.Assign(music);
   MusicStopped = 0;
   // The time spent loading is not made up by skipped frames.
-  if (GameDisplay != nullptr) GameDisplay->Resync();
+  GameDisplay->Resync();
 }
 
 void TQorgSystem::FadeOutMusic(int ms) {

@@ -45,6 +45,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -209,6 +210,40 @@ TEST_F(LinksTest, EveryCellTheHeadersDeclareIsListedCheckedAndNamedAsItIs) {
                });
   EXPECT_EQ(definitions, static_cast<int>(cells.size() - plain.size()))
       << "every TLink declared is defined with its name";
+}
+
+class DisplayLinkTest : public TGameStateTest {};
+
+// What draws onto the display's board, and the music's start that puts the frame clock right,
+// have no quiet answer without the display: each runs with it and raises without it.
+TEST_F(DisplayLinkTest, WhatDrawsOrResynchronisesRaisesWithoutTheDisplay) {
+  QorgPanorama->Setup("Sky", true, false, false, false, false, false, false, false, false, 0, 0, 20,
+                      15);
+  QorgPanorama->LoadImage();
+  QorgAirship->Active = 1;
+  QorgAirship->Flying = 1;
+  QorgParty->RefreshSprite(); // the leader's, as after any transfer
+  ASSERT_TRUE(QorgParty->Active);
+  QorgAirship->SpriteName = "Vehicles";
+  TQorMusic town;
+  town.FileName = "Town";
+  const struct {
+    const char* Name;
+    std::function<void()> Call;
+  } cases[] = {
+      {"the music's resync", [&] { QorgSystem->PlayMusic(town, true); }},
+      {"a member's face", [] { QorgPartyInfo->DrawFace(0, 10, 20); }},
+      {"a piece of the panorama", [] { QorgPanorama->DrawBlock(16, 32, 0, 0); }},
+      {"a map character", [] { QorgParty->Draw(); }},
+      {"the airship in the air", [] { QorgAirship->Draw(); }},
+  };
+  TVistrelDraw* display = GameDisplay;
+  for (const auto& c : cases) {
+    EXPECT_NO_THROW(c.Call()) << c.Name;
+    GameDisplay = nullptr;
+    EXPECT_TRUE(RaisesMissingLink(c.Call, "GameDisplay")) << c.Name;
+    GameDisplay = display;
+  }
 }
 
 } // namespace

@@ -53,10 +53,6 @@ protected:
   void SetUp() override {
     TGameStateTest::SetUp();
     Host = std::make_unique<TSceneWindowHost>();
-    Display = std::make_unique<TVistrelDraw>();
-    Display->SetFrameRate(60);
-    Display->SetMaxLag(20);
-    GameDisplay = Display.get();
     Input = std::make_unique<TMultiInput>();
     GameInput = Input.get();
     OpenFixtureGame("basic");
@@ -66,19 +62,16 @@ protected:
   void TearDown() override {
     GameInput = nullptr;
     Input.reset();
-    GameDisplay = nullptr;
-    Display.reset();
     State.reset();
     Host.reset();
     TGameStateTest::TearDown();
   }
 
-  // The game state built again on a copy of the fixture game in Game, its system graphic drawing
-  // onto the display's board and the test's host standing in for the game's.
+  // The game state built again on a copy of the fixture game in Game, the test's host standing in
+  // for the game's.
   void OpenFixtureGame(const std::string& name) {
     ReopenCopy(name, Game);
     WindowHost = Host.get();
-    QorgSystem->SystemGraphic->Screen = GameDisplay->Board();
   }
   // One pass of the frame loop with the scene current: false when the update chose another
   // scene (nothing is drawn then).
@@ -113,6 +106,5 @@ protected:
   std::unique_ptr<TSceneWindowHost> Host;
   TFakeBattleServices MapBattle; // as the battle scene is on the map: monsters may act
   TTempFolder Game;
-  std::unique_ptr<TVistrelDraw> Display;
   std::unique_ptr<TMultiInput> Input;
 };

@@ -1,17 +1,13 @@
 #include "state/QGD_Character.h"
 
-#include "data/RuntimeData.h"
 #include "graphics/GR_CharSet.h"
 #include "media/VistrelDraw.h"
 #include "media/VistrelPng.h"
-#include "state/QGD_Screen.h"
 #include "support/FakeCharacterWorld.h"
-#include "support/HeadlessFixture.h"
+#include "support/GameStateFixture.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
@@ -21,11 +17,13 @@ public:
   void DecideMovement() override {}
 };
 
-class CharacterDrawTest : public THeadlessTest {
+// The game state on a copy of the fixture game, with a character set of its own; its screen is
+// untinted and still.
+class CharacterDrawTest : public TGameStateTest {
 protected:
   void SetUp() override {
-    THeadlessTest::SetUp();
-    GameFolder = Folder.Path();
+    TGameStateTest::SetUp();
+    ReopenCopy("basic", Folder);
     TPlatformBitmap sheet;
     sheet.SetFormat(288, 256, 8);
     sheet.PaletteCount = 2;
@@ -33,28 +31,15 @@ protected:
     for (int y = 0; y < 256; ++y)
       for (int x = 0; x < 288; ++x) sheet.ScanLine(y)[x] = 1;
     Folder.Write("CharSet/hero.png", WritePngImage(sheet));
-    Display = std::make_unique<TVistrelDraw>();
-    GameDisplay = Display.get();
     // A 20 x 15 map that loops both ways, with a real character-set cache.
     World.LoopX = World.LoopY = true;
     World.TerrainId = 0;
     World.CharSets = &Cache;
     CharacterWorld = &World;
-    QorgScreen = &Screen; // an untinted, still screen
-  }
-  void TearDown() override {
-    QorgScreen = nullptr;
-    CharacterWorld = nullptr;
-    GameDisplay = nullptr;
-    Display.reset();
-    GameFolder.clear();
-    THeadlessTest::TearDown();
   }
   bool Lit(int x, int y) { return GameDisplay->Board()->GetScanLine(y)[x] != 0; }
 
   TTempFolder Folder;
-  std::unique_ptr<TVistrelDraw> Display;
-  TQorgScreen Screen;
   TQorCharSetGraphic Cache;
   TFakeCharacterWorld World;
 };

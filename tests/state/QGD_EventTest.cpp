@@ -13,32 +13,34 @@
 #include "state/QGD_Player.h"
 #include "state/QGD_System.h"
 #include "support/FakeCharacterWorld.h"
-#include "support/FakeWindowHost.h"
+#include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
-#include "support/Installed.h"
 #include "support/RaisesError.h"
 #include "support/ScriptLines.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
 
 constexpr int32_t ecEraseEventCode = 12320;
 
-// The state that event pages read, as the real objects: the map file's events (map 7), the
-// run-time map, switches and variables, the party and the foreground interpreter.
+// The state that event pages read, the game state's: the map file's events (map 7), the run-time
+// map, switches and variables, the party and the foreground interpreter.
 struct TEventState {
   void Reset() {
+    File.SetID(7);
     File.Events.Clear();
     Map.Events->Clear();
+    DBSystem->Clear();
     System.Clear();
     // Two heroes who can join the party.
-    DBPlayer = &HeroRecords;
-    HeroRecords.Reset(2);
-    Heroes.ResetHeroes();
+    DBPlayer->Reset(2);
+    QorgPlayer->Clear();
+    QorgPlayer->ResetHeroes();
     PartyInfo.Clear();
     Scripter.Clear();
   }
@@ -48,15 +50,12 @@ struct TEventState {
     if (running) Scripter.CallStack.GetOrCreate(1);
   }
 
-  TQorMap File{7};
-  TQorgMap Map;
-  TInstalled<TQorSystem> SystemRecord{DBSystem};
-  TQorgSystem System;
-  TInstalled<TQorPlayer> HeroRecords{DBPlayer};
-  TInstalled<TQorgPlayer> Heroes{QorgPlayer};
-  TQorgPartyInfo PartyInfo;
-  TQorgScripter Scripter;
-  TQorgParty Party;
+  TQorMap& File = *CurrentMap;
+  TQorgMap& Map = *QorgMap;
+  TQorgSystem& System = *QorgSystem;
+  TQorgPartyInfo& PartyInfo = *QorgPartyInfo;
+  TQorgScripter& Scripter = *QorgScripter;
+  TQorgParty& Party = *QorgParty;
 };
 
 class TPlayerStandIn : public TQorgCharacter {
@@ -65,63 +64,43 @@ public:
   void DecideMovement() override {}
 };
 
-class EventTest : public ::testing::Test {
+class EventTest : public TGameStateTest {
 protected:
   void SetUp() override {
+    TGameStateTest::SetUp();
     RandSeed(1);
-    CurrentMap = &Around.File;
-    QorgMap = &Around.Map;
-    QorgSystem = &Around.System;
-    QorgPlayer = &Around.Heroes;
-    QorgPartyInfo = &Around.PartyInfo;
-    QorgScripter = &Around.Scripter;
-    QorgParty = &Around.Party;
+    Around = std::make_unique<TEventState>();
     CharacterWorld = &World;
-    QorMessageWindow = &Window;
-    Around.Reset();
-    Around.System.Scene = scField;
+    Around->Reset();
+    Around->System.Scene = scField;
     Player.X = 3;
     Player.Y = 3;
     World.Player = &Player;
   }
-  void TearDown() override {
-    CurrentMap = nullptr;
-    QorgMap = nullptr;
-    QorgSystem = nullptr;
-    QorgPartyInfo = nullptr;
-    QorgPlayer = nullptr;
-    DBPlayer = nullptr;
-    QorgScripter = nullptr;
-    QorgParty = nullptr;
-    CharacterWorld = nullptr;
-    QorMessageWindow = nullptr;
-  }
 
   // Map event 1 at (x, y) with pages 1..n, each with a one-command script.
   TQorEventItem& MapEvent(int pages, int32_t x = 5, int32_t y = 5) {
-    TQorEventItem* e = Around.File.Events.GetOrCreate(1);
+    TQorEventItem* e = Around->File.Events.GetOrCreate(1);
     e->X = x;
     e->Y = y;
     for (int id = 1; id <= pages; ++id) e->Pages.GetOrCreate(id)->Script.Assign(CodeScript({10}));
     return *e;
   }
-  TQorEventPageItem& Page(int id) { return *Around.File.Events.GetItem(0)->Pages.FindItem(id); }
+  TQorEventPageItem& Page(int id) { return *Around->File.Events.GetItem(0)->Pages.FindItem(id); }
   // Map event 1 with one parallel page, each pass of whose script adds 1 to the variable.
   TQorgEventItem& ParallelCounter(int32_t variable) {
     MapEvent(1);
     Page(1).Trigger = 4;
     Page(1).Script.Assign(Script({{10220, 0, {0, variable, variable, 1, 0, 1}}}));
-    return *Around.Map.Events->GetOrCreate(1);
+    return *Around->Map.Events->GetOrCreate(1);
   }
   void Frame(TQorgEventItem& e) {
     e.UpdatedThisFrame = 0;
     e.Update();
   }
 
-  TEventState Around;
+  std::unique_ptr<TEventState> Around;
   TFakeCharacterWorld World;
-  TFakeWindowHost WindowHost;
-  TQorMessageWindow Window;
   TPlayerStandIn Player{0};
 };
 
@@ -231,11 +210,11 @@ TEST_F(EventTest, TheHighestPageWhoseConditionHoldsIsChosen) {
   };
   for (const TCase& row : cases) {
     SCOPED_TRACE(row.Name);
-    Around.Reset();
+    Around->Reset();
     MapEvent(2);
     TQorEventCondition& c = Page(2).Condition;
     c.Flags = row.Flags;
-    row.Set(Around, c);
+    row.Set(*Around, c);
     TQorgEventItem e(1);
     EXPECT_EQ(e.GetPageId(), row.Page);
   }
@@ -271,7 +250,7 @@ TEST_F(EventTest, APageChangeTakesThePageSettings) {
   ASSERT_EQ(e.GetPageId(), 1);
   e.Starting = 1;
   e.Runner.Start(1, CodeScript({10}));
-  Around.SetSwitch(1);
+  Around->SetSwitch(1);
   e.RefreshPage();
   EXPECT_EQ(e.GetPageId(), 2);
   EXPECT_EQ(e.SpriteName, "Hero");
@@ -294,7 +273,7 @@ TEST_F(EventTest, TheListLooksForPagesAgainInEveryEventWhosePagesCanChange) {
   // File events: 1 with a page of no condition, 2 and 3 with a second page for switch 1, 4 with
   // no page at all.
   const auto fileEvent = [&](int32_t id, int pages) {
-    TQorEventItem* e = Around.File.Events.GetOrCreate(id);
+    TQorEventItem* e = Around->File.Events.GetOrCreate(id);
     e->Pages.Clear();
     for (int page = 1; page <= pages; ++page) {
       TQorEventPageItem* p = e->Pages.GetOrCreate(page);
@@ -309,7 +288,7 @@ TEST_F(EventTest, TheListLooksForPagesAgainInEveryEventWhosePagesCanChange) {
   fileEvent(2, 2);
   fileEvent(3, 2);
   fileEvent(4, 0);
-  TQorgEvent& list = *Around.Map.Events;
+  TQorgEvent& list = *Around->Map.Events;
   for (int32_t id : {1, 2, 4}) list.GetOrCreate(id);
   list.RefreshPages();
   EXPECT_EQ(list.GetByID(2)->GetPageId(), 1);
@@ -317,7 +296,7 @@ TEST_F(EventTest, TheListLooksForPagesAgainInEveryEventWhosePagesCanChange) {
   list.GetOrCreate(3);
   TQorgEventItem& none = *list.GetByID(4);
   none.Through = 0;
-  Around.SetSwitch(1);
+  Around->SetSwitch(1);
   list.RefreshPages();
   EXPECT_EQ(list.GetByID(1)->GetPageId(), 1);
   EXPECT_EQ(list.GetByID(2)->GetPageId(), 2);
@@ -329,7 +308,7 @@ TEST_F(EventTest, TheListLooksForPagesAgainInEveryEventWhosePagesCanChange) {
   list.SaveToStream(saved);
   saved.SetPosition(0);
   list.TCatalog::LoadFromStream(saved);
-  Around.System.SetSwitch(1, 0);
+  Around->System.SetSwitch(1, 0);
   list.RefreshPages();
   EXPECT_EQ(list.GetByID(2)->GetPageId(), 1);
   EXPECT_EQ(list.GetByID(3)->GetPageId(), 1);
@@ -398,9 +377,9 @@ TEST_F(EventTest, EventTouchFromTheEventsSide) {
   MapEvent(1, 3, 3);
   Page(1).Trigger = 2;
   TQorgEventItem e(1);
-  Around.SetForegroundRunning(true);
+  Around->SetForegroundRunning(true);
   EXPECT_FALSE(e.CheckTouchHere());
-  Around.SetForegroundRunning(false);
+  Around->SetForegroundRunning(false);
   Player.ForcedRouteActive = 1;
   EXPECT_FALSE(e.CheckTouchHere());
   Player.ForcedRouteActive = 0;
@@ -425,15 +404,15 @@ TEST_F(EventTest, AParallelPageRunsItsScriptEachFrame) {
   TQorgEventItem& e = ParallelCounter(counter);
   EXPECT_FALSE(e.Runner.IsRunning());
   Frame(e);
-  EXPECT_EQ(Around.System.GetVariable(counter), 1);
+  EXPECT_EQ(Around->System.GetVariable(counter), 1);
   Frame(e);
-  EXPECT_EQ(Around.System.GetVariable(counter), 2);
+  EXPECT_EQ(Around->System.GetVariable(counter), 2);
   // A decision-key page does not run on its own.
   Page(1).Trigger = 0;
-  Around.Map.Events->Clear();
-  TQorgEventItem& key = *Around.Map.Events->GetOrCreate(1);
+  Around->Map.Events->Clear();
+  TQorgEventItem& key = *Around->Map.Events->GetOrCreate(1);
   Frame(key);
-  EXPECT_EQ(Around.System.GetVariable(counter), 2);
+  EXPECT_EQ(Around->System.GetVariable(counter), 2);
 }
 
 TEST_F(EventTest, AnEarlyUpdateRunsTheParallelScriptOnceInItsFrame) {
@@ -442,10 +421,10 @@ TEST_F(EventTest, AnEarlyUpdateRunsTheParallelScriptOnceInItsFrame) {
   TQorgEventItem& e = ParallelCounter(counter);
   Frame(e);
   e.Update();
-  EXPECT_EQ(Around.System.GetVariable(counter), 1);
+  EXPECT_EQ(Around->System.GetVariable(counter), 1);
   EXPECT_EQ(e.Runner.GetTopFrame().LineIndex, 0) << "the pass ended at its start";
   Frame(e);
-  EXPECT_EQ(Around.System.GetVariable(counter), 2);
+  EXPECT_EQ(Around->System.GetVariable(counter), 2);
 }
 
 TEST_F(EventTest, AParallelPageThatErasesItsEventStopsAtTheErase) {
@@ -455,14 +434,14 @@ TEST_F(EventTest, AParallelPageThatErasesItsEventStopsAtTheErase) {
   Page(1).Trigger = 4;
   Page(1).Script.Assign(
       Script({{ecEraseEventCode, 0, {}}, {10220, 0, {0, counter, counter, 1, 0, 1}}}));
-  TQorgEventItem& e = *Around.Map.Events->GetOrCreate(1);
+  TQorgEventItem& e = *Around->Map.Events->GetOrCreate(1);
   Frame(e);
   EXPECT_FALSE(e.Active);
-  EXPECT_EQ(Around.System.GetVariable(counter), 0);
+  EXPECT_EQ(Around->System.GetVariable(counter), 0);
   EXPECT_TRUE(e.Runner.IsRunning());
   // An erased event runs no more lines.
   Frame(e);
-  EXPECT_EQ(Around.System.GetVariable(counter), 0);
+  EXPECT_EQ(Around->System.GetVariable(counter), 0);
   EXPECT_EQ(e.Runner.GetTopFrame().LineIndex, 1);
 }
 
@@ -534,11 +513,11 @@ TEST_F(EventTest, AnEditedMapKeepsTheEventsOfTheMapFile) {
   saved.GetOrCreate(1)->X = 11;
   TMemoryStream s;
   saved.SaveToStream(s);
-  Around.File.EditCounter = 4;
+  Around->File.EditCounter = 4;
   for (bool current : {true, false}) {
     TQorgEvent list;
     list.GetOrCreate(1);
-    Around.Party.SavedMapCounter = current ? 4 : 3;
+    Around->Party.SavedMapCounter = current ? 4 : 3;
     TMemoryStream in(s.Bytes());
     list.LoadFromStream(in);
     EXPECT_EQ(list.GetByID(1)->X, current ? 11 : 5);

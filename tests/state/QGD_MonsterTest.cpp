@@ -7,9 +7,13 @@
 #include "data/QD_Status.h"
 #include "platform/Random.h"
 #include "platform/SysUtils.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Player.h"
+#include "state/QGD_Screen.h"
+#include "state/QGD_System.h"
 #include "state/SceneServices.h"
+#include "support/GameStateFixture.h"
 #include "support/RaisesError.h"
-#include "support/StateObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +24,11 @@
 
 namespace {
 
-class MonsterTest : public ::testing::Test {
+class MonsterTest : public TGameStateTest {
 protected:
   void SetUp() override {
+    TGameStateTest::SetUp();
+    EmptyDataBase();
     DBMonster->Reset(3);
     DBMonGroup->Reset(1);
     DBSkill->Reset(2);
@@ -44,25 +50,25 @@ protected:
     Monster(3).Agility = 0;
     // Two heroes in the party, standing at 40 and 60.
     DBPlayer->Reset(2);
-    State.Heroes->ResetHeroes();
-    for (int32_t id : {1, 2}) State.Party->AddMember(id);
+    QorgPlayer->ResetHeroes();
+    for (int32_t id : {1, 2}) QorgPartyInfo->AddMember(id);
     for (int i : {0, 1}) Hero(i).HP = 50;
     Hero(0).X = 40;
     Hero(1).X = 60;
-    State.System->Scene = scBattle;
+    QorgSystem->Scene = scBattle;
     BattleSetup = TBattleSetup();
     RandSeed(7);
   }
-  TQorgPlayerItem& Hero(int index) { return *State.Party->GetMember(index); }
+  TQorgPlayerItem& Hero(int index) { return *QorgPartyInfo->GetMember(index); }
   // Runs the troop's animation to its end; how many ticks it ran and in how many of them it
   // flashed the screen.
   std::pair<int, int> RunAnimation() {
     int ticks = 0, flashes = 0;
-    while (Troop.AnimationRunning && ticks < 100) {
-      State.Screen->FlashMode = 2;
-      Troop.Update();
+    while (Troop().AnimationRunning && ticks < 100) {
+      QorgScreen->FlashMode = 2;
+      Troop().Update();
       ++ticks;
-      if (State.Screen->FlashMode != 2) ++flashes;
+      if (QorgScreen->FlashMode != 2) ++flashes;
     }
     return {ticks, flashes};
   }
@@ -79,17 +85,15 @@ protected:
   // The first member of a one-member troop.
   TQorgMonsterItem& Single(int32_t monster) {
     AddMember(monster, 100, 100, false);
-    Troop.SetupBattle(1);
-    return *Troop.GetByIndex(0);
+    Troop().SetupBattle(1);
+    return *Troop().GetByIndex(0);
   }
   TQorMonsterActItem& Act(TQorMonsterItem& m, int index) {
     while (m.Actions.GetCount() <= index) m.Actions.Append();
     return *m.Actions.GetItem(index);
   }
 
-  TQorDataBase DataBase;
-  TStateObjects State;
-  TQorgMonster& Troop = *State.Troop;
+  TQorgMonster& Troop() { return *QorgMonster; }
 };
 
 TEST_F(MonsterTest, SetupTakesTheDatabaseMonster) {
@@ -131,12 +135,12 @@ TEST_F(MonsterTest, SetupTakesTheDatabaseMonster) {
 
 TEST_F(MonsterTest, IndexOutsideTheTroopAndMissingRecordsRaise) {
   Single(1);
-  EXPECT_EQ(Troop.GetByIndex(0)->ID, 1);
-  EXPECT_TRUE(RaisesError([&] { Troop.GetByIndex(1); },
+  EXPECT_EQ(Troop().GetByIndex(0)->ID, 1);
+  EXPECT_TRUE(RaisesError([&] { Troop().GetByIndex(1); },
                           "Event script referenced a monster that does not exist."));
-  EXPECT_THROW(Troop.SetupBattle(2), Exception);
+  EXPECT_THROW(Troop().SetupBattle(2), Exception);
   Group().Members.GetItem(0)->MonsterID = 9;
-  EXPECT_THROW(Troop.SetupBattle(1), Exception);
+  EXPECT_THROW(Troop().SetupBattle(1), Exception);
 }
 
 TEST_F(MonsterTest, ManualPlacementAndGauges) {
@@ -161,17 +165,17 @@ TEST_F(MonsterTest, ManualPlacementAndGauges) {
     SCOPED_TRACE(c.Condition);
     BattleSetup.BattleCondition = c.Condition;
     BattleSetup.FirstStrike = c.FirstStrike;
-    Troop.SetupBattle(1);
-    ASSERT_EQ(Troop.GetCount(), 2);
-    const TQorgMonsterItem& first = *Troop.GetByIndex(0);
-    const TQorgMonsterItem& hidden = *Troop.GetByIndex(1);
+    Troop().SetupBattle(1);
+    ASSERT_EQ(Troop().GetCount(), 2);
+    const TQorgMonsterItem& first = *Troop().GetByIndex(0);
+    const TQorgMonsterItem& hidden = *Troop().GetByIndex(1);
     EXPECT_EQ(first.X, c.X);
     EXPECT_EQ(first.Y, 90);
     EXPECT_EQ(first.Gauge, c.Gauge);
     EXPECT_EQ(hidden.Present, 0);
     EXPECT_EQ(hidden.Gauge, 0);
     EXPECT_EQ(hidden.Y, 230); // clamped
-    EXPECT_EQ(Troop.TroopID, 1);
+    EXPECT_EQ(Troop().TroopID, 1);
   }
 }
 
@@ -182,13 +186,13 @@ TEST_F(MonsterTest, AutomaticPlacementCountsPresentMembers) {
   AddMember(1, 0, 0, true);
   AddMember(1, 0, 0, false);
   BattleSetup.BattleCondition = bcPartySurrounded;
-  Troop.SetupBattle(1);
+  Troop().SetupBattle(1);
   const int c = bcPartySurrounded;
-  EXPECT_EQ(Troop.GetByIndex(0)->X, DBBattle->GetMonsterBattleX(c, 0, 0, 2, 0, 0));
-  EXPECT_EQ(Troop.GetByIndex(1)->X, DBBattle->GetMonsterBattleX(c, 0, 0, 3, 1, 0));
-  EXPECT_EQ(Troop.GetByIndex(2)->X, DBBattle->GetMonsterBattleX(c, 0, 0, 2, 1, 0));
-  EXPECT_EQ(Troop.GetByIndex(2)->Facing, DBBattle->GetMonsterFacing(c, 1));
-  EXPECT_EQ(Troop.GetByIndex(2)->Gauge, FullGauge);
+  EXPECT_EQ(Troop().GetByIndex(0)->X, DBBattle->GetMonsterBattleX(c, 0, 0, 2, 0, 0));
+  EXPECT_EQ(Troop().GetByIndex(1)->X, DBBattle->GetMonsterBattleX(c, 0, 0, 3, 1, 0));
+  EXPECT_EQ(Troop().GetByIndex(2)->X, DBBattle->GetMonsterBattleX(c, 0, 0, 2, 1, 0));
+  EXPECT_EQ(Troop().GetByIndex(2)->Facing, DBBattle->GetMonsterFacing(c, 1));
+  EXPECT_EQ(Troop().GetByIndex(2)->Gauge, FullGauge);
 }
 
 TEST_F(MonsterTest, RandomMembersAlwaysShowTheFirstPresentOne) {
@@ -198,10 +202,10 @@ TEST_F(MonsterTest, RandomMembersAlwaysShowTheFirstPresentOne) {
   int shown = 0;
   for (uint32_t seed = 0; seed < 50; ++seed) {
     RandSeed(seed);
-    Troop.SetupBattle(1);
-    EXPECT_EQ(Troop.GetByIndex(0)->Present, 0);
-    EXPECT_EQ(Troop.GetByIndex(1)->Present, 1);
-    for (int i = 2; i < 5; ++i) shown += Troop.GetByIndex(i)->Present;
+    Troop().SetupBattle(1);
+    EXPECT_EQ(Troop().GetByIndex(0)->Present, 0);
+    EXPECT_EQ(Troop().GetByIndex(1)->Present, 1);
+    for (int i = 2; i < 5; ++i) shown += Troop().GetByIndex(i)->Present;
   }
   EXPECT_GT(shown, 0);
   EXPECT_LT(shown, 150);
@@ -230,11 +234,11 @@ TEST_F(MonsterTest, BattleFacing) {
   BattleSetup.BattleCondition = bcPartySurrounds;
   AddMember(1, 0, 0, true);
   AddMember(1, 0, 0, false);
-  Troop.SetupBattle(1);
-  Troop.RefreshFacing();
-  EXPECT_EQ(Troop.GetByIndex(0)->Facing, 1);
-  EXPECT_EQ(Troop.GetByIndex(1)->Facing, 0);
-  EXPECT_EQ(Troop.GetByIndex(2)->Facing, 0);
+  Troop().SetupBattle(1);
+  Troop().RefreshFacing();
+  EXPECT_EQ(Troop().GetByIndex(0)->Facing, 1);
+  EXPECT_EQ(Troop().GetByIndex(1)->Facing, 0);
+  EXPECT_EQ(Troop().GetByIndex(2)->Facing, 0);
 }
 
 TEST_F(MonsterTest, WeightsKeepActionsWithinNineOfTheBest) {
@@ -278,13 +282,13 @@ TEST_F(MonsterTest, ConditionsDecideWhichActionsCount) {
   TQorgMonsterItem& m = Single(1);
   m.ChooseAction();
   EXPECT_EQ(m.Action.Kind, akNone); // nothing passes
-  State.System->SetSwitch(4, 1);
+  QorgSystem->SetSwitch(4, 1);
   m.ChooseAction();
   EXPECT_EQ(m.Action.Kind, akTransform);
   EXPECT_EQ(m.Action.TransformID, 2);
   EXPECT_EQ(m.Action.SwitchOnID, 8);
   EXPECT_EQ(m.Action.SwitchOffID, 0);
-  State.System->SetSwitch(4, 0);
+  QorgSystem->SetSwitch(4, 0);
   m.HP = 150; // 30 percent
   m.ChooseAction();
   EXPECT_EQ(m.Action.BasicAction, baSelfDestruct);
@@ -364,17 +368,17 @@ TEST_F(MonsterTest, TransformCutsHPAndSPToTheNewMaximum) {
 TEST_F(MonsterTest, TroopTotals) {
   AddMember(1, 0, 0, false);
   AddMember(3, 0, 0, true);
-  Troop.SetupBattle(1);
-  EXPECT_EQ(Troop.CountAlive(), 1);
-  EXPECT_EQ(Troop.GetAverageAgility(), 7); // the hidden member counts
+  Troop().SetupBattle(1);
+  EXPECT_EQ(Troop().CountAlive(), 1);
+  EXPECT_EQ(Troop().GetAverageAgility(), 7); // the hidden member counts
   Monster(1).Agility = 1;
-  EXPECT_EQ(Troop.GetAverageAgility(), 1);
-  Troop.GetByIndex(0)->TurnCount = 3;
-  Troop.ResetTurnCounters();
-  EXPECT_EQ(Troop.GetByIndex(0)->TurnCount, 0);
-  Troop.Clear();
-  EXPECT_EQ(Troop.GetCount(), 0);
-  EXPECT_EQ(Troop.TroopID, 0);
+  EXPECT_EQ(Troop().GetAverageAgility(), 1);
+  Troop().GetByIndex(0)->TurnCount = 3;
+  Troop().ResetTurnCounters();
+  EXPECT_EQ(Troop().GetByIndex(0)->TurnCount, 0);
+  Troop().Clear();
+  EXPECT_EQ(Troop().GetCount(), 0);
+  EXPECT_EQ(Troop().TroopID, 0);
 }
 
 TEST_F(MonsterTest, MemberTimersAndVisibility) {
@@ -402,7 +406,7 @@ TEST_F(MonsterTest, MemberTimersAndVisibility) {
 
 TEST_F(MonsterTest, AnimationIdZeroIsAPauseWithTheAttackSound) {
   Single(1);
-  Troop.ShowAnimation(0, 0, 0);
+  Troop().ShowAnimation(0, 0, 0);
   EXPECT_EQ(RunAnimation(), std::make_pair(20, 0));
 }
 
@@ -416,7 +420,7 @@ TEST_F(MonsterTest, AnimationsRunTwoTicksAFrame) {
   // The whole screen also stops after the last timing.
   const Case cases[] = {{0, 40, 39}, {-1, 40, 39}, {-2, 1, 0}};
   for (const Case& c : cases) {
-    Troop.ShowAnimation(1, 0, c.Target);
+    Troop().ShowAnimation(1, 0, c.Target);
     EXPECT_EQ(RunAnimation(), std::make_pair(c.Ticks, c.Flashes)) << c.Target;
   }
 }
@@ -527,17 +531,17 @@ TEST_F(MonsterTest, TheSurroundConditionTheTroopUsesIsWrittenBack) {
   for (const Case& c : cases) {
     DBBattle->AutoLayout = c.AutoLayout ? 1 : 0;
     BattleSetup.BattleCondition = c.Condition;
-    Troop.SetupBattle(1);
+    Troop().SetupBattle(1);
     EXPECT_EQ(BattleSetup.BattleCondition, c.Written) << c.Condition << " " << c.AutoLayout;
   }
   // The damage rows read the written condition: a back attack favours the back row, which a
   // surrounded party never has.
   DBBattle->AutoLayout = 0;
   BattleSetup.BattleCondition = bcPartySurrounded;
-  Troop.SetupBattle(1);
+  Troop().SetupBattle(1);
   TQorgPlayerItem& hero = Hero(0);
   hero.Row = brBack;
-  TQorgMonsterItem& target = *Troop.GetByIndex(0);
+  TQorgMonsterItem& target = *Troop().GetByIndex(0);
   const int32_t favoured = hero.CalcAttackDamage(target);
   BattleSetup.BattleCondition = bcPartySurrounded;
   EXPECT_EQ(hero.CalcAttackDamage(target) * 125 / 100, favoured);
@@ -550,17 +554,20 @@ TEST_F(MonsterTest, BattleRulesWithoutTheirLinksNameThem) {
   PaintSheet(*m.Sheet, 0);
   TVistrelBoard board;
   board.SetSize(4, 4);
+  TQorgPartyInfo* party = QorgPartyInfo;
+  TQorgScreen* screen = QorgScreen;
+  TQorgSystem* system = QorgSystem;
   QorgPartyInfo = nullptr;
-  EXPECT_TRUE(RaisesMissingLink([&] { Troop.RefreshFacing(); }, "QorgPartyInfo"));
-  QorgPartyInfo = State.Party.get();
+  EXPECT_TRUE(RaisesMissingLink([&] { Troop().RefreshFacing(); }, "QorgPartyInfo"));
+  QorgPartyInfo = party;
   QorgScreen = nullptr;
   EXPECT_TRUE(RaisesMissingLink([&] { m.Draw(board); }, "QorgScreen"));
-  QorgScreen = State.Screen.get();
+  QorgScreen = screen;
   QorgSystem = nullptr;
   EXPECT_TRUE(RaisesMissingLink([&] { m.AddCondition(2); }, "QorgSystem"));
-  QorgSystem = State.System.get();
+  QorgSystem = system;
   m.Draw(board);
-  Troop.RefreshFacing();
+  Troop().RefreshFacing();
 }
 
 } // namespace

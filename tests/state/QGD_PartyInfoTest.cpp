@@ -14,7 +14,6 @@
 #include "support/FaceImage.h"
 #include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
-#include "support/Installed.h"
 #include "support/RaisesError.h"
 #include "support/RecordBytes.h"
 #include "support/TempFolder.h"
@@ -54,53 +53,31 @@ std::vector<int> Members(const TQorgPartyInfo& party) {
   return out;
 }
 
-class QGD_PartyInfoTest : public THeadlessTest {
+// The party of the game state on a copy of the fixture game, on tables the tests fill: six heroes
+// with the same face file and no stats of their own, one condition that keeps a hero from
+// acting, no items or skills, and a system record that starts no one in the party.
+class QGD_PartyInfoTest : public TGameStateTest {
 protected:
   void SetUp() override {
-    THeadlessTest::SetUp();
-    GameFolder = Temp.Path();
+    TGameStateTest::SetUp();
+    ReopenCopy("basic", Temp);
     Temp.Write("FaceSet/faces.bmp", FaceImage());
-    SetParty(Db, {});
-    DBSystem = &Db;
-    DBItem = &Items;
-    DBSkill = &Skills;
-    DBStatus = &Conditions;
-    Conditions.GetOrCreate(1)->Restriction = crCannotAct;
-    // Six heroes with the same face file.
-    DBPlayer = &HeroRecords;
-    HeroRecords.Reset(6);
+    Db().Clear();
+    SetParty(Db(), {});
+    Items().Clear();
+    Skills().Clear();
+    Conditions().Reset(1);
+    Conditions().GetByID(1)->Restriction = crCannotAct;
+    HeroRecords().Reset(6);
     for (int id = 1; id <= 6; ++id) {
-      TQorPlayerItem& record = *HeroRecords.GetByID(id);
+      TQorPlayerItem& record = *HeroRecords().GetByID(id);
       record.FaceName = "faces";
       for (int kind = 0; kind < StatKindCount; ++kind)
         for (int level = 1; level <= 99; ++level) record.SetStatAtLevel(kind, level, 0);
     }
-    QorgParty = &Player;
-    QorgMap = &Map;
-    CharacterWorld = &Map;
-    QorgPartyInfo = &Shared;
-    QorgSystem = new TQorgSystem();
-    Heroes.ResetHeroes();
-    QorgPlayer = &Heroes;
-    QorgTeleport = &Teleport;
-  }
-  void TearDown() override {
-    delete QorgSystem;
-    QorgSystem = nullptr;
-    QorgTeleport = nullptr;
-    QorgPlayer = nullptr;
-    QorgPartyInfo = nullptr;
-    CharacterWorld = nullptr;
-    QorgMap = nullptr;
-    QorgParty = nullptr;
-    DBPlayer = nullptr;
-    DBStatus = nullptr;
-    DBSystem = nullptr;
-    DBItem = nullptr;
-    DBSkill = nullptr;
-    GameFolder.clear();
-    GameDisplay = nullptr;
-    THeadlessTest::TearDown();
+    Heroes().Clear();
+    Heroes().ResetHeroes();
+    Shared().Clear();
   }
 
   // The face sheet shows the 48x48 cell of the face index.
@@ -114,41 +91,41 @@ protected:
   }
 
   // Hero i + 1 of the roster.
-  TQorgPlayerItem& Hero(int i) { return *Heroes.GetByID(i + 1); }
+  TQorgPlayerItem& Hero(int i) { return *Heroes().GetByID(i + 1); }
   void SetFaceIndex(int i, int32_t faceIndex) { Hero(i).SetFace("faces", faceIndex); }
   // A condition that keeps the hero from acting, or none.
   void SetActs(int i, bool acts) { Hero(i).SetConditionTurns(1, acts ? 0 : 1); }
 
   TQorItemItem& Item(int id, uint8_t kind) {
-    TQorItemItem* item = Items.GetOrCreate(id);
+    TQorItemItem* item = Items().GetOrCreate(id);
     item->Kind = kind;
     return *item;
   }
   TQorSkillItem& Skill(int id, uint8_t kind, uint8_t scope) {
-    TQorSkillItem* skill = Skills.GetOrCreate(id);
+    TQorSkillItem* skill = Skills().GetOrCreate(id);
     skill->Kind = kind;
     skill->Scope = scope;
     return *skill;
   }
 
+  TQorSystem& Db() { return *DBSystem; }
+  TQorItem& Items() { return *DBItem; }
+  TQorSkill& Skills() { return *DBSkill; }
+  TQorStatus& Conditions() { return *DBStatus; }
+  TQorPlayer& HeroRecords() { return *DBPlayer; }
+  TQorgPlayer& Heroes() { return *QorgPlayer; }
+  TQorgParty& Player() { return *QorgParty; }
+  // The party the player character asks for its leader.
+  TQorgPartyInfo& Shared() { return *QorgPartyInfo; }
+  TQorgTeleport& Teleport() { return *QorgTeleport; }
   TTempFolder Temp;
-  TInstalled<TQorSystem> Db{DBSystem};
-  TQorItem Items;
-  TQorSkill Skills;
-  TQorStatus Conditions;
-  TInstalled<TQorPlayer> HeroRecords{DBPlayer};
-  TInstalled<TQorgPlayer> Heroes{QorgPlayer};
-  TQorgParty Player;
-  TQorgMap Map;
-  TQorgPartyInfo Shared; // the party the player character asks for its leader
-  TQorgTeleport Teleport;
 };
 
 TEST_F(QGD_PartyInfoTest, NewGamePartyFromTheDatabase) {
   SetFaceIndex(1, 5);
   SetFaceIndex(0, 2);
   // Hero 9 is beyond the heroes, 0 is none, and 2 twice is one member.
-  SetParty(Db, {2, 9, 0, 1, 2});
+  SetParty(Db(), {2, 9, 0, 1, 2});
   TQorgPartyInfo party;
   EXPECT_EQ(Members(party), (std::vector<int>{2, 1}));
   EXPECT_EQ(party.GetFaceSheet(0).Width(), 48);
@@ -194,10 +171,7 @@ TEST_F(QGD_PartyInfoTest, DrawFaceOnTheFrameBoard) {
   SetFaceIndex(0, 1);
   TQorgPartyInfo party;
   party.AddMember(1);
-  party.DrawFace(0, 10, 20); // no display: nothing
-  TVistrelDraw display;
-  GameDisplay = &display;
-  TVistrelBoard& board = *display.Board();
+  TVistrelBoard& board = *GameDisplay->Board();
   board.Clear();
   const uint16_t blank = board.GetScanLine(20)[9];
   party.DrawFace(0, 10, 20);
@@ -220,7 +194,7 @@ TEST_F(QGD_PartyInfoTest, MissingHeroOrFaceFileRaises) {
   EXPECT_THROW(party.AddMember(1), EFOpenError);
   EXPECT_EQ(Members(party), (std::vector<int>{1}));
   // A hero without a face has an empty sheet.
-  HeroRecords.GetByID(2)->FaceName.clear();
+  HeroRecords().GetByID(2)->FaceName.clear();
   party.AddMember(2);
   EXPECT_EQ(party.GetFaceSheet(1).GetScanLine(0)[0], 0);
 }
@@ -376,20 +350,20 @@ TEST_F(QGD_PartyInfoTest, CanUseTeleportAndEscapeInTheMenu) {
   };
   TQorgPartyInfo party;
   QorgSystem->Scene = scMenu;
-  Teleport.SetDestination(4, 1, 1, false, 0);
-  Teleport.GetEscapePoint()->DestMapId = 3;
+  Teleport().SetDestination(4, 1, 1, false, 0);
+  Teleport().GetEscapePoint()->DestMapId = 3;
   usable(party, true);
-  Player.Flying = 1;
+  Player().Flying = 1;
   usable(party, false);
-  Player.Flying = 0;
+  Player().Flying = 0;
   QorgSystem->TeleportAllowed = 0;
   QorgSystem->EscapeAllowed = 0;
   usable(party, false);
   QorgSystem->TeleportAllowed = 1;
   QorgSystem->EscapeAllowed = 1;
   // Only the escape point, and an escape point not set, offer nothing.
-  Teleport.DeleteDestination(4);
-  Teleport.GetEscapePoint()->DestMapId = 0;
+  Teleport().DeleteDestination(4);
+  Teleport().GetEscapePoint()->DestMapId = 0;
   usable(party, false);
 }
 
@@ -430,7 +404,7 @@ TEST_F(QGD_PartyInfoTest, CanUseNormalSkillItemNeedsAMemberWhoMayAndCanAct) {
   SetActs(1, false);
   EXPECT_FALSE(party.CanUseItem(1));
   // By class, hero 1's class may.
-  Db.UsabilityByClass = 1;
+  Db().UsabilityByClass = 1;
   EXPECT_TRUE(party.CanUseItem(1));
   SetActs(0, false);
   EXPECT_FALSE(party.CanUseItem(1));
@@ -577,29 +551,30 @@ TEST_F(QGD_PartyInfoTest, SaveChunkBothWays) {
                  " 20 01 02 21 01 01 22 01 01 23 01 01" // battles, defeats, escapes, victories
                  " 29 01 01 2a 01 0a 00");              // turns, steps
 
-  SetParty(Db, {2});
-  TQorgPartyInfo loaded;
-  HeroRecords.GetByID(1)->SpriteName = "Leader";
-  Player.SpriteName = "stale";
-  QorgPartyInfo = &loaded;
+  SetParty(Db(), {2});
+  TQorgPartyInfo& loaded = Shared();
+  HeroRecords().GetByID(1)->SpriteName = "People";
+  Player().SpriteName = "stale";
   ReadRecordHex(loaded, hex);
   EXPECT_EQ(WriteRecordHex(loaded), hex);
   EXPECT_EQ(Members(loaded), (std::vector<int>{1, 3}));
   EXPECT_EQ(Inventory(loaded), (std::vector<int>{3, 5, 300, 1}));
   EXPECT_EQ(loaded.GetItemUses(0), 1);
   ExpectFace(loaded, 1, 6);
-  EXPECT_EQ(Player.SpriteName, "Leader");
+  EXPECT_EQ(Player().SpriteName, "People");
 }
 
 // A new party starts as the database's system record says, and the player character looks like
 // the leader of the heroes: neither has a quiet answer without its table.
 TEST_F(QGD_PartyInfoTest, ClearingThePartyAndTheLeadersLookNeedTheirTables) {
+  TQorSystem& records = Db();
   DBSystem = nullptr;
-  EXPECT_TRUE(RaisesMissingLink([&] { Shared.Clear(); }, "DBSystem"));
-  DBSystem = &Db;
+  EXPECT_TRUE(RaisesMissingLink([&] { Shared().Clear(); }, "DBSystem"));
+  DBSystem = &records;
+  TQorgPlayer& heroes = Heroes();
   QorgPlayer = nullptr;
-  EXPECT_TRUE(RaisesMissingLink([&] { Player.RefreshSprite(); }, "QorgPlayer"));
-  QorgPlayer = &Heroes;
+  EXPECT_TRUE(RaisesMissingLink([&] { Player().RefreshSprite(); }, "QorgPlayer"));
+  QorgPlayer = &heroes;
 }
 
 TEST_F(QGD_PartyInfoTest, ReadKeepsThePartyWithinItsLimits) {

@@ -896,16 +896,7 @@ TEST_F(ShipTest, VehiclesAnimateWhileStandingAndTheLandedAirshipDoesNot) {
 }
 
 TEST_F(ShipTest, TheFlyingAirshipRisesAboveItsShadow) {
-  auto display = std::make_unique<TVistrelDraw>();
-  GameDisplay = display.get();
-  TVistrelBoard& board = *display->Board();
-  System().SystemGraphic->Screen = &board;
-  struct TUninstall {
-    ~TUninstall() {
-      System().SystemGraphic->Screen = nullptr;
-      GameDisplay = nullptr;
-    }
-  } uninstall;
+  TVistrelBoard& board = *GameDisplay->Board(); // the system graphic's shadow draws here too
   DBSystem->AirshipName = "People";
   DBSystem->AirshipIndex = 0;
   Airship().SetPosition(1, 10, 8);

@@ -4,6 +4,7 @@
 #include "media/VistrelPng.h"
 #include "platform/SysUtils.h"
 #include "state/QGD_Screen.h"
+#include "support/GameStateFixture.h"
 #include "support/Golden.h"
 #include "support/RecordBytes.h"
 #include "support/TempFolder.h"
@@ -31,17 +32,15 @@ TPlatformBitmap MakePicture(int w, int h, int shift = 0) {
   return bitmap;
 }
 
-class PictureTest : public ::testing::Test {
+// The game state on a copy of the fixture game, with a picture of its own; pictures are drawn
+// onto a board of the test.
+class PictureTest : public TGameStateTest {
 protected:
   void SetUp() override {
-    GameFolder = Folder.Path();
+    TGameStateTest::SetUp();
+    ReopenCopy("basic", Folder);
     Folder.Write("Picture/box.png", WritePngImage(MakePicture(12, 9)));
     Board.SetSize(32, 32);
-    QorgScreen = &Screen;
-  }
-  void TearDown() override {
-    QorgScreen = nullptr;
-    GameFolder.clear();
   }
 
   void ShowBox(TQorgPictureItem& p, bool transparent = false, int effect = peNone,
@@ -60,8 +59,6 @@ protected:
 
   TTempFolder Folder;
   TVistrelBoard Board;
-  // The pictures take the screen's flash and shake.
-  TQorgScreen Screen;
 };
 
 } // namespace
@@ -214,8 +211,7 @@ TEST_F(PictureTest, ShowingTheFileItShowsAgainKeepsItsSheets) {
 }
 
 TEST_F(PictureTest, FramesOfAMoveAndARotationMatchTheGoldenBoard) {
-  TQorgScreen screen;
-  QorgScreen = &screen;
+  TQorgScreen& screen = *QorgScreen;
   screen.StartShake(0, 0, 0, 0);
   TQorgPicture list;
   TQorgPictureItem& moving = *list.GetByID(1);
@@ -231,7 +227,6 @@ TEST_F(PictureTest, FramesOfAMoveAndARotationMatchTheGoldenBoard) {
     strip.DrawBoard(32 * frame, 0, Board, {0, 0, 32, 32});
     list.Update();
   }
-  QorgScreen = nullptr;
   EXPECT_TRUE(MatchesGoldenBoard("PictureFrames.png", strip));
 }
 

@@ -7,10 +7,13 @@
 #include "data/QD_Skill.h"
 #include "data/QD_Status.h"
 #include "platform/Random.h"
+#include "state/QGD_Monster.h"
+#include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
+#include "state/QGD_System.h"
 #include "state/SceneServices.h"
 #include "support/FakeBattleServices.h"
-#include "support/StateObjects.h"
+#include "support/GameStateFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +32,11 @@ enum : int32_t { Sword = 1, Axe = 2, Shield = 3, Mail = 4, Helm = 5, Ring = 6 };
 // and 2 are weapons (the sword adds 20 attack), 3 a shield, 4 to 6 armour of kinds 3 to 5.
 // Monster 1 has defense 40 and 500 HP. Conditions: 1 death, 2 cannot act (no recovery), 3
 // attacks opponents, 4 attacks allies.
-class PlayerBattleTest : public ::testing::Test {
+class PlayerBattleTest : public TGameStateTest {
 protected:
   void SetUp() override {
+    TGameStateTest::SetUp();
+    EmptyDataBase();
     BattleSetup = TBattleSetup();
     DBPlayer->Reset(3);
     for (int32_t id : {1, 2, 3}) {
@@ -64,22 +69,23 @@ protected:
     DBMonster->Reset(1);
     DBMonster->GetByID(1)->MaxHP = 500;
     DBMonster->GetByID(1)->Defense = 40;
-    State.Heroes->ResetHeroes();
-    while (State.Party->MemberCount > 0) State.Party->RemoveMember(State.Party->GetMemberId(0));
-    State.System->Scene = scBattle;
+    QorgPlayer->ResetHeroes();
+    while (QorgPartyInfo->MemberCount > 0)
+      QorgPartyInfo->RemoveMember(QorgPartyInfo->GetMemberId(0));
+    QorgSystem->Scene = scBattle;
     RandSeed(11);
   }
   static TQorItemItem& Item(int32_t id) { return *DBItem->GetByID(id); }
-  TQorgPlayerItem& Ann() { return *State.Heroes->GetByID(1); }
+  TQorgPlayerItem& Ann() { return *QorgPlayer->GetByID(1); }
   // Troop members of monster 1 with these HP (0: dead).
   void SetTroop(const std::vector<int32_t>& hp) {
     for (size_t i = 0; i < hp.size(); ++i) {
-      TQorgMonsterItem& m = *State.Troop->GetOrCreate(static_cast<int32_t>(i) + 1);
+      TQorgMonsterItem& m = *QorgMonster->GetOrCreate(static_cast<int32_t>(i) + 1);
       m.Setup(1);
       m.HP = hp[i];
     }
   }
-  TQorgMonsterItem& Monster(int index) { return *State.Troop->GetByIndex(index); }
+  TQorgMonsterItem& Monster(int index) { return *QorgMonster->GetByIndex(index); }
   static TQorSkillItem& Skill(int32_t id) {
     TQorSkillItem& s = *DBSkill->GetByID(id);
     s.Kind = sknNormal;
@@ -97,8 +103,6 @@ protected:
     return f;
   }
 
-  TQorDataBase DataBase;
-  TStateObjects State;
   TFakeBattleServices Battle;
 };
 
@@ -225,7 +229,7 @@ TEST_F(PlayerBattleTest, HandAttackDamageByRowsAndTheHandsAttribute) {
   Item(Axe).Attributes.Bytes[0] = 1;
   SetTroop({500});
   TQorgPlayerItem& hero = Ann();
-  TQorgPlayerItem& ally = *State.Heroes->GetByID(2); // defense 40
+  TQorgPlayerItem& ally = *QorgPlayer->GetByID(2); // defense 40
   hero.TwoWeapons = 1;
   hero.Equipment = {Sword, Axe, 0, 0, 0};
   const struct {
@@ -328,7 +332,7 @@ TEST_F(PlayerBattleTest, AttackScoresFavourKillsAndTheFirstLivingMonster) {
 
 TEST_F(PlayerBattleTest, SkillScoresOnEnemiesAndAllies) {
   TQorgPlayerItem& hero = Ann(); // max SP 40
-  TQorgPlayerItem& ally = *State.Heroes->GetByID(2);
+  TQorgPlayerItem& ally = *QorgPlayer->GetByID(2);
   TQorSkillItem& bolt = Skill(1);
   bolt.Scope = scpOneEnemy;
   bolt.BasePower = 80;
@@ -373,9 +377,9 @@ TEST_F(PlayerBattleTest, SkillScoresOnEnemiesAndAllies) {
 TEST_F(PlayerBattleTest, SkillScoreBySkillScope) {
   TQorgPlayerItem& hero = Ann();
   hero.SP = 40;
-  State.Party->AddMember(1);
-  State.Party->AddMember(2);
-  State.Heroes->GetByID(2)->HP = 150;
+  QorgPartyInfo->AddMember(1);
+  QorgPartyInfo->AddMember(2);
+  QorgPlayer->GetByID(2)->HP = 150;
   hero.HP = 100;
   SetTroop({100, 60});
   const struct {
@@ -408,8 +412,8 @@ TEST_F(PlayerBattleTest, SkillScoreBySkillScope) {
 TEST_F(PlayerBattleTest, ChooseActionUnderConditions) {
   TQorgPlayerItem& hero = Ann();
   hero.HP = 200;
-  State.Party->AddMember(1);
-  State.Party->AddMember(2);
+  QorgPartyInfo->AddMember(1);
+  QorgPartyInfo->AddMember(2);
   SetTroop({100, 100, 100});
 
   hero.AddCondition(2); // cannot act
@@ -449,8 +453,8 @@ TEST_F(PlayerBattleTest, ChooseActionBetweenSkillsAndTheAttack) {
   hero.Equipment[esWeapon] = Sword; // 62 damage
   hero.HP = 200;
   hero.SP = 40;
-  State.Party->AddMember(2);
-  State.Party->AddMember(1); // party index 1
+  QorgPartyInfo->AddMember(2);
+  QorgPartyInfo->AddMember(1); // party index 1
   TQorSkillItem& heal = Skill(1);
   heal.Scope = scpOneAlly;
   heal.BasePower = 80;
@@ -484,9 +488,9 @@ TEST_F(PlayerBattleTest, ChooseActionBetweenSkillsAndTheAttack) {
   for (const Case& c : cases) {
     hero.Skills = c.skills;
     DBMonster->GetByID(1)->Defense = c.defense;
-    State.Troop->Clear();
+    QorgMonster->Clear();
     SetTroop(c.troop);
-    State.Heroes->GetByID(2)->HP = c.allyHP;
+    QorgPlayer->GetByID(2)->HP = c.allyHP;
     hero.HP = c.heroHP;
     hero.ChooseAction();
     EXPECT_EQ(hero.Action.Kind, c.kind) << c.name;
@@ -497,13 +501,13 @@ TEST_F(PlayerBattleTest, ChooseActionBetweenSkillsAndTheAttack) {
 
   // Two allies equally hurt: the lower index; all monsters at once for an all-striking weapon.
   hero.Skills = {1};
-  State.Heroes->GetByID(2)->HP = 100;
+  QorgPlayer->GetByID(2)->HP = 100;
   hero.HP = 100;
   hero.ChooseAction();
   EXPECT_EQ(hero.Action.TargetIndex, 0);
   Item(Sword).AttacksAll = 1;
   hero.Skills.clear();
-  State.Troop->Clear();
+  QorgMonster->Clear();
   SetTroop({500, 500});
   hero.ChooseAction();
   EXPECT_EQ(hero.Action.Kind, akBasic);
@@ -517,11 +521,11 @@ protected:
   void SetUp() override {
     PlayerBattleTest::SetUp();
     for (int32_t id : {1, 2, 3}) {
-      State.Party->AddMember(id);
+      QorgPartyInfo->AddMember(id);
       Hero(id - 1).HP = 100;
     }
   }
-  TQorgPlayerItem& Hero(int index) { return *State.Party->GetMember(index); }
+  TQorgPlayerItem& Hero(int index) { return *QorgPartyInfo->GetMember(index); }
 };
 
 TEST_F(PartyBattleTest, AutomaticLayoutByConditionFormationAndRow) {
@@ -531,7 +535,7 @@ TEST_F(PartyBattleTest, AutomaticLayoutByConditionFormationAndRow) {
     for (int32_t formation : {0, 1}) {
       BattleSetup.BattleCondition = condition;
       BattleSetup.Formation = formation;
-      State.Heroes->SetupBattle();
+      QorgPlayer->SetupBattle();
       for (int k = 0; k < 3; ++k) {
         const TQorgPlayerItem& hero = Hero(k);
         const int rowOffset = hero.Row == brFront ? 24 : 0;
@@ -548,10 +552,10 @@ TEST_F(PartyBattleTest, AutomaticLayoutByConditionFormationAndRow) {
     }
   // The back row stands 24 pixels further from the troop in a normal battle.
   BattleSetup.BattleCondition = bcNormal;
-  State.Heroes->SetupBattle();
+  QorgPlayer->SetupBattle();
   Hero(0).Row = Hero(1).Row = brBack;
   const int32_t front = Hero(0).HomeX;
-  State.Heroes->SetupBattle();
+  QorgPlayer->SetupBattle();
   EXPECT_EQ(Hero(0).HomeX, front + 24);
 }
 
@@ -571,7 +575,7 @@ TEST_F(PartyBattleTest, ManualLayoutFromTheHeroesPositions) {
   for (const auto& c : cases) {
     BattleSetup.BattleCondition = c.condition;
     Hero(0).Row = Hero(1).Row = c.row; // the third stays in front
-    State.Heroes->SetupBattle();
+    QorgPlayer->SetupBattle();
     EXPECT_EQ(Hero(0).HomeX, c.x1) << int(c.condition) << " row " << c.row;
     EXPECT_EQ(Hero(1).HomeX, c.x2) << int(c.condition) << " row " << c.row;
     EXPECT_EQ(Hero(0).HomeY, 120);
@@ -594,7 +598,7 @@ TEST_F(PartyBattleTest, EveryoneToTheFrontWhenNoFrontMemberCanAct) {
   for (const auto& c : cases) {
     for (int k = 0; k < 3; ++k) Hero(k).Row = c.rows[k];
     if (c.frontIncapacitated) Hero(0).AddCondition(2);
-    State.Heroes->SetupBattle();
+    QorgPlayer->SetupBattle();
     for (int k = 0; k < 3; ++k) {
       EXPECT_EQ(Hero(k).Row, c.after[k]) << c.name << " hero " << k;
       EXPECT_EQ(Hero(k).RequestedRow, c.after[k]) << c.name << " hero " << k;
@@ -621,7 +625,7 @@ TEST_F(PartyBattleTest, GaugesByConditionAndFirstStrike) {
     BattleSetup.BattleCondition = c.condition;
     BattleSetup.FirstStrike = c.firstStrike;
     Hero(2).Gauge = 1234;
-    State.Heroes->SetupBattle();
+    QorgPlayer->SetupBattle();
     EXPECT_EQ(Hero(0).Gauge, c.plain) << int(c.condition) << " " << c.firstStrike;
     EXPECT_EQ(Hero(1).Gauge, c.quick) << int(c.condition) << " " << c.firstStrike;
     EXPECT_EQ(Hero(2).Gauge, 1234) << "an incapacitated hero keeps its gauge";
@@ -636,7 +640,7 @@ TEST_F(PartyBattleTest, BattleSetUpStartsEachSprite) {
   hero.PopupTimer = 100;
   hero.StartFlash(31, 0, 0, 31, 10);
   hero.GraphicsLoaded = 1; // from an earlier battle
-  State.Heroes->SetupBattle();
+  QorgPlayer->SetupBattle();
   EXPECT_EQ(hero.ActionState, 0);
   EXPECT_EQ(hero.RememberedPose, 0);
   EXPECT_EQ(hero.PopupTimer, 0);
@@ -676,7 +680,7 @@ TEST_F(PartyBattleTest, FacingTowardTheTroop) {
   for (const auto& c : cases) {
     BattleSetup.BattleCondition = c.condition;
     for (int k = 0; k < 3; ++k) Hero(k).X = x[k];
-    State.Heroes->RefreshFacing();
+    QorgPlayer->RefreshFacing();
     for (int k = 0; k < 3; ++k)
       EXPECT_EQ(Hero(k).Facing, c.facing[k]) << int(c.condition) << " hero " << k;
   }
@@ -685,19 +689,19 @@ TEST_F(PartyBattleTest, FacingTowardTheTroop) {
 TEST_F(PartyBattleTest, RelayoutPlacesTheNewMemberAndKeepsTheOthers) {
   DBPlayer->GetByID(3)->BattleX = 30;
   DBPlayer->GetByID(3)->BattleY = 90;
-  State.Party->RemoveMember(3);
-  State.Heroes->SetupBattle();
+  QorgPartyInfo->RemoveMember(3);
+  QorgPlayer->SetupBattle();
   Hero(0).Gauge = 777;
   Hero(0).Pose = 10;
   Hero(0).X = 5;
-  TQorgPlayerItem& newcomer = *State.Heroes->GetByID(3);
+  TQorgPlayerItem& newcomer = *QorgPlayer->GetByID(3);
   newcomer.GraphicsLoaded = 1; // from an earlier battle
   newcomer.ActionState = 1;
   newcomer.Row = brFront;
   newcomer.RequestedRow = brBack;
   Battle.PartyAuto = true;
-  State.Party->AddMember(3);
-  State.Heroes->Relayout();
+  QorgPartyInfo->AddMember(3);
+  QorgPlayer->Relayout();
   EXPECT_EQ(Hero(0).Gauge, 777);
   EXPECT_EQ(Hero(0).Pose, 10);
   EXPECT_EQ(Hero(0).X, Hero(0).HomeX);
@@ -727,11 +731,11 @@ TEST_F(PartyBattleTest, AnimationOnHeroesFlashesTheTargetsAndEnds) {
       Hero(k).StartFlash(0, 0, 0, 0, 0);
       Hero(k).StartShake(0, 0, 0);
     }
-    State.Heroes->ShowAnimation(1, 0, c.target);
+    QorgPlayer->ShowAnimation(1, 0, c.target);
     std::array<bool, 3> flashed{}, shaken{};
     int ticks = 0;
-    while (State.Heroes->AnimationRunning && ticks < 100) {
-      State.Heroes->Update();
+    while (QorgPlayer->AnimationRunning && ticks < 100) {
+      QorgPlayer->Update();
       ++ticks;
       for (int k = 0; k < 3; ++k) {
         flashed[k] = flashed[k] || Hero(k).FlashRed == 31;
@@ -742,22 +746,22 @@ TEST_F(PartyBattleTest, AnimationOnHeroesFlashesTheTargetsAndEnds) {
     EXPECT_EQ(flashed, c.flashed) << c.target;
     EXPECT_EQ(shaken, c.flashed) << c.target;
   }
-  State.Heroes->ShowAnimation(1, 0, 0);
-  State.Heroes->StopAnimation();
-  EXPECT_FALSE(State.Heroes->AnimationRunning);
-  EXPECT_EQ(State.Heroes->AnimationGraphic->Animation, nullptr);
-  State.Heroes->ShowAnimation(0, 0, 0); // nothing to show: over at the next frame
-  State.Heroes->Update();
-  EXPECT_FALSE(State.Heroes->AnimationRunning);
+  QorgPlayer->ShowAnimation(1, 0, 0);
+  QorgPlayer->StopAnimation();
+  EXPECT_FALSE(QorgPlayer->AnimationRunning);
+  EXPECT_EQ(QorgPlayer->AnimationGraphic->Animation, nullptr);
+  QorgPlayer->ShowAnimation(0, 0, 0); // nothing to show: over at the next frame
+  QorgPlayer->Update();
+  EXPECT_FALSE(QorgPlayer->AnimationRunning);
 }
 
 TEST_F(PartyBattleTest, TurnCountersOfTheParty) {
   for (int k = 0; k < 3; ++k) Hero(k).TurnCount = 4;
-  State.Party->RemoveMember(3);
-  State.Heroes->ResetTurnCounters();
+  QorgPartyInfo->RemoveMember(3);
+  QorgPlayer->ResetTurnCounters();
   EXPECT_EQ(Hero(0).TurnCount, 0);
   EXPECT_EQ(Hero(1).TurnCount, 0);
-  EXPECT_EQ(State.Heroes->GetByID(3)->TurnCount, 4);
+  EXPECT_EQ(QorgPlayer->GetByID(3)->TurnCount, 4);
 }
 
 } // namespace

@@ -2,9 +2,10 @@
 #include "data/QD_Item.h"
 #include "data/QD_Skill.h"
 #include "data/QD_Status.h"
+#include "state/QGD_Monster.h"
 #include "state/QGD_Player.h"
 #include "state/SceneServices.h"
-#include "support/StateObjects.h"
+#include "support/GameStateFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,13 @@
 namespace {
 
 // Heroes need the system state for their popup; the shots need the troop.
-class PlayerSpriteTest : public ::testing::Test {
+class PlayerSpriteTest : public TGameStateTest {
 protected:
-  void SetUp() override { BattleSetup = TBattleSetup(); }
-  TQorDataBase DataBase;
-  TStateObjects State;
+  void SetUp() override {
+    TGameStateTest::SetUp();
+    EmptyDataBase();
+    BattleSetup = TBattleSetup();
+  }
 };
 
 // A hero at home (100, 50) whose target is (200, 50).
@@ -196,7 +199,7 @@ TEST_F(PlayerSpriteTest, ShotsFlyTowardTheChosenTargets) {
     int32_t X, Y;
   } monsters[] = {{true, 20, 60}, {true, 40, 120}, {false, 500, 500}};
   for (const auto& m : monsters) {
-    TQorgMonsterItem& member = *State.Troop->GetOrCreate(State.Troop->GetCount() + 1);
+    TQorgMonsterItem& member = *QorgMonster->GetOrCreate(QorgMonster->GetCount() + 1);
     member.Present = m.Present ? 1 : 0;
     member.X = m.X;
     member.Y = m.Y;
@@ -250,9 +253,11 @@ TEST_F(PlayerSpriteTest, ClearForgetsTheBattle) {
 }
 
 // Items 1 and 2 are weapons whose first hero entry (hero 1) the cases fill in; item 3 a shield.
-class PlayerSpriteHandTest : public ::testing::Test {
+class PlayerSpriteHandTest : public TGameStateTest {
 protected:
   void SetUp() override {
+    TGameStateTest::SetUp();
+    EmptyDataBase();
     DBItem->Reset(3);
     for (int32_t id = 1; id <= 2; ++id) DBItem->GetByID(id)->Kind = ikWeapon;
     DBItem->GetByID(3)->Kind = ikShield;
@@ -260,8 +265,6 @@ protected:
   static TQorCBADataItem& Entry(int32_t item) {
     return *DBItem->GetByID(item)->HeroAnimations.GetByID(1);
   }
-  TQorDataBase DataBase;
-  TStateObjects State;
 };
 
 TEST_F(PlayerSpriteHandTest, BareHandsStrikeOnceWithTheFirstHand) {

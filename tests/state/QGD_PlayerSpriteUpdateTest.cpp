@@ -7,10 +7,14 @@
 #include "data/QD_Monster.h"
 #include "data/QD_Skill.h"
 #include "data/QD_Status.h"
+#include "state/QGD_Monster.h"
+#include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
+#include "state/QGD_Scripter.h"
+#include "state/QGD_System.h"
 #include "state/SceneServices.h"
 #include "support/FakeBattleServices.h"
-#include "support/StateObjects.h"
+#include "support/GameStateFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +28,11 @@ enum : int32_t { Sword = 1, Axe = 2, Bow = 3 };
 
 // Hero 1 in the party at home (100, 100), facing left toward a troop of four monsters of 500
 // HP. Items 1 to 3 are weapons with the hero's entry; animation 1 has 20 frames.
-class PlayerSpriteUpdateTest : public ::testing::Test {
+class PlayerSpriteUpdateTest : public TGameStateTest {
 protected:
   void SetUp() override {
+    TGameStateTest::SetUp();
+    EmptyDataBase();
     BattleSetup = TBattleSetup();
     DBPlayer->Reset(1);
     TQorPlayerItem& record = *DBPlayer->GetByID(1);
@@ -44,11 +50,12 @@ protected:
     DBAnimation->Reset(1);
     DBMonster->Reset(1);
     DBMonster->GetByID(1)->MaxHP = 500;
-    State.Heroes->ResetHeroes();
-    while (State.Party->MemberCount > 0) State.Party->RemoveMember(State.Party->GetMemberId(0));
-    State.Party->AddMember(1);
-    for (int32_t i = 1; i <= 4; ++i) State.Troop->GetOrCreate(i)->Setup(1);
-    State.System->Scene = scBattle;
+    QorgPlayer->ResetHeroes();
+    while (QorgPartyInfo->MemberCount > 0)
+      QorgPartyInfo->RemoveMember(QorgPartyInfo->GetMemberId(0));
+    QorgPartyInfo->AddMember(1);
+    for (int32_t i = 1; i <= 4; ++i) QorgMonster->GetOrCreate(i)->Setup(1);
+    QorgSystem->Scene = scBattle;
     TQorgPlayerItem& hero = Hero();
     hero.SP = 40;
     hero.HomeX = hero.X = 100;
@@ -60,7 +67,7 @@ protected:
   }
   static TQorItemItem& Item(int32_t id) { return *DBItem->GetByID(id); }
   static TQorCBADataItem& Entry(int32_t id) { return *Item(id).HeroAnimations.GetByID(1); }
-  TQorgPlayerItem& Hero() { return *State.Heroes->GetByID(1); }
+  TQorgPlayerItem& Hero() { return *QorgPlayer->GetByID(1); }
   // Starts the action's motion toward (200, 100) as the battle scene does.
   void StartMotion(int32_t movementKind) {
     TQorgPlayerItem& hero = Hero();
@@ -75,8 +82,8 @@ protected:
   std::vector<std::pair<int, std::string>> RunAction(int limit = 2000) {
     std::vector<std::pair<int, std::string>> calls;
     for (int frame = 1; frame <= limit && Hero().Pose != 0; ++frame) {
-      State.Heroes->Update();
-      State.Troop->Update();
+      QorgPlayer->Update();
+      QorgMonster->Update();
       for (const std::string& line : Battle.Log) calls.emplace_back(frame, line);
       Battle.Log.clear();
     }
@@ -88,8 +95,6 @@ protected:
     return lines;
   }
 
-  TQorDataBase DataBase;
-  TStateObjects State;
   TFakeBattleServices Battle;
 };
 
@@ -99,7 +104,7 @@ TEST_F(PlayerSpriteUpdateTest, StepsToTheTargetStrikesAndWalksBack) {
   std::vector<int32_t> xs;
   std::vector<std::pair<int, std::string>> calls;
   for (int frame = 1; frame <= 60 && Hero().Pose != 0; ++frame) {
-    State.Heroes->Update();
+    QorgPlayer->Update();
     xs.push_back(Hero().X);
     for (const std::string& line : Battle.Log) calls.emplace_back(frame, line);
     Battle.Log.clear();
@@ -130,7 +135,7 @@ TEST_F(PlayerSpriteUpdateTest, JumpingSkillReturnsWalkingAndPaysItsCost) {
   std::vector<uint8_t> poses;
   std::vector<std::pair<int, std::string>> calls;
   for (int frame = 1; frame <= 100 && hero.Pose != 0; ++frame) {
-    State.Heroes->Update();
+    QorgPlayer->Update();
     poses.push_back(hero.Pose);
     for (const std::string& line : Battle.Log) calls.emplace_back(frame, line);
     Battle.Log.clear();
@@ -199,8 +204,8 @@ TEST_F(PlayerSpriteUpdateTest, TheSecondHandStrikesAfterTheFirst) {
   std::vector<uint8_t> poses;
   std::vector<std::string> lines;
   for (int frame = 1; frame <= 400 && hero.Pose != 0; ++frame) {
-    State.Heroes->Update();
-    State.Troop->Update();
+    QorgPlayer->Update();
+    QorgMonster->Update();
     if (poses.empty() || poses.back() != hero.Pose) poses.push_back(hero.Pose);
     for (const std::string& line : Battle.Log) lines.push_back(line);
     Battle.Log.clear();
@@ -228,7 +233,7 @@ TEST_F(PlayerSpriteUpdateTest, ShotsOneAfterAnotherSkipTheDead) {
   hero.Equipment[esWeapon] = Bow;
   Entry(Bow).Ranged = 1;
   Item(Bow).ProjectileTargets = 3;
-  State.Troop->GetByIndex(1)->HP = 0;
+  QorgMonster->GetByIndex(1)->HP = 0;
   StartMotion(0);
   EXPECT_EQ(Lines(RunAction()),
             (std::vector<std::string>{"attack 1 1", "retarget 1", "attack 1 3", "retarget 1",
@@ -248,14 +253,14 @@ TEST_F(PlayerSpriteUpdateTest, TheWeaponAnimationOfAShotPlaysOnArrival) {
     Item(Bow).ProjectilePath = c.arc;
     Entry(Bow).ProjectileSpeed = c.speed;
     StartMotion(0);
-    State.Heroes->Update(); // starts striking
+    QorgPlayer->Update(); // starts striking
     int started = 0;
     for (int frame = 1; frame <= 100 && started == 0; ++frame) {
-      State.Heroes->Update();
-      if (State.Troop->AnimationRunning) started = frame;
+      QorgPlayer->Update();
+      if (QorgMonster->AnimationRunning) started = frame;
     }
     EXPECT_EQ(started, c.frame) << c.arc << " " << c.speed;
-    State.Troop->AnimationRunning = false;
+    QorgMonster->AnimationRunning = false;
     RunAction();
   }
 }
@@ -332,16 +337,16 @@ TEST_F(PlayerSpriteUpdateTest, AWaitingEventPageHoldsTheSprite) {
   TQorgPlayerItem& hero = Hero();
   hero.Pose = 16;
   hero.StartFlash(31, 31, 31, 30, 2);
-  State.BattleScripter->WaitCount = 5;
+  QorgBattleScripter->WaitCount = 5;
   hero.Update();
   EXPECT_EQ(hero.X, 100);
   EXPECT_EQ(hero.PoseCounter, 0);
   EXPECT_LT(hero.FlashStrength, 30) << "the flash goes on";
-  State.BattleScripter->WaitCount = 0;
-  State.BattleScripter->WaitingForKey = 1;
+  QorgBattleScripter->WaitCount = 0;
+  QorgBattleScripter->WaitingForKey = 1;
   hero.Update();
   EXPECT_EQ(hero.X, 100);
-  State.BattleScripter->WaitingForKey = 0;
+  QorgBattleScripter->WaitingForKey = 0;
   hero.Update();
   EXPECT_EQ(hero.X, 106);
   EXPECT_EQ(hero.PoseCounter, 2);

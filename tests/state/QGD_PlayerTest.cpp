@@ -2,9 +2,11 @@
 #include "data/DataBaseObj.h"
 #include "graphics/GameWindows.h"
 #include "platform/SysUtils.h"
+#include "state/QGD_PartyInfo.h"
+#include "state/QGD_Screen.h"
+#include "support/GameStateFixture.h"
 #include "support/RaisesError.h"
 #include "support/RecordBytes.h"
-#include "support/StateObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +33,11 @@ void AddItems(const std::map<int32_t, int32_t>& items) {
 }
 
 // Hero 1 "Ann": level 2 of 10, experience curve 300/300/0, max HP 100 + 10 per level.
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public TGameStateTest {
 protected:
   void SetUp() override {
+    TGameStateTest::SetUp();
+    EmptyDataBase();
     DBPlayer->Reset(2);
     DBItem->Reset(6);
     DBSkill->Reset(4);
@@ -63,9 +67,7 @@ protected:
     Item(6, ikHelmet);
     DBSkill->GetByID(1)->Name = "Fire";
     DBSkill->GetByID(2)->Name = "Ice";
-    QorMessagePool = &Pool;
   }
-  void TearDown() override { QorMessagePool = nullptr; }
   static void AddLearning(TQorPlayerItem& hero, int32_t level, int32_t skill) {
     TQorPlayerLearningItem* entry = hero.Learning.Append();
     entry->Level = level;
@@ -77,9 +79,7 @@ protected:
     return item;
   }
 
-  TQorDataBase DataBase;
-  TStateObjects State;
-  TQorMessagePool Pool;
+  TQorMessagePool& Pool() { return *QorMessagePool; }
 };
 
 TEST_F(PlayerTest, ExperienceCurve) {
@@ -297,11 +297,11 @@ TEST_F(PlayerTest, ExperienceAndLevels) {
   hero.GainExp(1000, true);
   EXPECT_EQ(hero.GetLevel(), 3);
   EXPECT_EQ(hero.Skills, (std::vector<int32_t>{1, 3}));
-  ASSERT_EQ(Pool.GetCount(), 3);
-  EXPECT_EQ(Pool.Lines[0],
+  ASSERT_EQ(Pool().GetCount(), 3);
+  EXPECT_EQ(Pool().Lines[0],
             "Ann  " + DBVocabulary->GetTerm(123) + "\0013\001" + DBVocabulary->GetTerm(36));
-  EXPECT_EQ(Pool.Lines[1], "Fire" + DBVocabulary->GetTerm(37));
-  EXPECT_EQ(Pool.Lines[2], "");
+  EXPECT_EQ(Pool().Lines[1], "Fire" + DBVocabulary->GetTerm(37));
+  EXPECT_EQ(Pool().Lines[2], "");
 
   hero.GainExp(2000000000, false);
   EXPECT_EQ(hero.GetExp(), 9999999);
@@ -350,18 +350,18 @@ TEST_F(PlayerTest, ClassChange) {
   EXPECT_EQ(hero.Skills, (std::vector<int32_t>{4}));
   EXPECT_EQ(hero.Equipment[0], 0);
   EXPECT_EQ(Inventory()[1], 1);
-  ASSERT_GE(Pool.GetCount(), 2);
-  EXPECT_EQ(Pool.Lines[0],
+  ASSERT_GE(Pool().GetCount(), 2);
+  EXPECT_EQ(Pool().Lines[0],
             "Ann  " + DBVocabulary->GetTerm(123) + "\0015\001" + DBVocabulary->GetTerm(36));
-  EXPECT_EQ(Pool.Lines[1], DBSkill->GetByID(4)->Name + DBVocabulary->GetTerm(37));
+  EXPECT_EQ(Pool().Lines[1], DBSkill->GetByID(4)->Name + DBVocabulary->GetTerm(37));
 
   // The same class again keeps skills and equipment.
-  Pool.Clear();
+  Pool().Clear();
   hero.LearnSkill(2);
   hero.ChangeJob(1, 0, 1, 3, true);
   EXPECT_EQ(hero.Skills, (std::vector<int32_t>{2, 4}));
   EXPECT_EQ(hero.GetMaxHP(), 405);
-  EXPECT_EQ(Pool.GetCount(), 0);
+  EXPECT_EQ(Pool().GetCount(), 0);
 
   hero.ChangeJob(0, 1, 0, 2, false);
   EXPECT_EQ(hero.GetLevel(), 1);
@@ -415,7 +415,7 @@ TEST_F(PlayerTest, StepEffects) {
   TQorgPlayerItem hero(1);
   hero.SP = 0;
   hero.SetConditionTurns(2, 1);
-  TQorgScreen& screen = *State.Screen;
+  TQorgScreen& screen = *QorgScreen;
   hero.ApplyStepEffects(1);
   EXPECT_EQ(hero.HP, 120);
   EXPECT_EQ(screen.FlashFrames, 0);
@@ -455,18 +455,21 @@ TEST_F(PlayerTest, ADeadHeroStaysDeadThroughAClassChange) {
 TEST_F(PlayerTest, AMissingLinkIsNamed) {
   TQorgPlayerItem hero(1);
   AddItems({{3, 1}});
+  TQorgPartyInfo* party = QorgPartyInfo;
   QorgPartyInfo = nullptr;
   EXPECT_TRUE(RaisesMissingLink([&] { hero.Equip(1, 3); }, "QorgPartyInfo"));
   EXPECT_EQ(hero.GetEquipment(1), 0);
-  QorgPartyInfo = State.Party.get();
+  QorgPartyInfo = party;
   hero.Equip(1, 3);
   EXPECT_EQ(hero.GetEquipment(1), 3);
 
+  TQorMessagePool* pool = QorMessagePool;
   QorMessagePool = nullptr;
   EXPECT_TRUE(RaisesMissingLink([&] { hero.GainLevels(1, true); }, "QorMessagePool"));
   // Without messages no pool is needed.
   hero.GainLevels(1, false);
   EXPECT_EQ(hero.GetLevel(), 4);
+  QorMessagePool = pool;
 
   // A hero is built on the database's; the run-time list has one for each.
   TQorPlayer* records = DBPlayer;

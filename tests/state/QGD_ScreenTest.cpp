@@ -9,6 +9,7 @@
 #include "platform/SysUtils.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
+#include "support/GameStateFixture.h"
 #include "support/RaisesError.h"
 #include "support/RecordBytes.h"
 #include "support/TempFolder.h"
@@ -276,12 +277,14 @@ TEST(QorgScreen, SaveChunkBytesBothWays) {
 
 namespace {
 
-class MapAnimationTest : public ::testing::Test {
+// A screen of the test's own on the game state, with the animation table emptied but for the
+// one the tests play.
+class MapAnimationTest : public TGameStateTest {
 protected:
   void SetUp() override {
-    Saved = DBAnimation;
-    DBAnimation = &Animations;
-    TQorAnimationItem& a = *Animations.GetOrCreate(1); // 20 frames
+    TGameStateTest::SetUp();
+    Animations().Clear();
+    TQorAnimationItem& a = *Animations().GetOrCreate(1); // 20 frames
     for (int frame : {2, 3}) {
       TQorAnimationTimingItem& t = *a.Timings.Append();
       t.Frame = frame;
@@ -289,28 +292,14 @@ protected:
       t.FlashRed = 31;
       t.FlashStrength = 20;
     }
-    // The party stands on an empty map, seen from its corner.
-    QorgParty = &Target;
-    CurrentMap = &File;
-    QorgMap = &Map;
-    CharacterWorld = &Map;
-    Target.X = 6;
-    Target.Y = 5;
-  }
-  void TearDown() override {
-    CharacterWorld = nullptr;
-    QorgMap = nullptr;
-    CurrentMap = nullptr;
-    QorgParty = nullptr;
-    DBAnimation = Saved;
+    // The party stands on the state's empty map, seen from its corner.
+    Target().X = 6;
+    Target().Y = 5;
   }
 
-  TQorAnimation* Saved = nullptr;
-  TQorAnimation Animations;
+  TQorAnimation& Animations() { return *DBAnimation; }
+  TQorgParty& Target() { return *QorgParty; }
   TQorgScreen Screen;
-  TQorMap File{1};
-  TQorgMap Map;
-  TQorgParty Target;
 };
 
 } // namespace
@@ -318,7 +307,7 @@ protected:
 TEST_F(MapAnimationTest, PlaysTwoTicksAFrameWithItsFlashes) {
   Screen.ShowAnimation(1, 0, 10001, false);
   EXPECT_TRUE(Screen.AnimationPlaying);
-  EXPECT_EQ(Screen.AnimationGraphic.Animation, Animations.FindItem(1));
+  EXPECT_EQ(Screen.AnimationGraphic.Animation, Animations().FindItem(1));
   const TQorAnimationGraphic& graphic = Screen.AnimationGraphic;
   int flashed = 0;
   double targetFlashed = 0;
@@ -327,10 +316,10 @@ TEST_F(MapAnimationTest, PlaysTwoTicksAFrameWithItsFlashes) {
     // Each frame's screen flash is seen for its two ticks only, at the table's strength; the
     // target's own flash is set again on every tick.
     EXPECT_EQ(Screen.GetFlashLevel(), graphic.GetScreenFlash(tick / 2)[3]) << tick;
-    EXPECT_EQ(Target.FlashStrength, graphic.GetTargetFlash(tick / 2)[3]) << tick;
-    EXPECT_EQ(Target.FlashFrames, 0);
+    EXPECT_EQ(Target().FlashStrength, graphic.GetTargetFlash(tick / 2)[3]) << tick;
+    EXPECT_EQ(Target().FlashFrames, 0);
     flashed += Screen.GetFlashLevel() > 0;
-    targetFlashed = std::max(targetFlashed, Target.FlashStrength);
+    targetFlashed = std::max(targetFlashed, Target().FlashStrength);
   }
   EXPECT_GT(targetFlashed, 0) << "the target's flash of frame 2";
   EXPECT_GT(flashed, 0);
@@ -351,8 +340,8 @@ TEST_F(MapAnimationTest, UnknownAnimationsAndTargetsRaise) {
                          Bytes("00"));
   EXPECT_EQ(Screen.AnimationTarget, 10001);
   Screen.ResolveAnimationTarget();
-  EXPECT_EQ(Screen.Target, &Target);
-  EXPECT_EQ(Screen.AnimationGraphic.Animation, Animations.FindItem(1));
+  EXPECT_EQ(Screen.Target, &Target());
+  EXPECT_EQ(Screen.AnimationGraphic.Animation, Animations().FindItem(1));
 }
 
 TEST_F(MapAnimationTest, DrawnOnTheScreenOnItsTargetOrOverTheWholeMap) {
@@ -365,12 +354,12 @@ TEST_F(MapAnimationTest, DrawnOnTheScreenOnItsTargetOrOverTheWholeMap) {
     for (int x = 0; x < 480; ++x) cells.ScanLine(y)[x] = 5;
   folder.Write("Battle/dot.png", WritePngImage(cells));
   GameFolder = folder.Path();
-  TQorAnimationItem& a = *Animations.GetOrCreate(1);
+  TQorAnimationItem& a = *Animations().GetOrCreate(1);
   a.GraphicName = "dot";
   TQorAnimationCellItem& cell = *a.Frames.GetItem(0)->Cells.Append();
   cell.Zoom = 5; // a spot of about 5 pixels around the anchor
 
-  const int tx = Target.GetScreenX(), ty = Target.GetScreenY();
+  const int tx = Target().GetScreenX(), ty = Target().GetScreenY();
   struct Case {
     int scope, position;
     bool wholeMap;

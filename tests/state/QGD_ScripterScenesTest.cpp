@@ -335,14 +335,11 @@ TEST_F(SceneCommandTest, SwappingAnEventWithItselfLeavesItInPlace) {
 }
 
 TEST_F(SceneCommandTest, ReturnToTitleUnwindsTheWholeFrame) {
-  TVistrelDraw display;
-  GameDisplay = &display;
   Runner = std::make_shared<TQorgScripter>();
   Runner->Start(0, Script({{12510, 0, {}}, Mark(0, 1)}));
   EXPECT_THROW(Runner->ExecuteLine(), EVistrelDrawReset);
   EXPECT_EQ(Var(1), 0);
   EXPECT_EQ(Runner->GetTopFrame().LineIndex, 1);
-  GameDisplay = nullptr;
 }
 
 } // namespace

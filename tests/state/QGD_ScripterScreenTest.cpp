@@ -217,7 +217,6 @@ protected:
   void TearDown() override {
     AudioDestroy();
     SetMidiOutFactory(nullptr);
-    GameDisplay = nullptr;
     ScreenCommandTest::TearDown();
   }
   std::shared_ptr<audiotest::TMidiLog> Midi = std::make_shared<audiotest::TMidiLog>();
@@ -256,19 +255,13 @@ TEST_F(AudioCommandTest, SoundsOffStopsTheSoundEffects) {
 }
 
 TEST_F(AudioCommandTest, AMovieThatFailsStillTurnsWaveOutputBackOn) {
-  TVistrelDraw display;
-  display.SetFrameRate(60);
-  display.SetMaxLag(20);
-  display.SetScreenMode(smWindow);
-  display.Initialize();
-  GameDisplay = &display;
-  TMultiInput input;
-  GameInput = &input;
+  // Movies play in the display's window.
+  GameDisplay->SetScreenMode(smWindow);
+  GameDisplay->Initialize();
   EXPECT_THROW(Run(Script({{11560, 0, {0, 0, 0, 320, 240}, "Nowhere"}})), Exception);
   EXPECT_EQ(PlayDecision(), -1);
   EXPECT_THROW(Run(Script({{11560, 0, {0, 0, 0, 320, 240}, "../Movie/Nowhere"}})), Exception);
   EXPECT_EQ(PlayDecision(), -1);
-  GameInput = nullptr;
 }
 
 } // namespace

@@ -19,17 +19,16 @@
 #include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
+#include "state/QGD_Ship.h"
 #include "state/QGD_System.h"
 #include "state/SceneServices.h"
 #include "support/FakeBattleServices.h"
 #include "support/FakeFieldServices.h"
 #include "support/FakeWindowHost.h"
-#include "support/HeadlessFixture.h"
+#include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
-#include "support/Installed.h"
 #include "support/RaisesError.h"
 #include "support/ScriptLines.h"
-#include "support/StateObjects.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,54 +41,38 @@ namespace {
 // A code the table lacks: Trace records its parameter 0 when the script gets there.
 constexpr int32_t Marker = 30000;
 
-class QGD_ScripterTest : public THeadlessTest {
+// The interpreters on the game state, with tables and objects the tests fill: a blank system
+// record that starts no one in the party, no common events, five heroes, the map file (map 1)
+// without events and the vehicles on no map; the test's window host and services stand in for
+// the game's.
+class QGD_ScripterTest : public TGameStateTest {
 protected:
   void SetUp() override {
-    THeadlessTest::SetUp();
+    TGameStateTest::SetUp();
     Input = std::make_unique<TMultiInput>();
     GameInput = Input.get();
-    DBSystem = &DbSystem;
-    DBCommonEvent = &DbCommon;
-    QorgSystem = &System;
-    QorMessageWindow = &Window;
-    QorMessagePool = &Pool;
-    QorgMap = &Map;
-    QorgCommonEvent = &CommonEvents;
-    System.Clear();
+    WindowHost = &Host;
+    DbSystem().Clear();
+    DbSystem().PartyCount = 0;
+    DbCommon().Clear();
+    CommonEvents().Reset();
+    System().Clear();
     // Five heroes, none in the party; the player character on the loaded map.
-    DbSystem.PartyCount = 0;
-    DBPlayer = &HeroRecords;
-    HeroRecords.Reset(5);
-    Heroes.ResetHeroes();
-    QorgPlayer = &Heroes;
-    PartyInfo.Clear();
-    QorgPartyInfo = &PartyInfo;
-    Player.SavedMapCounter = MapFile.EditCounter;
-    QorgParty = &Player;
-    CurrentMap = &MapFile;
+    HeroRecords().Reset(5);
+    Heroes().Clear();
+    Heroes().ResetHeroes();
+    PartyInfo().Clear();
+    MapFile().SetID(1);
+    MapFile().Events.Clear();
+    Player().SavedMapCounter = MapFile().EditCounter;
     BattleSetup = TBattleSetup();
-    MapTree = &Tree;
-    Vehicles = std::make_unique<TVehicleObjects>(); // on no map
+    QorgBoat->MapId = QorgShip->MapId = QorgAirship->MapId = 0;
   }
   void TearDown() override {
-    Vehicles.reset();
-    MapTree = nullptr;
-    CurrentMap = nullptr;
-    QorgParty = nullptr;
-    QorgPartyInfo = nullptr;
-    QorgPlayer = nullptr;
-    DBPlayer = nullptr;
-    QorgCommonEvent = nullptr;
-    QorgMap = nullptr;
-    QorMessagePool = nullptr;
-    QorMessageWindow = nullptr;
-    QorgSystem = nullptr;
-    DBCommonEvent = nullptr;
-    DBSystem = nullptr;
     IsTestPlay = false;
     GameInput = nullptr;
     Input.reset();
-    THeadlessTest::TearDown();
+    TGameStateTest::TearDown();
   }
 
   // Puts the keys of the buttons down or up, as the poller sees them in the next frame.
@@ -118,26 +101,26 @@ protected:
   // A database common event, called by the scripts; the run-time list follows the database.
   TQorCommonEventItem& AddCommonEvent(int32_t id, const TQorEventScriptList& script,
                                       uint8_t trigger = TQorCommonEventItem::TriggerCall) {
-    TQorCommonEventItem& event = *DbCommon.GetOrCreate(id);
+    TQorCommonEventItem& event = *DbCommon().GetOrCreate(id);
     event.Script.Assign(script);
     event.Trigger = trigger;
-    CommonEvents.Reset();
+    CommonEvents().Reset();
     return event;
   }
   // Map event id of the map file with page 1 holding the script, and its live event on the
   // run-time map, which shows that page.
   TQorgEventItem& AddEvent(int32_t id, const TQorEventScriptList& script) {
-    MapFile.Events.GetOrCreate(id)->Pages.GetOrCreate(1)->Script.Assign(script);
-    return *Map.Events->GetOrCreate(id);
+    MapFile().Events.GetOrCreate(id)->Pages.GetOrCreate(1)->Script.Assign(script);
+    return *Map().Events->GetOrCreate(id);
   }
   // Another page of a map event; the live event shows it once the pages are refreshed and its
   // condition holds.
   TQorEventPageItem& AddPage(int32_t eventId, int32_t pageId, const TQorEventScriptList& script) {
-    TQorEventPageItem& page = *MapFile.Events.GetByID(eventId)->Pages.GetOrCreate(pageId);
+    TQorEventPageItem& page = *MapFile().Events.GetByID(eventId)->Pages.GetOrCreate(pageId);
     page.Script.Assign(script);
     return page;
   }
-  TQorgEventItem& Event(int32_t id) { return *Map.Events->GetByID(id); }
+  TQorgEventItem& Event(int32_t id) { return *Map().Events->GetByID(id); }
   // The marker values seen by running lines one by one until the frame stops.
   std::vector<int32_t> Trace(TQorgBaseScripter& runner, int maxLines = 100) {
     std::vector<int32_t> seen;
@@ -149,25 +132,24 @@ protected:
     }
     return seen;
   }
-  void ShowWindow() { Window.WindowSheet.SetSize(32, 32); }
-  void HideWindow() { Window.WindowSheet.SetSize(0, 0); }
+  void ShowWindow() { Window().WindowSheet.SetSize(32, 32); }
+  void HideWindow() { Window().WindowSheet.SetSize(0, 0); }
 
-  TFakeWindowHost WindowHost;
+  TQorSystem& DbSystem() { return *DBSystem; }
+  TQorCommonEvent& DbCommon() { return *DBCommonEvent; }
+  TQorgSystem& System() { return *QorgSystem; }
+  TQorPlayer& HeroRecords() { return *DBPlayer; }
+  TQorgPlayer& Heroes() { return *QorgPlayer; }
+  TQorgPartyInfo& PartyInfo() { return *QorgPartyInfo; }
+  TQorgParty& Player() { return *QorgParty; }
+  TQorMap& MapFile() { return *CurrentMap; }
+  TQorgMap& Map() { return *QorgMap; }
+  TQorgCommonEvent& CommonEvents() { return *QorgCommonEvent; }
+  TQorMessageWindow& Window() { return *QorMessageWindow; }
+  TQorMessagePool& Pool() { return *QorMessagePool; }
+
+  TFakeWindowHost Host;
   std::unique_ptr<TMultiInput> Input;
-  TQorMapTree Tree;
-  std::unique_ptr<TVehicleObjects> Vehicles;
-  TInstalled<TQorSystem> DbSystem{DBSystem};
-  TQorCommonEvent DbCommon;
-  TQorgSystem System;
-  TInstalled<TQorPlayer> HeroRecords{DBPlayer};
-  TInstalled<TQorgPlayer> Heroes{QorgPlayer};
-  TQorgPartyInfo PartyInfo;
-  TQorgParty Player;
-  TQorMap MapFile{1};
-  TQorgMap Map;
-  TQorgCommonEvent CommonEvents;
-  TQorMessageWindow Window;
-  TQorMessagePool Pool;
   TFakeFieldServices Field;
   TFakeBattleServices MapBattle; // as the battle scene is on the map: monsters may act
 };
@@ -229,50 +211,50 @@ TEST_F(QGD_ScripterTest, ConditionalBranchTakesBodyOrElse) {
     bool Outcome;
   };
   const std::vector<Case> cases = {
-      {"switch on", {0, 3, 0}, [&] { System.SetSwitch(3, 1); }, true},
-      {"switch off wanted", {0, 3, 1}, [&] { System.SetSwitch(3, 1); }, false},
-      {"variable = const", {1, 2, 0, 7, 0}, [&] { System.SetVariable(2, 7); }, true},
+      {"switch on", {0, 3, 0}, [&] { System().SetSwitch(3, 1); }, true},
+      {"switch off wanted", {0, 3, 1}, [&] { System().SetSwitch(3, 1); }, false},
+      {"variable = const", {1, 2, 0, 7, 0}, [&] { System().SetVariable(2, 7); }, true},
       {"variable >= var",
        {1, 2, 1, 4, 1},
        [&] {
-         System.SetVariable(2, 7);
-         System.SetVariable(4, 7);
+         System().SetVariable(2, 7);
+         System().SetVariable(4, 7);
        },
        true},
-      {"variable < const", {1, 2, 0, 7, 4}, [&] { System.SetVariable(2, 7); }, false},
-      {"variable bad op", {1, 2, 0, 7, 6}, [&] { System.SetVariable(2, 7); }, false},
-      {"timer1 at least", {2, 30, 0}, [&] { PartyInfo.Timer1Frames = 30 * 60 + 59; }, true},
-      {"timer1 at most", {2, 29, 1}, [&] { PartyInfo.Timer1Frames = 30 * 60; }, false},
-      {"gold at most", {3, 100, 1}, [&] { PartyInfo.Gold = 100; }, true},
-      {"has item", {4, 5, 0}, [&] { PartyInfo.AddItems(5, 1); }, true},
-      {"has no item", {4, 5, 1}, [&] { PartyInfo.AddItems(5, 1); }, false},
+      {"variable < const", {1, 2, 0, 7, 4}, [&] { System().SetVariable(2, 7); }, false},
+      {"variable bad op", {1, 2, 0, 7, 6}, [&] { System().SetVariable(2, 7); }, false},
+      {"timer1 at least", {2, 30, 0}, [&] { PartyInfo().Timer1Frames = 30 * 60 + 59; }, true},
+      {"timer1 at most", {2, 29, 1}, [&] { PartyInfo().Timer1Frames = 30 * 60; }, false},
+      {"gold at most", {3, 100, 1}, [&] { PartyInfo().Gold = 100; }, true},
+      {"has item", {4, 5, 0}, [&] { PartyInfo().AddItems(5, 1); }, true},
+      {"has no item", {4, 5, 1}, [&] { PartyInfo().AddItems(5, 1); }, false},
       {"has an equipped item",
        {4, 5, 0},
        [&] {
-         PartyInfo.AddMember(2);
-         Heroes.GetByID(2)->Equipment[1] = 5;
+         PartyInfo().AddMember(2);
+         Heroes().GetByID(2)->Equipment[1] = 5;
        },
        true},
-      {"hero kind out of range", {5, 1, 7, 0}, [&] { PartyInfo.AddMember(1); }, false},
+      {"hero kind out of range", {5, 1, 7, 0}, [&] { PartyInfo().AddMember(1); }, false},
       {"event direction", {6, 4, 3}, [&] { Event(4).Direction = 3; }, true},
       {"event direction differs", {6, 4, 1}, [&] { Event(4).Direction = 3; }, false},
       {"direction outside 0..3", {6, 4, 4}, [&] { Event(4).Direction = 4; }, false},
-      {"player direction", {6, 10001, 1}, [&] { Player.Direction = 1; }, true},
-      {"vehicle ship", {7, 1}, [&] { Player.VehicleKind = 2; }, true},
-      {"vehicle airship", {7, 1}, [&] { Player.VehicleKind = 3; }, false},
+      {"player direction", {6, 10001, 1}, [&] { Player().Direction = 1; }, true},
+      {"vehicle ship", {7, 1}, [&] { Player().VehicleKind = 2; }, true},
+      {"vehicle airship", {7, 1}, [&] { Player().VehicleKind = 3; }, false},
       {"music without the audio", {9}, [] {}, false},
-      {"timer2 at least", {10, 5, 0}, [&] { PartyInfo.Timer2Frames = 5 * 60 - 1; }, false},
+      {"timer2 at least", {10, 5, 0}, [&] { PartyInfo().Timer2Frames = 5 * 60 - 1; }, false},
       {"unknown kind", {11}, [] {}, false},
   };
   AddEvent(4, Script({}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    System.Clear();
+    System().Clear();
     Event(4).Direction = 2;
-    Player.Direction = 2;
-    PartyInfo.Clear();
-    Heroes.ResetHeroes();
-    Player.VehicleKind = 0;
+    Player().Direction = 2;
+    PartyInfo().Clear();
+    Heroes().ResetHeroes();
+    Player().VehicleKind = 0;
     c.Arrange();
     TQorgScripter runner;
     runner.Start(0, Script({{12010, 0, c.Params},
@@ -300,13 +282,13 @@ TEST_F(QGD_ScripterTest, HeroConditionKinds) {
       {"lacks the skill", {4, 8}, "", false},     {"wears the item", {5, 9}, "", true},
       {"lacks the item", {5, 8}, "", false},
   };
-  HeroRecords.GetByID(3)->Name = "Alm";
-  TQorgPlayerItem& hero = *Heroes.GetByID(3);
+  HeroRecords().GetByID(3)->Name = "Alm";
+  TQorgPlayerItem& hero = *Heroes().GetByID(3);
   hero.Level = 4;
   hero.HP = 20;
   hero.LearnSkill(7);
   hero.Equipment[2] = 9;
-  PartyInfo.AddMember(3);
+  PartyInfo().AddMember(3);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TQorgScripter runner;
@@ -317,7 +299,7 @@ TEST_F(QGD_ScripterTest, HeroConditionKinds) {
                             {22011, 2, {}}}));
     EXPECT_EQ(Trace(runner), std::vector<int32_t>({c.Outcome ? 1 : 2}));
   }
-  PartyInfo.RemoveMember(3);
+  PartyInfo().RemoveMember(3);
   TQorgScripter runner;
   runner.Start(0, Script({{12010, 0, {5, 3, 0}}, {Marker, 1, {1}}, {22010, 0, {}}}));
   EXPECT_EQ(Trace(runner), std::vector<int32_t>());
@@ -327,7 +309,7 @@ TEST_F(QGD_ScripterTest, HeroConditionKinds) {
 }
 
 TEST_F(QGD_ScripterTest, BranchesKeepOneByteAtEachIndent) {
-  System.SetSwitch(1, 1);
+  System().SetSwitch(1, 1);
   TQorgScripter runner;
   // Two false branches after each other at indent 0, a true one nested at indent 1.
   runner.Start(0, Script({{12010, 0, {0, 2, 0}},
@@ -360,7 +342,7 @@ TEST_F(QGD_ScripterTest, ElseAfterAnEnteredChoiceFindsNoMatch) {
 }
 
 TEST_F(QGD_ScripterTest, BranchAtAHugeIndentKeepsNoByte) {
-  System.SetSwitch(1, 1);
+  System().SetSwitch(1, 1);
   TQorgScripter runner;
   runner.Start(0, Script({{12010, 1 << 30, {0, 1, 0}},
                           {Marker, 0, {1}},
@@ -399,7 +381,7 @@ TEST_F(QGD_ScripterTest, LoopEndGoesBackAndBreakLeavesAfterTheNextLoopEnd) {
     const TQorEventScriptLine* line = frame.Lines.GetLine(frame.LineIndex);
     if (line->Code == Marker) {
       seen.push_back(line->GetParam(0));
-      System.SetVariable(2, System.GetVariable(2) + 1);
+      System().SetVariable(2, System().GetVariable(2) + 1);
     }
     runner.ExecuteLine();
   }
@@ -430,8 +412,8 @@ TEST_F(QGD_ScripterTest, CallsPushFramesAndReturnAfterTheCall) {
   TQorgEventItem& event = AddEvent(7, Script({{Marker, 0, {70}}}));
   AddPage(7, 3, Script({{Marker, 0, {73}}, {12320, 0, {}}}));
   AddEvent(8, Script({}));
-  System.SetVariable(5, 7);
-  System.SetVariable(6, 3);
+  System().SetVariable(5, 7);
+  System().SetVariable(6, 3);
   TQorgScripter runner;
   runner.Start(7, Script({{1005, 0, {2}},
                           {12330, 0, {0, 2}},
@@ -473,8 +455,8 @@ TEST_F(QGD_ScripterTest, MissingTargetsRaiseLookupMessages) {
       {"direction of an event", {12010, 0, {6, 8, 2}}, SEventNotFound},
       {"direction of the own event", {12010, 0, {6, 10005, 2}}, SEventNotFound},
   };
-  System.SetVariable(3, 8);
-  System.SetVariable(4, 1);
+  System().SetVariable(3, 8);
+  System().SetVariable(4, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TQorgScripter runner;
@@ -550,18 +532,23 @@ TEST_F(QGD_ScripterTest, MissingOwnersRaiseNamingTheirLink) {
        "QorgAirship is not installed."},
   };
   AddCommonEvent(1, Script({}));
+  TQorgMap& map = Map();
+  TQorgCommonEvent& commonEvents = CommonEvents();
+  TQorCommonEvent& dbCommon = DbCommon();
+  TQorMessagePool& pool = Pool();
+  TQorgShip& airship = *QorgAirship;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     c.Remove();
     TQorgScripter runner;
     if (!c.Lines.empty()) runner.Start(1, Script(c.Lines));
     EXPECT_TRUE(RaisesError([&] { runner.UpdateForeground(); }, c.Message));
-    QorgMap = &Map;
-    QorgCommonEvent = &CommonEvents;
-    DBCommonEvent = &DbCommon;
-    QorMessagePool = &Pool;
+    QorgMap = &map;
+    QorgCommonEvent = &commonEvents;
+    DBCommonEvent = &dbCommon;
+    QorMessagePool = &pool;
     BattleServices = &MapBattle;
-    QorgAirship = Vehicles->Airship.get();
+    QorgAirship = &airship;
   }
 }
 
@@ -569,7 +556,7 @@ TEST_F(QGD_ScripterTest, CallDepthLimit) {
   // A common event that calls itself.
   AddCommonEvent(1, Script({{1005, 0, {1}}}));
   TQorgScripter runner;
-  runner.Start(0, DbCommon.GetByID(1)->Script);
+  runner.Start(0, DbCommon().GetByID(1)->Script);
   while (runner.CallStack.GetCount() < 1001) ASSERT_TRUE(runner.ExecuteLine());
   EXPECT_EQ(runner.CallStack.GetCount(), 1001);
   EXPECT_TRUE(RaisesError([&] { runner.ExecuteLine(); }, "Event call stack overflow."));
@@ -626,24 +613,21 @@ TEST_F(QGD_ScripterTest, InnPaymentAfterTheWindowHasGone) {
   auto runner = std::make_shared<TQorgScripter>();
   runner->Start(0, Script({{Marker, 0, {1}}}));
   ASSERT_TRUE(runner->WriteBranchResult(1, 0, 0));
-  Window.PriceCheck = true;
-  Window.Price = 30;
-  Window.ChoiceResult = TBranchResultHandle{runner, 1, 0};
-  PartyInfo.Gold = 100;
+  Window().PriceCheck = true;
+  Window().Price = 30;
+  Window().ChoiceResult = TBranchResultHandle{runner, 1, 0};
+  PartyInfo().Gold = 100;
   ShowWindow();
   EXPECT_FALSE(runner->ExecuteLine());
   HideWindow();
   EXPECT_TRUE(runner->ExecuteLine());
-  EXPECT_FALSE(Window.PriceCheck);
-  EXPECT_EQ(PartyInfo.Gold, 70);
+  EXPECT_FALSE(Window().PriceCheck);
+  EXPECT_EQ(PartyInfo().Gold, 70);
   EXPECT_EQ(Field.Log, std::vector<std::string>({"inn"}));
 }
 
 TEST_F(QGD_ScripterTest, WaitsForMovesOfEveryCharacterOnTheMap) {
   // Which characters the map counts (the vehicles among them) is the map's own affair.
-  TQorMapTree tree;
-  MapTree = &tree;
-  TVehicleObjects vehicles;
   TQorgEventItem& event = AddEvent(2, Script({}));
   struct Case {
     const char* Name;
@@ -652,9 +636,9 @@ TEST_F(QGD_ScripterTest, WaitsForMovesOfEveryCharacterOnTheMap) {
     bool Waits;
   };
   const std::vector<Case> cases = {
-      {"event on its route", event, 1, 0, true},     {"event's route done", event, 1, 1, false},
-      {"event without a route", event, 0, 0, false}, {"player on its route", Player, 1, 0, true},
-      {"player's route done", Player, 1, 1, false},
+      {"event on its route", event, 1, 0, true},      {"event's route done", event, 1, 1, false},
+      {"event without a route", event, 0, 0, false},  {"player on its route", Player(), 1, 0, true},
+      {"player's route done", Player(), 1, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -667,7 +651,6 @@ TEST_F(QGD_ScripterTest, WaitsForMovesOfEveryCharacterOnTheMap) {
     EXPECT_EQ(runner.WaitingForMoves, c.Waits ? 1 : 0);
     c.Walker.ForcedRouteActive = c.Walker.ForcedRouteDone = 0;
   }
-  MapTree = nullptr;
 }
 
 TEST_F(QGD_ScripterTest, WaitsForAKey) {
@@ -690,7 +673,7 @@ TEST_F(QGD_ScripterTest, KeyInputStoresTheCodeAndTheTime) {
   runner.KeyTimingVariable = 4;
   runner.KeyTimingFrames = 17;
   // A sign that shows page 2 while variable 3 reads 0, once the pages are refreshed.
-  System.SetVariable(3, 9);
+  System().SetVariable(3, 9);
   AddEvent(5, Script({}));
   TQorEventCondition& noKey = AddPage(5, 2, Script({})).Condition;
   noKey.Flags = TQorEventCondition::VariableFlag;
@@ -705,8 +688,8 @@ TEST_F(QGD_ScripterTest, KeyInputStoresTheCodeAndTheTime) {
   EXPECT_FALSE(runner.ExecuteLine()); // not while the message window shows
   HideWindow();
   EXPECT_TRUE(runner.ExecuteLine());
-  EXPECT_EQ(System.GetVariable(3), 6);
-  EXPECT_EQ(System.GetVariable(4), 2);
+  EXPECT_EQ(System().GetVariable(3), 6);
+  EXPECT_EQ(System().GetVariable(4), 2);
   EXPECT_EQ(runner.KeyInputWaiting, 0);
 }
 
@@ -777,9 +760,9 @@ TEST_F(QGD_ScripterTest, GatesByMessageWindowState) {
                                          {true, 3, false, false, false},
                                          {true, 3, true, true, false}}) {
     SCOPED_TRACE(testing::Message() << c.Visible << c.CloseStep << c.KeptOpen);
-    Window.WindowSheet.SetSize(c.Visible ? 32 : 0, c.Visible ? 32 : 0);
-    Window.CloseStep = c.CloseStep;
-    Window.KeptOpen = c.KeptOpen;
+    Window().WindowSheet.SetSize(c.Visible ? 32 : 0, c.Visible ? 32 : 0);
+    Window().CloseStep = c.CloseStep;
+    Window().KeptOpen = c.KeptOpen;
     EXPECT_EQ(TQorgBaseScripter::IsGateOpen(cgMessage), c.Message);
     EXPECT_EQ(TQorgBaseScripter::IsGateOpen(cgWindow), c.Window);
     EXPECT_TRUE(TQorgBaseScripter::IsGateOpen(cgNone));
@@ -814,7 +797,7 @@ TEST_F(QGD_ScripterTest, ForegroundStartsCommonEventThenMapEventAbove) {
   Event(2).StartedByKey = 1;
   AddEvent(5, Script({})).Starting = 1;
   // Stop the frame at once: the vehicle check comes after the starts.
-  Player.Boarding = 1;
+  Player().Boarding = 1;
   TQorgScripter runner;
   runner.UpdateForeground();
   ASSERT_EQ(runner.CallStack.GetCount(), 2);
@@ -833,12 +816,12 @@ TEST_F(QGD_ScripterTest, ForegroundStartsTheScriptOfThePageTheEventShows) {
   TQorEventCondition& on = AddPage(3, 2, Script({{Marker, 0, {2}}})).Condition;
   on.Flags = TQorEventCondition::SwitchAFlag;
   on.SwitchA = 4;
-  System.SetSwitch(4, 1);
+  System().SetSwitch(4, 1);
   Event(3).RefreshPage();
   ASSERT_EQ(Event(3).GetPageId(), 2);
   Event(3).Starting = 1;
   TQorgScripter runner;
-  Player.Boarding = 1;
+  Player().Boarding = 1;
   runner.UpdateForeground();
   ASSERT_TRUE(runner.IsRunning());
   EXPECT_EQ(runner.GetTopFrame().Lines.GetLine(0)->GetParam(0), 2);
@@ -857,7 +840,7 @@ TEST_F(QGD_ScripterTest, ForegroundStopsWhenMonstersMayNotActOrTheWindowShows) {
   runner.UpdateForeground();
   ASSERT_TRUE(runner.IsRunning());
   EXPECT_EQ(runner.GetTopFrame().LineIndex, 0);
-  Window.CloseStep = 2; // closing: lines run again
+  Window().CloseStep = 2; // closing: lines run again
   runner.UpdateForeground();
   EXPECT_FALSE(runner.IsRunning());
 }
@@ -876,7 +859,7 @@ TEST_F(QGD_ScripterTest, ForegroundWaitCountsDownFrames) {
 TEST_F(QGD_ScripterTest, ForegroundStopsWhenTheSceneChanges) {
   TQorgScripter runner;
   runner.Start(0, Script({{Marker, 0, {1}}, {Marker, 0, {2}}}));
-  System.Scene = scMenu;
+  System().Scene = scMenu;
   runner.UpdateForeground();
   EXPECT_EQ(runner.GetTopFrame().LineIndex, 1);
 }
@@ -889,11 +872,11 @@ TEST_F(QGD_ScripterTest, F10InTestPlayEndsOneFramePerFrame) {
   ASSERT_EQ(runner.CallStack.GetCount(), 2);
   IsTestPlay = true;
   Platform().Keys().SetDown(VK_F10, true);
-  Player.ForcedRouteActive = 1;
+  Player().ForcedRouteActive = 1;
   runner.UpdateForeground();
   EXPECT_EQ(runner.CallStack.GetCount(), 1);
   EXPECT_EQ(runner.GetTopFrame().LineIndex, 1); // no line ran
-  EXPECT_EQ(Player.ForcedRouteActive, 0);
+  EXPECT_EQ(Player().ForcedRouteActive, 0);
   runner.UpdateForeground();
   EXPECT_FALSE(runner.IsRunning());
   IsTestPlay = false;
@@ -903,18 +886,18 @@ TEST_F(QGD_ScripterTest, F10InTestPlayEndsOneFramePerFrame) {
 }
 
 TEST_F(QGD_ScripterTest, ForegroundMovesPoolLinesIntoAMessage) {
-  Pool.Add("");
-  Pool.Add("one");
-  Pool.Add("two");
-  Pool.Add("");
-  Pool.Add("three");
+  Pool().Add("");
+  Pool().Add("one");
+  Pool().Add("two");
+  Pool().Add("");
+  Pool().Add("three");
   TQorgScripter runner;
-  System.MessageActive = 1;
+  System().MessageActive = 1;
   runner.UpdateForeground();
-  EXPECT_EQ(Window.Lines, std::vector<std::string>({"one", "two"}));
-  EXPECT_EQ(Pool.GetCount(), 1);
+  EXPECT_EQ(Window().Lines, std::vector<std::string>({"one", "two"}));
+  EXPECT_EQ(Pool().GetCount(), 1);
   EXPECT_EQ(runner.WaitingForMessage, 1);
-  EXPECT_EQ(System.MessageActive, 0);
+  EXPECT_EQ(System().MessageActive, 0);
 }
 
 TEST_F(QGD_ScripterTest, ParallelScriptRestartsAndRunsOncePerFrame) {
@@ -966,23 +949,23 @@ TEST_F(QGD_ScripterTest, HeroCommandTargets) {
   auto each = [&](int32_t id) { heroes.push_back(id); };
   auto line = Script({{10410, 0, {0}}, {10410, 0, {1, 4}}, {10410, 0, {2, 9}}});
   runner.ExecuteHeroCommand(*line.GetLine(0), each); // empty party: nothing
-  PartyInfo.AddMember(2);
-  PartyInfo.AddMember(3);
+  PartyInfo().AddMember(2);
+  PartyInfo().AddMember(3);
   runner.ExecuteHeroCommand(*line.GetLine(0), each);
-  PartyInfo.Clear();
+  PartyInfo().Clear();
   runner.ExecuteHeroCommand(*line.GetLine(1), each); // a single hero even with no party
-  System.SetVariable(9, 5);
+  System().SetVariable(9, 5);
   runner.ExecuteHeroCommand(*line.GetLine(2), each);
   EXPECT_EQ(heroes, std::vector<int32_t>({2, 3, 4, 5}));
   EXPECT_EQ(Field.Log, std::vector<std::string>(3, "game over?"));
-  System.SetVariable(9, 6);
+  System().SetVariable(9, 6);
   EXPECT_THROW(runner.ExecuteHeroCommand(*line.GetLine(2), each), Exception);
 }
 
 TEST_F(QGD_ScripterTest, HeroCommandWithAnUnknownTargetKindDoesNothing) {
   TQorgScripter runner;
-  PartyInfo.AddMember(2);
-  PartyInfo.AddMember(3);
+  PartyInfo().AddMember(2);
+  PartyInfo().AddMember(3);
   int calls = 0;
   for (int32_t kind : {3, -1}) {
     auto line = Script({{10410, 0, {kind, 2}}});
@@ -1050,11 +1033,11 @@ TEST_F(QGD_ScripterTest, SaveChunksRoundTripAndKeyVariableKeepsItsLowByte) {
   // The restored key input writes variable 44.
   Press({ibDecision});
   EXPECT_TRUE(loaded.ExecuteLine());
-  EXPECT_EQ(System.GetVariable(44), 5);
-  EXPECT_EQ(System.GetVariable(300), 0);
+  EXPECT_EQ(System().GetVariable(44), 5);
+  EXPECT_EQ(System().GetVariable(300), 0);
 
   // A stale map leaves the interpreter empty.
-  Player.SavedMapCounter = MapFile.EditCounter + 1;
+  Player().SavedMapCounter = MapFile().EditCounter + 1;
   stream.SetPosition(0);
   loaded.LoadFromStream(stream);
   EXPECT_FALSE(loaded.IsRunning());

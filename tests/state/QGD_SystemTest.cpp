@@ -11,6 +11,7 @@
 #include "platform/SysUtils.h"
 #include "scenes/GameMain.h"
 #include "support/FaceImage.h"
+#include "support/GameStateFixture.h"
 #include "support/HexBytes.h"
 #include "support/RaisesError.h"
 #include "support/RecordBytes.h"
@@ -22,6 +23,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -46,28 +48,28 @@ struct MakeSound : TQorSound {
   }
 };
 
+// The system record of the game state on a copy of the fixture game, with images of its own for
+// the system graphic, the frame and a face, and the audio device open.
 class QGD_SystemTest : public audiotest::TAudioTest {
 protected:
   void SetUp() override {
     TAudioTest::SetUp();
     Application.ResetForRun();
     setenv("XDG_CONFIG_HOME", (Temp.Path() + "config").c_str(), 1);
-    GameFolder = Temp.Path();
+    CopyGameFolder(FixtureGameFolder("basic"), Temp);
     Temp.Write("System/sysA.bmp", PlainImage(11));
     Temp.Write("System/sysB.bmp", PlainImage(22));
     Temp.Write("Frame/frame.bmp", PlainImage(33));
     Temp.Write("FaceSet/face.bmp", FaceImage());
-    Db.SystemName = "sysA";
-    DBSystem = &Db;
     ASSERT_EQ(AudioCreate(), -1);
     ASSERT_EQ(AudioEnableMidi(), -1);
     ASSERT_EQ(AudioEnableWave(), -1);
+    State = std::make_unique<TGameState>(Temp.Path());
+    Db().SystemName = "sysA";
   }
   void TearDown() override {
+    State.reset();
     AudioDestroy();
-    GameDisplay = nullptr;
-    DBSystem = nullptr;
-    GameFolder.clear();
     Application.ResetForRun();
     TAudioTest::TearDown();
   }
@@ -78,7 +80,8 @@ protected:
                     {Track({{0, Bytes({0x90, 0x40, 0x40})}, {20000, Bytes({0x80, 0x40, 0x00})}})});
   }
 
-  TQorSystem Db;
+  TQorSystem& Db() { return *DBSystem; }
+  std::unique_ptr<TGameState> State;
 };
 
 // The chunks of the new-game state, as written.
@@ -105,8 +108,8 @@ TEST_F(QGD_SystemTest, NewGameDefaults) {
             4);
   EXPECT_EQ(system.Music[msCurrent].FileName, "(OFF)");
   EXPECT_EQ(system.Music[msBattle].FileName, "");
-  EXPECT_EQ(&system.GetBattleMusic(), &Db.Musics[smuBattle]);
-  EXPECT_EQ(&system.GetItemUseSound(), &Db.Sounds[ssItemUse]);
+  EXPECT_EQ(&system.GetBattleMusic(), &Db().Musics[smuBattle]);
+  EXPECT_EQ(&system.GetItemUseSound(), &Db().Sounds[ssItemUse]);
   EXPECT_EQ(system.FaceSheet.Width(), 48);
   EXPECT_TRUE(system.FaceSheet.Transparent);
   EXPECT_FALSE(system.IsFaceShown());
@@ -254,13 +257,13 @@ TEST_F(QGD_SystemTest, SwitchAndVariableStore) {
 }
 
 TEST_F(QGD_SystemTest, MusicAndSoundOverridesFallBackToTheDatabase) {
-  Db.Musics[smuBattle].Assign(MakeMusic("battle"));
-  Db.Sounds[ssEscape].Assign(MakeSound("escape"));
+  Db().Musics[smuBattle].Assign(MakeMusic("battle"));
+  Db().Sounds[ssEscape].Assign(MakeSound("escape"));
   TQorgSystem system;
   // Equal in every field: no override, so a later database change shows through.
   system.SetBattleMusic(MakeMusic("battle"));
   EXPECT_EQ(system.Music[msBattle].FileName, "");
-  Db.Musics[smuBattle].Tempo = 80;
+  Db().Musics[smuBattle].Tempo = 80;
   EXPECT_EQ(system.GetBattleMusic().Tempo, 80);
   // Only the volume differs: the override is stored.
   system.SetBattleMusic(MakeMusic("battle", 60));
@@ -271,34 +274,34 @@ TEST_F(QGD_SystemTest, MusicAndSoundOverridesFallBackToTheDatabase) {
   MakeMusic same("battle");
   same.Tempo = 80;
   system.SetBattleMusic(same);
-  EXPECT_EQ(&system.GetBattleMusic(), &Db.Musics[smuBattle]);
+  EXPECT_EQ(&system.GetBattleMusic(), &Db().Musics[smuBattle]);
 
   system.SetEscapeSound(MakeSound("Escape")); // names compare case-sensitively
   EXPECT_EQ(system.GetEscapeSound().FileName, "Escape");
   system.SetEscapeSound(MakeSound("escape"));
-  EXPECT_EQ(&system.GetEscapeSound(), &Db.Sounds[ssEscape]);
+  EXPECT_EQ(&system.GetEscapeSound(), &Db().Sounds[ssEscape]);
 
   // The title music has no setter; a loaded override still wins.
   ReadRecordHex(system, "47 07 01 04 74 69 74 6c 00 00");
   EXPECT_EQ(system.GetTitleMusic().FileName, "titl");
   // Every slot's getter reads its own override and its own database record.
-  Db.Musics[smuGameOver].Assign(MakeMusic("over"));
+  Db().Musics[smuGameOver].Assign(MakeMusic("over"));
   EXPECT_EQ(system.GetGameOverMusic().FileName, "over");
   system.SetAirshipMusic(MakeMusic("air"));
   EXPECT_EQ(system.Music[msAirship].FileName, "air");
-  EXPECT_EQ(&system.GetShipMusic(), &Db.Musics[smuShip]);
+  EXPECT_EQ(&system.GetShipMusic(), &Db().Musics[smuShip]);
   system.SetItemUseSound(MakeSound("item"));
   EXPECT_EQ(system.Sounds[ssItemUse].FileName, "item");
 }
 
 TEST_F(QGD_SystemTest, TransitionOverridesFallBackToTheDatabase) {
-  Db.Transitions = {4, 5, 6, 7, 8, 9};
+  Db().Transitions = {4, 5, 6, 7, 8, 9};
   TQorgSystem system;
   EXPECT_EQ(system.GetTransferEraseTransition(), 4);
   EXPECT_EQ(system.GetBattleEndShowTransition(), 9);
   system.SetTransferEraseTransition(4);
   EXPECT_EQ(system.Transitions[stMapErase], TransitionFromDatabase);
-  Db.Transitions[stMapErase] = 2;
+  Db().Transitions[stMapErase] = 2;
   EXPECT_EQ(system.GetTransferEraseTransition(), 2);
   system.SetBattleStartShowTransition(0);
   EXPECT_EQ(system.Transitions[stBattleStartShow], 0);
@@ -307,10 +310,10 @@ TEST_F(QGD_SystemTest, TransitionOverridesFallBackToTheDatabase) {
 }
 
 TEST_F(QGD_SystemTest, SystemGraphicOverride) {
-  Db.WallpaperMode = 1;
-  Db.FontChoice = 0;
-  Db.FrameEnabled = 1;
-  Db.FrameName = "frame";
+  Db().WallpaperMode = 1;
+  Db().FontChoice = 0;
+  Db().FrameEnabled = 1;
+  Db().FrameName = "frame";
   TQorgSystem system;
   TQorSystemGraphic& graphic = *system.SystemGraphic;
   EXPECT_EQ(graphic.FrameSheet.GetScanLine(0)[0], 33);
@@ -348,9 +351,10 @@ TEST_F(QGD_SystemTest, SystemGraphicOverride) {
 // Without a stored override the system graphic is the database's: there is no other answer.
 TEST_F(QGD_SystemTest, TheDatabasesSystemGraphicNeedsTheDatabase) {
   TQorgSystem system;
+  TQorSystem* records = DBSystem;
   DBSystem = nullptr;
   EXPECT_TRUE(RaisesMissingLink([&] { system.GetSystemGraphicName(); }, "DBSystem"));
-  DBSystem = &Db;
+  DBSystem = records;
 }
 
 TEST_F(QGD_SystemTest, FaceCellMirrorAndErrors) {
@@ -420,8 +424,7 @@ TEST_F(QGD_SystemTest, MusicRestartsOnlyWhenItMust) {
 
 TEST_F(QGD_SystemTest, PlayingMusicResynchronisesTheFrameClock) {
   Temp.Write("Music/song.mid", Song());
-  TVistrelDraw display;
-  GameDisplay = &display;
+  TVistrelDraw& display = *GameDisplay;
   TQorgSystem system;
   Headless->SetTimeMs(Headless->TimeMs() + 500);
   ASSERT_GT(display.GetLag(), 5);
@@ -434,7 +437,7 @@ TEST_F(QGD_SystemTest, MenuSoundsStayLockedAcrossOverrides) {
       Temp.Write("Sound/cursor.wav", audiotest::SineWav(8000, 1, 400, 0.1, 3000));
   const std::string other =
       Temp.Write("Sound/other.wav", audiotest::SineWav(8000, 1, 500, 0.1, 3000));
-  Db.Sounds[ssCursor].Assign(MakeSound("cursor"));
+  Db().Sounds[ssCursor].Assign(MakeSound("cursor"));
   TQorgSystem system;
   EXPECT_GE(SonvexAudio->FindLockedSlot(cursor), 0);
   system.SetCursorSound(MakeSound("other"));

@@ -3,7 +3,9 @@
 #include "data/DataBaseObj.h"
 #include "data/QD_CmnEvent.h"
 #include "data/RuntimeData.h"
+#include "graphics/GR_System.h"
 #include "graphics/GameWindows.h"
+#include "media/VistrelDraw.h"
 #include "state/GraphicsLinks.h"
 #include "state/QGD_CmnEvent.h"
 #include "state/QGD_Map.h"
@@ -45,10 +47,16 @@ TGameState::TGameState(const std::string& gameFolder)
 }
 
 void TGameState::Open() {
+  // The display comes first and goes last, as the form's does; it paces as the form sets it.
+  Display = std::make_unique<TVistrelDraw>();
+  Display->SetFrameRate(60);
+  Display->SetMaxLag(20);
+  GameDisplay = Display.get();
   OpenGameData();
   InstallGraphicsLinks();
   QorMessagePool = new TQorMessagePool();
   QorMessageWindow = new TQorMessageWindow();
+  QorgSystem->SystemGraphic->Screen = GameDisplay->Board();
 }
 
 TGameState::~TGameState() {
@@ -62,8 +70,16 @@ void TGameState::Free() {
   QorMessagePool = nullptr;
   RemoveGraphicsLinks();
   CloseGameData();
+  GameDisplay = nullptr;
+  Display.reset();
   GameFolder = SavedGameFolder;
   GameFolderName = SavedGameFolderName;
+}
+
+void EmptyDataBase() {
+  DataBase->Reset();
+  QorgPlayer->Clear(); // the heroes are made again, for the emptied list
+  GameSaveData->Reset();
 }
 
 void PlaySomeGame() {

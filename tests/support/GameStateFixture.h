@@ -1,10 +1,11 @@
 // The whole run-time game state on a fixture game, built as the program's start builds it, for
 // tests of the state objects and of the scenes that stand on them.
 //
-// TGameState points GameFolder at a game folder, creates the map tree (read), CurrentMap with
-// its tile and character-set graphics, the database (read), the save data (created and reset:
-// every program-wide state pointer is set), the windows' host, the party view and the zoom's
-// state, the message pool and the message window. Its destructor frees them in reverse and puts
+// TGameState points GameFolder at a game folder, creates the display (as the main form's, on no
+// window; the system graphic draws onto its board), the map tree (read), CurrentMap with its
+// tile and character-set graphics, the database (read), the save data (created and reset: every
+// program-wide state pointer is set), the windows' host, the party view and the zoom's state,
+// the message pool and the message window. Its destructor frees them in reverse and puts
 // GameFolder back. TGameStateTest is the gtest fixture: a fresh headless back-end and the built
 // fixture game "basic" (tests/fixtures/basic).
 #pragma once
@@ -14,6 +15,8 @@
 
 #include <memory>
 #include <string>
+
+class TVistrelDraw;
 
 // build/fixtures/NAME/, the fixture game folder the build makes from tests/fixtures/NAME.
 std::string FixtureGameFolder(const std::string& name);
@@ -35,12 +38,17 @@ private:
   void Open();
   void Free();
   std::string SavedGameFolder, SavedGameFolderName;
+  std::unique_ptr<TVistrelDraw> Display;
 };
 
 // Changes something in every saved object of the open game state, as a little play would: the
 // party on the fixture's map 1, a switch, a variable, the frame count, the screen's tone, a
 // picture, a hero's level, gold, a teleport place, the encounter steps and a common event's run.
 void PlaySomeGame();
+
+// Empties the database as a new one is (each list one cleared item, id 1; the records cleared)
+// and resets the game state on it, for tests that build the tables they need.
+void EmptyDataBase();
 
 class TGameStateTest : public THeadlessTest {
 protected:
