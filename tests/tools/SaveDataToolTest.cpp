@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -161,6 +163,39 @@ std::string FirstItemWith(const std::string& list, const std::string& chunks) {
   return list.substr(0, end) + chunks + list.substr(end);
 }
 
+// A list's payload taken apart: each item's id and record as the file holds them.
+std::vector<std::string> ItemsOf(const std::string& list) {
+  TMemoryStream in(list);
+  std::vector<std::string> items;
+  for (int32_t count = ReadVarInt(in); count > 0; --count) {
+    const int64_t start = in.GetPosition();
+    ReadVarInt(in);
+    while (ReadVarInt(in) != 0) {
+      const int32_t size = ReadVarInt(in);
+      in.SetPosition(in.GetPosition() + size);
+    }
+    items.push_back(
+        list.substr(static_cast<size_t>(start), static_cast<size_t>(in.GetPosition() - start)));
+  }
+  return items;
+}
+
+// The payload of a list of the items.
+std::string ListOf(const std::vector<std::string>& items) {
+  TMemoryStream out;
+  WriteVarInt(out, static_cast<uint32_t>(items.size()));
+  for (const std::string& item : items) out.WriteBytes(item);
+  return out.Bytes();
+}
+
+// The list's payload with its first item named once more ahead of it, that earlier record
+// holding the chunks too.
+std::string FirstItemTwice(const std::string& list, const std::string& chunks) {
+  std::vector<std::string> items = ItemsOf(list);
+  items.insert(items.begin(), BeforeEnd(items.at(0), chunks));
+  return ListOf(items);
+}
+
 // Saves our writer would not write, yet the game reads: the records, or the file's own chunk
 // sequence, that the build would not give back show their chunks, and the file rebuilds to
 // its own bytes.
@@ -191,6 +226,21 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
        [](const std::string& r) {
          return WithChunk(r, 11, [](const std::string& events) {
            return FirstItemWith(events, Chunk(900, "\x01"));
+         });
+       }},
+      {"a hero named twice", sciPlayer,
+       [](const std::string& r) { return FirstItemTwice(r, Chunk(900, "\x01")); }},
+      {"the heroes out of id order", sciPlayer,
+       [](const std::string& r) {
+         std::vector<std::string> items = ItemsOf(r);
+         std::reverse(items.begin(), items.end());
+         items.at(0) = BeforeEnd(items.at(0), Chunk(900, "\x01"));
+         return ListOf(items);
+       }},
+      {"an event of the map named twice", sciMap,
+       [](const std::string& r) {
+         return WithChunk(r, 11, [](const std::string& events) {
+           return FirstItemTwice(events, Chunk(900, "\x01"));
          });
        }},
       {"an over-long end marker of the screen", sciScreen,
@@ -259,6 +309,29 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   Reopen(game);
   GameSaveData->LoadFromFile(Temp.Path() + "m.qsd");
   EXPECT_EQ(QorgParty->X, movedX);
+}
+
+// Hero 1 named twice in the heroes' list: the game reads the later record into the hero, the
+// dump shows both records, and the build writes both again.
+TEST_F(SaveDataToolTest, AHeroNamedTwiceShowsBothRecordsAndTheGameKeepsTheLater) {
+  const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
+  const std::string file = SaveOfNewGame(game);
+  ASSERT_FALSE(file.empty());
+  const std::string edited = SaveWith(file, [](int32_t id, const std::string& payload) {
+    return id == sciPlayer ? FirstItemTwice(payload, Chunk(2, "Early")) : payload;
+  });
+  const TJsonValue dump = ParseJson(RoundTripThroughJson(Temp, edited));
+  Reopen(game);
+  GameSaveData->LoadFromFile(Temp.Path() + "b.bin");
+  const std::string title = QorgPlayer->GetByID(1)->Title;
+  EXPECT_NE(title, "Early") << "the later record";
+
+  const TJsonValue& heroes = *dump.Find("QorgPlayer");
+  ASSERT_GE(heroes.Items.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(heroes.Items[i].Find("ID")->Num, 1);
+    EXPECT_EQ(heroes.Items[i].Find("Title")->Text, i == 0 ? "Early" : title);
+  }
 }
 
 } // namespace

@@ -125,6 +125,11 @@ private:
   TRecordWriteRule PreviousRecordRule;
 };
 
+// The items a list filled by JsonToList is written as while a TKeepChunkPresence lives, when
+// the JSON gives them otherwise than in ascending id order: each JSON item's id and record in
+// the JSON's order, an id given twice as two records. Empty when the list's own order is kept.
+std::vector<std::pair<int32_t, TCatalogItem*>> KeptListOrder(const TCatalog& list);
+
 // Makes the stand-in, a record that describes the record's fields to the writer, write with
 // the chunk order JsonToRecord last remembered for the record; a stand-in of a record without
 // one (or of none, nullptr) is written by the plain writer.

@@ -209,16 +209,23 @@ struct TListOrder {
 // By the list's address; nullptr outside a build.
 std::unique_ptr<std::map<const TCatalog*, TListOrder>> ListOrders;
 
-bool KeepsListOrder(TCatalog& list, TMemoryStream& stream) {
+// The list's remembered order while it still holds the items it was filled with.
+const TListOrder* HeldListOrder(const TCatalog& list) {
+  if (ListOrders == nullptr) return nullptr;
   auto order = ListOrders->find(&list);
-  if (order == ListOrders->end()) return false;
+  if (order == ListOrders->end()) return nullptr;
   // A list filled again since (a record read twice) has other items: the plain writer then.
   int held = 0;
   for (const auto& [id, item] : order->second.Items)
     if (list.FindItem(id) == item) ++held;
-  if (held != list.GetCount()) return false;
-  WriteVarInt(stream, static_cast<uint32_t>(order->second.Items.size()));
-  for (const auto& [id, item] : order->second.Items) {
+  return held == list.GetCount() ? &order->second : nullptr;
+}
+
+bool KeepsListOrder(TCatalog& list, TMemoryStream& stream) {
+  const TListOrder* order = HeldListOrder(list);
+  if (order == nullptr) return false;
+  WriteVarInt(stream, static_cast<uint32_t>(order->Items.size()));
+  for (const auto& [id, item] : order->Items) {
     WriteVarInt(stream, static_cast<uint32_t>(id));
     item->SaveToStream(stream);
   }
@@ -556,6 +563,11 @@ TKeepChunkPresence::~TKeepChunkPresence() {
   SetRecordWriteRule(std::move(PreviousRecordRule));
   ListOrders.reset();
   Memories.reset();
+}
+
+std::vector<std::pair<int32_t, TCatalogItem*>> KeptListOrder(const TCatalog& list) {
+  const TListOrder* order = HeldListOrder(list);
+  return order != nullptr ? order->Items : std::vector<std::pair<int32_t, TCatalogItem*>>();
 }
 
 void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn) {

@@ -61,28 +61,30 @@ private:
 
 class TListAsRead : public TCatalog {
 public:
-  TListAsRead(TCatalog& list, const TJsonValue* json) : TCatalog(list.ItemClass), List(list) {
-    if (json != nullptr) JsonToList(*json, List);
-    for (int i = 0; i < List.GetCount(); ++i) ItemJson.push_back(nullptr);
+  TListAsRead(TCatalog& list, const TJsonValue* json) : TCatalog(list.ItemClass) {
+    if (json != nullptr) JsonToList(*json, list);
+    // The JSON's own order, an id it gives twice as two records, where the build keeps it.
+    for (const auto& [id, item] : KeptListOrder(list))
+      Written.push_back({item, &json->Items[Written.size()]});
+    if (!Written.empty()) return;
+    for (int i = 0; i < list.GetCount(); ++i) Written.push_back({list.GetItem(i), nullptr});
     if (json != nullptr)
       for (const TJsonValue& item : json->Items)
-        for (int i = 0; i < List.GetCount(); ++i)
-          if (List.GetItem(i)->ID == JsonInt(Member(item, "ID"), "ID"))
-            ItemJson[static_cast<size_t>(i)] = &item;
+        for (auto& [listItem, itemJson] : Written)
+          if (listItem->ID == JsonInt(Member(item, "ID"), "ID")) itemJson = &item;
   }
   // The list's frame: the count, then each id and record.
   void SaveToStream(TMemoryStream& stream) override {
-    WriteVarInt(stream, static_cast<uint32_t>(List.GetCount()));
-    for (int i = 0; i < List.GetCount(); ++i) {
-      TCatalogItem& item = *List.GetItem(i);
-      WriteVarInt(stream, static_cast<uint32_t>(item.ID));
-      TRecordAsRead(item, ItemJson[static_cast<size_t>(i)]).SaveToStream(stream);
+    WriteVarInt(stream, static_cast<uint32_t>(Written.size()));
+    for (const auto& [item, json] : Written) {
+      WriteVarInt(stream, static_cast<uint32_t>(item->ID));
+      TRecordAsRead(*item, json).SaveToStream(stream);
     }
   }
 
 private:
-  TCatalog& List;
-  std::vector<const TJsonValue*> ItemJson;
+  // Each record written with the JSON it is written from (nullptr: as it is).
+  std::vector<std::pair<TCatalogItem*, const TJsonValue*>> Written;
 };
 
 void TRecordAsRead::DescribeField(int chunkId, TCatalogVarData& d, bool) {
