@@ -349,6 +349,14 @@ TEST(DumpFidelity, EncodingsOurWriterDoesNotMakeRebuildToTheirOwnBytes) {
       {"an integer chunk longer than its value", MapOf(std::string("\x01\x02\x05\x09", 4))},
       {"chunk id 1000", MapOf(Chunk(1000, std::string(1, '\0')) + Chunk(91, "\x03"))},
       {"a layer before the map's size", MapOf(Chunk(71, cells) + size30x20)},
+      {"a layer of another size after the map's size",
+       MapOf(size30x20 + Chunk(71, Repeat(1198, '\x01')))},
+      {"an upper layer of another size after the map's size",
+       MapOf(size30x20 + Chunk(72, Repeat(2, '\x01')))},
+      {"a layer of another size before the map's size",
+       MapOf(Chunk(71, Repeat(598, '\x01')) + size30x20)},
+      {"a layer read, then one of another size at the map's size",
+       MapOf(Chunk(71, cells) + size30x20 + Chunk(71, Repeat(2, '\x01')))},
       {"an over-long end marker", MapSignature + Chunk(1, "\x02") + std::string("\x80\x00", 2)},
       {"an over-long end marker of a condition",
        MapOfEvent("", Chunk(1, "\x01") + std::string("\x80", 1))},
@@ -395,6 +403,17 @@ TEST(DumpFidelity, AnEditedFieldOfAKeptChunkIsWrittenFromTheField) {
   EXPECT_EQ(map.Events.GetByID(1)->Name, "E");
   Build(temp, eventsJson);
   EXPECT_EQ(ReadWholeFile(temp.Path() + "built"), events) << "unedited, as the file had it";
+
+  // A layer the reader resized for a chunk it skipped: the edited layer reaches the file.
+  const std::string skipped =
+      MapOf(Chunk(2, "\x1e") + Chunk(3, "\x14") + Chunk(71, Repeat(1198, '\x01')));
+  ASSERT_EQ(Build(temp, Replaced(Dump(temp, "c.qmu", skipped), "\"LowerLayer\": \"0000",
+                                 "\"LowerLayer\": \"0100")),
+            0);
+  ReadMap(map, ReadWholeFile(temp.Path() + "built"));
+  EXPECT_EQ(map.LowerLayer.GetTile(0, 0), 1);
+  EXPECT_EQ(map.LowerLayer.GetTile(29, 19), 0);
+  EXPECT_EQ(map.UpperLayer.GetTile(29, 19), -1) << "the file lacks the upper layer";
 }
 
 // The database's own chunk sequence, and a table's record, in encodings our writer does not

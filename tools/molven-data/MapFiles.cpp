@@ -7,6 +7,7 @@
 #include "platform/SysUtils.h"
 
 #include <cstdio>
+#include <vector>
 
 void AfterJsonToRecord(TCatalogBaseItem& record) {
   if (auto* page = dynamic_cast<TQorBaseEventPageItem*>(&record))
@@ -19,6 +20,35 @@ void AfterJsonToRecord(TCatalogBaseItem& record) {
 
 namespace {
 
+// A layer chunk that the reader skips for its size has the layer resized all the same, and
+// the writer would write that layer again after the file's chunks. The 20x15 layer the writer
+// leaves out is kept instead where the map written so reads back as the layer it holds.
+void LeaveOutLayersTheChunksGive(TQorMap& map) {
+  for (TQorMapLayer TQorMap::*layer : {&TQorMap::LowerLayer, &TQorMap::UpperLayer}) {
+    TQorMapLayer& held = map.*layer;
+    const int32_t width = held.Width, height = held.Height;
+    const std::vector<TTileId> cells = held.Cells;
+    held.Reset();
+    if (held.Width == width && held.Height == height && held.Cells == cells) continue;
+    bool given = false;
+    try {
+      TMemoryStream written;
+      map.SaveToStream(written);
+      written.SetPosition(0);
+      TQorMap read(0);
+      read.LoadFromStream(written);
+      const TQorMapLayer& readLayer = read.*layer;
+      given = readLayer.Width == width && readLayer.Height == height && readLayer.Cells == cells;
+    } catch (const Exception&) {}
+    if (given) {
+      held.Reset(); // describing a layer chunk to the reader resizes the layer
+    } else {
+      held.Resize(width, height);
+      held.Cells = cells;
+    }
+  }
+}
+
 // The map of the JSON's fields, into a cleared map.
 void MapFromJson(const TJsonValue& fields, TCatalogBaseItem& record) {
   auto& map = dynamic_cast<TQorMap&>(record);
@@ -28,6 +58,7 @@ void MapFromJson(const TJsonValue& fields, TCatalogBaseItem& record) {
   // writer leaves out again.
   if (fields.Find("LowerLayer") == nullptr) map.LowerLayer.Reset();
   if (fields.Find("UpperLayer") == nullptr) map.UpperLayer.Reset();
+  if (fields.Find(ChunksKey) != nullptr) LeaveOutLayersTheChunksGive(map);
 }
 
 } // namespace
