@@ -318,6 +318,13 @@ std::string MapOfEvent(const std::string& eventChunks, const std::string& condit
   return MapOf(Chunk(81, "\x01\x01" + event));
 }
 
+// A map tree file of the nodes' list, then the tree order and active map id, then an empty
+// start position.
+std::string TreeOf(const std::string& nodes, const std::string& orderAndActive) {
+  return std::string("\x0aQorMapTree", 11) + nodes +
+         (orderAndActive.empty() ? std::string(2, '\0') : orderAndActive) + End;
+}
+
 } // namespace
 
 // Files our writer would not write, yet the reader takes: each chunk the writer would not give
@@ -362,6 +369,17 @@ TEST(DumpFidelity, EncodingsOurWriterDoesNotMakeRebuildToTheirOwnBytes) {
        MapOfEvent("", Chunk(1, "\x01") + std::string("\x80", 1))},
       {"stray bytes after a condition's end",
        MapOf(Chunk(81, std::string("\x01\x01\x05\x07\x01\x01\x02\x02\x00\x09\x00\x00", 12)))},
+      {"an over-long count of the map tree's nodes",
+       TreeOf(std::string("\x80\x01\x01\x00", 4), std::string("\x00\x00", 2))},
+      {"an over-long id of a node", TreeOf(std::string("\x01\x80\x01\x00", 4), "")},
+      {"an over-long count of the tree order",
+       TreeOf(std::string("\x01\x01\x00", 3), std::string("\x80\x01\x01\x00", 4))},
+      {"an over-long id in the tree order",
+       TreeOf(std::string("\x01\x01\x00", 3), std::string("\x01\x80\x01\x00", 4))},
+      {"an over-long active map id",
+       TreeOf(std::string("\x00", 1), std::string("\x00\x80\x80\x05", 4))},
+      {"bytes after the map tree's start position",
+       TreeOf(std::string("\x00", 1), std::string("\x00\x00", 2)) + "\x07"},
       {"an over-long count of events", MapOf(Chunk(81, std::string("\x80\x01\x01\x00", 4)))},
       {"an over-long id of an event", MapOf(Chunk(81, std::string("\x01\x80\x01\x00", 4)))},
   };
@@ -414,6 +432,15 @@ TEST(DumpFidelity, AnEditedFieldOfAKeptChunkIsWrittenFromTheField) {
   EXPECT_EQ(map.LowerLayer.GetTile(0, 0), 1);
   EXPECT_EQ(map.LowerLayer.GetTile(29, 19), 0);
   EXPECT_EQ(map.UpperLayer.GetTile(29, 19), -1) << "the file lacks the upper layer";
+
+  // The map tree's parts likewise: the edited active map id is written, the tree order kept.
+  const std::string nodes("\x01\x01\x00", 3);
+  const std::string tree = TreeOf(nodes, std::string("\x01\x80\x01\x80\x05", 5));
+  ASSERT_EQ(
+      Build(temp, Replaced(Dump(temp, "t.qmt", tree), "\"ActiveMapId\": 5", "\"ActiveMapId\": 6")),
+      0);
+  EXPECT_EQ(ReadWholeFile(temp.Path() + "built"),
+            TreeOf(nodes, std::string("\x01\x80\x01\x06", 4)));
 }
 
 // The database's own chunk sequence, and a table's record, in encodings our writer does not

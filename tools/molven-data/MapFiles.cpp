@@ -7,6 +7,7 @@
 #include "platform/SysUtils.h"
 
 #include <cstdio>
+#include <map>
 #include <vector>
 
 void AfterJsonToRecord(TCatalogBaseItem& record) {
@@ -100,12 +101,136 @@ int BuildMapFile(const TJsonValue& json, const std::string& path) {
 
 // ---- The map tree, "MOLVEN.qmt"
 
+namespace {
+
+const char* const TreeSignature = "Signature";
+
+// The parts of a map tree file in their order, each as the name of its member and its bytes;
+// bytes after the start position, which the reader leaves, come last without a name.
+std::vector<std::pair<std::string, std::string>> TreeParts(const std::string& bytes) {
+  TMemoryStream stream(bytes);
+  std::vector<std::pair<std::string, std::string>> parts;
+  int64_t start = 0;
+  auto part = [&](const char* name) {
+    parts.emplace_back(name, bytes.substr(static_cast<size_t>(start),
+                                          static_cast<size_t>(stream.GetPosition() - start)));
+    start = stream.GetPosition();
+  };
+  std::string signature;
+  ReadSizedString(stream, signature);
+  part(TreeSignature);
+  TQorMapTree nodes;
+  nodes.LoadFromStream(stream);
+  part("Nodes");
+  for (int32_t count = ReadVarInt(stream); count > 0; --count) ReadVarInt(stream);
+  part("TreeOrder");
+  ReadVarInt(stream);
+  part("ActiveMapId");
+  TQorMapStartPosition position;
+  position.LoadFromStream(stream);
+  part("StartPosition");
+  if (start < stream.GetSize()) parts.emplace_back("", bytes.substr(static_cast<size_t>(start)));
+  return parts;
+}
+
+// True when the raw part of the name still reads as what the tree holds.
+bool TreePartHolds(TQorMapTree& tree, const std::string& name, const std::string& raw) {
+  TCatalogVarData d;
+  if (name == "Nodes") return RawPayloadHolds(d.InitData(&tree, nullptr), raw);
+  if (name == "ActiveMapId")
+    return RawPayloadHolds(d.InitInteger(&tree.ActiveMapId, 0, nullptr), raw);
+  if (name == "StartPosition")
+    return RawPayloadHolds(d.InitData(&tree.StartPosition, nullptr), raw);
+  if (name != "TreeOrder") throw EJsonError(std::string(ChunksKey) + ": no part \"" + name + "\"");
+  try {
+    TMemoryStream stream(raw);
+    std::vector<int32_t> ids;
+    for (int32_t count = ReadVarInt(stream); count > 0; --count) ids.push_back(ReadVarInt(stream));
+    std::vector<int32_t> held;
+    for (const TQorMapTreeItem* item : tree.TreeOrder) held.push_back(item->ID);
+    return ids == held;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+// The file of the JSON; its parts in the order ChunksKey gives, where each entry is a part's
+// name or a raw part, as the chunks of a record.
+std::string TreeBytes(const TJsonValue& json) {
+  TQorMapTree tree;
+  const TJsonValue* order = nullptr;
+  for (const auto& [key, value] : json.Members) {
+    if (key == "kind") continue;
+    if (key == "Nodes") {
+      JsonToList(value, tree);
+    } else if (key == "TreeOrder") {
+      if (value.Kind != TJsonValue::jArray) throw EJsonError("TreeOrder: expected an array");
+      // Nodes come first in the document, so the ids can be looked up.
+      for (const TJsonValue& id : value.Items)
+        tree.TreeOrder.push_back(tree.GetByID(JsonInt(id, "TreeOrder")));
+    } else if (key == "ActiveMapId") {
+      tree.ActiveMapId = JsonInt(value, key);
+    } else if (key == "StartPosition") {
+      JsonToRecord(value, tree.StartPosition);
+    } else if (key == ChunksKey) {
+      order = &value;
+    } else {
+      throw EJsonError("unknown member \"" + key + "\"");
+    }
+  }
+  TMemoryStream file;
+  tree.SaveTreeToStream(file);
+  if (order == nullptr) return file.Bytes();
+  if (order->Kind != TJsonValue::jArray) throw EJsonError("chunks: expected an array");
+  std::map<std::string, std::string> parts;
+  for (auto& [name, bytes] : TreeParts(file.Bytes())) parts[name] = std::move(bytes);
+  auto built = [&](const TJsonValue& name) -> const std::string& {
+    auto part = parts.find(name.Text);
+    if (name.Kind != TJsonValue::jString || part == parts.end())
+      throw EJsonError(std::string(ChunksKey) + ": no part \"" + name.Text + "\"");
+    return part->second;
+  };
+  file.Clear();
+  for (const TJsonValue& entry : order->Items) {
+    if (entry.Kind != TJsonValue::jObject) {
+      file.WriteBytes(built(entry));
+      continue;
+    }
+    const std::string raw = FromHex(Member(entry, "raw").Text);
+    const TJsonValue* field = entry.Find("field");
+    file.WriteBytes(field == nullptr || TreePartHolds(tree, field->Text, raw) ? raw
+                                                                              : built(*field));
+  }
+  return file.Bytes();
+}
+
+// The ChunksKey member of a tree file whose build gave the other bytes.
+TJsonValue TreePartOrderOf(const std::string& file, const std::string& built) {
+  std::map<std::string, std::string> builtParts;
+  for (auto& [name, bytes] : TreeParts(built)) builtParts[name] = std::move(bytes);
+  TJsonValue order = TJsonValue::Array();
+  for (const auto& [name, bytes] : TreeParts(file)) {
+    if (!name.empty() && builtParts[name] == bytes) {
+      order.Items.push_back(TJsonValue::String(name));
+      continue;
+    }
+    TJsonValue entry = TJsonValue::Object();
+    entry.Add("raw", TJsonValue::String(ToHex(bytes)));
+    if (!name.empty() && name != TreeSignature) entry.Add("field", TJsonValue::String(name));
+    order.Items.push_back(std::move(entry));
+  }
+  return order;
+}
+
+} // namespace
+
 bool IsMapTreeFile(const std::string& bytes) {
   return HasSignature(bytes, MapTreeSignature);
 }
 
 int DumpMapTreeFile(const std::string& path) {
-  TMemoryStream stream(ReadWholeFile(path));
+  const std::string bytes = ReadWholeFile(path);
+  TMemoryStream stream(bytes);
   TQorMapTree tree;
   tree.LoadTreeFromStream(stream);
   TJsonValue order = TJsonValue::Array();
@@ -129,31 +254,18 @@ int DumpMapTreeFile(const std::string& path) {
   json.Add("TreeOrder", std::move(order));
   json.Add("ActiveMapId", TJsonValue::Number(tree.ActiveMapId));
   json.Add("StartPosition", std::move(start));
+  std::string built;
+  {
+    TKeepChunkPresence keep;
+    built = TreeBytes(json);
+  }
+  // Where the build would not give the file back, the file's parts in their order.
+  if (built != bytes) json.Add(ChunksKey, TreePartOrderOf(bytes, built));
   std::fputs(WriteJson(json).c_str(), stdout);
   return 0;
 }
 
 int BuildMapTreeFile(const TJsonValue& json, const std::string& path) {
-  TQorMapTree tree;
-  for (const auto& [key, value] : json.Members) {
-    if (key == "kind") continue;
-    if (key == "Nodes") {
-      JsonToList(value, tree);
-    } else if (key == "TreeOrder") {
-      if (value.Kind != TJsonValue::jArray) throw EJsonError("TreeOrder: expected an array");
-      // Nodes come first in the document, so the ids can be looked up.
-      for (const TJsonValue& id : value.Items)
-        tree.TreeOrder.push_back(tree.GetByID(JsonInt(id, "TreeOrder")));
-    } else if (key == "ActiveMapId") {
-      tree.ActiveMapId = JsonInt(value, key);
-    } else if (key == "StartPosition") {
-      JsonToRecord(value, tree.StartPosition);
-    } else {
-      throw EJsonError("unknown member \"" + key + "\"");
-    }
-  }
-  TMemoryStream file;
-  tree.SaveTreeToStream(file);
-  ReplaceFileAtomically(path, file.Bytes());
+  ReplaceFileAtomically(path, TreeBytes(json));
   return 0;
 }

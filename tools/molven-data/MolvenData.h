@@ -138,6 +138,8 @@ void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& s
 // True when the whole raw chunk (id, size, payload) still reads as what the field holds: a
 // chunk kept as its bytes whose field was not edited.
 bool RawChunkHolds(const TCatalogVarData& field, const std::string& raw);
+// The same for a field's payload alone.
+bool RawPayloadHolds(const TCatalogVarData& field, const std::string& payload);
 
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) once
 // JsonToRecord has set the bytes.

@@ -308,7 +308,14 @@ bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
     ReadVarInt(chunk);
     int32_t size = ReadVarInt(chunk);
     std::string payload = raw.substr(static_cast<size_t>(chunk.GetPosition()));
-    if (size < 0 || static_cast<size_t>(size) != payload.size()) return false;
+    return size >= 0 && static_cast<size_t>(size) == payload.size() && RawPayloadHolds(d, payload);
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool RawPayloadHolds(const TCatalogVarData& d, const std::string& payload) {
+  try {
     switch (d.Kind) {
     case vkInteger: {
       TMemoryStream value(payload);
