@@ -318,6 +318,11 @@ std::string MapOfEvent(const std::string& eventChunks, const std::string& condit
   return MapOf(Chunk(81, "\x01\x01" + event));
 }
 
+// A map of one event of one page, the page's record being the bytes.
+std::string MapOfPage(const std::string& page) {
+  return MapOf(Chunk(81, "\x01\x01" + Chunk(5, "\x01\x01" + page) + End));
+}
+
 // A map tree file of the nodes' list, then the tree order and active map id, then an empty
 // start position.
 std::string TreeOf(const std::string& nodes, const std::string& orderAndActive) {
@@ -380,6 +385,10 @@ TEST(DumpFidelity, EncodingsOurWriterDoesNotMakeRebuildToTheirOwnBytes) {
        TreeOf(std::string("\x00", 1), std::string("\x00\x80\x80\x05", 4))},
       {"bytes after the map tree's start position",
        TreeOf(std::string("\x00", 1), std::string("\x00\x00", 2)) + "\x07"},
+      {"a condition without its end marker", MapOfPage(Chunk(2, Chunk(2, "\x05")) + End)},
+      {"a condition reading the page's next chunk",
+       MapOfPage(Chunk(2, Chunk(2, "\x05")) + Chunk(22, "\x03") + End)},
+      {"a list of events reading past its chunk", MapOf(Chunk(81, "\x01\x01"))},
       {"an over-long count of events", MapOf(Chunk(81, std::string("\x80\x01\x01\x00", 4)))},
       {"an over-long id of an event", MapOf(Chunk(81, std::string("\x01\x80\x01\x00", 4)))},
   };
@@ -432,6 +441,16 @@ TEST(DumpFidelity, AnEditedFieldOfAKeptChunkIsWrittenFromTheField) {
   EXPECT_EQ(map.LowerLayer.GetTile(0, 0), 1);
   EXPECT_EQ(map.LowerLayer.GetTile(29, 19), 0);
   EXPECT_EQ(map.UpperLayer.GetTile(29, 19), -1) << "the file lacks the upper layer";
+
+  // A condition that read on past its chunk, edited.
+  const std::string past = MapOfPage(Chunk(2, Chunk(2, "\x05")) + Chunk(22, "\x03") + End);
+  ASSERT_EQ(Build(temp, Replaced(Dump(temp, "d.qmu", past), "\"SwitchA\": 5", "\"SwitchA\": 6")),
+            0);
+  ReadMap(map, ReadWholeFile(temp.Path() + "built"));
+  EXPECT_EQ(map.Events.GetByID(1)->Pages.GetByID(1)->Condition.SwitchA, 6);
+  EXPECT_EQ(map.Events.GetByID(1)->Pages.GetByID(1)->SpriteIndex, 3);
+  Build(temp, Dump(temp, "d.qmu", past));
+  EXPECT_EQ(ReadWholeFile(temp.Path() + "built"), past) << "unedited, as the file had it";
 
   // The map tree's parts likewise: the edited active map id is written, the tree order kept.
   const std::string nodes("\x01\x01\x00", 3);

@@ -300,6 +300,30 @@ std::string WriteListBytes(TCatalog& list) {
   return bytes.Bytes();
 }
 
+// True when the list or record field holds what its reader takes from the bytes at the
+// position, where its chunk's payload starts: the reader may stop before the payload's end or
+// read on past it.
+bool NestedHolds(const TCatalogVarData& d, const std::string& bytes, size_t at) {
+  try {
+    if (d.Kind == vkList) {
+      // What the bytes read as against what the list holds, both as the plain writer writes
+      // them: a list's own encoding may be one our writer does not make.
+      TCatalog read(d.List().ItemClass);
+      TMemoryStream list(bytes);
+      list.SetPosition(static_cast<int64_t>(at));
+      read.LoadFromStream(list);
+      TWithoutWriteRules plain;
+      return WriteListBytes(read) == WriteListBytes(d.List());
+    }
+    // The nested writer gives back the bytes its reader took.
+    TMemoryStream written;
+    d.Record().SaveToStream(written);
+    return bytes.compare(at, written.Bytes().size(), written.Bytes()) == 0;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 } // namespace
 
 bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
@@ -327,21 +351,10 @@ bool RawPayloadHolds(const TCatalogVarData& d, const std::string& payload) {
       held.SetInteger(read);
       return held.GetInteger() == d.GetInteger();
     }
-    case vkList: {
-      // What the chunk reads as against what the list holds, both as the plain writer
-      // writes them: a list's own encoding may be one our writer does not make.
-      TCatalog read(d.List().ItemClass);
-      TMemoryStream list(payload);
-      read.LoadFromStream(list);
-      TWithoutWriteRules plain;
-      return WriteListBytes(read) == WriteListBytes(d.List());
-    }
-    case vkRecord: {
-      // The nested writer gives back the bytes its reader took; the chunk may hold more.
-      TMemoryStream written;
-      d.Record().SaveToStream(written);
-      return payload.compare(0, written.Bytes().size(), written.Bytes()) == 0;
-    }
+    case vkList:
+    case vkRecord:
+      // The chunk may hold more than the reader takes.
+      return NestedHolds(d, payload, 0);
     case vkBuffer:
       return payload == std::string(d.Buffer().begin(), d.Buffer().end());
     default:
@@ -360,7 +373,6 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
   auto memory = Memories->find(&record);
   if (memory == Memories->end() || *memory->second.Type != typeid(record) || !memory->second.Chunks)
     return false;
-  std::set<int> written;
   TCatalogVarData d;
   auto describe = [&](int id) {
     d.Reset();
@@ -369,35 +381,63 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
     d.Reset();
     record.DescribeField(id, d, true);
   };
-  for (const TChunkEntry& entry : *memory->second.Chunks) {
-    if (entry.ChunkId == 0) {
-      stream.WriteBytes(entry.Raw);
-      continue;
+  const std::vector<TChunkEntry>& entries = *memory->second.Chunks;
+  // A raw chunk of a list or record holds while what its reader takes from where the chunk
+  // lies, which may run on past the chunk, is what the field holds: all are written raw at
+  // first, then from their fields one by one while one does not hold.
+  std::set<size_t> fromField;
+  for (;;) {
+    TMemoryStream out;
+    std::set<int> written;
+    std::vector<std::pair<size_t, int64_t>> nested; // entry, where its payload lies
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const TChunkEntry& entry = entries[i];
+      if (entry.ChunkId == 0) {
+        out.WriteBytes(entry.Raw);
+        continue;
+      }
+      describe(entry.ChunkId);
+      written.insert(entry.ChunkId);
+      bool isNested = d.Kind == vkList || d.Kind == vkRecord;
+      if (!entry.Raw.empty() && isNested && !fromField.count(i)) {
+        TMemoryStream header(entry.Raw);
+        ReadVarInt(header);
+        ReadVarInt(header);
+        nested.emplace_back(i, out.GetPosition() + header.GetPosition());
+        out.WriteBytes(entry.Raw);
+      } else if (!entry.Raw.empty() && !isNested &&
+                 (d.Kind == vkNone || RawChunkHolds(d, entry.Raw))) {
+        out.WriteBytes(entry.Raw);
+      } else if (d.Kind != vkNone) {
+        WriteFieldChunk(out, entry.ChunkId, d);
+      }
     }
-    describe(entry.ChunkId);
-    written.insert(entry.ChunkId);
-    if (!entry.Raw.empty() && (d.Kind == vkNone || RawChunkHolds(d, entry.Raw)))
-      stream.WriteBytes(entry.Raw);
-    else if (d.Kind != vkNone)
-      WriteFieldChunk(stream, entry.ChunkId, d);
+    for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+      if (written.count(id)) continue;
+      d.Reset();
+      record.DescribeField(id, d, false);
+      if (d.Kind == vkNone) continue;
+      auto field = memory->second.Fields.find(id);
+      if (field == memory->second.Fields.end()) continue;
+      std::optional<std::string> value = ScalarValue(d);
+      bool changed = value ? *value != field->second.ClearValue
+                           : field->second.Absent && FieldValue(d) != field->second.ClearValue;
+      if (changed) WriteFieldChunk(out, id, d);
+    }
+    if (memory->second.EndMarker.empty())
+      WriteVarInt(out, 0);
+    else
+      out.WriteBytes(memory->second.EndMarker);
+    auto fails = std::find_if(nested.begin(), nested.end(), [&](const auto& chunk) {
+      describe(entries[chunk.first].ChunkId);
+      return !NestedHolds(d, out.Bytes(), static_cast<size_t>(chunk.second));
+    });
+    if (fails == nested.end()) {
+      stream.WriteBytes(out.Bytes());
+      return true;
+    }
+    fromField.insert(fails->first);
   }
-  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
-    if (written.count(id)) continue;
-    d.Reset();
-    record.DescribeField(id, d, false);
-    if (d.Kind == vkNone) continue;
-    auto field = memory->second.Fields.find(id);
-    if (field == memory->second.Fields.end()) continue;
-    std::optional<std::string> value = ScalarValue(d);
-    bool changed = value ? *value != field->second.ClearValue
-                         : field->second.Absent && FieldValue(d) != field->second.ClearValue;
-    if (changed) WriteFieldChunk(stream, id, d);
-  }
-  if (memory->second.EndMarker.empty())
-    WriteVarInt(stream, 0);
-  else
-    stream.WriteBytes(memory->second.EndMarker);
-  return true;
 }
 
 // Before the JSON is given to a cleared record: its Clear values and the fields named absent.
@@ -606,7 +646,8 @@ struct TFileChunk {
   int32_t Size;
   // The whole chunk: its id, its size and its payload.
   std::string Bytes;
-  std::string Payload() const { return Bytes.substr(Bytes.size() - static_cast<size_t>(Size)); }
+  // Where the payload lies in the bytes the record was read from.
+  int64_t PayloadAt;
 };
 
 // The chunks of the record at the stream's position in the file's order; the stream is left
@@ -616,10 +657,12 @@ std::vector<TFileChunk> SkipRecord(TMemoryStream& raw) {
   for (int64_t start = raw.GetPosition(); int32_t id = ReadVarInt(raw); start = raw.GetPosition()) {
     int32_t size = ReadVarInt(raw);
     if (size < 0 || size > raw.Remaining()) RaiseStreamReadError();
-    raw.SetPosition(raw.GetPosition() + size);
+    const int64_t payload = raw.GetPosition();
+    raw.SetPosition(payload + size);
     chunks.push_back({id, size,
                       raw.Bytes().substr(static_cast<size_t>(start),
-                                         static_cast<size_t>(raw.GetPosition() - start))});
+                                         static_cast<size_t>(raw.GetPosition() - start)),
+                      payload});
   }
   return chunks;
 }
@@ -732,12 +775,13 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
       continue;
     }
     if (field == nullptr || (d.Kind != vkRecord && d.Kind != vkList)) continue;
-    // Each nested record within its own chunk's bytes.
-    TMemoryStream nested(chunk->second->Payload());
+    // Each nested record from where its chunk's payload lies, as the reader reads it: it may
+    // read on past its chunk.
+    raw.SetPosition(chunk->second->PayloadAt);
     if (d.Kind == vkRecord)
-      MarkAbsentIn(d.Record(), nested, *field);
+      MarkAbsentIn(d.Record(), raw, *field);
     else
-      MarkAbsentInList(d.List(), nested, *field);
+      MarkAbsentInList(d.List(), raw, *field);
   }
   if (!absent.Items.empty()) json.Add(AbsentKey, std::move(absent));
   KeepChunkOrder(record, bytes, fileChunks, json, fromJson);
