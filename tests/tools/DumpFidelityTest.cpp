@@ -491,6 +491,11 @@ TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes
        }},
       {"no battle settings",
        [](int32_t id, const std::string& payload) { return id == 29 ? "" : Chunk(id, payload); }},
+      {"the system reading past its chunk",
+       [](int32_t id, const std::string& payload) {
+         return id == 22 ? Chunk(22, payload.substr(0, payload.size() - 1)) + Chunk(0, "")
+                         : Chunk(id, payload);
+       }},
       {"an id the system lacks",
        [](int32_t id, const std::string& payload) {
          return Chunk(id, id == 22 ? payload.substr(0, payload.size() - 1) + Chunk(900, "\x01") +
@@ -512,11 +517,15 @@ TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes
   EXPECT_EQ(twice.Find("DBBattle")->Find(ChunksKey), nullptr);
   EXPECT_EQ(twice.Find("DBBattle")->Find(AbsentKey), nullptr);
 
-  // The system kept as its bytes gives way to its edited field.
-  const std::string json = Dump(temp, "a.qdb", DataBaseWith(cases[3].Edit));
-  EXPECT_TRUE(Has(json, "\"field\": \"DBSystem\"")) << json;
-  ASSERT_EQ(Build(temp, Replaced(json, "\"BoatName\": \"\"", "\"BoatName\": \"Raft\"")), 0);
-  TQorDataBase db;
-  db.LoadFromFile(temp.Path() + "built");
-  EXPECT_EQ(DBSystem->BoatName, "Raft");
+  // The system kept as its bytes gives way to its edited field, also where it read on past
+  // its chunk.
+  for (size_t kept : {3, 5}) {
+    SCOPED_TRACE(cases[kept].Name);
+    const std::string json = Dump(temp, "a.qdb", DataBaseWith(cases[kept].Edit));
+    EXPECT_TRUE(Has(json, "\"field\": \"DBSystem\"")) << json;
+    ASSERT_EQ(Build(temp, Replaced(json, "\"BoatName\": \"\"", "\"BoatName\": \"Raft\"")), 0);
+    TQorDataBase db;
+    db.LoadFromFile(temp.Path() + "built");
+    EXPECT_EQ(DBSystem->BoatName, "Raft");
+  }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <tuple>
 
 std::vector<std::pair<int32_t, std::string>> TopLevelChunks(const std::string& bytes) {
   TMemoryStream stream(bytes);
@@ -52,26 +54,48 @@ void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
       if (key.Kind == TJsonValue::jString && keyOf(id) == key.Text) return id;
     throw EJsonError("chunks: no chunk \"" + key.Text + "\"");
   };
-  for (const TJsonValue& entry : order.Items) {
-    if (entry.Kind != TJsonValue::jObject) {
-      int32_t id = idOf(entry);
-      WriteChunk(file, id, chunks.at(id));
-      continue;
+  // A raw chunk of a key is written as it is while it still reads as what was built for it,
+  // which its reader may take from past the chunk too: all are written raw at first, then
+  // from what was built one by one while one does not hold.
+  std::set<size_t> fromBuilt;
+  for (;;) {
+    TMemoryStream out(file.Bytes());
+    out.SetPosition(out.GetSize());
+    std::vector<std::tuple<size_t, int32_t, std::string, int64_t>> kept;
+    for (size_t i = 0; i < order.Items.size(); ++i) {
+      const TJsonValue& entry = order.Items[i];
+      if (entry.Kind != TJsonValue::jObject) {
+        int32_t id = idOf(entry);
+        WriteChunk(out, id, chunks.at(id));
+        continue;
+      }
+      const std::string raw = FromHex(Member(entry, "raw").Text);
+      const TJsonValue* field = entry.Find("field");
+      if (field == nullptr) {
+        out.WriteBytes(raw);
+        continue;
+      }
+      int32_t id = idOf(*field);
+      if (fromBuilt.count(i)) {
+        WriteChunk(out, id, chunks.at(id));
+        continue;
+      }
+      TMemoryStream header(raw);
+      ReadVarInt(header);
+      ReadVarInt(header);
+      kept.emplace_back(i, id, raw.substr(static_cast<size_t>(header.GetPosition())),
+                        out.GetPosition() + header.GetPosition());
+      out.WriteBytes(raw);
     }
-    const std::string raw = FromHex(Member(entry, "raw").Text);
-    const TJsonValue* field = entry.Find("field");
-    if (field == nullptr) {
-      file.WriteBytes(raw);
-      continue;
+    auto fails = std::find_if(kept.begin(), kept.end(), [&](const auto& chunk) {
+      const auto& [index, id, payload, at] = chunk;
+      return !holds(id, payload, out.Bytes(), static_cast<size_t>(at));
+    });
+    if (fails == kept.end()) {
+      file.SetPosition(0);
+      file.WriteBytes(out.Bytes());
+      return;
     }
-    // Written from what the JSON gives once that holds other than what the raw chunk reads as.
-    int32_t id = idOf(*field);
-    TMemoryStream header(raw);
-    ReadVarInt(header);
-    ReadVarInt(header);
-    if (holds(id, raw, raw.substr(static_cast<size_t>(header.GetPosition()))))
-      file.WriteBytes(raw);
-    else
-      WriteChunk(file, id, chunks.at(id));
+    fromBuilt.insert(std::get<0>(*fails));
   }
 }

@@ -73,18 +73,18 @@ std::string DataBaseBytes(const TJsonValue& json) {
   }
   WriteChunkOrder(
       file, *order, chunks, [&](int32_t id) { return TableKey(tables, id); },
-      [&](int32_t id, const std::string& raw, const std::string& payload) {
+      [&](int32_t id, const std::string& payload, const std::string& bytes, size_t at) {
         auto table = std::find_if(tables.begin(), tables.end(),
                                   [id](const auto& t) { return t.ChunkId == id; });
         if (table != tables.end() && table->List != nullptr) {
           TCatalogVarData d;
-          return RawChunkHolds(d.InitData(table->List, nullptr), raw);
+          return NestedHolds(d.InitData(table->List, nullptr), bytes, at);
         }
-        // The table's bytes as built, the system's edit counter held: a record may
-        // be followed by more in its chunk.
+        // The table's bytes as built, the system's edit counter held: a record's reader may
+        // stop before its chunk's end or read on past it.
         const std::string& built = chunks[id];
         return table == tables.end() ? payload == built
-                                     : payload.compare(0, built.size(), built) == 0;
+                                     : bytes.compare(at, built.size(), built) == 0;
       });
   return file.Bytes();
 }

@@ -84,10 +84,10 @@ std::vector<std::pair<int32_t, std::string>> TopLevelChunks(const std::string& b
 // order, each as its key (keyOf) or raw as in a record's.
 TJsonValue ChunkOrderOf(const std::string& file, const std::string& built,
                         const std::function<std::string(int32_t id)>& keyOf);
-// True when the whole raw chunk of the id (its payload given apart) still reads as what was
-// built for it.
-using TRawChunkHolds =
-    std::function<bool(int32_t id, const std::string& raw, const std::string& payload)>;
+// True when the raw chunk of the id, whose payload lies at the position of the file's bytes
+// written, still reads as what was built for it.
+using TRawChunkHolds = std::function<bool(int32_t id, const std::string& payload,
+                                          const std::string& bytes, size_t payloadAt)>;
 // Writes the chunks in that order from the built payloads; a raw chunk of a key is written as
 // it is while it holds.
 void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
@@ -140,6 +140,10 @@ void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& s
 bool RawChunkHolds(const TCatalogVarData& field, const std::string& raw);
 // The same for a field's payload alone.
 bool RawPayloadHolds(const TCatalogVarData& field, const std::string& payload);
+// True when the list or record field holds what its reader takes from the bytes at the
+// position, where its chunk's payload starts: the reader may stop before the payload's end or
+// read on past it.
+bool NestedHolds(const TCatalogVarData& field, const std::string& bytes, size_t at);
 
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) once
 // JsonToRecord has set the bytes.

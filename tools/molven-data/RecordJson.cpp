@@ -300,9 +300,8 @@ std::string WriteListBytes(TCatalog& list) {
   return bytes.Bytes();
 }
 
-// True when the list or record field holds what its reader takes from the bytes at the
-// position, where its chunk's payload starts: the reader may stop before the payload's end or
-// read on past it.
+} // namespace
+
 bool NestedHolds(const TCatalogVarData& d, const std::string& bytes, size_t at) {
   try {
     if (d.Kind == vkList) {
@@ -323,8 +322,6 @@ bool NestedHolds(const TCatalogVarData& d, const std::string& bytes, size_t at) 
     return false;
   }
 }
-
-} // namespace
 
 bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
   try {

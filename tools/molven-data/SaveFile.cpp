@@ -160,7 +160,7 @@ std::string SaveBytes(const TJsonValue& json) {
   }
   WriteSaveFile(file, {});
   WriteChunkOrder(file, *order, chunks, ChunkKey,
-                  [&](int32_t id, const std::string&, const std::string& payload) {
+                  [&](int32_t id, const std::string& payload, const std::string&, size_t) {
                     return payload == chunks[id];
                   });
   return file.Bytes();
