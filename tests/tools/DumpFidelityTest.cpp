@@ -370,6 +370,7 @@ TEST(DumpFidelity, EncodingsOurWriterDoesNotMakeRebuildToTheirOwnBytes) {
       {"a layer read, then one of another size at the map's size",
        MapOf(Chunk(71, cells) + size30x20 + Chunk(71, Repeat(2, '\x01')))},
       {"an over-long end marker", MapSignature + Chunk(1, "\x02") + std::string("\x80\x00", 2)},
+      {"bytes after the map's end marker", MapOf(Chunk(1, "\x02")) + "\x07"},
       {"an over-long end marker of a condition",
        MapOfEvent("", Chunk(1, "\x01") + std::string("\x80", 1))},
       {"stray bytes after a condition's end",

@@ -78,7 +78,7 @@ int DumpMapFile(const std::string& path) {
   stream.SetPosition(0);
   std::string signature;
   ReadSizedString(stream, signature);
-  MarkAbsentChunks(map, stream, fields, MapFromJson);
+  MarkAbsentChunks(map, stream, fields, MapFromJson, true);
   // The file does not hold the map's id.
   for (auto& member : fields.Members)
     if (member.first != "ID") json.Add(member.first, std::move(member.second));

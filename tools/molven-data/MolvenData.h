@@ -74,7 +74,8 @@ inline constexpr const char* AbsentKey = "absent";
 // (its chunk id where two ids share the name) or as {"raw": HEX} holding the whole chunk. A raw
 // chunk the reader took into a field also names it, {"raw": HEX, "field": NAME}; it is written
 // from the field once the field holds other than what the raw chunk reads as. A field the file
-// lacks is written after them once it holds other than its Clear value.
+// lacks is written after them once it holds other than its Clear value. The end marker, where
+// it is not the single 00, is {"end": HEX}, with what follows a file's record in the file.
 inline constexpr const char* ChunksKey = "chunks";
 
 // The chunks after the signature of a database or save file in their order: each chunk's id
@@ -100,9 +101,10 @@ using TRecordFromJson = std::function<void(const TJsonValue& json, TCatalogBaseI
 
 // Adds AbsentKey and ChunksKey to the record's JSON (and to those of its nested records and
 // lists) from the record's bytes, raw being at its first chunk; raw is left after the record's
-// end marker. The record is read again from its bytes afterwards.
+// end marker, or at its end where the bytes up to there, which the reader leaves, are the
+// record's (a file's record). The record is read again from its bytes afterwards.
 void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json,
-                      const TRecordFromJson& fromJson = nullptr);
+                      const TRecordFromJson& fromJson = nullptr, bool toStreamEnd = false);
 // The same for a list's items, raw being at the list's count; the items are put in the order
 // of the file, and the earlier record of an id the file names twice becomes an item of its own.
 void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json);

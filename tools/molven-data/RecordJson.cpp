@@ -730,10 +730,11 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
 }
 
 void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json,
-                  const TRecordFromJson& fromJson = nullptr) {
+                  const TRecordFromJson& fromJson = nullptr, bool toStreamEnd = false) {
   int64_t start = raw.GetPosition();
   std::vector<TFileChunk> fileChunks = SkipRecord(raw);
-  int64_t end = raw.GetPosition();
+  // What follows a file's record is kept as its end marker's.
+  int64_t end = toStreamEnd ? raw.GetSize() : raw.GetPosition();
   const std::string bytes =
       raw.Bytes().substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
   // Where each chunk lies: of an id repeated, the later chunk.
@@ -828,9 +829,9 @@ void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json) {
 // Bytes the reader took otherwise than the walk expects only leave fields unmarked, which
 // costs the rebuilt file its bytes, never its meaning.
 void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json,
-                      const TRecordFromJson& fromJson) {
+                      const TRecordFromJson& fromJson, bool toStreamEnd) {
   try {
-    MarkAbsentIn(record, raw, json, fromJson);
+    MarkAbsentIn(record, raw, json, fromJson, toStreamEnd);
   } catch (const Exception&) {}
 }
 
