@@ -275,6 +275,12 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
       {"an unknown chunk after the objects' chunks of higher ids", file + Chunk(50, "\x07")},
       {"an unknown id twice", file + Chunk(120, "\x07") + Chunk(120, "\x08")},
       {"an over-long size of the summary", longSize},
+      {"bytes after the system's record in its chunk",
+       SaveWith(file,
+                [](int32_t id, const std::string& p) { return id == sciSystem ? p + "\x07" : p; })},
+      {"bytes after the heroes' list in its chunk",
+       SaveWith(file,
+                [](int32_t id, const std::string& p) { return id == sciPlayer ? p + "\x07" : p; })},
   };
   for (const auto& c : frames) {
     SCOPED_TRACE(c.Name);

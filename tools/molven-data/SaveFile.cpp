@@ -161,7 +161,9 @@ std::string SaveBytes(const TJsonValue& json) {
   WriteSaveFile(file, {});
   WriteChunkOrder(file, *order, chunks, ChunkKey,
                   [&](int32_t id, const std::string& payload, const std::string&, size_t) {
-                    return payload == chunks[id];
+                    // Each object reads its own chunk, and may leave its end.
+                    const std::string& built = chunks[id];
+                    return payload.compare(0, built.size(), built) == 0;
                   });
   return file.Bytes();
 }
