@@ -278,6 +278,9 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
       {"bytes after the system's record in its chunk",
        SaveWith(file,
                 [](int32_t id, const std::string& p) { return id == sciSystem ? p + "\x07" : p; })},
+      {"an over-long count of the heroes",
+       SaveWith(file,
+                [](int32_t id, const std::string& p) { return id == sciPlayer ? "\x80" + p : p; })},
       {"bytes after the heroes' list in its chunk",
        SaveWith(file,
                 [](int32_t id, const std::string& p) { return id == sciPlayer ? p + "\x07" : p; })},
@@ -315,6 +318,18 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   Reopen(game);
   GameSaveData->LoadFromFile(Temp.Path() + "m.qsd");
   EXPECT_EQ(QorgParty->X, movedX);
+
+  // An edited hero of a list kept so reaches the game.
+  TJsonValue longCount = ParseJson(RoundTripThroughJson(Temp, frames[4].Bytes));
+  for (auto& [key, value] : longCount.Members)
+    if (key == "QorgPlayer")
+      for (auto& [field, fieldValue] : value.Items.at(0).Members)
+        if (field == "HP") fieldValue.Num = 1;
+  Temp.Write("hurt.json", WriteJson(longCount));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "hurt.json' '" + Temp.Path() + "h.qsd'"), 0)
+      << ReadWholeFile(Temp.Path() + "err");
+  GameSaveData->LoadFromFile(Temp.Path() + "h.qsd");
+  EXPECT_EQ(QorgPlayer->GetItem(0)->HP, 1);
 }
 
 // Hero 1 named twice in the heroes' list: the game reads the later record into the hero, the

@@ -163,7 +163,13 @@ std::string SaveBytes(const TJsonValue& json) {
                   [&](int32_t id, const std::string& payload, const std::string&, size_t) {
                     // Each object reads its own chunk, and may leave its end.
                     const std::string& built = chunks[id];
-                    return payload.compare(0, built.size(), built) == 0;
+                    if (payload.compare(0, built.size(), built) == 0) return true;
+                    // A list's own encoding may be one our writer does not make.
+                    auto object = std::find_if(objects.begin(), objects.end(),
+                                               [id](const TSaveChunk& c) { return c.Id == id; });
+                    TCatalogVarData d;
+                    return object != objects.end() && object->List != nullptr &&
+                           NestedHolds(d.InitData(object->List, nullptr), payload, 0);
                   });
   return file.Bytes();
 }
