@@ -402,6 +402,34 @@ TEST(DumpFidelity, EncodingsOurWriterDoesNotMakeRebuildToTheirOwnBytes) {
   }
 }
 
+// A signature whose length is an over-long varint, which the readers take: the file is found
+// by its extension, and its signature kept.
+TEST(DumpFidelity, AnOverLongSignatureLengthRebuildsToTheFilesOwnBytes) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {
+      {"a.qmu", "\x80" + MapOf(Chunk(1, "\x02"))},
+      {"t.qmt", "\x80" + TreeOf(std::string(1, '\0'), "")},
+      {"d.qdb", "\x80" + DataBaseWith(Chunk)},
+  };
+  TTempFolder temp;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string json = Dump(temp, c.Name, c.Bytes);
+    const std::string member = "\"signature\": \"" + ToHex(c.Bytes.substr(0, 2));
+    EXPECT_TRUE(Has(json, member)) << json;
+    ASSERT_EQ(Build(temp, json), 0);
+    EXPECT_EQ(ReadWholeFile(temp.Path() + "built"), c.Bytes);
+    EXPECT_EQ(Dump(temp, c.Name, c.Bytes), json);
+
+    // Another signature is refused.
+    temp.Write("bad.json", Replaced(json, member, "\"signature\": \"8001"));
+    EXPECT_EQ(RunDataTool(temp, "build '" + temp.Path() + "bad.json' '" + temp.Path() + "x'"), 1);
+    EXPECT_TRUE(Has(ReadWholeFile(temp.Path() + "err"), "signature"));
+  }
+}
+
 // A chunk kept as its bytes gives way to its field once the field is edited; a field the file
 // lacks is written once edited; the other kept chunks stay as they were.
 TEST(DumpFidelity, AnEditedFieldOfAKeptChunkIsWrittenFromTheField) {

@@ -296,6 +296,16 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
     EXPECT_EQ(RoundTripThroughJson(Temp, ReadWholeFile(Temp.Path() + "b.bin")), json);
   }
 
+  // A signature whose length is an over-long varint: the file is found by its extension.
+  const std::string longSignature = "\x80" + file;
+  Temp.Write("long.qsd", longSignature);
+  ASSERT_EQ(RunDataTool(Temp, "dump '" + Temp.Path() + "long.qsd'"), 0)
+      << ReadWholeFile(Temp.Path() + "err");
+  Temp.Write("long.json", ReadWholeFile(Temp.Path() + "out"));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "long.json' '" + Temp.Path() + "l.qsd'"), 0)
+      << ReadWholeFile(Temp.Path() + "err");
+  EXPECT_EQ(ReadWholeFile(Temp.Path() + "l.qsd"), longSignature);
+
   // An edited field of a record kept so reaches the file, and the unknown chunk stays.
   const std::string edited = SaveWith(file, [&](int32_t id, const std::string& payload) {
     return id == sciParty ? cases[0].Edit(payload) : payload;

@@ -1,9 +1,43 @@
 #include "MolvenData.h"
 
+#include "platform/SysUtils.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
+
+namespace {
+
+// The signature's text, and the number of bytes it takes in the file.
+std::pair<std::string, size_t> ReadSignature(const std::string& bytes) {
+  TMemoryStream stream(bytes);
+  std::string signature;
+  ReadSizedString(stream, signature);
+  return {signature, static_cast<size_t>(stream.GetPosition())};
+}
+
+} // namespace
+
+void AddSignatureOf(const std::string& file, TJsonValue& json) {
+  const auto [signature, size] = ReadSignature(file);
+  TMemoryStream ours;
+  WriteSizedString(ours, signature);
+  if (file.compare(0, size, ours.Bytes()) != 0)
+    json.Add(SignatureKey, TJsonValue::String(ToHex(file.substr(0, size))));
+}
+
+std::string WithSignatureOf(const TJsonValue& json, const std::string& built) {
+  const TJsonValue* given = json.Find(SignatureKey);
+  if (given == nullptr) return built;
+  const std::string raw = FromHex(given->Text);
+  const auto [signature, size] = ReadSignature(built);
+  try {
+    if (ReadSignature(raw) == std::make_pair(signature, raw.size()))
+      return raw + built.substr(size);
+  } catch (const Exception&) {}
+  throw EJsonError(std::string(SignatureKey) + ": not the signature \"" + signature + "\"");
+}
 
 std::vector<std::pair<int32_t, std::string>> TopLevelChunks(const std::string& bytes) {
   TMemoryStream stream(bytes);

@@ -38,7 +38,7 @@ std::string DataBaseBytes(const TJsonValue& json) {
   std::map<int32_t, std::string> chunks;
   const TJsonValue* order = nullptr;
   for (const auto& [key, value] : json.Members) {
-    if (key == "kind") continue;
+    if (key == "kind" || key == SignatureKey) continue;
     if (key == ChunksKey) {
       order = &value;
       continue;
@@ -69,7 +69,7 @@ std::string DataBaseBytes(const TJsonValue& json) {
   WriteSizedString(file, DataBaseSignature);
   if (order == nullptr) {
     for (const auto& [id, payload] : chunks) WriteChunk(file, id, payload);
-    return file.Bytes();
+    return WithSignatureOf(json, file.Bytes());
   }
   WriteChunkOrder(
       file, *order, chunks, [&](int32_t id) { return TableKey(tables, id); },
@@ -86,7 +86,7 @@ std::string DataBaseBytes(const TJsonValue& json) {
         return table == tables.end() ? payload == built
                                      : bytes.compare(at, built.size(), built) == 0;
       });
-  return file.Bytes();
+  return WithSignatureOf(json, file.Bytes());
 }
 
 } // namespace
@@ -133,6 +133,7 @@ int DumpDataBaseFile(const std::string& path) {
       json.Add("chunk" + std::to_string(id), TJsonValue::String(ToHex(payload)));
     });
   }
+  AddSignatureOf(bytes, json);
   // Where the build would not give the file back, the file's chunks in their order.
   std::string built;
   {

@@ -82,6 +82,7 @@ int DumpMapFile(const std::string& path) {
   // The file does not hold the map's id.
   for (auto& member : fields.Members)
     if (member.first != "ID") json.Add(member.first, std::move(member.second));
+  AddSignatureOf(stream.Bytes(), json);
   std::fputs(WriteJson(json).c_str(), stdout);
   return 0;
 }
@@ -89,13 +90,14 @@ int DumpMapFile(const std::string& path) {
 int BuildMapFile(const TJsonValue& json, const std::string& path) {
   TJsonValue fields = TJsonValue::Object();
   for (const auto& member : json.Members)
-    if (member.first != "kind") fields.Add(member.first, member.second);
+    if (member.first != "kind" && member.first != SignatureKey)
+      fields.Add(member.first, member.second);
   TQorMap map(0);
   MapFromJson(fields, map);
   TMemoryStream file;
   // Not SaveToFile: the edit counter is the one the JSON gives.
   map.SaveUnitToStream(file);
-  ReplaceFileAtomically(path, file.Bytes());
+  ReplaceFileAtomically(path, WithSignatureOf(json, file.Bytes()));
   return 0;
 }
 
@@ -103,22 +105,20 @@ int BuildMapFile(const TJsonValue& json, const std::string& path) {
 
 namespace {
 
-const char* const TreeSignature = "Signature";
-
-// The parts of a map tree file in their order, each as the name of its member and its bytes;
-// bytes after the start position, which the reader leaves, come last without a name.
+// The parts of a map tree file after its signature in their order, each as the name of its
+// member and its bytes; bytes after the start position, which the reader leaves, come last
+// without a name.
 std::vector<std::pair<std::string, std::string>> TreeParts(const std::string& bytes) {
   TMemoryStream stream(bytes);
+  std::string signature;
+  ReadSizedString(stream, signature);
   std::vector<std::pair<std::string, std::string>> parts;
-  int64_t start = 0;
+  int64_t start = stream.GetPosition();
   auto part = [&](const char* name) {
     parts.emplace_back(name, bytes.substr(static_cast<size_t>(start),
                                           static_cast<size_t>(stream.GetPosition() - start)));
     start = stream.GetPosition();
   };
-  std::string signature;
-  ReadSizedString(stream, signature);
-  part(TreeSignature);
   TQorMapTree nodes;
   nodes.LoadFromStream(stream);
   part("Nodes");
@@ -160,7 +160,7 @@ std::string TreeBytes(const TJsonValue& json) {
   TQorMapTree tree;
   const TJsonValue* order = nullptr;
   for (const auto& [key, value] : json.Members) {
-    if (key == "kind") continue;
+    if (key == "kind" || key == SignatureKey) continue;
     if (key == "Nodes") {
       JsonToList(value, tree);
     } else if (key == "TreeOrder") {
@@ -180,7 +180,7 @@ std::string TreeBytes(const TJsonValue& json) {
   }
   TMemoryStream file;
   tree.SaveTreeToStream(file);
-  if (order == nullptr) return file.Bytes();
+  if (order == nullptr) return WithSignatureOf(json, file.Bytes());
   if (order->Kind != TJsonValue::jArray) throw EJsonError("chunks: expected an array");
   std::map<std::string, std::string> parts;
   for (auto& [name, bytes] : TreeParts(file.Bytes())) parts[name] = std::move(bytes);
@@ -191,6 +191,7 @@ std::string TreeBytes(const TJsonValue& json) {
     return part->second;
   };
   file.Clear();
+  WriteSizedString(file, MapTreeSignature);
   for (const TJsonValue& entry : order->Items) {
     if (entry.Kind != TJsonValue::jObject) {
       file.WriteBytes(built(entry));
@@ -201,7 +202,7 @@ std::string TreeBytes(const TJsonValue& json) {
     file.WriteBytes(field == nullptr || TreePartHolds(tree, field->Text, raw) ? raw
                                                                               : built(*field));
   }
-  return file.Bytes();
+  return WithSignatureOf(json, file.Bytes());
 }
 
 // The ChunksKey member of a tree file whose build gave the other bytes.
@@ -216,7 +217,7 @@ TJsonValue TreePartOrderOf(const std::string& file, const std::string& built) {
     }
     TJsonValue entry = TJsonValue::Object();
     entry.Add("raw", TJsonValue::String(ToHex(bytes)));
-    if (!name.empty() && name != TreeSignature) entry.Add("field", TJsonValue::String(name));
+    if (!name.empty()) entry.Add("field", TJsonValue::String(name));
     order.Items.push_back(std::move(entry));
   }
   return order;
@@ -254,6 +255,7 @@ int DumpMapTreeFile(const std::string& path) {
   json.Add("TreeOrder", std::move(order));
   json.Add("ActiveMapId", TJsonValue::Number(tree.ActiveMapId));
   json.Add("StartPosition", std::move(start));
+  AddSignatureOf(bytes, json);
   std::string built;
   {
     TKeepChunkPresence keep;

@@ -78,6 +78,14 @@ inline constexpr const char* AbsentKey = "absent";
 // it is not the single 00, is {"end": HEX}, with what follows a file's record in the file.
 inline constexpr const char* ChunksKey = "chunks";
 
+// A file's member holding its signature, a sized string, as HEX where the file encodes the
+// string's length otherwise than our writer does (as an over-long varint).
+inline constexpr const char* SignatureKey = "signature";
+// Adds SignatureKey to the file's JSON where the file's signature needs it.
+void AddSignatureOf(const std::string& file, TJsonValue& json);
+// The built file with the signature of the JSON's SignatureKey member, where it has one.
+std::string WithSignatureOf(const TJsonValue& json, const std::string& built);
+
 // The chunks after the signature of a database or save file in their order: each chunk's id
 // and whole bytes.
 std::vector<std::pair<int32_t, std::string>> TopLevelChunks(const std::string& bytes);

@@ -133,7 +133,7 @@ std::string SaveBytes(const TJsonValue& json) {
   std::map<int32_t, std::string> chunks;
   const TJsonValue* order = nullptr;
   for (const auto& [key, value] : json.Members) {
-    if (key == "kind") continue;
+    if (key == "kind" || key == SignatureKey) continue;
     if (key == ChunksKey) {
       order = &value;
       continue;
@@ -156,7 +156,7 @@ std::string SaveBytes(const TJsonValue& json) {
   TMemoryStream file;
   if (order == nullptr) {
     WriteSaveFile(file, chunks);
-    return file.Bytes();
+    return WithSignatureOf(json, file.Bytes());
   }
   WriteSaveFile(file, {});
   WriteChunkOrder(file, *order, chunks, ChunkKey,
@@ -171,7 +171,7 @@ std::string SaveBytes(const TJsonValue& json) {
                     return object != objects.end() && object->List != nullptr &&
                            NestedHolds(d.InitData(object->List, nullptr), payload, 0);
                   });
-  return file.Bytes();
+  return WithSignatureOf(json, file.Bytes());
 }
 
 } // namespace
@@ -207,6 +207,7 @@ int DumpSaveFile(const std::string& path) {
              object.List != nullptr ? ListToJson(*object.List) : RecordToJson(*object.Record));
   for (const auto& [id, payload] : unknown)
     json.Add(ChunkKey(id), TJsonValue::String(ToHex(payload)));
+  AddSignatureOf(stream.Bytes(), json);
   auto build = [&json] {
     TKeepChunkPresence keep;
     return SaveBytes(json);
