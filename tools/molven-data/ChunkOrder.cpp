@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <tuple>
 
 namespace {
 
@@ -78,6 +77,26 @@ TJsonValue ChunkOrderOf(const std::string& file, const std::string& built,
   return order;
 }
 
+int64_t PayloadOffset(const std::string& chunk) {
+  TMemoryStream header(chunk);
+  ReadVarInt(header);
+  ReadVarInt(header);
+  return header.GetPosition();
+}
+
+std::string WriteHeldParts(const TWriteParts& write, const TPartHolds& holds) {
+  std::set<size_t> fromBuilt;
+  for (;;) {
+    TMemoryStream out;
+    const std::vector<TKeptPart> kept = write(out, fromBuilt);
+    auto fails = std::find_if(kept.begin(), kept.end(), [&](const TKeptPart& part) {
+      return !holds(part.first, out.Bytes(), static_cast<size_t>(part.second));
+    });
+    if (fails == kept.end()) return out.Bytes();
+    fromBuilt.insert(fails->first);
+  }
+}
+
 void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
                      const std::map<int32_t, std::string>& chunks,
                      const std::function<std::string(int32_t id)>& keyOf,
@@ -88,48 +107,32 @@ void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
       if (key.Kind == TJsonValue::jString && keyOf(id) == key.Text) return id;
     throw EJsonError("chunks: no chunk \"" + key.Text + "\"");
   };
-  // A raw chunk of a key is written as it is while it still reads as what was built for it,
-  // which its reader may take from past the chunk too: all are written raw at first, then
-  // from what was built one by one while one does not hold.
-  std::set<size_t> fromBuilt;
-  for (;;) {
-    TMemoryStream out(file.Bytes());
-    out.SetPosition(out.GetSize());
-    std::vector<std::tuple<size_t, int32_t, std::string, int64_t>> kept;
-    for (size_t i = 0; i < order.Items.size(); ++i) {
-      const TJsonValue& entry = order.Items[i];
-      if (entry.Kind != TJsonValue::jObject) {
-        int32_t id = idOf(entry);
-        WriteChunk(out, id, chunks.at(id));
-        continue;
-      }
-      const std::string raw = FromHex(Member(entry, "raw").Text);
-      const TJsonValue* field = entry.Find("field");
-      if (field == nullptr) {
-        out.WriteBytes(raw);
-        continue;
-      }
-      int32_t id = idOf(*field);
-      if (fromBuilt.count(i)) {
-        WriteChunk(out, id, chunks.at(id));
-        continue;
-      }
-      TMemoryStream header(raw);
-      ReadVarInt(header);
-      ReadVarInt(header);
-      kept.emplace_back(i, id, raw.substr(static_cast<size_t>(header.GetPosition())),
-                        out.GetPosition() + header.GetPosition());
-      out.WriteBytes(raw);
-    }
-    auto fails = std::find_if(kept.begin(), kept.end(), [&](const auto& chunk) {
-      const auto& [index, id, payload, at] = chunk;
-      return !holds(id, payload, out.Bytes(), static_cast<size_t>(at));
-    });
-    if (fails == kept.end()) {
-      file.SetPosition(0);
-      file.WriteBytes(out.Bytes());
-      return;
-    }
-    fromBuilt.insert(std::get<0>(*fails));
-  }
+  const std::string signature = file.Bytes();
+  const std::string written = WriteHeldParts(
+      [&](TMemoryStream& out, const std::set<size_t>& fromBuilt) {
+        out.WriteBytes(signature);
+        std::vector<TKeptPart> kept;
+        for (size_t i = 0; i < order.Items.size(); ++i) {
+          const TJsonValue& entry = order.Items[i];
+          const TJsonValue* field =
+              entry.Kind == TJsonValue::jObject ? entry.Find("field") : &entry;
+          if (field != nullptr && (field == &entry || fromBuilt.count(i))) {
+            int32_t id = idOf(*field);
+            WriteChunk(out, id, chunks.at(id));
+            continue;
+          }
+          const std::string raw = FromHex(Member(entry, "raw").Text);
+          if (field != nullptr) kept.emplace_back(i, out.GetPosition() + PayloadOffset(raw));
+          out.WriteBytes(raw);
+        }
+        return kept;
+      },
+      [&](size_t i, const std::string& bytes, size_t at) {
+        const TJsonValue& entry = order.Items[i];
+        const std::string raw = FromHex(Member(entry, "raw").Text);
+        return holds(idOf(Member(entry, "field")),
+                     raw.substr(static_cast<size_t>(PayloadOffset(raw))), bytes, at);
+      });
+  file.Clear();
+  file.WriteBytes(written);
 }

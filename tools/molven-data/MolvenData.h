@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +104,22 @@ void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
                      const std::map<int32_t, std::string>& chunks,
                      const std::function<std::string(int32_t id)>& keyOf,
                      const TRawChunkHolds& holds);
+
+// Where a whole chunk's payload starts in its bytes.
+int64_t PayloadOffset(const std::string& chunk);
+
+// A raw part of a sequence written: its index among the parts and where its payload lies.
+using TKeptPart = std::pair<size_t, int64_t>;
+// Writes the whole sequence, each raw part raw unless its index is in fromBuilt; answers
+// where the raw ones lie.
+using TWriteParts =
+    std::function<std::vector<TKeptPart>(TMemoryStream& out, const std::set<size_t>& fromBuilt)>;
+// True when the raw part still reads as what was built for it from where it lies in the bytes.
+using TPartHolds = std::function<bool(size_t index, const std::string& bytes, size_t at)>;
+// The bytes of a sequence of parts of which some are kept raw while they hold: a part's reader
+// may take from past the part, so all are written raw at first, then from what was built one
+// by one while one does not hold.
+std::string WriteHeldParts(const TWriteParts& write, const TPartHolds& holds);
 
 // Puts a cleared record to what the JSON gives, as the build does for this kind of record.
 using TRecordFromJson = std::function<void(const TJsonValue& json, TCatalogBaseItem& record)>;

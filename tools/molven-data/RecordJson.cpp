@@ -380,13 +380,10 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
   };
   const std::vector<TChunkEntry>& entries = *memory->second.Chunks;
   // A raw chunk of a list or record holds while what its reader takes from where the chunk
-  // lies, which may run on past the chunk, is what the field holds: all are written raw at
-  // first, then from their fields one by one while one does not hold.
-  std::set<size_t> fromField;
-  for (;;) {
-    TMemoryStream out;
+  // lies, which may run on past the chunk, is what the field holds.
+  auto write = [&](TMemoryStream& out, const std::set<size_t>& fromField) {
     std::set<int> written;
-    std::vector<std::pair<size_t, int64_t>> nested; // entry, where its payload lies
+    std::vector<TKeptPart> nested;
     for (size_t i = 0; i < entries.size(); ++i) {
       const TChunkEntry& entry = entries[i];
       if (entry.ChunkId == 0) {
@@ -397,10 +394,7 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
       written.insert(entry.ChunkId);
       bool isNested = d.Kind == vkList || d.Kind == vkRecord;
       if (!entry.Raw.empty() && isNested && !fromField.count(i)) {
-        TMemoryStream header(entry.Raw);
-        ReadVarInt(header);
-        ReadVarInt(header);
-        nested.emplace_back(i, out.GetPosition() + header.GetPosition());
+        nested.emplace_back(i, out.GetPosition() + PayloadOffset(entry.Raw));
         out.WriteBytes(entry.Raw);
       } else if (!entry.Raw.empty() && !isNested &&
                  (d.Kind == vkNone || RawChunkHolds(d, entry.Raw))) {
@@ -425,16 +419,13 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
       WriteVarInt(out, 0);
     else
       out.WriteBytes(memory->second.EndMarker);
-    auto fails = std::find_if(nested.begin(), nested.end(), [&](const auto& chunk) {
-      describe(entries[chunk.first].ChunkId);
-      return !NestedHolds(d, out.Bytes(), static_cast<size_t>(chunk.second));
-    });
-    if (fails == nested.end()) {
-      stream.WriteBytes(out.Bytes());
-      return true;
-    }
-    fromField.insert(fails->first);
-  }
+    return nested;
+  };
+  stream.WriteBytes(WriteHeldParts(write, [&](size_t i, const std::string& bytes, size_t at) {
+    describe(entries[i].ChunkId);
+    return NestedHolds(d, bytes, at);
+  }));
+  return true;
 }
 
 // Before the JSON is given to a cleared record: its Clear values and the fields named absent.
