@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 void AfterJsonToRecord(TCatalogBaseItem& record) {
@@ -133,17 +134,19 @@ std::vector<std::pair<std::string, std::string>> TreeParts(const std::string& by
   return parts;
 }
 
-// True when the raw part of the name still reads as what the tree holds.
-bool TreePartHolds(TQorMapTree& tree, const std::string& name, const std::string& raw) {
+// True when the part of the name, at the position of the bytes, reads as what the tree holds.
+bool TreePartHolds(TQorMapTree& tree, const std::string& name, const std::string& bytes,
+                   size_t at) {
   TCatalogVarData d;
-  if (name == "Nodes") return RawPayloadHolds(d.InitData(&tree, nullptr), raw);
-  if (name == "ActiveMapId")
-    return RawPayloadHolds(d.InitInteger(&tree.ActiveMapId, 0, nullptr), raw);
+  if (name == "Nodes") return NestedHolds(d.InitData(&tree, nullptr), bytes, at);
   if (name == "StartPosition")
-    return RawPayloadHolds(d.InitData(&tree.StartPosition, nullptr), raw);
-  if (name != "TreeOrder") throw EJsonError(std::string(ChunksKey) + ": no part \"" + name + "\"");
+    return NestedHolds(d.InitData(&tree.StartPosition, nullptr), bytes, at);
+  if (name != "TreeOrder" && name != "ActiveMapId")
+    throw EJsonError(std::string(ChunksKey) + ": no part \"" + name + "\"");
   try {
-    TMemoryStream stream(raw);
+    TMemoryStream stream(bytes);
+    stream.SetPosition(static_cast<int64_t>(at));
+    if (name == "ActiveMapId") return ReadVarInt(stream) == tree.ActiveMapId;
     std::vector<int32_t> ids;
     for (int32_t count = ReadVarInt(stream); count > 0; --count) ids.push_back(ReadVarInt(stream));
     std::vector<int32_t> held;
@@ -190,19 +193,25 @@ std::string TreeBytes(const TJsonValue& json) {
       throw EJsonError(std::string(ChunksKey) + ": no part \"" + name.Text + "\"");
     return part->second;
   };
-  file.Clear();
-  WriteSizedString(file, MapTreeSignature);
-  for (const TJsonValue& entry : order->Items) {
-    if (entry.Kind != TJsonValue::jObject) {
-      file.WriteBytes(built(entry));
-      continue;
+  auto write = [&](TMemoryStream& out, const std::set<size_t>& fromBuilt) {
+    WriteSizedString(out, MapTreeSignature);
+    std::vector<TKeptPart> kept;
+    for (size_t i = 0; i < order->Items.size(); ++i) {
+      const TJsonValue& entry = order->Items[i];
+      const TJsonValue* field = entry.Kind == TJsonValue::jObject ? entry.Find("field") : &entry;
+      if (field != nullptr && (field == &entry || fromBuilt.count(i))) {
+        out.WriteBytes(built(*field));
+        continue;
+      }
+      if (field != nullptr) kept.emplace_back(i, out.GetPosition());
+      out.WriteBytes(FromHex(Member(entry, "raw").Text));
     }
-    const std::string raw = FromHex(Member(entry, "raw").Text);
-    const TJsonValue* field = entry.Find("field");
-    file.WriteBytes(field == nullptr || TreePartHolds(tree, field->Text, raw) ? raw
-                                                                              : built(*field));
-  }
-  return WithSignatureOf(json, file.Bytes());
+    return kept;
+  };
+  return WithSignatureOf(
+      json, WriteHeldParts(write, [&](size_t i, const std::string& bytes, size_t at) {
+        return TreePartHolds(tree, Member(order->Items[i], "field").Text, bytes, at);
+      }));
 }
 
 // The ChunksKey member of a tree file whose build gave the other bytes.

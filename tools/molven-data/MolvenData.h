@@ -165,8 +165,6 @@ void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& s
 // True when the whole raw chunk (id, size, payload) still reads as what the field holds: a
 // chunk kept as its bytes whose field was not edited.
 bool RawChunkHolds(const TCatalogVarData& field, const std::string& raw);
-// The same for a field's payload alone.
-bool RawPayloadHolds(const TCatalogVarData& field, const std::string& payload);
 // True when the list or record field holds what its reader takes from the bytes at the
 // position, where its chunk's payload starts: the reader may stop before the payload's end or
 // read on past it.

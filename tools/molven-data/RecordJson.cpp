@@ -329,14 +329,7 @@ bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
     ReadVarInt(chunk);
     int32_t size = ReadVarInt(chunk);
     std::string payload = raw.substr(static_cast<size_t>(chunk.GetPosition()));
-    return size >= 0 && static_cast<size_t>(size) == payload.size() && RawPayloadHolds(d, payload);
-  } catch (const Exception&) {
-    return false;
-  }
-}
-
-bool RawPayloadHolds(const TCatalogVarData& d, const std::string& payload) {
-  try {
+    if (size < 0 || static_cast<size_t>(size) != payload.size()) return false;
     switch (d.Kind) {
     case vkInteger: {
       TMemoryStream value(payload);
@@ -774,9 +767,10 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
   }
   if (!absent.Items.empty()) json.Add(AbsentKey, std::move(absent));
   KeepChunkOrder(record, bytes, fileChunks, json, fromJson);
-  // As the reader left it, whatever the build and the descriptions changed.
-  TMemoryStream again(bytes);
-  record.LoadFromStream(again);
+  // As the reader left it, whatever the build and the descriptions changed; from where it lies,
+  // for a nested record may read on past it.
+  raw.SetPosition(start);
+  record.LoadFromStream(raw);
   raw.SetPosition(end);
 }
 
@@ -786,32 +780,34 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
 void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json) {
   int32_t count = ReadVarInt(raw);
   if (count < 0 || count > raw.Remaining()) RaiseStreamReadError();
-  std::vector<std::pair<int32_t, std::string>> records;
+  // Each record's id and where it lies: it is read from there, as the reader reads it, for a
+  // nested record of it may read on past it.
+  std::vector<std::pair<int32_t, int64_t>> records;
   for (int32_t i = 0; i < count; ++i) {
     int32_t id = ReadVarInt(raw);
-    int64_t start = raw.GetPosition();
+    records.emplace_back(id, raw.GetPosition());
     SkipRecord(raw);
-    records.emplace_back(id, raw.Bytes().substr(static_cast<size_t>(start),
-                                                static_cast<size_t>(raw.GetPosition() - start)));
   }
+  const int64_t end = raw.GetPosition();
   TJsonValue items = TJsonValue::Array();
   for (size_t i = 0; i < records.size(); ++i) {
-    const auto& [id, bytes] = records[i];
+    const auto& [id, start] = records[i];
     TCatalogItem* held = list.FindItem(id);
     if (held == nullptr) return;
     bool readAgain = std::any_of(records.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                  records.end(), [id = id](const auto& r) { return r.first == id; });
     std::unique_ptr<TCatalogItem> earlier;
-    TMemoryStream record(bytes);
     if (readAgain) {
       earlier = list.ItemClass(id);
-      earlier->LoadFromStream(record);
-      record.SetPosition(0);
+      raw.SetPosition(start);
+      earlier->LoadFromStream(raw);
     }
     TCatalogItem& item = readAgain ? *earlier : *held;
     items.Items.push_back(RecordToJson(item));
-    MarkAbsentIn(item, record, items.Items.back());
+    raw.SetPosition(start);
+    MarkAbsentIn(item, raw, items.Items.back());
   }
+  raw.SetPosition(end);
   json = std::move(items);
 }
 
