@@ -359,6 +359,7 @@ TEST(DumpFidelity, EncodingsOurWriterDoesNotMakeRebuildToTheirOwnBytes) {
       {"an over-long chunk size", MapOf(std::string("\x01\x80\x01\x05", 4))},
       {"an over-long chunk id", MapOf(std::string("\x80\x01\x01\x05", 4))},
       {"an integer chunk longer than its value", MapOf(std::string("\x01\x02\x05\x09", 4))},
+      {"an integer read on past its empty chunk", MapOf(Chunk(1, "") + Chunk(91, "\x03"))},
       {"chunk id 1000", MapOf(Chunk(1000, std::string(1, '\0')) + Chunk(91, "\x03"))},
       {"a layer before the map's size", MapOf(Chunk(71, cells) + size30x20)},
       {"a layer of another size after the map's size",

@@ -78,7 +78,7 @@ std::string DataBaseBytes(const TJsonValue& json) {
                                   [id](const auto& t) { return t.ChunkId == id; });
         if (table != tables.end() && table->List != nullptr) {
           TCatalogVarData d;
-          return NestedHolds(d.InitData(table->List, nullptr), bytes, at);
+          return HoldsWhereItLies(d.InitData(table->List, nullptr), bytes, at);
         }
         // The table's bytes as built, the system's edit counter held: a record's reader may
         // stop before its chunk's end or read on past it.

@@ -138,15 +138,15 @@ std::vector<std::pair<std::string, std::string>> TreeParts(const std::string& by
 bool TreePartHolds(TQorMapTree& tree, const std::string& name, const std::string& bytes,
                    size_t at) {
   TCatalogVarData d;
-  if (name == "Nodes") return NestedHolds(d.InitData(&tree, nullptr), bytes, at);
+  if (name == "Nodes") return HoldsWhereItLies(d.InitData(&tree, nullptr), bytes, at);
   if (name == "StartPosition")
-    return NestedHolds(d.InitData(&tree.StartPosition, nullptr), bytes, at);
-  if (name != "TreeOrder" && name != "ActiveMapId")
-    throw EJsonError(std::string(ChunksKey) + ": no part \"" + name + "\"");
+    return HoldsWhereItLies(d.InitData(&tree.StartPosition, nullptr), bytes, at);
+  if (name == "ActiveMapId")
+    return HoldsWhereItLies(d.InitInteger(&tree.ActiveMapId, 0, nullptr), bytes, at);
+  if (name != "TreeOrder") throw EJsonError(std::string(ChunksKey) + ": no part \"" + name + "\"");
   try {
     TMemoryStream stream(bytes);
     stream.SetPosition(static_cast<int64_t>(at));
-    if (name == "ActiveMapId") return ReadVarInt(stream) == tree.ActiveMapId;
     std::vector<int32_t> ids;
     for (int32_t count = ReadVarInt(stream); count > 0; --count) ids.push_back(ReadVarInt(stream));
     std::vector<int32_t> held;

@@ -162,13 +162,10 @@ std::vector<std::pair<int32_t, TCatalogItem*>> KeptListOrder(const TCatalog& lis
 // one (or of none, nullptr) is written by the plain writer.
 void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn);
 
-// True when the whole raw chunk (id, size, payload) still reads as what the field holds: a
-// chunk kept as its bytes whose field was not edited.
-bool RawChunkHolds(const TCatalogVarData& field, const std::string& raw);
-// True when the list or record field holds what its reader takes from the bytes at the
-// position, where its chunk's payload starts: the reader may stop before the payload's end or
-// read on past it.
-bool NestedHolds(const TCatalogVarData& field, const std::string& bytes, size_t at);
+// True when the integer, list or record field holds what its reader takes from the bytes at
+// the position, where its chunk's payload starts: the reader may stop before the payload's end
+// or read on past it.
+bool HoldsWhereItLies(const TCatalogVarData& field, const std::string& bytes, size_t at);
 
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) once
 // JsonToRecord has set the bytes.

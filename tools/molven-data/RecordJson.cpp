@@ -302,38 +302,13 @@ std::string WriteListBytes(TCatalog& list) {
 
 } // namespace
 
-bool NestedHolds(const TCatalogVarData& d, const std::string& bytes, size_t at) {
+bool HoldsWhereItLies(const TCatalogVarData& d, const std::string& bytes, size_t at) {
   try {
-    if (d.Kind == vkList) {
-      // What the bytes read as against what the list holds, both as the plain writer writes
-      // them: a list's own encoding may be one our writer does not make.
-      TCatalog read(d.List().ItemClass);
-      TMemoryStream list(bytes);
-      list.SetPosition(static_cast<int64_t>(at));
-      read.LoadFromStream(list);
-      TWithoutWriteRules plain;
-      return WriteListBytes(read) == WriteListBytes(d.List());
-    }
-    // The nested writer gives back the bytes its reader took.
-    TMemoryStream written;
-    d.Record().SaveToStream(written);
-    return bytes.compare(at, written.Bytes().size(), written.Bytes()) == 0;
-  } catch (const Exception&) {
-    return false;
-  }
-}
-
-bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
-  try {
-    TMemoryStream chunk(raw);
-    ReadVarInt(chunk);
-    int32_t size = ReadVarInt(chunk);
-    std::string payload = raw.substr(static_cast<size_t>(chunk.GetPosition()));
-    if (size < 0 || static_cast<size_t>(size) != payload.size()) return false;
+    TMemoryStream stream(bytes);
+    stream.SetPosition(static_cast<int64_t>(at));
     switch (d.Kind) {
     case vkInteger: {
-      TMemoryStream value(payload);
-      int32_t read = ReadVarInt(value);
+      int32_t read = ReadVarInt(stream);
       // As the field keeps it: a 16-bit field the low bits.
       int32_t cell = 0;
       TCatalogVarData held = d;
@@ -341,14 +316,22 @@ bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
       held.SetInteger(read);
       return held.GetInteger() == d.GetInteger();
     }
-    case vkList:
-    case vkRecord:
-      // The chunk may hold more than the reader takes.
-      return NestedHolds(d, payload, 0);
-    case vkBuffer:
-      return payload == std::string(d.Buffer().begin(), d.Buffer().end());
+    case vkList: {
+      // What the bytes read as against what the list holds, both as the plain writer writes
+      // them: a list's own encoding may be one our writer does not make.
+      TCatalog read(d.List().ItemClass);
+      read.LoadFromStream(stream);
+      TWithoutWriteRules plain;
+      return WriteListBytes(read) == WriteListBytes(d.List());
+    }
+    case vkRecord: {
+      // The nested writer gives back the bytes its reader took.
+      TMemoryStream written;
+      d.Record().SaveToStream(written);
+      return bytes.compare(at, written.Bytes().size(), written.Bytes()) == 0;
+    }
     default:
-      return payload == ScalarValue(d);
+      return false;
     }
   } catch (const Exception&) {
     return false;
@@ -356,6 +339,26 @@ bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
 }
 
 namespace {
+
+// The kinds whose reader may take bytes from past the chunk: a varint, a list or a record.
+bool ReadsOnPast(const TCatalogVarData& d) {
+  return d.Kind == vkInteger || d.Kind == vkList || d.Kind == vkRecord;
+}
+
+// True when the whole raw chunk (id, size, payload) of a field that reads its payload alone
+// still reads as what the field holds: a chunk kept as its bytes whose field was not edited.
+bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
+  try {
+    const std::string payload = raw.substr(static_cast<size_t>(PayloadOffset(raw)));
+    TMemoryStream chunk(raw);
+    ReadVarInt(chunk);
+    if (static_cast<size_t>(ReadVarInt(chunk)) != payload.size()) return false;
+    if (d.Kind == vkBuffer) return payload == std::string(d.Buffer().begin(), d.Buffer().end());
+    return payload == ScalarValue(d);
+  } catch (const Exception&) {
+    return false;
+  }
+}
 
 // Writes a record that remembers the file's chunk order: each chunk in its place, then what
 // the JSON gives for a field the file lacks.
@@ -372,11 +375,11 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
     record.DescribeField(id, d, true);
   };
   const std::vector<TChunkEntry>& entries = *memory->second.Chunks;
-  // A raw chunk of a list or record holds while what its reader takes from where the chunk
-  // lies, which may run on past the chunk, is what the field holds.
+  // A raw chunk of a varint, list or record holds while what its reader takes from where the
+  // chunk lies, which may run on past the chunk, is what the field holds.
   auto write = [&](TMemoryStream& out, const std::set<size_t>& fromField) {
     std::set<int> written;
-    std::vector<TKeptPart> nested;
+    std::vector<TKeptPart> kept;
     for (size_t i = 0; i < entries.size(); ++i) {
       const TChunkEntry& entry = entries[i];
       if (entry.ChunkId == 0) {
@@ -385,11 +388,10 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
       }
       describe(entry.ChunkId);
       written.insert(entry.ChunkId);
-      bool isNested = d.Kind == vkList || d.Kind == vkRecord;
-      if (!entry.Raw.empty() && isNested && !fromField.count(i)) {
-        nested.emplace_back(i, out.GetPosition() + PayloadOffset(entry.Raw));
+      if (!entry.Raw.empty() && ReadsOnPast(d) && !fromField.count(i)) {
+        kept.emplace_back(i, out.GetPosition() + PayloadOffset(entry.Raw));
         out.WriteBytes(entry.Raw);
-      } else if (!entry.Raw.empty() && !isNested &&
+      } else if (!entry.Raw.empty() && !ReadsOnPast(d) &&
                  (d.Kind == vkNone || RawChunkHolds(d, entry.Raw))) {
         out.WriteBytes(entry.Raw);
       } else if (d.Kind != vkNone) {
@@ -412,11 +414,11 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
       WriteVarInt(out, 0);
     else
       out.WriteBytes(memory->second.EndMarker);
-    return nested;
+    return kept;
   };
   stream.WriteBytes(WriteHeldParts(write, [&](size_t i, const std::string& bytes, size_t at) {
     describe(entries[i].ChunkId);
-    return NestedHolds(d, bytes, at);
+    return HoldsWhereItLies(d, bytes, at);
   }));
   return true;
 }

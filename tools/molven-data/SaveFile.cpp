@@ -169,7 +169,7 @@ std::string SaveBytes(const TJsonValue& json) {
                                                [id](const TSaveChunk& c) { return c.Id == id; });
                     TCatalogVarData d;
                     return object != objects.end() && object->List != nullptr &&
-                           NestedHolds(d.InitData(object->List, nullptr), payload, 0);
+                           HoldsWhereItLies(d.InitData(object->List, nullptr), payload, 0);
                   });
   return WithSignatureOf(json, file.Bytes());
 }
