@@ -62,11 +62,13 @@ private:
 class TListAsRead : public TCatalog {
 public:
   TListAsRead(TCatalog& list, const TJsonValue* json) : TCatalog(list.ItemClass) {
-    if (json != nullptr) JsonToList(*json, list);
-    // The JSON's own order, an id it gives twice as two records, where the build keeps it.
-    for (const auto& [id, item] : KeptListOrder(list))
-      Written.push_back({item, &json->Items[Written.size()]});
-    if (!Written.empty()) return;
+    if (json != nullptr) {
+      JsonToList(*json, list);
+      // The JSON's own order, an id it gives twice as two records, where the build keeps it.
+      for (const auto& [id, item] : KeptListOrder(list))
+        Written.push_back({item, &json->Items[Written.size()]});
+      if (!Written.empty()) return;
+    }
     for (int i = 0; i < list.GetCount(); ++i) Written.push_back({list.GetItem(i), nullptr});
     if (json != nullptr)
       for (const TJsonValue& item : json->Items)
