@@ -329,7 +329,7 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   GameSaveData->LoadFromFile(Temp.Path() + "m.qsd");
   EXPECT_EQ(QorgParty->X, movedX);
 
-  // An edited hero of a list kept so reaches the game.
+  // An edited hero of the list of an over-long count reaches the game.
   TJsonValue longCount = ParseJson(RoundTripThroughJson(Temp, frames[4].Bytes));
   for (auto& [key, value] : longCount.Members)
     if (key == "QorgPlayer")
