@@ -243,6 +243,10 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
            return FirstItemTwice(events, Chunk(900, "\x01"));
          });
        }},
+      {"bytes after the system's record in its chunk", sciSystem,
+       [](const std::string& r) { return r + "\x07"; }},
+      {"a music of the system reading on past the system's end", sciSystem,
+       [](const std::string& r) { return BeforeEnd(r, Chunk(81, "\x01")) + std::string(1, '\0'); }},
       {"an over-long end marker of the screen", sciScreen,
        [](const std::string& r) { return r.substr(0, r.size() - 1) + std::string("\x80\x00", 2); }},
   };
@@ -275,9 +279,6 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
       {"an unknown chunk after the objects' chunks of higher ids", file + Chunk(50, "\x07")},
       {"an unknown id twice", file + Chunk(120, "\x07") + Chunk(120, "\x08")},
       {"an over-long size of the summary", longSize},
-      {"bytes after the system's record in its chunk",
-       SaveWith(file,
-                [](int32_t id, const std::string& p) { return id == sciSystem ? p + "\x07" : p; })},
       {"an over-long count of the heroes",
        SaveWith(file,
                 [](int32_t id, const std::string& p) { return id == sciPlayer ? "\x80" + p : p; })},
@@ -330,7 +331,7 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   EXPECT_EQ(QorgParty->X, movedX);
 
   // An edited hero of the list of an over-long count reaches the game.
-  TJsonValue longCount = ParseJson(RoundTripThroughJson(Temp, frames[4].Bytes));
+  TJsonValue longCount = ParseJson(RoundTripThroughJson(Temp, frames[3].Bytes));
   for (auto& [key, value] : longCount.Members)
     if (key == "QorgPlayer")
       for (auto& [field, fieldValue] : value.Items.at(0).Members)

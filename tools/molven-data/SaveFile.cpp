@@ -233,7 +233,7 @@ int DumpSaveFile(const std::string& path) {
       if (objects[index].List != nullptr)
         MarkAbsentChunksOfList(*objects[index].List, raw, objectJson);
       else
-        MarkAbsentChunks(*objects[index].Record, raw, objectJson);
+        MarkAbsentChunks(*objects[index].Record, raw, objectJson, nullptr, true);
     }
     // Where the build still would not give the file's frame back, the file's chunks in their
     // order.
