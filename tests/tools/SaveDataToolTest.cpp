@@ -245,6 +245,8 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
        }},
       {"bytes after the system's record in its chunk", sciSystem,
        [](const std::string& r) { return r + "\x07"; }},
+      {"a music of the system without its fields", sciSystem,
+       [](const std::string& r) { return BeforeEnd(r, Chunk(79, std::string(1, '\0'))); }},
       {"a music of the system reading on past the system's end", sciSystem,
        [](const std::string& r) { return BeforeEnd(r, Chunk(81, "\x01")) + std::string(1, '\0'); }},
       {"an over-long end marker of the screen", sciScreen,

@@ -603,9 +603,13 @@ std::vector<std::pair<int32_t, TCatalogItem*>> KeptListOrder(const TCatalog& lis
 void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn) {
   if (Memories == nullptr) return;
   auto memory = record != nullptr ? Memories->find(record) : Memories->end();
-  // Stand-ins come and go at the same addresses: one without an order forgets the last one's.
+  // Stand-ins come and go at the same addresses: one without marks forgets the last one's.
+  auto marked = [](const TRecordMemory& m) {
+    return m.Chunks || std::any_of(m.Fields.begin(), m.Fields.end(),
+                                   [](const auto& field) { return field.second.Absent; });
+  };
   if (memory == Memories->end() || *memory->second.Type != typeid(*record) ||
-      !memory->second.Chunks) {
+      !marked(memory->second)) {
     Memories->erase(&standIn);
     return;
   }
