@@ -77,6 +77,8 @@ inline constexpr const char* AbsentKey = "absent";
 // from the field once the field holds other than what the raw chunk reads as. A field the file
 // lacks is written after them once it holds other than its Clear value. The end marker, where
 // it is not the single 00, is {"end": HEX}, with what follows a file's record in the file.
+// The map tree lists the parts of its file after the signature so, its members' names
+// ("Nodes", "TreeOrder", "ActiveMapId", "StartPosition") for the chunks' fields.
 inline constexpr const char* ChunksKey = "chunks";
 
 // A file's member holding its signature, a sized string, as HEX where the file encodes the
