@@ -318,6 +318,18 @@ std::string MapOfEvent(const std::string& eventChunks, const std::string& condit
   return MapOf(Chunk(81, "\x01\x01" + event));
 }
 
+// A map of one event of one page, the page's record being the bytes.
+std::string MapOfPage(const std::string& page) {
+  return MapOf(Chunk(81, "\x01\x01" + Chunk(5, "\x01\x01" + page) + End));
+}
+
+// A map tree file of the nodes' list, then the tree order and active map id, then an empty
+// start position.
+std::string TreeOf(const std::string& nodes, const std::string& orderAndActive) {
+  return std::string("\x0aQorMapTree", 11) + nodes +
+         (orderAndActive.empty() ? std::string(2, '\0') : orderAndActive) + End;
+}
+
 } // namespace
 
 // Files our writer would not write, yet the reader takes: each chunk the writer would not give
@@ -347,13 +359,41 @@ TEST(DumpFidelity, EncodingsOurWriterDoesNotMakeRebuildToTheirOwnBytes) {
       {"an over-long chunk size", MapOf(std::string("\x01\x80\x01\x05", 4))},
       {"an over-long chunk id", MapOf(std::string("\x80\x01\x01\x05", 4))},
       {"an integer chunk longer than its value", MapOf(std::string("\x01\x02\x05\x09", 4))},
+      {"an integer read on past its empty chunk", MapOf(Chunk(1, "") + Chunk(91, "\x03"))},
       {"chunk id 1000", MapOf(Chunk(1000, std::string(1, '\0')) + Chunk(91, "\x03"))},
       {"a layer before the map's size", MapOf(Chunk(71, cells) + size30x20)},
+      {"a layer of another size after the map's size",
+       MapOf(size30x20 + Chunk(71, Repeat(1198, '\x01')))},
+      {"an upper layer of another size after the map's size",
+       MapOf(size30x20 + Chunk(72, Repeat(2, '\x01')))},
+      {"a layer of another size before the map's size",
+       MapOf(Chunk(71, Repeat(598, '\x01')) + size30x20)},
+      {"a layer read, then one of another size at the map's size",
+       MapOf(Chunk(71, cells) + size30x20 + Chunk(71, Repeat(2, '\x01')))},
       {"an over-long end marker", MapSignature + Chunk(1, "\x02") + std::string("\x80\x00", 2)},
+      {"bytes after the map's end marker", MapOf(Chunk(1, "\x02")) + "\x07"},
       {"an over-long end marker of a condition",
        MapOfEvent("", Chunk(1, "\x01") + std::string("\x80", 1))},
       {"stray bytes after a condition's end",
        MapOf(Chunk(81, std::string("\x01\x01\x05\x07\x01\x01\x02\x02\x00\x09\x00\x00", 12)))},
+      {"an over-long count of the map tree's nodes",
+       TreeOf(std::string("\x80\x01\x01\x00", 4), std::string("\x00\x00", 2))},
+      {"an over-long id of a node", TreeOf(std::string("\x01\x80\x01\x00", 4), "")},
+      {"an over-long count of the tree order",
+       TreeOf(std::string("\x01\x01\x00", 3), std::string("\x80\x01\x01\x00", 4))},
+      {"an over-long id in the tree order",
+       TreeOf(std::string("\x01\x01\x00", 3), std::string("\x01\x80\x01\x00", 4))},
+      {"an over-long active map id",
+       TreeOf(std::string("\x00", 1), std::string("\x00\x80\x80\x05", 4))},
+      {"a node's music reading past the nodes", TreeOf("\x01\x01" + Chunk(12, "\x01") + End, "")},
+      {"an event's page reading past the events",
+       MapOf(Chunk(81, "\x01\x01" + Chunk(5, "\x01\x01\x01") + End) + Chunk(91, "\x03"))},
+      {"bytes after the map tree's start position",
+       TreeOf(std::string("\x00", 1), std::string("\x00\x00", 2)) + "\x07"},
+      {"a condition without its end marker", MapOfPage(Chunk(2, Chunk(2, "\x05")) + End)},
+      {"a condition reading the page's next chunk",
+       MapOfPage(Chunk(2, Chunk(2, "\x05")) + Chunk(22, "\x03") + End)},
+      {"a list of events reading past its chunk", MapOf(Chunk(81, "\x01\x01"))},
       {"an over-long count of events", MapOf(Chunk(81, std::string("\x80\x01\x01\x00", 4)))},
       {"an over-long id of an event", MapOf(Chunk(81, std::string("\x01\x80\x01\x00", 4)))},
   };
@@ -363,6 +403,34 @@ TEST(DumpFidelity, EncodingsOurWriterDoesNotMakeRebuildToTheirOwnBytes) {
     const std::string json = RoundTripThroughJson(temp, c.Bytes);
     EXPECT_TRUE(Has(json, "\"chunks\": [")) << json;
     EXPECT_EQ(RoundTripThroughJson(temp, ReadWholeFile(temp.Path() + "b.bin")), json);
+  }
+}
+
+// A signature whose length is an over-long varint, which the readers take: the file is found
+// by its extension, and its signature kept.
+TEST(DumpFidelity, AnOverLongSignatureLengthRebuildsToTheFilesOwnBytes) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {
+      {"a.qmu", "\x80" + MapOf(Chunk(1, "\x02"))},
+      {"t.qmt", "\x80" + TreeOf(std::string(1, '\0'), "")},
+      {"d.qdb", "\x80" + DataBaseWith(Chunk)},
+  };
+  TTempFolder temp;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string json = Dump(temp, c.Name, c.Bytes);
+    const std::string member = "\"signature\": \"" + ToHex(c.Bytes.substr(0, 2));
+    EXPECT_TRUE(Has(json, member)) << json;
+    ASSERT_EQ(Build(temp, json), 0);
+    EXPECT_EQ(ReadWholeFile(temp.Path() + "built"), c.Bytes);
+    EXPECT_EQ(Dump(temp, c.Name, c.Bytes), json);
+
+    // Another signature is refused.
+    temp.Write("bad.json", Replaced(json, member, "\"signature\": \"8001"));
+    EXPECT_EQ(RunDataTool(temp, "build '" + temp.Path() + "bad.json' '" + temp.Path() + "x'"), 1);
+    EXPECT_TRUE(Has(ReadWholeFile(temp.Path() + "err"), "signature"));
   }
 }
 
@@ -395,6 +463,36 @@ TEST(DumpFidelity, AnEditedFieldOfAKeptChunkIsWrittenFromTheField) {
   EXPECT_EQ(map.Events.GetByID(1)->Name, "E");
   Build(temp, eventsJson);
   EXPECT_EQ(ReadWholeFile(temp.Path() + "built"), events) << "unedited, as the file had it";
+
+  // A layer the reader resized for a chunk it skipped: the edited layer reaches the file.
+  const std::string skipped =
+      MapOf(Chunk(2, "\x1e") + Chunk(3, "\x14") + Chunk(71, Repeat(1198, '\x01')));
+  ASSERT_EQ(Build(temp, Replaced(Dump(temp, "c.qmu", skipped), "\"LowerLayer\": \"0000",
+                                 "\"LowerLayer\": \"0100")),
+            0);
+  ReadMap(map, ReadWholeFile(temp.Path() + "built"));
+  EXPECT_EQ(map.LowerLayer.GetTile(0, 0), 1);
+  EXPECT_EQ(map.LowerLayer.GetTile(29, 19), 0);
+  EXPECT_EQ(map.UpperLayer.GetTile(29, 19), -1) << "the file lacks the upper layer";
+
+  // A condition that read on past its chunk, edited.
+  const std::string past = MapOfPage(Chunk(2, Chunk(2, "\x05")) + Chunk(22, "\x03") + End);
+  ASSERT_EQ(Build(temp, Replaced(Dump(temp, "d.qmu", past), "\"SwitchA\": 5", "\"SwitchA\": 6")),
+            0);
+  ReadMap(map, ReadWholeFile(temp.Path() + "built"));
+  EXPECT_EQ(map.Events.GetByID(1)->Pages.GetByID(1)->Condition.SwitchA, 6);
+  EXPECT_EQ(map.Events.GetByID(1)->Pages.GetByID(1)->SpriteIndex, 3);
+  Build(temp, Dump(temp, "d.qmu", past));
+  EXPECT_EQ(ReadWholeFile(temp.Path() + "built"), past) << "unedited, as the file had it";
+
+  // The map tree's parts likewise: the edited active map id is written, the tree order kept.
+  const std::string nodes("\x01\x01\x00", 3);
+  const std::string tree = TreeOf(nodes, std::string("\x01\x80\x01\x80\x05", 5));
+  ASSERT_EQ(
+      Build(temp, Replaced(Dump(temp, "t.qmt", tree), "\"ActiveMapId\": 5", "\"ActiveMapId\": 6")),
+      0);
+  EXPECT_EQ(ReadWholeFile(temp.Path() + "built"),
+            TreeOf(nodes, std::string("\x01\x80\x01\x06", 4)));
 }
 
 // The database's own chunk sequence, and a table's record, in encodings our writer does not
@@ -426,6 +524,11 @@ TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes
        }},
       {"no battle settings",
        [](int32_t id, const std::string& payload) { return id == 29 ? "" : Chunk(id, payload); }},
+      {"the system reading past its chunk",
+       [](int32_t id, const std::string& payload) {
+         return id == 22 ? Chunk(22, payload.substr(0, payload.size() - 1)) + Chunk(0, "")
+                         : Chunk(id, payload);
+       }},
       {"an id the system lacks",
        [](int32_t id, const std::string& payload) {
          return Chunk(id, id == 22 ? payload.substr(0, payload.size() - 1) + Chunk(900, "\x01") +
@@ -447,11 +550,15 @@ TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes
   EXPECT_EQ(twice.Find("DBBattle")->Find(ChunksKey), nullptr);
   EXPECT_EQ(twice.Find("DBBattle")->Find(AbsentKey), nullptr);
 
-  // The system kept as its bytes gives way to its edited field.
-  const std::string json = Dump(temp, "a.qdb", DataBaseWith(cases[3].Edit));
-  EXPECT_TRUE(Has(json, "\"field\": \"DBSystem\"")) << json;
-  ASSERT_EQ(Build(temp, Replaced(json, "\"BoatName\": \"\"", "\"BoatName\": \"Raft\"")), 0);
-  TQorDataBase db;
-  db.LoadFromFile(temp.Path() + "built");
-  EXPECT_EQ(DBSystem->BoatName, "Raft");
+  // The system kept as its bytes gives way to its edited field, also where it read on past
+  // its chunk.
+  for (size_t kept : {3, 5}) {
+    SCOPED_TRACE(cases[kept].Name);
+    const std::string json = Dump(temp, "a.qdb", DataBaseWith(cases[kept].Edit));
+    EXPECT_TRUE(Has(json, "\"field\": \"DBSystem\"")) << json;
+    ASSERT_EQ(Build(temp, Replaced(json, "\"BoatName\": \"\"", "\"BoatName\": \"Raft\"")), 0);
+    TQorDataBase db;
+    db.LoadFromFile(temp.Path() + "built");
+    EXPECT_EQ(DBSystem->BoatName, "Raft");
+  }
 }

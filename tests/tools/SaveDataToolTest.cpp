@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -161,6 +163,39 @@ std::string FirstItemWith(const std::string& list, const std::string& chunks) {
   return list.substr(0, end) + chunks + list.substr(end);
 }
 
+// A list's payload taken apart: each item's id and record as the file holds them.
+std::vector<std::string> ItemsOf(const std::string& list) {
+  TMemoryStream in(list);
+  std::vector<std::string> items;
+  for (int32_t count = ReadVarInt(in); count > 0; --count) {
+    const int64_t start = in.GetPosition();
+    ReadVarInt(in);
+    while (ReadVarInt(in) != 0) {
+      const int32_t size = ReadVarInt(in);
+      in.SetPosition(in.GetPosition() + size);
+    }
+    items.push_back(
+        list.substr(static_cast<size_t>(start), static_cast<size_t>(in.GetPosition() - start)));
+  }
+  return items;
+}
+
+// The payload of a list of the items.
+std::string ListOf(const std::vector<std::string>& items) {
+  TMemoryStream out;
+  WriteVarInt(out, static_cast<uint32_t>(items.size()));
+  for (const std::string& item : items) out.WriteBytes(item);
+  return out.Bytes();
+}
+
+// The list's payload with its first item named once more ahead of it, that earlier record
+// holding the chunks too.
+std::string FirstItemTwice(const std::string& list, const std::string& chunks) {
+  std::vector<std::string> items = ItemsOf(list);
+  items.insert(items.begin(), BeforeEnd(items.at(0), chunks));
+  return ListOf(items);
+}
+
 // Saves our writer would not write, yet the game reads: the records, or the file's own chunk
 // sequence, that the build would not give back show their chunks, and the file rebuilds to
 // its own bytes.
@@ -193,6 +228,27 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
            return FirstItemWith(events, Chunk(900, "\x01"));
          });
        }},
+      {"a hero named twice", sciPlayer,
+       [](const std::string& r) { return FirstItemTwice(r, Chunk(900, "\x01")); }},
+      {"the heroes out of id order", sciPlayer,
+       [](const std::string& r) {
+         std::vector<std::string> items = ItemsOf(r);
+         std::reverse(items.begin(), items.end());
+         items.at(0) = BeforeEnd(items.at(0), Chunk(900, "\x01"));
+         return ListOf(items);
+       }},
+      {"an event of the map named twice", sciMap,
+       [](const std::string& r) {
+         return WithChunk(r, 11, [](const std::string& events) {
+           return FirstItemTwice(events, Chunk(900, "\x01"));
+         });
+       }},
+      {"bytes after the system's record in its chunk", sciSystem,
+       [](const std::string& r) { return r + "\x07"; }},
+      {"a music of the system without its fields", sciSystem,
+       [](const std::string& r) { return BeforeEnd(r, Chunk(79, std::string(1, '\0'))); }},
+      {"a music of the system reading on past the system's end", sciSystem,
+       [](const std::string& r) { return BeforeEnd(r, Chunk(81, "\x01")) + std::string(1, '\0'); }},
       {"an over-long end marker of the screen", sciScreen,
        [](const std::string& r) { return r.substr(0, r.size() - 1) + std::string("\x80\x00", 2); }},
   };
@@ -225,6 +281,12 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
       {"an unknown chunk after the objects' chunks of higher ids", file + Chunk(50, "\x07")},
       {"an unknown id twice", file + Chunk(120, "\x07") + Chunk(120, "\x08")},
       {"an over-long size of the summary", longSize},
+      {"an over-long count of the heroes",
+       SaveWith(file,
+                [](int32_t id, const std::string& p) { return id == sciPlayer ? "\x80" + p : p; })},
+      {"bytes after the heroes' list in its chunk",
+       SaveWith(file,
+                [](int32_t id, const std::string& p) { return id == sciPlayer ? p + "\x07" : p; })},
   };
   for (const auto& c : frames) {
     SCOPED_TRACE(c.Name);
@@ -236,6 +298,16 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
       EXPECT_EQ(dump.Find(chunk.Name)->Find(ChunksKey), nullptr) << chunk.Name;
     EXPECT_EQ(RoundTripThroughJson(Temp, ReadWholeFile(Temp.Path() + "b.bin")), json);
   }
+
+  // A signature whose length is an over-long varint: the file is found by its extension.
+  const std::string longSignature = "\x80" + file;
+  Temp.Write("long.qsd", longSignature);
+  ASSERT_EQ(RunDataTool(Temp, "dump '" + Temp.Path() + "long.qsd'"), 0)
+      << ReadWholeFile(Temp.Path() + "err");
+  Temp.Write("long.json", ReadWholeFile(Temp.Path() + "out"));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "long.json' '" + Temp.Path() + "l.qsd'"), 0)
+      << ReadWholeFile(Temp.Path() + "err");
+  EXPECT_EQ(ReadWholeFile(Temp.Path() + "l.qsd"), longSignature);
 
   // An edited field of a record kept so reaches the file, and the unknown chunk stays.
   const std::string edited = SaveWith(file, [&](int32_t id, const std::string& payload) {
@@ -259,6 +331,41 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   Reopen(game);
   GameSaveData->LoadFromFile(Temp.Path() + "m.qsd");
   EXPECT_EQ(QorgParty->X, movedX);
+
+  // An edited hero of the list of an over-long count reaches the game.
+  TJsonValue longCount = ParseJson(RoundTripThroughJson(Temp, frames[3].Bytes));
+  for (auto& [key, value] : longCount.Members)
+    if (key == "QorgPlayer")
+      for (auto& [field, fieldValue] : value.Items.at(0).Members)
+        if (field == "HP") fieldValue.Num = 1;
+  Temp.Write("hurt.json", WriteJson(longCount));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "hurt.json' '" + Temp.Path() + "h.qsd'"), 0)
+      << ReadWholeFile(Temp.Path() + "err");
+  GameSaveData->LoadFromFile(Temp.Path() + "h.qsd");
+  EXPECT_EQ(QorgPlayer->GetItem(0)->HP, 1);
+}
+
+// Hero 1 named twice in the heroes' list: the game reads the later record into the hero, the
+// dump shows both records, and the build writes both again.
+TEST_F(SaveDataToolTest, AHeroNamedTwiceShowsBothRecordsAndTheGameKeepsTheLater) {
+  const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
+  const std::string file = SaveOfNewGame(game);
+  ASSERT_FALSE(file.empty());
+  const std::string edited = SaveWith(file, [](int32_t id, const std::string& payload) {
+    return id == sciPlayer ? FirstItemTwice(payload, Chunk(2, "Early")) : payload;
+  });
+  const TJsonValue dump = ParseJson(RoundTripThroughJson(Temp, edited));
+  Reopen(game);
+  GameSaveData->LoadFromFile(Temp.Path() + "b.bin");
+  const std::string title = QorgPlayer->GetByID(1)->Title;
+  EXPECT_NE(title, "Early") << "the later record";
+
+  const TJsonValue& heroes = *dump.Find("QorgPlayer");
+  ASSERT_GE(heroes.Items.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(heroes.Items[i].Find("ID")->Num, 1);
+    EXPECT_EQ(heroes.Items[i].Find("Title")->Text, i == 0 ? "Early" : title);
+  }
 }
 
 } // namespace

@@ -1,7 +1,42 @@
 #include "MolvenData.h"
 
+#include "platform/SysUtils.h"
+
 #include <algorithm>
 #include <map>
+#include <set>
+
+namespace {
+
+// The signature's text, and the number of bytes it takes in the file.
+std::pair<std::string, size_t> ReadSignature(const std::string& bytes) {
+  TMemoryStream stream(bytes);
+  std::string signature;
+  ReadSizedString(stream, signature);
+  return {signature, static_cast<size_t>(stream.GetPosition())};
+}
+
+} // namespace
+
+void AddSignatureOf(const std::string& file, TJsonValue& json) {
+  const auto [signature, size] = ReadSignature(file);
+  TMemoryStream ours;
+  WriteSizedString(ours, signature);
+  if (file.compare(0, size, ours.Bytes()) != 0)
+    json.Add(SignatureKey, TJsonValue::String(ToHex(file.substr(0, size))));
+}
+
+std::string WithSignatureOf(const TJsonValue& json, const std::string& built) {
+  const TJsonValue* given = json.Find(SignatureKey);
+  if (given == nullptr) return built;
+  const std::string raw = FromHex(given->Text);
+  const auto [signature, size] = ReadSignature(built);
+  try {
+    if (ReadSignature(raw) == std::make_pair(signature, raw.size()))
+      return raw + built.substr(size);
+  } catch (const Exception&) {}
+  throw EJsonError(std::string(SignatureKey) + ": not the signature \"" + signature + "\"");
+}
 
 std::vector<std::pair<int32_t, std::string>> TopLevelChunks(const std::string& bytes) {
   TMemoryStream stream(bytes);
@@ -42,6 +77,26 @@ TJsonValue ChunkOrderOf(const std::string& file, const std::string& built,
   return order;
 }
 
+int64_t PayloadOffset(const std::string& chunk) {
+  TMemoryStream header(chunk);
+  ReadVarInt(header);
+  ReadVarInt(header);
+  return header.GetPosition();
+}
+
+std::string WriteHeldParts(const TWriteParts& write, const TPartHolds& holds) {
+  std::set<size_t> fromBuilt;
+  for (;;) {
+    TMemoryStream out;
+    const std::vector<TKeptPart> kept = write(out, fromBuilt);
+    auto fails = std::find_if(kept.begin(), kept.end(), [&](const TKeptPart& part) {
+      return !holds(part.first, out.Bytes(), static_cast<size_t>(part.second));
+    });
+    if (fails == kept.end()) return out.Bytes();
+    fromBuilt.insert(fails->first);
+  }
+}
+
 void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
                      const std::map<int32_t, std::string>& chunks,
                      const std::function<std::string(int32_t id)>& keyOf,
@@ -52,26 +107,32 @@ void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
       if (key.Kind == TJsonValue::jString && keyOf(id) == key.Text) return id;
     throw EJsonError("chunks: no chunk \"" + key.Text + "\"");
   };
-  for (const TJsonValue& entry : order.Items) {
-    if (entry.Kind != TJsonValue::jObject) {
-      int32_t id = idOf(entry);
-      WriteChunk(file, id, chunks.at(id));
-      continue;
-    }
-    const std::string raw = FromHex(Member(entry, "raw").Text);
-    const TJsonValue* field = entry.Find("field");
-    if (field == nullptr) {
-      file.WriteBytes(raw);
-      continue;
-    }
-    // Written from what the JSON gives once that holds other than what the raw chunk reads as.
-    int32_t id = idOf(*field);
-    TMemoryStream header(raw);
-    ReadVarInt(header);
-    ReadVarInt(header);
-    if (holds(id, raw, raw.substr(static_cast<size_t>(header.GetPosition()))))
-      file.WriteBytes(raw);
-    else
-      WriteChunk(file, id, chunks.at(id));
-  }
+  const std::string signature = file.Bytes();
+  const std::string written = WriteHeldParts(
+      [&](TMemoryStream& out, const std::set<size_t>& fromBuilt) {
+        out.WriteBytes(signature);
+        std::vector<TKeptPart> kept;
+        for (size_t i = 0; i < order.Items.size(); ++i) {
+          const TJsonValue& entry = order.Items[i];
+          const TJsonValue* field =
+              entry.Kind == TJsonValue::jObject ? entry.Find("field") : &entry;
+          if (field != nullptr && (field == &entry || fromBuilt.count(i))) {
+            int32_t id = idOf(*field);
+            WriteChunk(out, id, chunks.at(id));
+            continue;
+          }
+          const std::string raw = FromHex(Member(entry, "raw").Text);
+          if (field != nullptr) kept.emplace_back(i, out.GetPosition() + PayloadOffset(raw));
+          out.WriteBytes(raw);
+        }
+        return kept;
+      },
+      [&](size_t i, const std::string& bytes, size_t at) {
+        const TJsonValue& entry = order.Items[i];
+        const std::string raw = FromHex(Member(entry, "raw").Text);
+        return holds(idOf(Member(entry, "field")),
+                     raw.substr(static_cast<size_t>(PayloadOffset(raw))), bytes, at);
+      });
+  file.Clear();
+  file.WriteBytes(written);
 }

@@ -38,7 +38,7 @@ std::string DataBaseBytes(const TJsonValue& json) {
   std::map<int32_t, std::string> chunks;
   const TJsonValue* order = nullptr;
   for (const auto& [key, value] : json.Members) {
-    if (key == "kind") continue;
+    if (key == "kind" || key == SignatureKey) continue;
     if (key == ChunksKey) {
       order = &value;
       continue;
@@ -69,24 +69,24 @@ std::string DataBaseBytes(const TJsonValue& json) {
   WriteSizedString(file, DataBaseSignature);
   if (order == nullptr) {
     for (const auto& [id, payload] : chunks) WriteChunk(file, id, payload);
-    return file.Bytes();
+    return WithSignatureOf(json, file.Bytes());
   }
   WriteChunkOrder(
       file, *order, chunks, [&](int32_t id) { return TableKey(tables, id); },
-      [&](int32_t id, const std::string& raw, const std::string& payload) {
+      [&](int32_t id, const std::string& payload, const std::string& bytes, size_t at) {
         auto table = std::find_if(tables.begin(), tables.end(),
                                   [id](const auto& t) { return t.ChunkId == id; });
         if (table != tables.end() && table->List != nullptr) {
           TCatalogVarData d;
-          return RawChunkHolds(d.InitData(table->List, nullptr), raw);
+          return HoldsWhereItLies(d.InitData(table->List, nullptr), bytes, at);
         }
-        // The table's bytes as built, the system's edit counter held: a record may
-        // be followed by more in its chunk.
+        // The table's bytes as built, the system's edit counter held: a record's reader may
+        // stop before its chunk's end or read on past it.
         const std::string& built = chunks[id];
         return table == tables.end() ? payload == built
-                                     : payload.compare(0, built.size(), built) == 0;
+                                     : bytes.compare(at, built.size(), built) == 0;
       });
-  return file.Bytes();
+  return WithSignatureOf(json, file.Bytes());
 }
 
 } // namespace
@@ -133,6 +133,7 @@ int DumpDataBaseFile(const std::string& path) {
       json.Add("chunk" + std::to_string(id), TJsonValue::String(ToHex(payload)));
     });
   }
+  AddSignatureOf(bytes, json);
   // Where the build would not give the file back, the file's chunks in their order.
   std::string built;
   {

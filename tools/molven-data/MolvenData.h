@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,8 +75,19 @@ inline constexpr const char* AbsentKey = "absent";
 // (its chunk id where two ids share the name) or as {"raw": HEX} holding the whole chunk. A raw
 // chunk the reader took into a field also names it, {"raw": HEX, "field": NAME}; it is written
 // from the field once the field holds other than what the raw chunk reads as. A field the file
-// lacks is written after them once it holds other than its Clear value.
+// lacks is written after them once it holds other than its Clear value. The end marker, where
+// it is not the single 00, is {"end": HEX}, with what follows a file's record in the file.
+// The map tree lists the parts of its file after the signature so, its members' names
+// ("Nodes", "TreeOrder", "ActiveMapId", "StartPosition") for the chunks' fields.
 inline constexpr const char* ChunksKey = "chunks";
+
+// A file's member holding its signature, a sized string, as HEX where the file encodes the
+// string's length otherwise than our writer does (as an over-long varint).
+inline constexpr const char* SignatureKey = "signature";
+// Adds SignatureKey to the file's JSON where the file's signature needs it.
+void AddSignatureOf(const std::string& file, TJsonValue& json);
+// The built file with the signature of the JSON's SignatureKey member, where it has one.
+std::string WithSignatureOf(const TJsonValue& json, const std::string& built);
 
 // The chunks after the signature of a database or save file in their order: each chunk's id
 // and whole bytes.
@@ -84,10 +96,10 @@ std::vector<std::pair<int32_t, std::string>> TopLevelChunks(const std::string& b
 // order, each as its key (keyOf) or raw as in a record's.
 TJsonValue ChunkOrderOf(const std::string& file, const std::string& built,
                         const std::function<std::string(int32_t id)>& keyOf);
-// True when the whole raw chunk of the id (its payload given apart) still reads as what was
-// built for it.
-using TRawChunkHolds =
-    std::function<bool(int32_t id, const std::string& raw, const std::string& payload)>;
+// True when the raw chunk of the id, whose payload lies at the position of the file's bytes
+// written, still reads as what was built for it.
+using TRawChunkHolds = std::function<bool(int32_t id, const std::string& payload,
+                                          const std::string& bytes, size_t payloadAt)>;
 // Writes the chunks in that order from the built payloads; a raw chunk of a key is written as
 // it is while it holds.
 void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
@@ -95,14 +107,31 @@ void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
                      const std::function<std::string(int32_t id)>& keyOf,
                      const TRawChunkHolds& holds);
 
+// Where a whole chunk's payload starts in its bytes.
+int64_t PayloadOffset(const std::string& chunk);
+
+// A raw part of a sequence written: its index among the parts and where its payload lies.
+using TKeptPart = std::pair<size_t, int64_t>;
+// Writes the whole sequence, each raw part raw unless its index is in fromBuilt; answers
+// where the raw ones lie.
+using TWriteParts =
+    std::function<std::vector<TKeptPart>(TMemoryStream& out, const std::set<size_t>& fromBuilt)>;
+// True when the raw part still reads as what was built for it from where it lies in the bytes.
+using TPartHolds = std::function<bool(size_t index, const std::string& bytes, size_t at)>;
+// The bytes of a sequence of parts of which some are kept raw while they hold: a part's reader
+// may take from past the part, so all are written raw at first, then from what was built one
+// by one while one does not hold.
+std::string WriteHeldParts(const TWriteParts& write, const TPartHolds& holds);
+
 // Puts a cleared record to what the JSON gives, as the build does for this kind of record.
 using TRecordFromJson = std::function<void(const TJsonValue& json, TCatalogBaseItem& record)>;
 
 // Adds AbsentKey and ChunksKey to the record's JSON (and to those of its nested records and
 // lists) from the record's bytes, raw being at its first chunk; raw is left after the record's
-// end marker. The record is read again from its bytes afterwards.
+// end marker, or at its end where the bytes up to there, which the reader leaves, are the
+// record's (a file's record). The record is read again from its bytes afterwards.
 void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json,
-                      const TRecordFromJson& fromJson = nullptr);
+                      const TRecordFromJson& fromJson = nullptr, bool toStreamEnd = false);
 // The same for a list's items, raw being at the list's count; the items are put in the order
 // of the file, and the earlier record of an id the file names twice becomes an item of its own.
 void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json);
@@ -125,14 +154,20 @@ private:
   TRecordWriteRule PreviousRecordRule;
 };
 
+// The items a list filled by JsonToList is written as while a TKeepChunkPresence lives, when
+// the JSON gives them otherwise than in ascending id order: each JSON item's id and record in
+// the JSON's order, an id given twice as two records. Empty when the list's own order is kept.
+std::vector<std::pair<int32_t, TCatalogItem*>> KeptListOrder(const TCatalog& list);
+
 // Makes the stand-in, a record that describes the record's fields to the writer, write with
-// the chunk order JsonToRecord last remembered for the record; a stand-in of a record without
-// one (or of none, nullptr) is written by the plain writer.
+// the marks (absent fields, chunk order) JsonToRecord last remembered for the record; a
+// stand-in of a record without them (or of none, nullptr) is written by the plain writer.
 void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn);
 
-// True when the whole raw chunk (id, size, payload) still reads as what the field holds: a
-// chunk kept as its bytes whose field was not edited.
-bool RawChunkHolds(const TCatalogVarData& field, const std::string& raw);
+// True when the integer, list or record field holds what its reader takes from the bytes at
+// the position, where its chunk's payload starts: the reader may stop before the payload's end
+// or read on past it.
+bool HoldsWhereItLies(const TCatalogVarData& field, const std::string& bytes, size_t at);
 
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) once
 // JsonToRecord has set the bytes.

@@ -209,16 +209,23 @@ struct TListOrder {
 // By the list's address; nullptr outside a build.
 std::unique_ptr<std::map<const TCatalog*, TListOrder>> ListOrders;
 
-bool KeepsListOrder(TCatalog& list, TMemoryStream& stream) {
+// The list's remembered order while it still holds the items it was filled with.
+const TListOrder* HeldListOrder(const TCatalog& list) {
+  if (ListOrders == nullptr) return nullptr;
   auto order = ListOrders->find(&list);
-  if (order == ListOrders->end()) return false;
+  if (order == ListOrders->end()) return nullptr;
   // A list filled again since (a record read twice) has other items: the plain writer then.
   int held = 0;
   for (const auto& [id, item] : order->second.Items)
     if (list.FindItem(id) == item) ++held;
-  if (held != list.GetCount()) return false;
-  WriteVarInt(stream, static_cast<uint32_t>(order->second.Items.size()));
-  for (const auto& [id, item] : order->second.Items) {
+  return held == list.GetCount() ? &order->second : nullptr;
+}
+
+bool KeepsListOrder(TCatalog& list, TMemoryStream& stream) {
+  const TListOrder* order = HeldListOrder(list);
+  if (order == nullptr) return false;
+  WriteVarInt(stream, static_cast<uint32_t>(order->Items.size()));
+  for (const auto& [id, item] : order->Items) {
     WriteVarInt(stream, static_cast<uint32_t>(id));
     item->SaveToStream(stream);
   }
@@ -295,17 +302,13 @@ std::string WriteListBytes(TCatalog& list) {
 
 } // namespace
 
-bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
+bool HoldsWhereItLies(const TCatalogVarData& d, const std::string& bytes, size_t at) {
   try {
-    TMemoryStream chunk(raw);
-    ReadVarInt(chunk);
-    int32_t size = ReadVarInt(chunk);
-    std::string payload = raw.substr(static_cast<size_t>(chunk.GetPosition()));
-    if (size < 0 || static_cast<size_t>(size) != payload.size()) return false;
+    TMemoryStream stream(bytes);
+    stream.SetPosition(static_cast<int64_t>(at));
     switch (d.Kind) {
     case vkInteger: {
-      TMemoryStream value(payload);
-      int32_t read = ReadVarInt(value);
+      int32_t read = ReadVarInt(stream);
       // As the field keeps it: a 16-bit field the low bits.
       int32_t cell = 0;
       TCatalogVarData held = d;
@@ -314,24 +317,21 @@ bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
       return held.GetInteger() == d.GetInteger();
     }
     case vkList: {
-      // What the chunk reads as against what the list holds, both as the plain writer
-      // writes them: a list's own encoding may be one our writer does not make.
+      // What the bytes read as against what the list holds, both as the plain writer writes
+      // them: a list's own encoding may be one our writer does not make.
       TCatalog read(d.List().ItemClass);
-      TMemoryStream list(payload);
-      read.LoadFromStream(list);
+      read.LoadFromStream(stream);
       TWithoutWriteRules plain;
       return WriteListBytes(read) == WriteListBytes(d.List());
     }
     case vkRecord: {
-      // The nested writer gives back the bytes its reader took; the chunk may hold more.
+      // The nested writer gives back the bytes its reader took.
       TMemoryStream written;
       d.Record().SaveToStream(written);
-      return payload.compare(0, written.Bytes().size(), written.Bytes()) == 0;
+      return bytes.compare(at, written.Bytes().size(), written.Bytes()) == 0;
     }
-    case vkBuffer:
-      return payload == std::string(d.Buffer().begin(), d.Buffer().end());
     default:
-      return payload == ScalarValue(d);
+      return false;
     }
   } catch (const Exception&) {
     return false;
@@ -340,13 +340,32 @@ bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
 
 namespace {
 
+// The kinds whose reader may take bytes from past the chunk: a varint, a list or a record.
+bool ReadsOnPast(const TCatalogVarData& d) {
+  return d.Kind == vkInteger || d.Kind == vkList || d.Kind == vkRecord;
+}
+
+// True when the whole raw chunk (id, size, payload) of a field that reads its payload alone
+// still reads as what the field holds: a chunk kept as its bytes whose field was not edited.
+bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
+  try {
+    const std::string payload = raw.substr(static_cast<size_t>(PayloadOffset(raw)));
+    TMemoryStream chunk(raw);
+    ReadVarInt(chunk);
+    if (static_cast<size_t>(ReadVarInt(chunk)) != payload.size()) return false;
+    if (d.Kind == vkBuffer) return payload == std::string(d.Buffer().begin(), d.Buffer().end());
+    return payload == ScalarValue(d);
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 // Writes a record that remembers the file's chunk order: each chunk in its place, then what
 // the JSON gives for a field the file lacks.
 bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
   auto memory = Memories->find(&record);
   if (memory == Memories->end() || *memory->second.Type != typeid(record) || !memory->second.Chunks)
     return false;
-  std::set<int> written;
   TCatalogVarData d;
   auto describe = [&](int id) {
     d.Reset();
@@ -355,34 +374,52 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
     d.Reset();
     record.DescribeField(id, d, true);
   };
-  for (const TChunkEntry& entry : *memory->second.Chunks) {
-    if (entry.ChunkId == 0) {
-      stream.WriteBytes(entry.Raw);
-      continue;
+  const std::vector<TChunkEntry>& entries = *memory->second.Chunks;
+  // A raw chunk of a varint, list or record holds while what its reader takes from where the
+  // chunk lies, which may run on past the chunk, is what the field holds.
+  auto write = [&](TMemoryStream& out, const std::set<size_t>& fromField) {
+    std::set<int> written;
+    std::vector<TKeptPart> kept;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const TChunkEntry& entry = entries[i];
+      if (entry.ChunkId == 0) {
+        out.WriteBytes(entry.Raw);
+        continue;
+      }
+      describe(entry.ChunkId);
+      written.insert(entry.ChunkId);
+      if (!entry.Raw.empty() && ReadsOnPast(d) && !fromField.count(i)) {
+        kept.emplace_back(i, out.GetPosition() + PayloadOffset(entry.Raw));
+        out.WriteBytes(entry.Raw);
+      } else if (!entry.Raw.empty() && !ReadsOnPast(d) &&
+                 (d.Kind == vkNone || RawChunkHolds(d, entry.Raw))) {
+        out.WriteBytes(entry.Raw);
+      } else if (d.Kind != vkNone) {
+        WriteFieldChunk(out, entry.ChunkId, d);
+      }
     }
-    describe(entry.ChunkId);
-    written.insert(entry.ChunkId);
-    if (!entry.Raw.empty() && (d.Kind == vkNone || RawChunkHolds(d, entry.Raw)))
-      stream.WriteBytes(entry.Raw);
-    else if (d.Kind != vkNone)
-      WriteFieldChunk(stream, entry.ChunkId, d);
-  }
-  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
-    if (written.count(id)) continue;
-    d.Reset();
-    record.DescribeField(id, d, false);
-    if (d.Kind == vkNone) continue;
-    auto field = memory->second.Fields.find(id);
-    if (field == memory->second.Fields.end()) continue;
-    std::optional<std::string> value = ScalarValue(d);
-    bool changed = value ? *value != field->second.ClearValue
-                         : field->second.Absent && FieldValue(d) != field->second.ClearValue;
-    if (changed) WriteFieldChunk(stream, id, d);
-  }
-  if (memory->second.EndMarker.empty())
-    WriteVarInt(stream, 0);
-  else
-    stream.WriteBytes(memory->second.EndMarker);
+    for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+      if (written.count(id)) continue;
+      d.Reset();
+      record.DescribeField(id, d, false);
+      if (d.Kind == vkNone) continue;
+      auto field = memory->second.Fields.find(id);
+      if (field == memory->second.Fields.end()) continue;
+      std::optional<std::string> value = ScalarValue(d);
+      bool changed = value ? *value != field->second.ClearValue
+                           : field->second.Absent && FieldValue(d) != field->second.ClearValue;
+      if (changed) WriteFieldChunk(out, id, d);
+    }
+    if (memory->second.EndMarker.empty())
+      WriteVarInt(out, 0);
+    else
+      out.WriteBytes(memory->second.EndMarker);
+    return kept;
+  };
+  stream.WriteBytes(WriteHeldParts(write, [&](size_t i, const std::string& bytes, size_t at) {
+    describe(entries[i].ChunkId);
+    return HoldsWhereItLies(d, bytes, at);
+  }));
   return true;
 }
 
@@ -558,12 +595,21 @@ TKeepChunkPresence::~TKeepChunkPresence() {
   Memories.reset();
 }
 
+std::vector<std::pair<int32_t, TCatalogItem*>> KeptListOrder(const TCatalog& list) {
+  const TListOrder* order = HeldListOrder(list);
+  return order != nullptr ? order->Items : std::vector<std::pair<int32_t, TCatalogItem*>>();
+}
+
 void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn) {
   if (Memories == nullptr) return;
   auto memory = record != nullptr ? Memories->find(record) : Memories->end();
-  // Stand-ins come and go at the same addresses: one without an order forgets the last one's.
+  // Stand-ins come and go at the same addresses: one without marks forgets the last one's.
+  auto marked = [](const TRecordMemory& m) {
+    return m.Chunks || std::any_of(m.Fields.begin(), m.Fields.end(),
+                                   [](const auto& field) { return field.second.Absent; });
+  };
   if (memory == Memories->end() || *memory->second.Type != typeid(*record) ||
-      !memory->second.Chunks) {
+      !marked(memory->second)) {
     Memories->erase(&standIn);
     return;
   }
@@ -587,7 +633,8 @@ struct TFileChunk {
   int32_t Size;
   // The whole chunk: its id, its size and its payload.
   std::string Bytes;
-  std::string Payload() const { return Bytes.substr(Bytes.size() - static_cast<size_t>(Size)); }
+  // Where the payload lies in the bytes the record was read from.
+  int64_t PayloadAt;
 };
 
 // The chunks of the record at the stream's position in the file's order; the stream is left
@@ -597,10 +644,12 @@ std::vector<TFileChunk> SkipRecord(TMemoryStream& raw) {
   for (int64_t start = raw.GetPosition(); int32_t id = ReadVarInt(raw); start = raw.GetPosition()) {
     int32_t size = ReadVarInt(raw);
     if (size < 0 || size > raw.Remaining()) RaiseStreamReadError();
-    raw.SetPosition(raw.GetPosition() + size);
+    const int64_t payload = raw.GetPosition();
+    raw.SetPosition(payload + size);
     chunks.push_back({id, size,
                       raw.Bytes().substr(static_cast<size_t>(start),
-                                         static_cast<size_t>(raw.GetPosition() - start))});
+                                         static_cast<size_t>(raw.GetPosition() - start)),
+                      payload});
   }
   return chunks;
 }
@@ -671,10 +720,11 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
 }
 
 void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json,
-                  const TRecordFromJson& fromJson = nullptr) {
+                  const TRecordFromJson& fromJson = nullptr, bool toStreamEnd = false) {
   int64_t start = raw.GetPosition();
   std::vector<TFileChunk> fileChunks = SkipRecord(raw);
-  int64_t end = raw.GetPosition();
+  // What follows a file's record is kept as its end marker's.
+  int64_t end = toStreamEnd ? raw.GetSize() : raw.GetPosition();
   const std::string bytes =
       raw.Bytes().substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
   // Where each chunk lies: of an id repeated, the later chunk.
@@ -713,18 +763,20 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
       continue;
     }
     if (field == nullptr || (d.Kind != vkRecord && d.Kind != vkList)) continue;
-    // Each nested record within its own chunk's bytes.
-    TMemoryStream nested(chunk->second->Payload());
+    // Each nested record from where its chunk's payload lies, as the reader reads it: it may
+    // read on past its chunk.
+    raw.SetPosition(chunk->second->PayloadAt);
     if (d.Kind == vkRecord)
-      MarkAbsentIn(d.Record(), nested, *field);
+      MarkAbsentIn(d.Record(), raw, *field);
     else
-      MarkAbsentInList(d.List(), nested, *field);
+      MarkAbsentInList(d.List(), raw, *field);
   }
   if (!absent.Items.empty()) json.Add(AbsentKey, std::move(absent));
   KeepChunkOrder(record, bytes, fileChunks, json, fromJson);
-  // As the reader left it, whatever the build and the descriptions changed.
-  TMemoryStream again(bytes);
-  record.LoadFromStream(again);
+  // As the reader left it, whatever the build and the descriptions changed; from where it lies,
+  // for a nested record may read on past it.
+  raw.SetPosition(start);
+  record.LoadFromStream(raw);
   raw.SetPosition(end);
 }
 
@@ -734,32 +786,34 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
 void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json) {
   int32_t count = ReadVarInt(raw);
   if (count < 0 || count > raw.Remaining()) RaiseStreamReadError();
-  std::vector<std::pair<int32_t, std::string>> records;
+  // Each record's id and where it lies: it is read from there, as the reader reads it, for a
+  // nested record of it may read on past it.
+  std::vector<std::pair<int32_t, int64_t>> records;
   for (int32_t i = 0; i < count; ++i) {
     int32_t id = ReadVarInt(raw);
-    int64_t start = raw.GetPosition();
+    records.emplace_back(id, raw.GetPosition());
     SkipRecord(raw);
-    records.emplace_back(id, raw.Bytes().substr(static_cast<size_t>(start),
-                                                static_cast<size_t>(raw.GetPosition() - start)));
   }
+  const int64_t end = raw.GetPosition();
   TJsonValue items = TJsonValue::Array();
   for (size_t i = 0; i < records.size(); ++i) {
-    const auto& [id, bytes] = records[i];
+    const auto& [id, start] = records[i];
     TCatalogItem* held = list.FindItem(id);
     if (held == nullptr) return;
     bool readAgain = std::any_of(records.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                  records.end(), [id = id](const auto& r) { return r.first == id; });
     std::unique_ptr<TCatalogItem> earlier;
-    TMemoryStream record(bytes);
     if (readAgain) {
       earlier = list.ItemClass(id);
-      earlier->LoadFromStream(record);
-      record.SetPosition(0);
+      raw.SetPosition(start);
+      earlier->LoadFromStream(raw);
     }
     TCatalogItem& item = readAgain ? *earlier : *held;
     items.Items.push_back(RecordToJson(item));
-    MarkAbsentIn(item, record, items.Items.back());
+    raw.SetPosition(start);
+    MarkAbsentIn(item, raw, items.Items.back());
   }
+  raw.SetPosition(end);
   json = std::move(items);
 }
 
@@ -768,9 +822,9 @@ void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json) {
 // Bytes the reader took otherwise than the walk expects only leave fields unmarked, which
 // costs the rebuilt file its bytes, never its meaning.
 void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json,
-                      const TRecordFromJson& fromJson) {
+                      const TRecordFromJson& fromJson, bool toStreamEnd) {
   try {
-    MarkAbsentIn(record, raw, json, fromJson);
+    MarkAbsentIn(record, raw, json, fromJson, toStreamEnd);
   } catch (const Exception&) {}
 }
 

@@ -61,28 +61,32 @@ private:
 
 class TListAsRead : public TCatalog {
 public:
-  TListAsRead(TCatalog& list, const TJsonValue* json) : TCatalog(list.ItemClass), List(list) {
-    if (json != nullptr) JsonToList(*json, List);
-    for (int i = 0; i < List.GetCount(); ++i) ItemJson.push_back(nullptr);
+  TListAsRead(TCatalog& list, const TJsonValue* json) : TCatalog(list.ItemClass) {
+    if (json != nullptr) {
+      JsonToList(*json, list);
+      // The JSON's own order, an id it gives twice as two records, where the build keeps it.
+      for (const auto& [id, item] : KeptListOrder(list))
+        Written.push_back({item, &json->Items[Written.size()]});
+      if (!Written.empty()) return;
+    }
+    for (int i = 0; i < list.GetCount(); ++i) Written.push_back({list.GetItem(i), nullptr});
     if (json != nullptr)
       for (const TJsonValue& item : json->Items)
-        for (int i = 0; i < List.GetCount(); ++i)
-          if (List.GetItem(i)->ID == JsonInt(Member(item, "ID"), "ID"))
-            ItemJson[static_cast<size_t>(i)] = &item;
+        for (auto& [listItem, itemJson] : Written)
+          if (listItem->ID == JsonInt(Member(item, "ID"), "ID")) itemJson = &item;
   }
   // The list's frame: the count, then each id and record.
   void SaveToStream(TMemoryStream& stream) override {
-    WriteVarInt(stream, static_cast<uint32_t>(List.GetCount()));
-    for (int i = 0; i < List.GetCount(); ++i) {
-      TCatalogItem& item = *List.GetItem(i);
-      WriteVarInt(stream, static_cast<uint32_t>(item.ID));
-      TRecordAsRead(item, ItemJson[static_cast<size_t>(i)]).SaveToStream(stream);
+    WriteVarInt(stream, static_cast<uint32_t>(Written.size()));
+    for (const auto& [item, json] : Written) {
+      WriteVarInt(stream, static_cast<uint32_t>(item->ID));
+      TRecordAsRead(*item, json).SaveToStream(stream);
     }
   }
 
 private:
-  TCatalog& List;
-  std::vector<const TJsonValue*> ItemJson;
+  // Each record written with the JSON it is written from (nullptr: as it is).
+  std::vector<std::pair<TCatalogItem*, const TJsonValue*>> Written;
 };
 
 void TRecordAsRead::DescribeField(int chunkId, TCatalogVarData& d, bool) {
@@ -131,7 +135,7 @@ std::string SaveBytes(const TJsonValue& json) {
   std::map<int32_t, std::string> chunks;
   const TJsonValue* order = nullptr;
   for (const auto& [key, value] : json.Members) {
-    if (key == "kind") continue;
+    if (key == "kind" || key == SignatureKey) continue;
     if (key == ChunksKey) {
       order = &value;
       continue;
@@ -154,14 +158,22 @@ std::string SaveBytes(const TJsonValue& json) {
   TMemoryStream file;
   if (order == nullptr) {
     WriteSaveFile(file, chunks);
-    return file.Bytes();
+    return WithSignatureOf(json, file.Bytes());
   }
   WriteSaveFile(file, {});
   WriteChunkOrder(file, *order, chunks, ChunkKey,
-                  [&](int32_t id, const std::string&, const std::string& payload) {
-                    return payload == chunks[id];
+                  [&](int32_t id, const std::string& payload, const std::string&, size_t) {
+                    // Each object reads its own chunk, and may leave its end.
+                    const std::string& built = chunks[id];
+                    if (payload.compare(0, built.size(), built) == 0) return true;
+                    // A list's own encoding may be one our writer does not make.
+                    auto object = std::find_if(objects.begin(), objects.end(),
+                                               [id](const TSaveChunk& c) { return c.Id == id; });
+                    TCatalogVarData d;
+                    return object != objects.end() && object->List != nullptr &&
+                           HoldsWhereItLies(d.InitData(object->List, nullptr), payload, 0);
                   });
-  return file.Bytes();
+  return WithSignatureOf(json, file.Bytes());
 }
 
 } // namespace
@@ -197,6 +209,7 @@ int DumpSaveFile(const std::string& path) {
              object.List != nullptr ? ListToJson(*object.List) : RecordToJson(*object.Record));
   for (const auto& [id, payload] : unknown)
     json.Add(ChunkKey(id), TJsonValue::String(ToHex(payload)));
+  AddSignatureOf(stream.Bytes(), json);
   auto build = [&json] {
     TKeepChunkPresence keep;
     return SaveBytes(json);
@@ -220,7 +233,7 @@ int DumpSaveFile(const std::string& path) {
       if (objects[index].List != nullptr)
         MarkAbsentChunksOfList(*objects[index].List, raw, objectJson);
       else
-        MarkAbsentChunks(*objects[index].Record, raw, objectJson);
+        MarkAbsentChunks(*objects[index].Record, raw, objectJson, nullptr, true);
     }
     // Where the build still would not give the file's frame back, the file's chunks in their
     // order.
