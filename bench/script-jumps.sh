@@ -14,18 +14,6 @@ runs=${2:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/field-games.sh"
-# GAME, then the script's lines (indented by two spaces a level) on standard input.
-make_game() {
-  {
-    printf 'chipset 1\nlegend\n  g 5000\n  . 10000\nlower\n'
-    for y in $(seq 15); do echo "  gggggggggggggggggggg"; done
-    printf 'upper\n'
-    for y in $(seq 15); do echo "  ...................."; done
-    printf 'event 1 0 0 Runner\n  page\n    trigger parallel\n    script\n'
-    sed 's/^/      /'
-  } > "$work/$1.txt"
-  field_game "$1" crowd "$work/$1.txt" 10 7
-}
 chain() { # BLOCKS
   awk -v n="$1" 'BEGIN {
     for (b = 1; b <= n; ++b) { print "12110 " b; print "10220 0 1 1 1 0 1"; print "12120 " b + 1 }
@@ -37,10 +25,10 @@ loop() { # SKIPPED LINES
     for (i = 1; i <= n; ++i) print "    10220 0 2 2 1 0 1"
     print "  22011"; print "  10220 0 1 1 1 0 1"; print "22210" }'
 }
-chain 300 | make_game chain300
-chain 3000 | make_game chain3000
-loop 100 | make_game loop100
-loop 1000 | make_game loop1000
+chain 300 | parallel_game chain300 Runner
+chain 3000 | parallel_game chain3000 Runner
+loop 100 | parallel_game loop100 Runner
+loop 1000 | parallel_game loop1000 Runner
 field_frames chain300 chain3000 loop100 loop1000
 echo "$(field_ms chain300) $(field_ms chain3000)" | awk -v r="$runs" '{ printf "script jumps: chain of 300 blocks %.4f, of 3000 blocks %.4f CPU ms per field frame, ratio %.1f (median of %d)\n", $1, $2, $2 / $1, r }'
 echo "$(field_ms loop100) $(field_ms loop1000)" | awk -v r="$runs" '{ printf "script jumps: loop around 100 skipped lines %.4f, around 1000 %.4f CPU ms per field frame, ratio %.1f (median of %d)\n", $1, $2, $2 / $1, r }'
