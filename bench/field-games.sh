@@ -22,6 +22,21 @@ field_game() {
   "$tools/molven-data" build "$work/$1-tree.json" "$work/$1/MOLVEN.qmt" > /dev/null
 }
 
+# parallel_game NAME EVENT: $work/NAME, a copy of the crowd fixture's game on an empty 20x15
+# field whose one event, named EVENT, runs in parallel the script lines on standard input (two
+# spaces of indent a level).
+parallel_game() {
+  {
+    printf 'chipset 1\nlegend\n  g 5000\n  . 10000\nlower\n'
+    for y in $(seq 15); do echo "  gggggggggggggggggggg"; done
+    printf 'upper\n'
+    for y in $(seq 15); do echo "  ...................."; done
+    printf 'event 1 0 0 %s\n  page\n    trigger parallel\n    script\n' "$2"
+    sed 's/^/      /'
+  } > "$work/$1.txt"
+  field_game "$1" crowd "$work/$1.txt" 10 7
+}
+
 # busy_game NAME [LINES]: the busy fixture whose crier first lets events move during messages,
 # so that its crowd walks while the message waits, then runs the further script lines (\n
 # between them).

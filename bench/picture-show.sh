@@ -13,17 +13,11 @@ trap 'rm -rf "$work"' EXIT
 # GAME, then the script's last line: a long wait, or none.
 make_game() {
   {
-    printf 'chipset 1\nlegend\n  g 5000\n  . 10000\nlower\n'
-    for y in $(seq 15); do echo "  gggggggggggggggggggg"; done
-    printf 'upper\n'
-    for y in $(seq 15); do echo "  ...................."; done
-    printf 'event 1 0 0 Shower\n  page\n    trigger parallel\n    script\n'
     for i in $(seq 10); do
-      echo "      11110 $i 0 $((32 * i)) 120 0 100 30 1 100 100 100 100 0 8 | Emblem"
+      echo "11110 $i 0 $((32 * i)) 120 0 100 30 1 100 100 100 100 0 8 | Emblem"
     done
-    [ -z "$2" ] || echo "      $2"
-  } > "$work/$1.txt"
-  field_game "$1" crowd "$work/$1.txt" 10 7
+    [ -z "$2" ] || echo "$2"
+  } | parallel_game "$1" Shower
 }
 make_game once "wait 30000"
 make_game again ""

@@ -27,6 +27,7 @@ TQorEventScriptLine* TQorEventScriptList::GetLine(int index) const {
 
 TQorEventScriptLine* TQorEventScriptList::Add() {
   Lines.push_back(std::make_unique<TQorEventScriptLine>());
+  ++Revision;
   return Lines.back().get();
 }
 
@@ -44,6 +45,7 @@ void TQorEventScriptList::LoadFromStream(TMemoryStream& stream) {
     for (int32_t i = 0; i < count; ++i) line->SetParam(i, ReadVarInt(stream));
     Lines.push_back(std::move(line));
   }
+  ++Revision;
 }
 
 void TQorEventScriptList::SaveToStream(TMemoryStream& stream) const {

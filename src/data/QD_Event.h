@@ -35,15 +35,22 @@ public:
   // nullptr outside the list.
   TQorEventScriptLine* GetLine(int index) const;
   TQorEventScriptLine* Add();
-  void Clear() { Lines.clear(); }
+  void Clear() {
+    Lines.clear();
+    ++Revision;
+  }
   // Clear, then lines until the stream ends; a line cut short raises the stream read error.
   void LoadFromStream(TMemoryStream& stream);
   void SaveToStream(TMemoryStream& stream) const;
   // A deep copy through the encoding.
   void Assign(const TQorEventScriptList& source);
+  // Grows with every Clear, Add and read, so that what is worked out from the lines can tell
+  // when to be worked out again.
+  uint64_t GetRevision() const { return Revision; }
 
 private:
   std::vector<std::unique_ptr<TQorEventScriptLine>> Lines;
+  uint64_t Revision = 0;
 };
 
 // A record that carries one script; its subclasses give the chunks of length and bytes.

@@ -325,6 +325,34 @@ uint8_t* TQorgScriptData::BranchByte(int32_t indent) {
   return &BranchResults[static_cast<size_t>(indent)];
 }
 
+const TQorgScriptJumps& TQorgScriptData::Jumps() {
+  if (JumpRevision != Lines.GetRevision()) {
+    JumpIndex.Build(Lines);
+    JumpRevision = Lines.GetRevision();
+  }
+  return JumpIndex;
+}
+
+void TQorgScriptJumps::Build(const TQorEventScriptList& lines) {
+  const int32_t count = lines.GetCount();
+  LabelLines.clear();
+  NextAtIndent.assign(static_cast<size_t>(count), count);
+  LoopBefore.assign(static_cast<size_t>(count), -1);
+  std::unordered_map<int32_t, int32_t> lastAtIndent, lastLoop;
+  for (int32_t i = 0; i < count; ++i) {
+    const TQorEventScriptLine& line = *lines.GetLine(i);
+    if (line.Code == ecLabel) LabelLines.try_emplace(line.GetParam(0), i);
+    auto [last, first] = lastAtIndent.try_emplace(line.Indent, i);
+    if (!first) {
+      NextAtIndent[static_cast<size_t>(last->second)] = i;
+      last->second = i;
+    }
+    auto loop = lastLoop.find(line.Indent);
+    if (loop != lastLoop.end()) LoopBefore[static_cast<size_t>(i)] = loop->second;
+    if (line.Code == ecLoop) lastLoop[line.Indent] = i;
+  }
+}
+
 TQorgScriptData* TQorgScriptDataList::GetByIndex(int index) const {
   return GetByIndexOrRaise(index, SEventNotFound);
 }
@@ -510,6 +538,10 @@ void TQorgBaseScripter::EndScript() {
 }
 
 void TQorgBaseScripter::SkipToSameIndent(TQorgScriptData& frame, const TQorEventScriptLine& line) {
+  if (frame.Lines.GetLine(frame.LineIndex - 1) == &line) {
+    frame.LineIndex = frame.Jumps().NextAtIndent[static_cast<size_t>(frame.LineIndex - 1)];
+    return;
+  }
   const int count = frame.Lines.GetCount();
   while (frame.LineIndex < count && frame.Lines.GetLine(frame.LineIndex)->Indent != line.Indent)
     ++frame.LineIndex;
@@ -696,18 +728,19 @@ void TQorgBaseScripter::CmdElse(TQorgScriptData& frame, const TQorEventScriptLin
 void TQorgBaseScripter::CmdLabel(TQorgScriptData&, const TQorEventScriptLine&) {}
 
 void TQorgBaseScripter::CmdJumpToLabel(TQorgScriptData& frame, const TQorEventScriptLine& line) {
-  for (int i = 0; i < frame.Lines.GetCount(); ++i) {
-    const TQorEventScriptLine* label = frame.Lines.GetLine(i);
-    if (label->Code == ecLabel && label->GetParam(0) == line.GetParam(0)) {
-      frame.LineIndex = i + 1;
-      return;
-    }
-  }
+  const auto& labels = frame.Jumps().LabelLines;
+  auto label = labels.find(line.GetParam(0));
+  if (label != labels.end()) frame.LineIndex = label->second + 1;
 }
 
 void TQorgBaseScripter::CmdLoop(TQorgScriptData&, const TQorEventScriptLine&) {}
 
 void TQorgBaseScripter::CmdEndLoop(TQorgScriptData& frame, const TQorEventScriptLine& line) {
+  if (frame.Lines.GetLine(frame.LineIndex - 1) == &line) {
+    const int32_t start = frame.Jumps().LoopBefore[static_cast<size_t>(frame.LineIndex - 1)];
+    if (start >= 0) frame.LineIndex = start + 1;
+    return;
+  }
   for (int i = std::min(frame.LineIndex - 1, frame.Lines.GetCount()) - 1; i >= 0; --i) {
     const TQorEventScriptLine* start = frame.Lines.GetLine(i);
     if (start->Code == ecLoop && start->Indent == line.Indent) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,19 @@ enum TEventCommandCode : int32_t {
   ecCommentContinued = 22410,
 };
 
+// Where the lines that move within a script lead, found in one pass over its lines, so that a
+// jump or a skip costs the same in a long script as in a short one.
+struct TQorgScriptJumps {
+  void Build(const TQorEventScriptList& lines);
+
+  // The first label line of each label id.
+  std::unordered_map<int32_t, int32_t> LabelLines;
+  // For each line, the next line of the same indent; the line count when there is none.
+  std::vector<int32_t> NextAtIndent;
+  // For each line, the last loop line of the same indent before it; -1 when there is none.
+  std::vector<int32_t> LoopBefore;
+};
+
 // One call-stack frame; its id is its frame number (1 at the bottom).
 class TQorgScriptData : public TCatalogItem {
 public:
@@ -55,6 +69,8 @@ public:
   // The byte of an indent level, grown as needed; nullptr outside 0..MaxBranchIndent - 1, so
   // that no line's indent can make the block grow without bound.
   uint8_t* BranchByte(int32_t indent);
+  // The jumps of Lines as they are now, worked out again after they change.
+  const TQorgScriptJumps& Jumps();
 
   static constexpr int32_t MaxBranchIndent = 4096;
 
@@ -66,6 +82,10 @@ public:
   uint8_t StartedByKey;
   int32_t BranchResultCount;
   TByteBuffer BranchResults;
+
+private:
+  TQorgScriptJumps JumpIndex;
+  std::optional<uint64_t> JumpRevision;
 };
 
 // The call stack; the top frame is the last item.

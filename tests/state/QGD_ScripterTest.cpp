@@ -364,6 +364,52 @@ TEST_F(QGD_ScripterTest, LabelsJumpAcrossIndents) {
   EXPECT_EQ(Trace(runner), std::vector<int32_t>({2, 3}));
 }
 
+TEST_F(QGD_ScripterTest, JumpsLandOnTheFirstLabelAndFollowLinesThatChange) {
+  TQorgScripter runner;
+  // Label 5 twice: both jumps land after the first one, the backward jump included.
+  runner.Start(0, Script({{12120, 0, {5}},
+                          {Marker, 0, {1}},
+                          {12110, 0, {5}},
+                          {Marker, 0, {2}},
+                          {12010, 0, {1, 1, 0, 1, 1}},
+                          {12120, 1, {7}},
+                          {22011, 0, {}},
+                          {12110, 0, {5}},
+                          {Marker, 0, {3}},
+                          {10220, 0, {0, 1, 1, 1, 0, 1}},
+                          {12120, 0, {5}},
+                          {12110, 0, {7}},
+                          {Marker, 0, {4}}}));
+  EXPECT_EQ(Trace(runner, 12), std::vector<int32_t>({2, 3, 2, 4}));
+  // The frame's lines replaced before its end line: the labels are where the new lines have
+  // them.
+  ASSERT_TRUE(runner.IsRunning());
+  TQorgScriptData& frame = runner.GetTopFrame();
+  frame.Lines.Assign(Script(
+      {{12120, 0, {5}}, {Marker, 0, {1}}, {Marker, 0, {6}}, {12110, 0, {5}}, {Marker, 0, {5}}}));
+  frame.LineIndex = 0;
+  EXPECT_EQ(Trace(runner), std::vector<int32_t>({5}));
+}
+
+TEST_F(QGD_ScripterTest, SkipsAndLoopEndsFindTheirLineOfTheSameIndent) {
+  TQorgScripter runner;
+  // Two loops of indent 0: the second one's end goes back to it, not to the first. A false
+  // branch skips a loop of a deeper indent to its own end line.
+  runner.Start(0, Script({{12210, 0, {}},   {Marker, 1, {1}},
+                          {12220, 1, {}},   {22210, 0, {}},
+                          {12210, 0, {}},   {12010, 1, {1, 2, 0, 2, 4}},
+                          {12210, 2, {}},   {12010, 3, {0, 1, 0}},
+                          {Marker, 4, {9}}, {12210, 4, {}},
+                          {22210, 4, {}},   {22011, 3, {}},
+                          {Marker, 3, {2}}, {12220, 3, {}},
+                          {22210, 2, {}},   {10220, 2, {0, 2, 2, 1, 0, 1}},
+                          {22010, 1, {}},   {12220, 2, {}},
+                          {22011, 1, {}},   {22210, 0, {}},
+                          {Marker, 0, {3}}}));
+  EXPECT_EQ(Trace(runner, 200), std::vector<int32_t>({1, 2, 2, 3}));
+  EXPECT_EQ(System().GetVariable(2), 2);
+}
+
 TEST_F(QGD_ScripterTest, LoopEndGoesBackAndBreakLeavesAfterTheNextLoopEnd) {
   TQorgScripter runner;
   // Loop: branch on variable 2 < 3 adds one; else breaks.
