@@ -1,0 +1,70 @@
+// Replays on the scenecall fixture, where scenes called by event commands meet what else runs on
+// the field: a parallel common event that calls a scene of its own before the script whose
+// scene has just ended has read how it ended.
+#include "molven-data/Json.h"
+#include "support/GameStateFixture.h"
+#include "support/HexBytes.h"
+#include "support/Replay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// New Game once the title is up; the party starts at (10, 8) of the room, the trap below it and
+// the merchant on its right.
+constexpr const char* NewGameKey = "220 RETURN tap\n";
+
+class SceneCallReplayTest : public TReplayTest {
+protected:
+  static std::string Game() { return FixtureGameFolder("scenecall"); }
+  // The key script played in test play for the frames without an error, and the state saved ten
+  // frames before their end.
+  TJsonValue PlayToSave(const std::string& keys, int frames) {
+    const std::string save = Work.Path() + "state.qsd";
+    const TProgramResult result = Replay(
+        Game(), std::string(NewGameKey) + keys,
+        {"--frames", std::to_string(frames), "--save", std::to_string(frames - 10) + ":" + save},
+        {"TestPlay", "", "Window"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    return DumpSave(Game(), save);
+  }
+  // The switches that are on, switch 1 first.
+  static std::vector<int> SwitchesOn(const TJsonValue& dump) {
+    const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Switches")->Text);
+    std::vector<int> on;
+    for (size_t i = 0; i < bytes.size(); ++i)
+      if (bytes[i] != 0) on.push_back(static_cast<int>(i) + 1);
+    return on;
+  }
+};
+
+} // namespace
+
+TEST_F(SceneCallReplayTest, ABattleStartedBeforeTheLastOneWasReadLeavesItsOutcome) {
+  // Down onto the trap: the goblin's page turns switch 1 on and fells it; the decision key goes
+  // through the victory's messages. Back on the field, common event 1 starts a second battle,
+  // which its page ends at once. The trap's script then takes its victory case (switch 3), not
+  // a case for how the second battle ended.
+  std::string keys = "380 DOWN down\n384 DOWN up\n";
+  for (int frame = 700; frame <= 980; frame += 40) keys += std::to_string(frame) + " RETURN tap\n";
+  const TJsonValue dump = PlayToSave(keys, 1300);
+  const TJsonValue& party = *dump.Find("QorgPartyInfo");
+  ASSERT_EQ(party.Find("BattleCount")->Num, 2) << "both battles were fought";
+  EXPECT_EQ(party.Find("VictoryCount")->Num, 1);
+  EXPECT_EQ(SwitchesOn(dump), (std::vector<int>{3, 6}));
+}
+
+TEST_F(SceneCallReplayTest, AShopOpenedBeforeTheLastOneWasReadLeavesItsOutcome) {
+  // Right into the merchant: a potion is bought in the first shop, which is then left; back on
+  // the field, common event 2 opens a second shop, left without a trade. The merchant's script
+  // then takes its traded case (switch 7), not the case of the second shop.
+  const TJsonValue dump = PlayToSave("380 RIGHT down\n384 RIGHT up\n440 RETURN tap\n"
+                                     "480 RETURN tap\n560 ESCAPE tap\n650 ESCAPE tap\n",
+                                     800);
+  EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("InventoryIds")->Text, "0100") << "the potion";
+  EXPECT_EQ(SwitchesOn(dump), (std::vector<int>{7, 9}));
+}
