@@ -1,9 +1,11 @@
 // Replays on the scenecall fixture, where scenes called by event commands meet what else runs on
 // the field: a parallel common event that calls a scene of its own before the script whose
 // scene has just ended has read how it ended, and one that opens the save screen and goes on
-// after it, in the game saved there too.
+// after it, in the game saved there too; and a map event's parallel page whose battle changes
+// that event's page.
 #include "molven-data/Json.h"
 #include "support/GameStateFixture.h"
+#include "support/Golden.h"
 #include "support/HexBytes.h"
 #include "support/Replay.h"
 #include "support/TempFolder.h"
@@ -17,7 +19,7 @@
 namespace {
 
 // New Game once the title is up; the party starts at (10, 8) of the room, the trap below it, the
-// merchant on its right and the scribe on its left.
+// merchant on its right, the scribe on its left and the watchman above it.
 constexpr const char* NewGameKey = "220 RETURN tap\n";
 
 // Continue, and the first slot of the list.
@@ -101,4 +103,18 @@ TEST_F(SceneCallReplayTest, ASaveFromAParallelCommonEventGoesOnAfterItsLineWhenL
   EXPECT_EQ(loaded.Find("QorgSystem")->Find("Scene")->Text, "00");
   EXPECT_EQ(Variable(loaded, 1), 1);
   EXPECT_EQ(SwitchesOn(loaded), std::vector<int>{});
+}
+
+TEST_F(SceneCallReplayTest, ABattleThatChangesThePageOfTheEventThatStartedItEndsItsScript) {
+  // Up into the watchman: the sentry's parallel page starts a battle, whose page turns switch
+  // 11 on and ends it. Back on the field the sentry shows its chest page, and the script of its
+  // old page, which would turn switch 12 on after the battle, has stopped with that page.
+  const std::string keys = std::string(NewGameKey) + "380 UP down\n384 UP up\n";
+  const TProgramResult result = Replay(
+      Game(), keys, {"--frames", "650", "--shot", ShotAt(640, "back")}, {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_TRUE(MatchesGoldenShot("SceneCallSentryChangedInBattle.png", ShotPath("back")));
+  const TJsonValue dump = PlayToSave(keys, 650);
+  EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("BattleCount")->Num, 1);
+  EXPECT_EQ(SwitchesOn(dump), (std::vector<int>{10, 11}));
 }
