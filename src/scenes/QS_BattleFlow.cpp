@@ -603,7 +603,7 @@ void TQorBattleScene::AbortBattle() {
 void TQorBattleScene::EndBattle(int32_t result) {
   const bool fromEvent = BattleSetup.FromEvent;
   const bool canLose = BattleSetup.CanLose;
-  BattleSetup.Result = result;
+  BattleSetup.SetResult(result);
   // The next battle sets these again for itself.
   BattleSetup.FromEvent = false;
   BattleSetup.CanLose = false;

@@ -269,7 +269,7 @@ void TQorShopScene::Start() {
     ShowMainChoice(true);
     break;
   }
-  Setup.Result = 1;
+  Setup.SetResult(1);
   TQorCharSetGraphic& cache = CharSetCache();
   for (int i = 0; i < Party().MemberCount; ++i) {
     const std::string name = Party().GetMember(i)->GetSpriteName();
@@ -345,7 +345,7 @@ void TQorShopScene::Buy() {
   GoldWindow.Refresh();
   ShowItemInfo(id);
   BuyWindow.Refresh();
-  Setup.Result = 0;
+  Setup.SetResult(0);
   NumberWindow.ItemId = 0;
   NumberWindow.Refresh();
   MessageTimer = MessageFrames;
@@ -373,7 +373,7 @@ void TQorShopScene::Sell() {
   State = ssSold;
   ShowWord(shSold);
   GoldWindow.Refresh();
-  Setup.Result = 0;
+  Setup.SetResult(0);
   ShowItemInfo(id);
   SellWindow.Refresh();
   NumberWindow.ItemId = 0;

@@ -352,6 +352,8 @@ protected:
   // its line has been entered yet.
   void EnterCaseOf(TQorgScriptData& frame, const TQorEventScriptLine& line, int32_t outcome,
                    int32_t expected);
+  // Where a scene writes the outcome that the line's case lines read: its byte in the frame.
+  TBranchResultHandle ResultSlot(const TQorgScriptData& frame, const TQorEventScriptLine& line);
   // RequestTransfer; the foreground interpreter then carries it out at once.
   void TransferParty(int32_t mapId, int32_t x, int32_t y, int32_t direction);
   // WaitCount := max(1, frames).

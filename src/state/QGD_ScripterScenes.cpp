@@ -42,6 +42,11 @@ int32_t OutcomeByte(TQorgScriptData& frame, const TQorEventScriptLine& line) {
 
 } // namespace
 
+TBranchResultHandle TQorgBaseScripter::ResultSlot(const TQorgScriptData& frame,
+                                                  const TQorEventScriptLine& line) {
+  return {Self, static_cast<uint32_t>(frame.ID), line.Indent};
+}
+
 void TQorgBaseScripter::EnterCaseOf(TQorgScriptData& frame, const TQorEventScriptLine& line,
                                     int32_t outcome, int32_t expected) {
   uint8_t* byte = frame.BranchByte(line.Indent);
@@ -98,6 +103,7 @@ void TQorgBaseScripter::CmdStartBattle(TQorgScriptData& frame, const TQorEventSc
   setup.FromEvent = true;
   setup.Result = -1;
   ResetOutcomeByte(frame, line);
+  setup.ResultSlot = ResultSlot(frame, line);
   FieldServices->StartBattle();
   // Event battles never take a condition drawn from the terrain's chances.
   setup.BattleCondition = condition;
@@ -105,15 +111,15 @@ void TQorgBaseScripter::CmdStartBattle(TQorgScriptData& frame, const TQorEventSc
 }
 
 void TQorgBaseScripter::CmdVictoryCase(TQorgScriptData& frame, const TQorEventScriptLine& line) {
-  EnterCaseOf(frame, line, BattleSetup.Result, 0);
+  EnterCaseOf(frame, line, OutcomeByte(frame, line), 0);
 }
 
 void TQorgBaseScripter::CmdEscapeCase(TQorgScriptData& frame, const TQorEventScriptLine& line) {
-  EnterCaseOf(frame, line, BattleSetup.Result, 1);
+  EnterCaseOf(frame, line, OutcomeByte(frame, line), 1);
 }
 
 void TQorgBaseScripter::CmdDefeatCase(TQorgScriptData& frame, const TQorEventScriptLine& line) {
-  EnterCaseOf(frame, line, BattleSetup.Result, 2);
+  EnterCaseOf(frame, line, OutcomeByte(frame, line), 2);
 }
 
 void TQorgBaseScripter::CmdOpenShop(TQorgScriptData& frame, const TQorEventScriptLine& line) {
@@ -126,24 +132,25 @@ void TQorgBaseScripter::CmdOpenShop(TQorgScriptData& frame, const TQorEventScrip
     ShopSetup.Goods.push_back(line.GetParam(i));
   ShopSetup.Result = -1;
   ResetOutcomeByte(frame, line);
+  ShopSetup.ResultSlot = ResultSlot(frame, line);
   Window().Hide();
   system.Scene = scShop;
 }
 
 void TQorgBaseScripter::CmdShopTradedCase(TQorgScriptData& frame, const TQorEventScriptLine& line) {
-  EnterCaseOf(frame, line, ShopSetup.Result, 0);
+  EnterCaseOf(frame, line, OutcomeByte(frame, line), 0);
 }
 
 void TQorgBaseScripter::CmdShopNoTradeCase(TQorgScriptData& frame,
                                            const TQorEventScriptLine& line) {
-  EnterCaseOf(frame, line, ShopSetup.Result, 1);
+  EnterCaseOf(frame, line, OutcomeByte(frame, line), 1);
 }
 
 void TQorgBaseScripter::CmdShowInn(TQorgScriptData& frame, const TQorEventScriptLine& line) {
   TQorMessageWindow& window = Window();
   const int32_t price = line.GetParam(1);
   uint8_t* byte = frame.BranchByte(line.Indent);
-  const TBranchResultHandle result{Self, static_cast<uint32_t>(frame.ID), line.Indent};
+  const TBranchResultHandle result = ResultSlot(frame, line);
   TQorVocabularyInn* style = DBVocabulary->GetInn(line.GetParam(0));
   if (price == 0 || style == nullptr) {
     // Free: paid and rested before the next line, without a word. No such style: left.

@@ -3,6 +3,7 @@
 // install the services; until they do, a call raises an error that names the missing link.
 #pragma once
 
+#include "graphics/GameWindows.h"
 #include "platform/SysUtils.h"
 
 #include <cstdint>
@@ -10,9 +11,22 @@
 #include <string>
 #include <vector>
 
+// What a scene that reports back writes when it is done: the outcome, -1 before, and the byte of
+// the command that called it, which that command's case lines read. Another scene may have been
+// called before the script reads it, so the outcome is kept in the script's own byte.
+struct TSceneOutcome {
+  int32_t Result = -1;
+  std::optional<TBranchResultHandle> ResultSlot;
+
+  void SetResult(int32_t result) {
+    Result = result;
+    if (ResultSlot) ResultSlot->Write(static_cast<uint8_t>(result));
+  }
+};
+
 // Filled before the battle scene is selected (encounters, the battle command, the battle test);
 // the battle scene reads it when it starts and writes Result when it ends.
-struct TBattleSetup {
+struct TBattleSetup : TSceneOutcome {
   int32_t TroopId = 0;
   std::string BackdropName;
   int32_t Formation = 0;
@@ -23,15 +37,15 @@ struct TBattleSetup {
   bool FirstStrike = false;
   bool FromEvent = false;
   bool StartedFromBlack = false; // the field was black: no field transition after the battle
-  int32_t Result = -1;           // TBattleResult once the battle has ended; -1 before
+  // Result: TBattleResult once the battle has ended; no result slot for an encounter.
 };
 
 // The shop command's request and the branch result it reads back.
-struct TShopSetup {
+struct TShopSetup : TSceneOutcome {
   int32_t ShopKind = 0;     // 0 buy and sell, 1 buy only, 2 sell only
   int32_t MessageStyle = 0; // shop term set 0..2
   std::vector<int32_t> Goods;
-  int32_t Result = -1; // 0 something was bought or sold, 1 nothing; -1 before
+  // Result: 0 something was bought or sold, 1 nothing.
 };
 
 // The name-entry command's request.

@@ -42,7 +42,7 @@ public:
   void StartBattle() override {
     TFakeFieldServices::StartBattle();
     BattleSetup.BattleCondition = 2; // drawn from the terrain's chances
-    BattleSetup.Result = Result;
+    BattleSetup.SetResult(Result);
   }
   std::array<int32_t, 3> Target{};
   int32_t Result = 0;
@@ -145,7 +145,7 @@ TEST_F(SceneCommandTest, ShopOutcomesBranch) {
     EXPECT_EQ(System->Scene, scShop);
     EXPECT_TRUE(ShopSetup.Goods.empty());
     // The shop writes its outcome and hands back to the field.
-    ShopSetup.Result = result;
+    ShopSetup.SetResult(result);
     System->Scene = scField;
     for (int n = 0; n < 10 && Runner->IsRunning(); ++n) Runner->ExecuteLine();
     EXPECT_EQ(Var(1), result == 0 ? 1 : 0);
