@@ -138,8 +138,10 @@ void TQorgBaseScripter::CmdGetEventId(TQorgScriptData&, const TQorEventScriptLin
 void TQorgBaseScripter::TransferParty(int32_t mapId, int32_t x, int32_t y, int32_t direction) {
   TFieldServices& field = *FieldServices;
   field.RequestTransfer(mapId, x, y, direction);
-  // A parallel runner's transfer is carried out at the end of the field frame.
-  if (dynamic_cast<TQorgRegularScripter*>(this) != nullptr) return;
+  // Only the foreground interpreter moves the party at once. A parallel runner's transfer, and
+  // a troop page's, is carried out at the end of a field frame: the battle must not show the
+  // field's transitions or step the map's events in its middle.
+  if (dynamic_cast<TQorgScripter*>(this) == nullptr) return;
   // The party's move to another map leaves the frames without their owners.
   field.PerformTransfer();
 }
