@@ -406,6 +406,23 @@ TEST(DumpFidelity, EncodingsOurWriterDoesNotMakeRebuildToTheirOwnBytes) {
   }
 }
 
+// A text of characters CP932 has under two codes (the NEC and IBM extensions, the NEC row 13
+// signs) is shown as its bytes where the code our writer picks for the character is the other
+// one, so that the build writes the text's own bytes.
+TEST(DumpFidelity, ATextOfACharacterOfTwoCodesRebuildsToItsOwnBytes) {
+  TTempFolder temp;
+  for (const std::string name : {"Look\xee\x6eg", "\x87\x90"}) {
+    SCOPED_TRACE(ToHex(name));
+    const std::string json = RoundTripThroughJson(temp, MapOfEvent(Chunk(1, name), ""));
+    EXPECT_TRUE(Has(json, "\"cp932\": \"" + ToHex(name) + "\"")) << json;
+  }
+  // A text in the codes our writer picks is still shown as text.
+  for (const std::string name : {"\x81\xe0", "\xfa\x40"}) {
+    SCOPED_TRACE(ToHex(name));
+    EXPECT_FALSE(Has(RoundTripThroughJson(temp, MapOfEvent(Chunk(1, name), "")), "cp932"));
+  }
+}
+
 // A signature whose length is an over-long varint, which the readers take: the file is found
 // by its extension, and its signature kept.
 TEST(DumpFidelity, AnOverLongSignatureLengthRebuildsToTheFilesOwnBytes) {

@@ -29,7 +29,9 @@ TJsonValue FieldToJson(const TCatalogVarData& d) {
   case vkBuffer:
     return TJsonValue::String(ToHex(std::string(d.Buffer().begin(), d.Buffer().end())));
   case vkString: {
-    if (auto utf8 = Cp932ToUtf8Strict(d.String())) return TJsonValue::String(*utf8);
+    // A character CP932 has under two codes comes back under the one our writer picks.
+    if (auto utf8 = Cp932ToUtf8Strict(d.String()); utf8 && Utf8ToCp932(*utf8) == d.String())
+      return TJsonValue::String(*utf8);
     TJsonValue raw = TJsonValue::Object();
     raw.Add("cp932", TJsonValue::String(ToHex(d.String())));
     return raw;
