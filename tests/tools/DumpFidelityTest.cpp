@@ -546,6 +546,13 @@ TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes
          return id == 22 ? Chunk(22, payload.substr(0, payload.size() - 1)) + Chunk(0, "")
                          : Chunk(id, payload);
        }},
+      {"the system's music reading past the system into the next chunk",
+       [](int32_t id, const std::string& payload) {
+         return id == 22 ? Chunk(22, payload.substr(0, payload.size() - 1) +
+                                         std::string("\x1f\x01\x05\x00", 4)) +
+                               std::string(2, '\0')
+                         : Chunk(id, payload);
+       }},
       {"an id the system lacks",
        [](int32_t id, const std::string& payload) {
          return Chunk(id, id == 22 ? payload.substr(0, payload.size() - 1) + Chunk(900, "\x01") +
@@ -568,8 +575,8 @@ TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes
   EXPECT_EQ(twice.Find("DBBattle")->Find(AbsentKey), nullptr);
 
   // The system kept as its bytes gives way to its edited field, also where it read on past
-  // its chunk.
-  for (size_t kept : {3, 5}) {
+  // its chunk, or a nested record of it read on past the system.
+  for (size_t kept : {3, 5, 6}) {
     SCOPED_TRACE(cases[kept].Name);
     const std::string json = Dump(temp, "a.qdb", DataBaseWith(cases[kept].Edit));
     EXPECT_TRUE(Has(json, "\"field\": \"DBSystem\"")) << json;
@@ -578,4 +585,11 @@ TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes
     db.LoadFromFile(temp.Path() + "built");
     EXPECT_EQ(DBSystem->BoatName, "Raft");
   }
+  // The music's field whose value lies past the system, edited, reaches the file.
+  const std::string pastJson = Dump(temp, "a.qdb", DataBaseWith(cases[6].Edit));
+  ASSERT_EQ(Build(temp, Replaced(pastJson, "\"Balance\": 0,", "\"Balance\": 7,")), 0);
+  TQorDataBase db;
+  db.LoadFromFile(temp.Path() + "built");
+  EXPECT_EQ(DBSystem->Musics[0].Balance, 7);
+  EXPECT_EQ(DBSystem->Musics[1].Balance, 50);
 }

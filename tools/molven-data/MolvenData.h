@@ -169,6 +169,20 @@ void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& s
 // or read on past it.
 bool HoldsWhereItLies(const TCatalogVarData& field, const std::string& bytes, size_t at);
 
+// While one lives, HoldsWhereItLies also takes a field whose reader runs past the end of the
+// bytes it is judged in, as far as they agree with it: a nested part of a table may read on
+// into the tables after it, so the table is judged where it lies in the file instead.
+class TJudgeReadsPastTheEndLater {
+public:
+  TJudgeReadsPastTheEndLater();
+  ~TJudgeReadsPastTheEndLater();
+  TJudgeReadsPastTheEndLater(const TJudgeReadsPastTheEndLater&) = delete;
+  TJudgeReadsPastTheEndLater& operator=(const TJudgeReadsPastTheEndLater&) = delete;
+
+private:
+  bool Previous;
+};
+
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) once
 // JsonToRecord has set the bytes.
 void AfterJsonToRecord(TCatalogBaseItem& record);

@@ -304,6 +304,18 @@ std::string WriteListBytes(TCatalog& list) {
 
 } // namespace
 
+namespace {
+bool ReadsPastTheEndJudgedLater = false;
+} // namespace
+
+TJudgeReadsPastTheEndLater::TJudgeReadsPastTheEndLater() : Previous(ReadsPastTheEndJudgedLater) {
+  ReadsPastTheEndJudgedLater = true;
+}
+
+TJudgeReadsPastTheEndLater::~TJudgeReadsPastTheEndLater() {
+  ReadsPastTheEndJudgedLater = Previous;
+}
+
 bool HoldsWhereItLies(const TCatalogVarData& d, const std::string& bytes, size_t at) {
   try {
     TMemoryStream stream(bytes);
@@ -330,13 +342,17 @@ bool HoldsWhereItLies(const TCatalogVarData& d, const std::string& bytes, size_t
       // The nested writer gives back the bytes its reader took.
       TMemoryStream written;
       d.Record().SaveToStream(written);
-      return bytes.compare(at, written.Bytes().size(), written.Bytes()) == 0;
+      const std::string& w = written.Bytes();
+      if (ReadsPastTheEndJudgedLater && w.size() > bytes.size() - at)
+        return bytes.compare(at, std::string::npos, w, 0, bytes.size() - at) == 0;
+      return bytes.compare(at, w.size(), w) == 0;
     }
     default:
       return false;
     }
   } catch (const Exception&) {
-    return false;
+    // The bytes end inside what the reader takes.
+    return ReadsPastTheEndJudgedLater;
   }
 }
 
