@@ -74,11 +74,13 @@ inline constexpr const char* AbsentKey = "absent";
 // file has them: the file's chunks in order, each as the name of the field it is written from
 // (its chunk id where two ids share the name) or as {"raw": HEX} holding the whole chunk. A raw
 // chunk the reader took into a field also names it, {"raw": HEX, "field": NAME}; it is written
-// from the field once the field holds other than what the raw chunk reads as. A field the file
-// lacks is written after them once it holds other than its Clear value. The end marker, where
-// it is not the single 00, is {"end": HEX}, with what follows a file's record in the file.
-// The map tree lists the parts of its file after the signature so, its members' names
-// ("Nodes", "TreeOrder", "ActiveMapId", "StartPosition") for the chunks' fields.
+// from the field once the field holds other than what the raw chunk reads as, or, where the
+// record's reader made the field other than the chunk's payload, than what the field read as,
+// given as "reads": HEX. A field the file lacks is written after them once it holds other than
+// its Clear value. The end marker, where it is not the single 00, is {"end": HEX}, with what
+// follows a file's record in the file. The map tree lists the parts of its file after the
+// signature so, its members' names ("Nodes", "TreeOrder", "ActiveMapId", "StartPosition") for
+// the chunks' fields.
 inline constexpr const char* ChunksKey = "chunks";
 
 // A file's member holding its signature, a sized string, as HEX where the file encodes the

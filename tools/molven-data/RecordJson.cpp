@@ -181,11 +181,17 @@ struct TFieldMemory {
   bool Given = false;
 };
 
+// A raw chunk's member giving what its field read as, as HEX.
+constexpr const char* ReadsKey = "reads";
+
 // One chunk of the file's order: the field chunkId is written from (Raw empty), the raw chunk
 // (chunkId 0), or the raw chunk the reader took into field chunkId.
 struct TChunkEntry {
   int ChunkId = 0;
   std::string Raw;
+  // What the field read as, where the reader's record made it other than the raw chunk's
+  // payload (a saved hero's battle commands): the raw chunk holds while the field holds it.
+  std::optional<std::string> Reads;
 };
 
 struct TRecordMemory {
@@ -282,7 +288,7 @@ void RememberChunkOrder(TCatalogBaseItem& record, const TJsonValue& chunks, TRec
   std::vector<TChunkEntry>& entries = memory.Chunks.emplace();
   for (const TJsonValue& entry : chunks.Items) {
     if (entry.Kind != TJsonValue::jObject) {
-      entries.push_back({ChunkEntryId(record, entry), {}});
+      entries.push_back({ChunkEntryId(record, entry), {}, std::nullopt});
       continue;
     }
     if (const TJsonValue* end = entry.Find("end")) {
@@ -291,7 +297,9 @@ void RememberChunkOrder(TCatalogBaseItem& record, const TJsonValue& chunks, TRec
     }
     const TJsonValue* field = entry.Find("field");
     entries.push_back({field != nullptr ? ChunkEntryId(record, *field) : 0,
-                       JsonHex(Member(entry, "raw"), ChunksKey)});
+                       JsonHex(Member(entry, "raw"), ChunksKey), std::nullopt});
+    if (const TJsonValue* reads = entry.Find(ReadsKey))
+      entries.back().Reads = JsonHex(*reads, ChunksKey);
     if (entries.back().Raw.empty()) Fail(std::string(ChunksKey) + ": an empty raw chunk");
   }
 }
@@ -378,6 +386,15 @@ bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
   }
 }
 
+// The field of the chunk id as the writer describes it, else as the reader does.
+void DescribeAsWritten(TCatalogBaseItem& record, int id, TCatalogVarData& d) {
+  d.Reset();
+  record.DescribeField(id, d, false);
+  if (d.Kind != vkNone) return;
+  d.Reset();
+  record.DescribeField(id, d, true);
+}
+
 // Writes a record that remembers the file's chunk order: each chunk in its place, then what
 // the JSON gives for a field the file lacks.
 bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
@@ -385,13 +402,7 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
   if (memory == Memories->end() || *memory->second.Type != typeid(record) || !memory->second.Chunks)
     return false;
   TCatalogVarData d;
-  auto describe = [&](int id) {
-    d.Reset();
-    record.DescribeField(id, d, false);
-    if (d.Kind != vkNone) return;
-    d.Reset();
-    record.DescribeField(id, d, true);
-  };
+  auto describe = [&](int id) { DescribeAsWritten(record, id, d); };
   const std::vector<TChunkEntry>& entries = *memory->second.Chunks;
   // A raw chunk of a varint, list or record holds while what its reader takes from where the
   // chunk lies, which may run on past the chunk, is what the field holds.
@@ -410,7 +421,8 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
         kept.emplace_back(i, out.GetPosition() + PayloadOffset(entry.Raw));
         out.WriteBytes(entry.Raw);
       } else if (!entry.Raw.empty() && !ReadsOnPast(d) &&
-                 (d.Kind == vkNone || RawChunkHolds(d, entry.Raw))) {
+                 (d.Kind == vkNone || RawChunkHolds(d, entry.Raw) ||
+                  (entry.Reads && FieldValue(d) == *entry.Reads))) {
         out.WriteBytes(entry.Raw);
       } else if (d.Kind != vkNone) {
         WriteFieldChunk(out, entry.ChunkId, d);
@@ -684,6 +696,16 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
     record.Clear();
     fromJson ? fromJson(json, record) : JsonToRecord(json, record);
     TMemoryStream out;
+    // What each field the file has holds where the reader's record made it other than its
+    // raw chunk, before the writer trims any.
+    std::map<int32_t, std::string> held;
+    TCatalogVarData d;
+    for (const TFileChunk& chunk : chunks) {
+      if (chunk.Id < 1 || chunk.Id > MaxWrittenChunkId) continue;
+      DescribeAsWritten(record, chunk.Id, d);
+      if (d.Kind != vkNone && !ReadsOnPast(d) && !RawChunkHolds(d, chunk.Bytes))
+        held[chunk.Id] = FieldValue(d);
+    }
     record.SaveToStream(out);
     built = out.Bytes();
     if (built == bytes) return;
@@ -693,7 +715,6 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
       builtChunks[chunk.Id] = std::move(chunk.Bytes);
     // The chunk each field was read from: the last one the reader took.
     std::map<int32_t, size_t> taken;
-    TCatalogVarData d;
     for (size_t i = 0; i < chunks.size(); ++i) {
       if (chunks[i].Id < 1 || chunks[i].Id > MaxWrittenChunkId) continue;
       d.Reset();
@@ -722,6 +743,8 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
       TJsonValue entry = TJsonValue::Object();
       entry.Add("raw", TJsonValue::String(ToHex(chunk.Bytes)));
       if (field) entry.Add("field", std::move(*field));
+      if (auto value = held.find(chunk.Id); field && value != held.end())
+        entry.Add(ReadsKey, TJsonValue::String(ToHex(value->second)));
       entries.push_back(std::move(entry));
     }
     size_t chunkBytes = 0;
