@@ -553,6 +553,12 @@ TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes
                                std::string(2, '\0')
                          : Chunk(id, payload);
        }},
+      {"an item's conditions beyond the conditions' table, which our writer trims",
+       [](int32_t id, const std::string& payload) {
+         return id == 13 ? Chunk(13, "\x01\x01" + Chunk(63, "\x02") +
+                                         Chunk(64, std::string("\x00\x01", 2)) + End)
+                         : Chunk(id, payload);
+       }},
       {"an id the system lacks",
        [](int32_t id, const std::string& payload) {
          return Chunk(id, id == 22 ? payload.substr(0, payload.size() - 1) + Chunk(900, "\x01") +
@@ -587,9 +593,16 @@ TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes
   }
   // The music's field whose value lies past the system, edited, reaches the file.
   const std::string pastJson = Dump(temp, "a.qdb", DataBaseWith(cases[6].Edit));
-  ASSERT_EQ(Build(temp, Replaced(pastJson, "\"Balance\": 0,", "\"Balance\": 7,")), 0);
+  // The item's conditions our writer trims, edited, reach the file as our writer writes them.
+  const std::string itemJson = Dump(temp, "i.qdb", DataBaseWith(cases[7].Edit));
   TQorDataBase db;
+  ASSERT_EQ(Build(temp, Replaced(pastJson, "\"Balance\": 0,", "\"Balance\": 7,")), 0);
   db.LoadFromFile(temp.Path() + "built");
   EXPECT_EQ(DBSystem->Musics[0].Balance, 7);
   EXPECT_EQ(DBSystem->Musics[1].Balance, 50);
+  ASSERT_EQ(Build(temp, Replaced(itemJson, "\"Conditions\": \"0001\"", "\"Conditions\": \"0101\"")),
+            0);
+  db.LoadFromFile(temp.Path() + "built");
+  EXPECT_EQ(DBItem->GetByID(1)->GetConditionFlag(1), 1);
+  EXPECT_EQ(DBItem->GetByID(1)->Conditions.GetHeldCount(), 1);
 }

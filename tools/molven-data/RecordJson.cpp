@@ -179,6 +179,9 @@ struct TFieldMemory {
   bool Absent = false;
   // The JSON gives the field: a chunk only the reader describes is written.
   bool Given = false;
+  // What an integer, scalar or buffer field held once the JSON was given, before a writer
+  // trimmed it (an item's conditions to the conditions' table).
+  std::optional<std::string> FromJson;
 };
 
 // A raw chunk's member giving what its field read as, as HEX.
@@ -373,17 +376,19 @@ bool ReadsOnPast(const TCatalogVarData& d) {
 
 // True when the whole raw chunk (id, size, payload) of a field that reads its payload alone
 // still reads as what the field holds: a chunk kept as its bytes whose field was not edited.
-bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
+bool RawChunkIs(const std::string& raw, const std::string& value) {
   try {
     const std::string payload = raw.substr(static_cast<size_t>(PayloadOffset(raw)));
     TMemoryStream chunk(raw);
     ReadVarInt(chunk);
-    if (static_cast<size_t>(ReadVarInt(chunk)) != payload.size()) return false;
-    if (d.Kind == vkBuffer) return payload == std::string(d.Buffer().begin(), d.Buffer().end());
-    return payload == ScalarValue(d);
+    return static_cast<size_t>(ReadVarInt(chunk)) == payload.size() && payload == value;
   } catch (const Exception&) {
     return false;
   }
+}
+
+bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
+  return RawChunkIs(raw, FieldValue(d));
 }
 
 // The field of the chunk id as the writer describes it, else as the reader does.
@@ -404,6 +409,11 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
   TCatalogVarData d;
   auto describe = [&](int id) { DescribeAsWritten(record, id, d); };
   const std::vector<TChunkEntry>& entries = *memory->second.Chunks;
+  auto FromJsonOf = [&](int id) -> const std::optional<std::string>& {
+    static const std::optional<std::string> none;
+    auto field = memory->second.Fields.find(id);
+    return field != memory->second.Fields.end() ? field->second.FromJson : none;
+  };
   // A raw chunk of a varint, list or record holds while what its reader takes from where the
   // chunk lies, which may run on past the chunk, is what the field holds.
   auto write = [&](TMemoryStream& out, const std::set<size_t>& fromField) {
@@ -422,7 +432,9 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
         out.WriteBytes(entry.Raw);
       } else if (!entry.Raw.empty() && !ReadsOnPast(d) &&
                  (d.Kind == vkNone || RawChunkHolds(d, entry.Raw) ||
-                  (entry.Reads && FieldValue(d) == *entry.Reads))) {
+                  (entry.Reads && FieldValue(d) == *entry.Reads) ||
+                  (FromJsonOf(entry.ChunkId) &&
+                   RawChunkIs(entry.Raw, *FromJsonOf(entry.ChunkId))))) {
         out.WriteBytes(entry.Raw);
       } else if (d.Kind != vkNone) {
         WriteFieldChunk(out, entry.ChunkId, d);
@@ -448,7 +460,15 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
   };
   stream.WriteBytes(WriteHeldParts(write, [&](size_t i, const std::string& bytes, size_t at) {
     describe(entries[i].ChunkId);
-    return HoldsWhereItLies(d, bytes, at);
+    if (HoldsWhereItLies(d, bytes, at)) return true;
+    // An integer as the JSON gave it, before the writer made it another.
+    const std::optional<std::string>& given = FromJsonOf(entries[i].ChunkId);
+    if (d.Kind != vkInteger || !given) return false;
+    int32_t cell;
+    std::memcpy(&cell, given->data(), sizeof cell);
+    TCatalogVarData asGiven = d;
+    asGiven.Data = &cell;
+    return HoldsWhereItLies(asGiven, bytes, at);
   }));
   return true;
 }
@@ -575,8 +595,11 @@ void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
     if (found == 0) Fail("unknown field \"" + key + "\"");
     d.Reset();
     record.DescribeField(found, d, true);
-    if (Memories != nullptr) (*Memories)[&record].Fields[found].Given = true;
     JsonToField(value, d, key);
+    if (Memories == nullptr) continue;
+    TFieldMemory& field = (*Memories)[&record].Fields[found];
+    field.Given = true;
+    if (ScalarValue(d) || d.Kind == vkBuffer) field.FromJson = FieldValue(d);
   }
   AfterJsonToRecord(record);
 }
