@@ -406,6 +406,23 @@ TEST(DumpFidelity, EncodingsOurWriterDoesNotMakeRebuildToTheirOwnBytes) {
   }
 }
 
+// A text of characters CP932 has under two codes (the NEC and IBM extensions, the NEC row 13
+// signs) is shown as its bytes where the code our writer picks for the character is the other
+// one, so that the build writes the text's own bytes.
+TEST(DumpFidelity, ATextOfACharacterOfTwoCodesRebuildsToItsOwnBytes) {
+  TTempFolder temp;
+  for (const std::string name : {"Look\xee\x6eg", "\x87\x90"}) {
+    SCOPED_TRACE(ToHex(name));
+    const std::string json = RoundTripThroughJson(temp, MapOfEvent(Chunk(1, name), ""));
+    EXPECT_TRUE(Has(json, "\"cp932\": \"" + ToHex(name) + "\"")) << json;
+  }
+  // A text in the codes our writer picks is still shown as text.
+  for (const std::string name : {"\x81\xe0", "\xfa\x40"}) {
+    SCOPED_TRACE(ToHex(name));
+    EXPECT_FALSE(Has(RoundTripThroughJson(temp, MapOfEvent(Chunk(1, name), "")), "cp932"));
+  }
+}
+
 // A signature whose length is an over-long varint, which the readers take: the file is found
 // by its extension, and its signature kept.
 TEST(DumpFidelity, AnOverLongSignatureLengthRebuildsToTheFilesOwnBytes) {
@@ -529,6 +546,19 @@ TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes
          return id == 22 ? Chunk(22, payload.substr(0, payload.size() - 1)) + Chunk(0, "")
                          : Chunk(id, payload);
        }},
+      {"the system's music reading past the system into the next chunk",
+       [](int32_t id, const std::string& payload) {
+         return id == 22 ? Chunk(22, payload.substr(0, payload.size() - 1) +
+                                         std::string("\x1f\x01\x05\x00", 4)) +
+                               std::string(2, '\0')
+                         : Chunk(id, payload);
+       }},
+      {"an item's conditions beyond the conditions' table, which our writer trims",
+       [](int32_t id, const std::string& payload) {
+         return id == 13 ? Chunk(13, "\x01\x01" + Chunk(63, "\x02") +
+                                         Chunk(64, std::string("\x00\x01", 2)) + End)
+                         : Chunk(id, payload);
+       }},
       {"an id the system lacks",
        [](int32_t id, const std::string& payload) {
          return Chunk(id, id == 22 ? payload.substr(0, payload.size() - 1) + Chunk(900, "\x01") +
@@ -551,8 +581,8 @@ TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes
   EXPECT_EQ(twice.Find("DBBattle")->Find(AbsentKey), nullptr);
 
   // The system kept as its bytes gives way to its edited field, also where it read on past
-  // its chunk.
-  for (size_t kept : {3, 5}) {
+  // its chunk, or a nested record of it read on past the system.
+  for (size_t kept : {3, 5, 6}) {
     SCOPED_TRACE(cases[kept].Name);
     const std::string json = Dump(temp, "a.qdb", DataBaseWith(cases[kept].Edit));
     EXPECT_TRUE(Has(json, "\"field\": \"DBSystem\"")) << json;
@@ -561,4 +591,18 @@ TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes
     db.LoadFromFile(temp.Path() + "built");
     EXPECT_EQ(DBSystem->BoatName, "Raft");
   }
+  // The music's field whose value lies past the system, edited, reaches the file.
+  const std::string pastJson = Dump(temp, "a.qdb", DataBaseWith(cases[6].Edit));
+  // The item's conditions our writer trims, edited, reach the file as our writer writes them.
+  const std::string itemJson = Dump(temp, "i.qdb", DataBaseWith(cases[7].Edit));
+  TQorDataBase db;
+  ASSERT_EQ(Build(temp, Replaced(pastJson, "\"Balance\": 0,", "\"Balance\": 7,")), 0);
+  db.LoadFromFile(temp.Path() + "built");
+  EXPECT_EQ(DBSystem->Musics[0].Balance, 7);
+  EXPECT_EQ(DBSystem->Musics[1].Balance, 50);
+  ASSERT_EQ(Build(temp, Replaced(itemJson, "\"Conditions\": \"0001\"", "\"Conditions\": \"0101\"")),
+            0);
+  db.LoadFromFile(temp.Path() + "built");
+  EXPECT_EQ(DBItem->GetByID(1)->GetConditionFlag(1), 1);
+  EXPECT_EQ(DBItem->GetByID(1)->Conditions.GetHeldCount(), 1);
 }

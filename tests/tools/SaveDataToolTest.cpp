@@ -249,6 +249,12 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
        [](const std::string& r) { return BeforeEnd(r, Chunk(79, std::string(1, '\0'))); }},
       {"a music of the system reading on past the system's end", sciSystem,
        [](const std::string& r) { return BeforeEnd(r, Chunk(81, "\x01")) + std::string(1, '\0'); }},
+      {"a hero's battle commands that its reading changes", sciPlayer,
+       [](const std::string& r) {
+         std::string commands(28, '\xff');
+         commands[13] = '\x02';
+         return FirstItemWith(r, Chunk(80, commands));
+       }},
       {"an over-long end marker of the screen", sciScreen,
        [](const std::string& r) { return r.substr(0, r.size() - 1) + std::string("\x80\x00", 2); }},
   };
@@ -343,6 +349,24 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
       << ReadWholeFile(Temp.Path() + "err");
   GameSaveData->LoadFromFile(Temp.Path() + "h.qsd");
   EXPECT_EQ(QorgPlayer->GetItem(0)->HP, 1);
+
+  // The battle commands their reading changed, edited, reach the file.
+  TJsonValue commands = ParseJson(
+      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
+                             return id == sciPlayer ? cases[12].Edit(payload) : payload;
+                           })));
+  const std::string given = "0100000002000000" + std::string(40, 'f');
+  for (auto& [key, value] : commands.Members)
+    if (key == "QorgPlayer")
+      for (auto& [field, fieldValue] : value.Items.at(0).Members)
+        if (field == "BattleCommands") fieldValue.Text = given;
+  Temp.Write("commands.json", WriteJson(commands));
+  ASSERT_EQ(
+      RunDataTool(Temp, "build '" + Temp.Path() + "commands.json' '" + Temp.Path() + "c.qsd'"), 0)
+      << ReadWholeFile(Temp.Path() + "err");
+  EXPECT_NE(
+      ChunksOf(ReadWholeFile(Temp.Path() + "c.qsd"))[sciPlayer].find(Chunk(80, FromHex(given))),
+      std::string::npos);
 }
 
 // Hero 1 named twice in the heroes' list: the game reads the later record into the hero, the

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <typeinfo>
 
 // Chunks of tables the engine does not know yet are kept as "chunkN": HEX, so that every
 // file survives a dump and a build.
@@ -22,6 +24,28 @@ void HoldEditCounter() {
 void TableRecordFromJson(const TJsonValue& json, TCatalogBaseItem& record) {
   JsonToRecord(json, record);
   if (&record == DBSystem) HoldEditCounter();
+}
+
+// True when the table record read from the bytes at the position is the record as built, as
+// the dump shows them.
+bool ReadsAsBuilt(TCatalogBaseItem& record, const std::string& bytes, size_t at) {
+  std::unique_ptr<TCatalogBaseItem> read;
+  if (typeid(record) == typeid(TQorSystem))
+    read = std::make_unique<TQorSystem>();
+  else if (typeid(record) == typeid(TQorVocabulary))
+    read = std::make_unique<TQorVocabulary>();
+  else if (typeid(record) == typeid(TQorBattle))
+    read = std::make_unique<TQorBattle>();
+  else
+    return false;
+  try {
+    TMemoryStream stream(bytes);
+    stream.SetPosition(static_cast<int64_t>(at));
+    read->LoadFromStream(stream);
+  } catch (const Exception&) {
+    return false;
+  }
+  return WriteJson(RecordToJson(*read)) == WriteJson(RecordToJson(record));
 }
 
 std::string TableKey(const std::vector<TDataBaseTable>& tables, int32_t id) {
@@ -56,15 +80,26 @@ std::string DataBaseBytes(const TJsonValue& json) {
       throw EJsonError("unknown table \"" + key + "\"");
     chunks[std::stoi(key.substr(5))] = FromHex(value.Text);
   }
-  HoldEditCounter();
-  for (const TDataBaseTable& t : tables) {
-    TMemoryStream payload;
-    if (t.List != nullptr)
-      t.List->SaveToStream(payload);
-    else
-      t.Record->SaveToStream(payload);
-    chunks[t.ChunkId] = payload.Bytes();
+  auto writeTables = [&](std::map<int32_t, std::string>& payloads) {
+    HoldEditCounter();
+    for (const TDataBaseTable& t : tables) {
+      TMemoryStream payload;
+      if (t.List != nullptr)
+        t.List->SaveToStream(payload);
+      else
+        t.Record->SaveToStream(payload);
+      payloads[t.ChunkId] = payload.Bytes();
+    }
+  };
+  // A table kept as its chunk is judged by what it writes where a nested part of it may read
+  // on into the tables after it; one written from its field is written so that every nested
+  // part holds in the table's own bytes.
+  std::map<int32_t, std::string> kept;
+  {
+    TJudgeReadsPastTheEndLater later;
+    writeTables(kept);
   }
+  writeTables(chunks);
   TMemoryStream file;
   WriteSizedString(file, DataBaseSignature);
   if (order == nullptr) {
@@ -80,11 +115,13 @@ std::string DataBaseBytes(const TJsonValue& json) {
           TCatalogVarData d;
           return HoldsWhereItLies(d.InitData(table->List, nullptr), bytes, at);
         }
+        if (table == tables.end()) return payload == chunks[id];
         // The table's bytes as built, the system's edit counter held: a record's reader may
-        // stop before its chunk's end or read on past it.
-        const std::string& built = chunks[id];
-        return table == tables.end() ? payload == built
-                                     : bytes.compare(at, built.size(), built) == 0;
+        // stop before its chunk's end or read on past it; where a nested part of it reads on
+        // past the table, the table as the reader reads it where it lies.
+        const std::string& built = kept[id];
+        return bytes.compare(at, built.size(), built) == 0 &&
+               (built == chunks[id] || ReadsAsBuilt(*table->Record, bytes, at));
       });
   return WithSignatureOf(json, file.Bytes());
 }

@@ -74,11 +74,13 @@ inline constexpr const char* AbsentKey = "absent";
 // file has them: the file's chunks in order, each as the name of the field it is written from
 // (its chunk id where two ids share the name) or as {"raw": HEX} holding the whole chunk. A raw
 // chunk the reader took into a field also names it, {"raw": HEX, "field": NAME}; it is written
-// from the field once the field holds other than what the raw chunk reads as. A field the file
-// lacks is written after them once it holds other than its Clear value. The end marker, where
-// it is not the single 00, is {"end": HEX}, with what follows a file's record in the file.
-// The map tree lists the parts of its file after the signature so, its members' names
-// ("Nodes", "TreeOrder", "ActiveMapId", "StartPosition") for the chunks' fields.
+// from the field once the field holds other than what the raw chunk reads as, or, where the
+// record's reader made the field other than the chunk's payload, than what the field read as,
+// given as "reads": HEX. A field the file lacks is written after them once it holds other than
+// its Clear value. The end marker, where it is not the single 00, is {"end": HEX}, with what
+// follows a file's record in the file. The map tree lists the parts of its file after the
+// signature so, its members' names ("Nodes", "TreeOrder", "ActiveMapId", "StartPosition") for
+// the chunks' fields.
 inline constexpr const char* ChunksKey = "chunks";
 
 // A file's member holding its signature, a sized string, as HEX where the file encodes the
@@ -168,6 +170,20 @@ void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& s
 // the position, where its chunk's payload starts: the reader may stop before the payload's end
 // or read on past it.
 bool HoldsWhereItLies(const TCatalogVarData& field, const std::string& bytes, size_t at);
+
+// While one lives, HoldsWhereItLies also takes a field whose reader runs past the end of the
+// bytes it is judged in, as far as they agree with it: a nested part of a table may read on
+// into the tables after it, so the table is judged where it lies in the file instead.
+class TJudgeReadsPastTheEndLater {
+public:
+  TJudgeReadsPastTheEndLater();
+  ~TJudgeReadsPastTheEndLater();
+  TJudgeReadsPastTheEndLater(const TJudgeReadsPastTheEndLater&) = delete;
+  TJudgeReadsPastTheEndLater& operator=(const TJudgeReadsPastTheEndLater&) = delete;
+
+private:
+  bool Previous;
+};
 
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) once
 // JsonToRecord has set the bytes.

@@ -29,7 +29,9 @@ TJsonValue FieldToJson(const TCatalogVarData& d) {
   case vkBuffer:
     return TJsonValue::String(ToHex(std::string(d.Buffer().begin(), d.Buffer().end())));
   case vkString: {
-    if (auto utf8 = Cp932ToUtf8Strict(d.String())) return TJsonValue::String(*utf8);
+    // A character CP932 has under two codes comes back under the one our writer picks.
+    if (auto utf8 = Cp932ToUtf8Strict(d.String()); utf8 && Utf8ToCp932(*utf8) == d.String())
+      return TJsonValue::String(*utf8);
     TJsonValue raw = TJsonValue::Object();
     raw.Add("cp932", TJsonValue::String(ToHex(d.String())));
     return raw;
@@ -177,13 +179,22 @@ struct TFieldMemory {
   bool Absent = false;
   // The JSON gives the field: a chunk only the reader describes is written.
   bool Given = false;
+  // What an integer, scalar or buffer field held once the JSON was given, before a writer
+  // trimmed it (an item's conditions to the conditions' table).
+  std::optional<std::string> FromJson;
 };
+
+// A raw chunk's member giving what its field read as, as HEX.
+constexpr const char* ReadsKey = "reads";
 
 // One chunk of the file's order: the field chunkId is written from (Raw empty), the raw chunk
 // (chunkId 0), or the raw chunk the reader took into field chunkId.
 struct TChunkEntry {
   int ChunkId = 0;
   std::string Raw;
+  // What the field read as, where the reader's record made it other than the raw chunk's
+  // payload (a saved hero's battle commands): the raw chunk holds while the field holds it.
+  std::optional<std::string> Reads;
 };
 
 struct TRecordMemory {
@@ -280,7 +291,7 @@ void RememberChunkOrder(TCatalogBaseItem& record, const TJsonValue& chunks, TRec
   std::vector<TChunkEntry>& entries = memory.Chunks.emplace();
   for (const TJsonValue& entry : chunks.Items) {
     if (entry.Kind != TJsonValue::jObject) {
-      entries.push_back({ChunkEntryId(record, entry), {}});
+      entries.push_back({ChunkEntryId(record, entry), {}, std::nullopt});
       continue;
     }
     if (const TJsonValue* end = entry.Find("end")) {
@@ -289,7 +300,9 @@ void RememberChunkOrder(TCatalogBaseItem& record, const TJsonValue& chunks, TRec
     }
     const TJsonValue* field = entry.Find("field");
     entries.push_back({field != nullptr ? ChunkEntryId(record, *field) : 0,
-                       JsonHex(Member(entry, "raw"), ChunksKey)});
+                       JsonHex(Member(entry, "raw"), ChunksKey), std::nullopt});
+    if (const TJsonValue* reads = entry.Find(ReadsKey))
+      entries.back().Reads = JsonHex(*reads, ChunksKey);
     if (entries.back().Raw.empty()) Fail(std::string(ChunksKey) + ": an empty raw chunk");
   }
 }
@@ -301,6 +314,18 @@ std::string WriteListBytes(TCatalog& list) {
 }
 
 } // namespace
+
+namespace {
+bool ReadsPastTheEndJudgedLater = false;
+} // namespace
+
+TJudgeReadsPastTheEndLater::TJudgeReadsPastTheEndLater() : Previous(ReadsPastTheEndJudgedLater) {
+  ReadsPastTheEndJudgedLater = true;
+}
+
+TJudgeReadsPastTheEndLater::~TJudgeReadsPastTheEndLater() {
+  ReadsPastTheEndJudgedLater = Previous;
+}
 
 bool HoldsWhereItLies(const TCatalogVarData& d, const std::string& bytes, size_t at) {
   try {
@@ -328,13 +353,17 @@ bool HoldsWhereItLies(const TCatalogVarData& d, const std::string& bytes, size_t
       // The nested writer gives back the bytes its reader took.
       TMemoryStream written;
       d.Record().SaveToStream(written);
-      return bytes.compare(at, written.Bytes().size(), written.Bytes()) == 0;
+      const std::string& w = written.Bytes();
+      if (ReadsPastTheEndJudgedLater && w.size() > bytes.size() - at)
+        return bytes.compare(at, std::string::npos, w, 0, bytes.size() - at) == 0;
+      return bytes.compare(at, w.size(), w) == 0;
     }
     default:
       return false;
     }
   } catch (const Exception&) {
-    return false;
+    // The bytes end inside what the reader takes.
+    return ReadsPastTheEndJudgedLater;
   }
 }
 
@@ -347,17 +376,28 @@ bool ReadsOnPast(const TCatalogVarData& d) {
 
 // True when the whole raw chunk (id, size, payload) of a field that reads its payload alone
 // still reads as what the field holds: a chunk kept as its bytes whose field was not edited.
-bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
+bool RawChunkIs(const std::string& raw, const std::string& value) {
   try {
     const std::string payload = raw.substr(static_cast<size_t>(PayloadOffset(raw)));
     TMemoryStream chunk(raw);
     ReadVarInt(chunk);
-    if (static_cast<size_t>(ReadVarInt(chunk)) != payload.size()) return false;
-    if (d.Kind == vkBuffer) return payload == std::string(d.Buffer().begin(), d.Buffer().end());
-    return payload == ScalarValue(d);
+    return static_cast<size_t>(ReadVarInt(chunk)) == payload.size() && payload == value;
   } catch (const Exception&) {
     return false;
   }
+}
+
+bool RawChunkHolds(const TCatalogVarData& d, const std::string& raw) {
+  return RawChunkIs(raw, FieldValue(d));
+}
+
+// The field of the chunk id as the writer describes it, else as the reader does.
+void DescribeAsWritten(TCatalogBaseItem& record, int id, TCatalogVarData& d) {
+  d.Reset();
+  record.DescribeField(id, d, false);
+  if (d.Kind != vkNone) return;
+  d.Reset();
+  record.DescribeField(id, d, true);
 }
 
 // Writes a record that remembers the file's chunk order: each chunk in its place, then what
@@ -367,14 +407,13 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
   if (memory == Memories->end() || *memory->second.Type != typeid(record) || !memory->second.Chunks)
     return false;
   TCatalogVarData d;
-  auto describe = [&](int id) {
-    d.Reset();
-    record.DescribeField(id, d, false);
-    if (d.Kind != vkNone) return;
-    d.Reset();
-    record.DescribeField(id, d, true);
-  };
+  auto describe = [&](int id) { DescribeAsWritten(record, id, d); };
   const std::vector<TChunkEntry>& entries = *memory->second.Chunks;
+  auto FromJsonOf = [&](int id) -> const std::optional<std::string>& {
+    static const std::optional<std::string> none;
+    auto field = memory->second.Fields.find(id);
+    return field != memory->second.Fields.end() ? field->second.FromJson : none;
+  };
   // A raw chunk of a varint, list or record holds while what its reader takes from where the
   // chunk lies, which may run on past the chunk, is what the field holds.
   auto write = [&](TMemoryStream& out, const std::set<size_t>& fromField) {
@@ -392,7 +431,10 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
         kept.emplace_back(i, out.GetPosition() + PayloadOffset(entry.Raw));
         out.WriteBytes(entry.Raw);
       } else if (!entry.Raw.empty() && !ReadsOnPast(d) &&
-                 (d.Kind == vkNone || RawChunkHolds(d, entry.Raw))) {
+                 (d.Kind == vkNone || RawChunkHolds(d, entry.Raw) ||
+                  (entry.Reads && FieldValue(d) == *entry.Reads) ||
+                  (FromJsonOf(entry.ChunkId) &&
+                   RawChunkIs(entry.Raw, *FromJsonOf(entry.ChunkId))))) {
         out.WriteBytes(entry.Raw);
       } else if (d.Kind != vkNone) {
         WriteFieldChunk(out, entry.ChunkId, d);
@@ -418,7 +460,15 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
   };
   stream.WriteBytes(WriteHeldParts(write, [&](size_t i, const std::string& bytes, size_t at) {
     describe(entries[i].ChunkId);
-    return HoldsWhereItLies(d, bytes, at);
+    if (HoldsWhereItLies(d, bytes, at)) return true;
+    // An integer as the JSON gave it, before the writer made it another.
+    const std::optional<std::string>& given = FromJsonOf(entries[i].ChunkId);
+    if (d.Kind != vkInteger || !given) return false;
+    int32_t cell;
+    std::memcpy(&cell, given->data(), sizeof cell);
+    TCatalogVarData asGiven = d;
+    asGiven.Data = &cell;
+    return HoldsWhereItLies(asGiven, bytes, at);
   }));
   return true;
 }
@@ -545,8 +595,11 @@ void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
     if (found == 0) Fail("unknown field \"" + key + "\"");
     d.Reset();
     record.DescribeField(found, d, true);
-    if (Memories != nullptr) (*Memories)[&record].Fields[found].Given = true;
     JsonToField(value, d, key);
+    if (Memories == nullptr) continue;
+    TFieldMemory& field = (*Memories)[&record].Fields[found];
+    field.Given = true;
+    if (ScalarValue(d) || d.Kind == vkBuffer) field.FromJson = FieldValue(d);
   }
   AfterJsonToRecord(record);
 }
@@ -666,6 +719,16 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
     record.Clear();
     fromJson ? fromJson(json, record) : JsonToRecord(json, record);
     TMemoryStream out;
+    // What each field the file has holds where the reader's record made it other than its
+    // raw chunk, before the writer trims any.
+    std::map<int32_t, std::string> held;
+    TCatalogVarData d;
+    for (const TFileChunk& chunk : chunks) {
+      if (chunk.Id < 1 || chunk.Id > MaxWrittenChunkId) continue;
+      DescribeAsWritten(record, chunk.Id, d);
+      if (d.Kind != vkNone && !ReadsOnPast(d) && !RawChunkHolds(d, chunk.Bytes))
+        held[chunk.Id] = FieldValue(d);
+    }
     record.SaveToStream(out);
     built = out.Bytes();
     if (built == bytes) return;
@@ -675,7 +738,6 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
       builtChunks[chunk.Id] = std::move(chunk.Bytes);
     // The chunk each field was read from: the last one the reader took.
     std::map<int32_t, size_t> taken;
-    TCatalogVarData d;
     for (size_t i = 0; i < chunks.size(); ++i) {
       if (chunks[i].Id < 1 || chunks[i].Id > MaxWrittenChunkId) continue;
       d.Reset();
@@ -704,6 +766,8 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
       TJsonValue entry = TJsonValue::Object();
       entry.Add("raw", TJsonValue::String(ToHex(chunk.Bytes)));
       if (field) entry.Add("field", std::move(*field));
+      if (auto value = held.find(chunk.Id); field && value != held.end())
+        entry.Add(ReadsKey, TJsonValue::String(ToHex(value->second)));
       entries.push_back(std::move(entry));
     }
     size_t chunkBytes = 0;
