@@ -8,14 +8,12 @@
 #include "platform/PlatformFiles.h"
 #include "support/GameStateFixture.h"
 #include "support/Golden.h"
-#include "support/HexBytes.h"
 #include "support/Replay.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -77,11 +75,7 @@ protected:
   }
   // The variables of a save as numbers, variable 1 first.
   std::vector<int32_t> SavedVariables(const std::string& game, const std::string& save) {
-    const std::string bytes =
-        Bytes(DumpSave(FixtureGameFolder(game), save).Find("QorgSystem")->Find("Variables")->Text);
-    std::vector<int32_t> values(bytes.size() / 4);
-    if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * 4);
-    return values;
+    return ::SavedVariables(DumpSave(FixtureGameFolder(game), save));
   }
   // The entries the log pages wrote before the save.
   std::vector<TLogEntry> SavedLog(const std::string& save, const std::string& game = "battle2") {

@@ -3,12 +3,10 @@
 #include "molven-data/Json.h"
 #include "support/GameStateFixture.h"
 #include "support/Golden.h"
-#include "support/HexBytes.h"
 #include "support/Replay.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -23,17 +21,6 @@ protected:
     return std::to_string(frame) + ":" + Work.Path() + name;
   }
   TJsonValue Dump(const std::string& name) { return DumpSave(Game(), Work.Path() + name); }
-  static int32_t Variable(const TJsonValue& dump, int id) {
-    const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Variables")->Text);
-    int32_t value = 0;
-    if (bytes.size() >= static_cast<size_t>(id) * 4)
-      std::memcpy(&value, &bytes[static_cast<size_t>(id - 1) * 4], 4);
-    return value;
-  }
-  static bool Switch(const TJsonValue& dump, int id) {
-    const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Switches")->Text);
-    return id <= static_cast<int>(bytes.size()) && bytes[static_cast<size_t>(id - 1)] != 0;
-  }
   static std::string Scene(const TJsonValue& dump) {
     return dump.Find("QorgSystem")->Find("Scene")->Text;
   }
@@ -61,12 +48,12 @@ TEST_F(BattleMeetingReplayTest, ATransferFromATroopPageWaitsForTheField) {
   const TJsonValue sent = Dump("sent.qsd");
   ASSERT_EQ(Scene(sent), "02") << "the battle still runs after the page's transfer";
   EXPECT_EQ(Place(sent), std::make_pair(10.0, 9.0)) << "the party stays on the trap";
-  EXPECT_EQ(Variable(sent, 1), 0) << "no field frame ran in the battle";
+  EXPECT_EQ(SavedVariable(sent, 1), 0) << "no field frame ran in the battle";
   EXPECT_TRUE(MatchesGoldenShot("BattleMeetingTransferInBattle.png", ShotPath("sent")));
 
   const TJsonValue back = Dump("back.qsd");
   EXPECT_EQ(Scene(back), "00");
   EXPECT_EQ(Place(back), std::make_pair(3.0, 3.0)) << "the field carried the transfer out";
-  EXPECT_TRUE(Switch(back, 2)) << "the trap's script ran to its end";
-  EXPECT_GT(Variable(back, 1), 0);
+  EXPECT_TRUE(SavedSwitch(back, 2)) << "the trap's script ran to its end";
+  EXPECT_GT(SavedVariable(back, 1), 0);
 }

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,17 +48,6 @@ protected:
     EXPECT_EQ(result.Err, "");
     return Dump(name);
   }
-  // A save's variables, variable 1 first.
-  static std::vector<int32_t> Variables(const TJsonValue& dump) {
-    const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Variables")->Text);
-    std::vector<int32_t> values(bytes.size() / 4);
-    if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * 4);
-    return values;
-  }
-  static int32_t Variable(const TJsonValue& dump, int id) {
-    const std::vector<int32_t> values = Variables(dump);
-    return id <= static_cast<int>(values.size()) ? values[static_cast<size_t>(id - 1)] : 0;
-  }
   // The party members' hero ids.
   static std::vector<int> Members(const TJsonValue& dump) {
     const std::string bytes = Bytes(dump.Find("QorgPartyInfo")->Find("MemberIds")->Text);
@@ -67,10 +55,6 @@ protected:
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
       ids.push_back(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
     return ids;
-  }
-  static bool Switch(const TJsonValue& dump, int id) {
-    const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Switches")->Text);
-    return id <= static_cast<int>(bytes.size()) && bytes[static_cast<size_t>(id - 1)] != 0;
   }
   int Saves = 0;
 };
@@ -85,7 +69,7 @@ TEST_F(MeetingReplayTest, AParallelEventThePlayerPushesAgainstRunsOncePerFrame) 
            {"--save", SaveAt(400, "pushed1.qsd"), "--save", SaveAt(440, "pushed2.qsd")});
   ASSERT_EQ(result.Status, 0) << result.Err;
   const TJsonValue first = Dump("pushed1.qsd"), second = Dump("pushed2.qsd");
-  EXPECT_EQ(Variable(second, 1) - Variable(first, 1), 40);
+  EXPECT_EQ(SavedVariable(second, 1) - SavedVariable(first, 1), 40);
   EXPECT_EQ(second.Find("QorgParty")->Find("X")->Num, 10) << "the counter blocked every step";
 }
 
@@ -95,7 +79,7 @@ TEST_F(MeetingReplayTest, AParallelTransferUnderAWaitingScriptLeavesItWithoutAnO
   // bell's script then ends on the new map.
   const TJsonValue dump = PlayToSave(LoopKeys, 600);
   EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 2);
-  EXPECT_TRUE(Switch(dump, 4)) << "the bell's script ran to its end";
+  EXPECT_TRUE(SavedSwitch(dump, 4)) << "the bell's script ran to its end";
   EXPECT_TRUE(dump.Find("QorgScripter")->Find("CallStack")->Items.empty());
 }
 
@@ -109,7 +93,7 @@ TEST_F(MeetingReplayTest, AVehicleMovedWithThePlayerAboardLeavesItsScriptWithout
   EXPECT_EQ(party.Find("X")->Num, 15);
   EXPECT_EQ(party.Find("Y")->Num, 10);
   EXPECT_EQ(party.Find("VehicleKind")->Num, 3) << "aboard the airship";
-  EXPECT_TRUE(Switch(dump, 8)) << "the ferry's script ran to its end";
+  EXPECT_TRUE(SavedSwitch(dump, 8)) << "the ferry's script ran to its end";
   EXPECT_TRUE(dump.Find("QorgScripter")->Find("CallStack")->Items.empty());
 }
 
@@ -119,7 +103,7 @@ TEST_F(MeetingReplayTest, ACommonEventAfterAGapInTheIdsRunsAndIsSavedUnderItsId)
       Play("", 420, {"--save", SaveAt(400, "gap1.qsd"), "--save", SaveAt(410, "gap2.qsd")});
   ASSERT_EQ(result.Status, 0) << result.Err;
   const TJsonValue first = Dump("gap1.qsd"), second = Dump("gap2.qsd");
-  EXPECT_EQ(Variable(second, 2) - Variable(first, 2), 10);
+  EXPECT_EQ(SavedVariable(second, 2) - SavedVariable(first, 2), 10);
   std::vector<double> ids;
   for (const TJsonValue& entry : second.Find("QorgCommonEvent")->Items)
     ids.push_back(entry.Find("ID")->Num);
@@ -144,7 +128,7 @@ TEST_F(MeetingReplayTest, ItemsHeroesAndEquipmentOfIdZeroChangeNothing) {
   // Up into the sign, whose script adds and removes the item, adds the hero, raises the hero and
   // equips the item that variable 9 names: it holds 0.
   const TJsonValue dump = PlayToSave("380 UP down\n384 UP up\n", 480);
-  EXPECT_TRUE(Switch(dump, 7)) << "the script ran to its end";
+  EXPECT_TRUE(SavedSwitch(dump, 7)) << "the script ran to its end";
   EXPECT_EQ(Members(dump), (std::vector<int>{1, 3}));
   EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("InventoryCount")->Num, 0);
 }
@@ -156,7 +140,7 @@ TEST_F(MeetingReplayTest, AComboSetOnTheMapStrikesInTheNextBattle) {
       PlayToSave(std::string(BattleKeys) + "730 RETURN down\n732 RETURN up\n790 RETURN down\n"
                                            "792 RETURN up\n800 RETURN down\n802 RETURN up\n",
                  1000);
-  const int32_t lost = 900 - Variable(dump, 3);
+  const int32_t lost = 900 - SavedVariable(dump, 3);
   // A strike of hers takes about 30 HP (26 when she strikes once in this run).
   EXPECT_GE(lost, 60) << "three strikes";
   EXPECT_LE(lost, 120);
@@ -201,7 +185,7 @@ TEST_F(MeetingReplayTest, AClassChangeKeepsTheModifiersInsideTheirLimits) {
   // The giant's curves give 15000 max HP and 1500 attack at level 50, so the modifiers that
   // bring her back to the curves' level-1 values would be -14999 and -1499.
   const TJsonValue dump = PlayToSave(std::string(LoopKeys) + "600 RIGHT down\n604 RIGHT up\n", 700);
-  ASSERT_TRUE(Switch(dump, 2)) << "the tutor's script ran to its end";
+  ASSERT_TRUE(SavedSwitch(dump, 2)) << "the tutor's script ran to its end";
   const TJsonValue& ann = EntryWithId(*dump.Find("QorgPlayer"), 1);
   EXPECT_EQ(ann.Find("JobOverride")->Num, 2);
   EXPECT_EQ(ann.Find("Level")->Num, 50);
@@ -213,8 +197,8 @@ TEST_F(MeetingReplayTest, AJumpIntoAChoicesBlockEntersNoCase) {
   // Left into the riddle, whose script jumps past its choice to a label just before the case of
   // the first choice; no choice was made, so neither case sets variable 6.
   const TJsonValue dump = PlayToSave(std::string(LoopKeys) + "600 LEFT down\n604 LEFT up\n", 700);
-  ASSERT_TRUE(Switch(dump, 3)) << "the riddle's script ran to its end";
-  EXPECT_EQ(Variable(dump, 6), 0);
+  ASSERT_TRUE(SavedSwitch(dump, 3)) << "the riddle's script ran to its end";
+  EXPECT_EQ(SavedVariable(dump, 6), 0);
 }
 
 TEST_F(MeetingReplayTest, AParallelEventMovesTheAirshipWithThePartyWithoutATransition) {

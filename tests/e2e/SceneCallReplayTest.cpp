@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,14 +38,6 @@ protected:
     EXPECT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(result.Err, "");
     return DumpSave(game, save);
-  }
-  // A save's variable, 0 when the save holds fewer.
-  static int32_t Variable(const TJsonValue& dump, int id) {
-    const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Variables")->Text);
-    int32_t value = 0;
-    if (bytes.size() >= static_cast<size_t>(id) * 4)
-      std::memcpy(&value, &bytes[static_cast<size_t>(id - 1) * 4], 4);
-    return value;
   }
   // The switches that are on, switch 1 first.
   static std::vector<int> SwitchesOn(const TJsonValue& dump) {
@@ -93,15 +84,15 @@ TEST_F(SceneCallReplayTest, ASaveFromAParallelCommonEventGoesOnAfterItsLineWhenL
   CopyGameFolder(Game(), game);
   const std::string keys = std::string(NewGameKey) + "380 LEFT down\n384 LEFT up\n480 RETURN tap\n";
   const TJsonValue played = PlayToSave(keys, 600, game.Path());
-  EXPECT_EQ(Variable(played, 1), 1);
+  EXPECT_EQ(SavedVariable(played, 1), 1);
   EXPECT_EQ(SwitchesOn(played), std::vector<int>{});
   const TJsonValue saved = DumpSave(game.Path(), game.Path() + "Save01.qsd");
-  ASSERT_EQ(Variable(saved, 1), 0) << "saved before the lines after the save";
+  ASSERT_EQ(SavedVariable(saved, 1), 0) << "saved before the lines after the save";
   // Loaded, the common event goes on after its save line: it does not open the save screen
   // again, and adds 1 once.
   const TJsonValue loaded = PlayToSave(ContinueKeys, 500, game.Path());
   EXPECT_EQ(loaded.Find("QorgSystem")->Find("Scene")->Text, "00");
-  EXPECT_EQ(Variable(loaded, 1), 1);
+  EXPECT_EQ(SavedVariable(loaded, 1), 1);
   EXPECT_EQ(SwitchesOn(loaded), std::vector<int>{});
 }
 

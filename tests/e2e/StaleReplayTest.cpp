@@ -7,7 +7,6 @@
 #include "platform/PlatformFiles.h"
 #include "support/DataTool.h"
 #include "support/GameStateFixture.h"
-#include "support/HexBytes.h"
 #include "support/Replay.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +54,6 @@ protected:
     ASSERT_EQ(RunDataTool(Work, "build '" + Work.Path() + "room.json' '" + file + "'"), 0)
         << ReadWholeFile(Work.Path() + "err");
   }
-  static bool Switch(const TJsonValue& dump, int id) {
-    const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Switches")->Text);
-    return id <= static_cast<int>(bytes.size()) && bytes[static_cast<size_t>(id - 1)] != 0;
-  }
 };
 
 } // namespace
@@ -103,8 +98,8 @@ TEST_F(StaleReplayTest, ACalledPageSavedWhileItWaitsLeavesNoEventOfAnEditedMapTo
     game.Write("Save01.qsd", ReadWholeFile(Work.Path() + "waiting.qsd"));
     Play(game.Path(), ContinueKeys, 600, {"--save", SaveAt(590, loaded)});
     const TJsonValue dump = DumpSave(game.Path(), Work.Path() + loaded);
-    EXPECT_TRUE(Switch(dump, 2)) << "the statue's page ran to its end";
-    EXPECT_FALSE(Switch(dump, 1)) << "and common event 1 after it";
+    EXPECT_TRUE(SavedSwitch(dump, 2)) << "the statue's page ran to its end";
+    EXPECT_FALSE(SavedSwitch(dump, 1)) << "and common event 1 after it";
     for (const TJsonValue& event : dump.Find("QorgMap")->Find("Events")->Items) {
       const bool erased = event.Find("ID")->Num == 1 && c.EventOneErased;
       EXPECT_EQ(event.Find("Active")->Bool, !erased) << "event " << event.Find("ID")->Num;

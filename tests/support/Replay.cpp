@@ -2,8 +2,10 @@
 
 #include "platform/PlatformFiles.h"
 #include "support/DataTool.h"
+#include "support/HexBytes.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 TProgramResult RunReplay(const std::vector<std::string>& args, const TTempFolder& settings) {
@@ -23,6 +25,23 @@ const TJsonValue& EntryWithId(const TJsonValue& list, int id) {
   for (const TJsonValue& entry : list.Items)
     if (entry.Find("ID")->Num == id) return entry;
   throw std::runtime_error("no entry with ID " + std::to_string(id));
+}
+
+std::vector<int32_t> SavedVariables(const TJsonValue& dump) {
+  const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Variables")->Text);
+  std::vector<int32_t> values(bytes.size() / 4);
+  if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * 4);
+  return values;
+}
+
+int32_t SavedVariable(const TJsonValue& dump, int id) {
+  const std::vector<int32_t> values = SavedVariables(dump);
+  return id >= 1 && id <= static_cast<int>(values.size()) ? values[static_cast<size_t>(id - 1)] : 0;
+}
+
+bool SavedSwitch(const TJsonValue& dump, int id) {
+  const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Switches")->Text);
+  return id >= 1 && id <= static_cast<int>(bytes.size()) && bytes[static_cast<size_t>(id - 1)] != 0;
 }
 
 TProgramResult TReplayTest::Replay(const std::string& game, const std::string& keys,

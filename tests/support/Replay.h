@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ TJsonValue DumpSave(const TTempFolder& work, const std::string& game, const std:
 
 // The entry of a dump's id-keyed list whose "ID" is the id; raises when there is none.
 const TJsonValue& EntryWithId(const TJsonValue& list, int id);
+
+// A dumped save's variables, variable 1 first.
+std::vector<int32_t> SavedVariables(const TJsonValue& dump);
+// A dumped save's variable; 0 when the save holds fewer.
+int32_t SavedVariable(const TJsonValue& dump, int id);
+// Whether a dumped save's switch is on; off when the save holds fewer.
+bool SavedSwitch(const TJsonValue& dump, int id);
 
 // A test of replays: key scripts, shots and dumps go to Work, the player's settings to Settings.
 class TReplayTest : public ::testing::Test {
