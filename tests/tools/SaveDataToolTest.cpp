@@ -259,6 +259,14 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
        [](const std::string& r) {
          return FirstItemWith(r, Chunk(51, "\x05") + Chunk(52, std::string("\x03\x00", 2)));
        }},
+      {"an over-long count of the heroes, one's skill count of other than its skills and bytes "
+       "after the list",
+       sciPlayer,
+       [](const std::string& r) {
+         return "\x80" +
+                FirstItemWith(r, Chunk(51, "\x05") + Chunk(52, std::string("\x03\x00", 2))) +
+                "\x07";
+       }},
       {"an over-long end marker of the screen", sciScreen,
        [](const std::string& r) { return r.substr(0, r.size() - 1) + std::string("\x80\x00", 2); }},
   };
