@@ -255,6 +255,18 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
          commands[13] = '\x02';
          return FirstItemWith(r, Chunk(80, commands));
        }},
+      {"a hero's skill count beyond the skills it holds", sciPlayer,
+       [](const std::string& r) {
+         return FirstItemWith(r, Chunk(51, "\x05") + Chunk(52, std::string("\x03\x00", 2)));
+       }},
+      {"an over-long count of the heroes, one's skill count of other than its skills and bytes "
+       "after the list",
+       sciPlayer,
+       [](const std::string& r) {
+         return "\x80" +
+                FirstItemWith(r, Chunk(51, "\x05") + Chunk(52, std::string("\x03\x00", 2))) +
+                "\x07";
+       }},
       {"an over-long end marker of the screen", sciScreen,
        [](const std::string& r) { return r.substr(0, r.size() - 1) + std::string("\x80\x00", 2); }},
   };
@@ -367,6 +379,25 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   EXPECT_NE(
       ChunksOf(ReadWholeFile(Temp.Path() + "c.qsd"))[sciPlayer].find(Chunk(80, FromHex(given))),
       std::string::npos);
+
+  // Skills and their count edited where the file's count was another: both reach the file.
+  TJsonValue skills = ParseJson(
+      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
+                             return id == sciPlayer ? cases[13].Edit(payload) : payload;
+                           })));
+  for (auto& [key, value] : skills.Members)
+    if (key == "QorgPlayer")
+      for (auto& [field, fieldValue] : value.Items.at(0).Members) {
+        if (field == "Skills") fieldValue.Text = "01000200";
+        if (field == "SkillCount") fieldValue.Num = 2;
+      }
+  Temp.Write("skills.json", WriteJson(skills));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "skills.json' '" + Temp.Path() + "k.qsd'"),
+            0)
+      << ReadWholeFile(Temp.Path() + "err");
+  EXPECT_NE(ChunksOf(ReadWholeFile(Temp.Path() + "k.qsd"))[sciPlayer].find(
+                Chunk(51, "\x02") + Chunk(52, std::string("\x01\x00\x02\x00", 4))),
+            std::string::npos);
 }
 
 // Hero 1 named twice in the heroes' list: the game reads the later record into the hero, the

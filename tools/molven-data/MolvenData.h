@@ -75,7 +75,8 @@ inline constexpr const char* AbsentKey = "absent";
 // (its chunk id where two ids share the name) or as {"raw": HEX} holding the whole chunk. A raw
 // chunk the reader took into a field also names it, {"raw": HEX, "field": NAME}; it is written
 // from the field once the field holds other than what the raw chunk reads as, or, where the
-// record's reader made the field other than the chunk's payload, than what the field read as,
+// record's reader made the field other than the chunk's payload (or an integer its writer
+// works out from other fields other than the chunk's varint), than what the field read as,
 // given as "reads": HEX. A field the file lacks is written after them once it holds other than
 // its Clear value. The end marker, where it is not the single 00, is {"end": HEX}, with what
 // follows a file's record in the file. The map tree lists the parts of its file after the

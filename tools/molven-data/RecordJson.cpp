@@ -374,6 +374,17 @@ bool ReadsOnPast(const TCatalogVarData& d) {
   return d.Kind == vkInteger || d.Kind == vkList || d.Kind == vkRecord;
 }
 
+// True when a varint reads whole from the payload.
+bool VarIntFits(const std::string& payload) {
+  try {
+    TMemoryStream stream(payload);
+    ReadVarInt(stream);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 // True when the whole raw chunk (id, size, payload) of a field that reads its payload alone
 // still reads as what the field holds: a chunk kept as its bytes whose field was not edited.
 bool RawChunkIs(const std::string& raw, const std::string& value) {
@@ -461,6 +472,8 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
   stream.WriteBytes(WriteHeldParts(write, [&](size_t i, const std::string& bytes, size_t at) {
     describe(entries[i].ChunkId);
     if (HoldsWhereItLies(d, bytes, at)) return true;
+    // An integer the writer works out, still as the field read as in the dump.
+    if (entries[i].Reads && d.Kind == vkInteger && FieldValue(d) == *entries[i].Reads) return true;
     // An integer as the JSON gave it, before the writer made it another.
     const std::optional<std::string>& given = FromJsonOf(entries[i].ChunkId);
     if (d.Kind != vkInteger || !given) return false;
@@ -727,6 +740,12 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
       if (chunk.Id < 1 || chunk.Id > MaxWrittenChunkId) continue;
       DescribeAsWritten(record, chunk.Id, d);
       if (d.Kind != vkNone && !ReadsOnPast(d) && !RawChunkHolds(d, chunk.Bytes))
+        held[chunk.Id] = FieldValue(d);
+      // An integer the writer works out from other fields (a saved hero's skill count): its
+      // varint, read whole from the chunk, as other than what the field reads as.
+      if (d.Kind == vkInteger && chunk.Size > 0 &&
+          !HoldsWhereItLies(d, chunk.Bytes, PayloadOffset(chunk.Bytes)) &&
+          VarIntFits(chunk.Bytes.substr(PayloadOffset(chunk.Bytes))))
         held[chunk.Id] = FieldValue(d);
     }
     record.SaveToStream(out);

@@ -166,12 +166,17 @@ std::string SaveBytes(const TJsonValue& json) {
                     // Each object reads its own chunk, and may leave its end.
                     const std::string& built = chunks[id];
                     if (payload.compare(0, built.size(), built) == 0) return true;
-                    // A list's own encoding may be one our writer does not make.
+                    // A list's own encoding may be one our writer does not make. It is
+                    // judged against what the build wrote read afresh, not the game's list,
+                    // which may hold other than its records read afresh (a hero's skills).
                     auto object = std::find_if(objects.begin(), objects.end(),
                                                [id](const TSaveChunk& c) { return c.Id == id; });
+                    if (object == objects.end() || object->List == nullptr) return false;
+                    TCatalog builtList(object->List->ItemClass);
+                    TMemoryStream builtStream(built);
+                    builtList.LoadFromStream(builtStream);
                     TCatalogVarData d;
-                    return object != objects.end() && object->List != nullptr &&
-                           HoldsWhereItLies(d.InitData(object->List, nullptr), payload, 0);
+                    return HoldsWhereItLies(d.InitData(&builtList, nullptr), payload, 0);
                   });
   return WithSignatureOf(json, file.Bytes());
 }
