@@ -267,6 +267,14 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
                 FirstItemWith(r, Chunk(51, "\x05") + Chunk(52, std::string("\x03\x00", 2))) +
                 "\x07";
        }},
+      {"an event of the map named again after the others and bytes after the events", sciMap,
+       [](const std::string& r) {
+         return WithChunk(r, 11, [](const std::string& events) {
+           std::vector<std::string> items = ItemsOf(events);
+           items.push_back(BeforeEnd(items.at(0), Chunk(900, "\x01")));
+           return ListOf(items) + "\x07";
+         });
+       }},
       {"an over-long end marker of the screen", sciScreen,
        [](const std::string& r) { return r.substr(0, r.size() - 1) + std::string("\x80\x00", 2); }},
   };
@@ -379,6 +387,24 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   EXPECT_NE(
       ChunksOf(ReadWholeFile(Temp.Path() + "c.qsd"))[sciPlayer].find(Chunk(80, FromHex(given))),
       std::string::npos);
+
+  // An event named twice, its later record edited: the game holds the edit.
+  TJsonValue twice = ParseJson(
+      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
+                             return id == sciMap ? cases[15].Edit(payload) : payload;
+                           })));
+  for (auto& [key, value] : twice.Members)
+    if (key == "QorgMap")
+      for (auto& [field, fieldValue] : value.Members)
+        if (field == "Events")
+          for (auto& [eventField, eventValue] : fieldValue.Items.back().Members)
+            if (eventField == "X") eventValue.Num = 15;
+  Temp.Write("twice.json", WriteJson(twice));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "twice.json' '" + Temp.Path() + "t.qsd'"),
+            0)
+      << ReadWholeFile(Temp.Path() + "err");
+  GameSaveData->LoadFromFile(Temp.Path() + "t.qsd");
+  EXPECT_EQ(QorgMap->Events->GetByID(1)->X, 15);
 
   // Skills and their count edited where the file's count was another: both reach the file.
   TJsonValue skills = ParseJson(

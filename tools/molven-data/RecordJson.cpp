@@ -313,6 +313,25 @@ std::string WriteListBytes(TCatalog& list) {
   return bytes.Bytes();
 }
 
+// The list's frame read from the stream as its reader reads it, written again place by place
+// by the plain writer: an id read twice is the same item read again.
+std::string ListReadInPlaces(TCatalogItemClass itemClass, TMemoryStream& stream) {
+  TMemoryStream written;
+  const int32_t count = ReadVarInt(stream);
+  if (count < 0 || count > stream.Remaining() / 2) RaiseStreamReadError();
+  WriteVarInt(written, static_cast<uint32_t>(count));
+  std::map<int32_t, std::unique_ptr<TCatalogItem>> read;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t id = ReadVarInt(stream);
+    std::unique_ptr<TCatalogItem>& item = read[id];
+    if (!item) item = itemClass(id);
+    item->LoadFromStream(stream);
+    WriteVarInt(written, static_cast<uint32_t>(id));
+    item->SaveToStream(written);
+  }
+  return written.Bytes();
+}
+
 } // namespace
 
 namespace {
@@ -347,7 +366,12 @@ bool HoldsWhereItLies(const TCatalogVarData& d, const std::string& bytes, size_t
       TCatalog read(d.List().ItemClass);
       read.LoadFromStream(stream);
       TWithoutWriteRules plain;
-      return WriteListBytes(read) == WriteListBytes(d.List());
+      const std::string held = WriteListBytes(d.List());
+      if (WriteListBytes(read) == held) return true;
+      // A list that names an id twice is written as the JSON gives it, each place with what
+      // the reader held for the id once it had read that place.
+      stream.SetPosition(static_cast<int64_t>(at));
+      return ListReadInPlaces(d.List().ItemClass, stream) == held;
     }
     case vkRecord: {
       // The nested writer gives back the bytes its reader took.
