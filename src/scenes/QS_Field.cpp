@@ -377,10 +377,11 @@ void TQorFieldScene::Draw() {
   board.Clear();
   const TQorgMap& map = Map();
   TQorgScreen& screen = Screen();
-  const int32_t sx = map.CameraX - 16 * screen.ShakeX;
-  const int32_t sy = map.CameraY - 16 * screen.ShakeY;
-  const int ox = (sx / 16) % 16, oy = (sy / 16) % 16;
-  ReadCells(sx / 256, sy / 256);
+  // A camera at its 32-bit reach shaken further on passes 32 bits.
+  const int64_t sx = int64_t{map.CameraX} - 16 * int64_t{screen.ShakeX};
+  const int64_t sy = int64_t{map.CameraY} - 16 * int64_t{screen.ShakeY};
+  const int ox = static_cast<int>((sx / 16) % 16), oy = static_cast<int>((sy / 16) % 16);
+  ReadCells(static_cast<int>(sx / 256), static_cast<int>(sy / 256));
 
   const TScreenLook look = Screen().GetLook();
   const auto applyLook = [&look](TVistrelSheet& sheet) {

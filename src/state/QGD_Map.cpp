@@ -19,6 +19,7 @@
 #include "state/QGD_System.h"
 
 #include <algorithm>
+#include <limits>
 
 TLink<TQorgMap> QorgMap("QorgMap");
 
@@ -185,26 +186,30 @@ void TQorgMap::Setup(bool reset) {
   for (int i = 0; i < file.Events.GetCount(); ++i) Events->GetOrCreate(file.Events.GetItem(i)->ID);
 }
 
+namespace {
+
+// The camera holds 1/16 pixels in 32 bits, a map's span in tiles * 256 may not fit: on a map
+// wider (or taller) than that, the camera goes no further than the last tile edge it holds.
+constexpr int64_t CameraReach = int64_t{std::numeric_limits<int32_t>::max()} / 256 * 256;
+
 // A position read from data may lie far outside the map: the arithmetic is 64-bit, and every
-// result lies within the map's own span.
+// result lies within the map's own span and the camera's reach.
+int32_t CameraOnAxis(int64_t v, int32_t tiles, int32_t view, bool loops) {
+  const int64_t span = int64_t{tiles} * 256;
+  if (loops)
+    return span <= 0 ? 0 : static_cast<int32_t>(std::min((v % span + span) % span, CameraReach));
+  if (span < view) return static_cast<int32_t>((span - view) / 2);
+  return static_cast<int32_t>(std::clamp<int64_t>(v, 0, std::min(span - view, CameraReach)));
+}
+
+} // namespace
+
 void TQorgMap::SetCameraX(int64_t x) {
-  const int64_t span = int64_t{GetWidth()} * 256;
-  if (IsLoopX())
-    CameraX = span == 0 ? 0 : static_cast<int32_t>((x % span + span) % span);
-  else if (span < 5120)
-    CameraX = static_cast<int32_t>((span - 5120) / 2);
-  else
-    CameraX = static_cast<int32_t>(std::clamp<int64_t>(x, 0, span - 5120));
+  CameraX = CameraOnAxis(x, GetWidth(), 5120, IsLoopX());
 }
 
 void TQorgMap::SetCameraY(int64_t y) {
-  const int64_t span = int64_t{GetHeight()} * 256;
-  if (IsLoopY())
-    CameraY = span == 0 ? 0 : static_cast<int32_t>((y % span + span) % span);
-  else if (span < 3840)
-    CameraY = static_cast<int32_t>((span - 3840) / 2);
-  else
-    CameraY = static_cast<int32_t>(std::clamp<int64_t>(y, 0, span - 3840));
+  CameraY = CameraOnAxis(y, GetHeight(), 3840, IsLoopY());
 }
 
 bool TQorgMap::Scrolled(int side, int32_t before, int32_t after, int32_t d) {

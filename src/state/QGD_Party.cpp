@@ -455,19 +455,27 @@ void TQorgParty::Update() {
 
 void TQorgParty::UpdatePan() {
   TQorgMap& map = Map();
+  // Offsets and speed are read from the save as they stand: a step is worked out in 64 bits, and
+  // a scroll beyond 32 bits goes as far as the camera can.
+  const auto step = [this](int32_t offset, int32_t target) {
+    return static_cast<int32_t>(target < offset
+                                    ? std::max(int64_t{offset} - PanSpeed, int64_t{target})
+                                    : std::min(int64_t{offset} + PanSpeed, int64_t{target}));
+  };
+  const auto scroll = [](int32_t from, int32_t to) { return ClampToInt32(int64_t{to} - from); };
   if (PanTargetX < PanX) {
-    const int32_t next = std::max(PanX - PanSpeed, PanTargetX);
-    if (map.ScrollRight(PanX - next)) PanX = next;
+    const int32_t next = step(PanX, PanTargetX);
+    if (map.ScrollRight(scroll(next, PanX))) PanX = next;
   } else if (PanX < PanTargetX) {
-    const int32_t next = std::min(PanX + PanSpeed, PanTargetX);
-    if (map.ScrollLeft(next - PanX)) PanX = next;
+    const int32_t next = step(PanX, PanTargetX);
+    if (map.ScrollLeft(scroll(PanX, next))) PanX = next;
   }
   if (PanTargetY < PanY) {
-    const int32_t next = std::max(PanY - PanSpeed, PanTargetY);
-    if (map.ScrollDown(PanY - next)) PanY = next;
+    const int32_t next = step(PanY, PanTargetY);
+    if (map.ScrollDown(scroll(next, PanY))) PanY = next;
   } else if (PanY < PanTargetY) {
-    const int32_t next = std::min(PanY + PanSpeed, PanTargetY);
-    if (map.ScrollUp(next - PanY)) PanY = next;
+    const int32_t next = step(PanY, PanTargetY);
+    if (map.ScrollUp(scroll(PanY, next))) PanY = next;
   }
 }
 
@@ -713,18 +721,20 @@ void TQorgParty::StartEncounterBattle() {
 }
 
 void TQorgParty::StartPan(int32_t direction, int32_t tiles, int32_t speed) {
+  // A pan of more tiles than 32 bits hold goes as far as they do.
+  const int64_t distance = int64_t{tiles} * 256;
   switch (direction) {
   case 0:
-    PanTargetY += tiles * 256;
+    PanTargetY = ClampToInt32(PanTargetY + distance);
     break;
   case 1:
-    PanTargetX -= tiles * 256;
+    PanTargetX = ClampToInt32(PanTargetX - distance);
     break;
   case 2:
-    PanTargetY -= tiles * 256;
+    PanTargetY = ClampToInt32(PanTargetY - distance);
     break;
   case 3:
-    PanTargetX += tiles * 256;
+    PanTargetX = ClampToInt32(PanTargetX + distance);
     break;
   default:
     break;
@@ -740,10 +750,10 @@ void TQorgParty::ResetPan(int32_t speed) {
 
 int32_t TQorgParty::GetPanFrames() const {
   if (PanSpeed <= 0) return 0;
-  const auto frames = [this](int32_t distance) {
-    return (std::abs(distance) + PanSpeed - 1) / PanSpeed;
+  const auto frames = [this](int32_t target, int32_t offset) {
+    return ClampToInt32((std::abs(int64_t{target} - offset) + PanSpeed - 1) / PanSpeed);
   };
-  return std::max(frames(PanTargetX - PanX), frames(PanTargetY - PanY));
+  return std::max(frames(PanTargetX, PanX), frames(PanTargetY, PanY));
 }
 
 void TQorgParty::SetPanOffsetX(int32_t value) {

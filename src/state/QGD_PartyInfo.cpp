@@ -251,10 +251,23 @@ void TQorgPartyInfo::DrawFace(int index, int x, int y) {
 
 // ---- Inventory
 
+// The ids ascend (a load keeps only entries in ascending order), so an item's place is found by
+// halving: filling the inventory item by item costs no more than N log N.
+int TQorgPartyInfo::FirstEntryFrom(int32_t itemId) const {
+  int low = 0, high = InventoryCount;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (Get16(InventoryIds, middle) < itemId)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
+}
+
 int TQorgPartyInfo::FindEntry(int32_t itemId) const {
-  for (int i = 0; i < InventoryCount; ++i)
-    if (Get16(InventoryIds, i) == itemId) return i;
-  return -1;
+  const int at = FirstEntryFrom(itemId);
+  return at < InventoryCount && Get16(InventoryIds, at) == itemId ? at : -1;
 }
 
 int32_t TQorgPartyInfo::GetItemId(int index) const {
@@ -290,15 +303,11 @@ bool TQorgPartyInfo::HasItem(int32_t itemId) const {
 void TQorgPartyInfo::AddItems(int32_t itemId, int32_t n) {
   // Ids are stored in 16 bits; 0 is no item.
   if (itemId <= 0 || itemId > 0xFFFF || n <= 0) return;
-  int at = 0;
-  for (; at < InventoryCount; ++at) {
-    const int32_t id = Get16(InventoryIds, at);
-    if (id == itemId) {
-      uint8_t& count = InventoryCounts[static_cast<size_t>(at)];
-      count = static_cast<uint8_t>(std::min<int64_t>(MaxItemCount, int64_t(count) + n));
-      return;
-    }
-    if (id > itemId) break;
+  const int at = FirstEntryFrom(itemId);
+  if (at < InventoryCount && Get16(InventoryIds, at) == itemId) {
+    uint8_t& count = InventoryCounts[static_cast<size_t>(at)];
+    count = static_cast<uint8_t>(std::min<int64_t>(MaxItemCount, int64_t(count) + n));
+    return;
   }
   const size_t pos = static_cast<size_t>(at);
   InventoryIds.insert(InventoryIds.begin() + static_cast<std::ptrdiff_t>(pos) * 2, 2, 0);

@@ -97,6 +97,8 @@ public:
   uint8_t Timer2Running, Timer2Visible, Timer2InBattle;
 
 private:
+  // The index of the first entry whose id is not below the item's (InventoryCount: none).
+  int FirstEntryFrom(int32_t itemId) const;
   // The entry of the item, or -1.
   int FindEntry(int32_t itemId) const;
   void DeleteEntry(int index);

@@ -118,9 +118,11 @@ void TQorgPlayerItem::DescribeField(int chunkId, TCatalogVarData& d, bool readin
     d.InitData(&SkillBytes, static_cast<int32_t>(SkillBytes.size()), "Skills");
     break;
   case 61:
-    // A block of the wrong size is skipped: it keeps the cleared equipment.
+    // A block of the wrong size is skipped: it keeps the equipment an earlier block gave, or
+    // the cleared one.
+    if (!reading || !ReadEquipment)
+      for (int s = 0; s < EquipSlotCount; ++s) Put16(&EquipmentBytes[s * 2], Equipment[s]);
     ReadEquipment |= reading;
-    for (int s = 0; s < EquipSlotCount; ++s) Put16(&EquipmentBytes[s * 2], Equipment[s]);
     d.InitData(vkBytes, EquipmentBytes.data(), EquipmentBytes.size(), "Equipment");
     break;
   case 71:
@@ -130,10 +132,11 @@ void TQorgPlayerItem::DescribeField(int chunkId, TCatalogVarData& d, bool readin
     d.InitInteger(&SP, always, "SP");
     break;
   case 80:
+    if (!reading || !ReadCommands)
+      for (size_t p = 0; p < BattleCommands.size(); ++p)
+        for (int b = 0; b < 4; ++b)
+          CommandBytes[p * 4 + b] = static_cast<uint8_t>(BattleCommands[p] >> (8 * b));
     ReadCommands |= reading;
-    for (size_t p = 0; p < BattleCommands.size(); ++p)
-      for (int b = 0; b < 4; ++b)
-        CommandBytes[p * 4 + b] = static_cast<uint8_t>(BattleCommands[p] >> (8 * b));
     d.InitData(vkBytes, CommandBytes.data(), CommandBytes.size(), "BattleCommands");
     break;
   case 81:
@@ -180,11 +183,11 @@ void TQorgPlayerItem::DescribeField(int chunkId, TCatalogVarData& d, bool readin
 }
 
 void TQorgPlayerItem::LoadFromStream(TMemoryStream& stream) {
-  SkillCountField = ConditionCountField = 0;
-  SkillBytes.clear();
-  ConditionBytes.clear();
-  ReadSkills = ReadEquipment = ReadCommands = ReadConditions = false;
   TQorgUnitItem::LoadFromStream(stream);
+  TakeReadArrays();
+}
+
+void TQorgPlayerItem::TakeReadArrays() {
   // Clear has run first; the arrays the record holds replace its values.
   if (ReadSkills) {
     Skills.clear();
@@ -211,6 +214,11 @@ void TQorgPlayerItem::LoadFromStream(TMemoryStream& stream) {
 
 void TQorgPlayerItem::Clear() {
   TQorgUnitItem::Clear();
+  // What a record read after this does not give keeps the values set below.
+  SkillCountField = ConditionCountField = 0;
+  SkillBytes.clear();
+  ConditionBytes.clear();
+  ReadSkills = ReadEquipment = ReadCommands = ReadConditions = false;
   Name = DatabaseText;
   Title = DatabaseText;
   SpriteName.clear();

@@ -33,6 +33,10 @@ public:
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
   void Clear() override;
   void LoadFromStream(TMemoryStream& stream) override;
+  // The skills, equipment, battle commands and condition counters as the record's chunks last
+  // gave them (since Clear); LoadFromStream ends with it, and a record set chunk by chunk
+  // otherwise (the data tool's JSON) takes its arrays so too.
+  void TakeReadArrays();
 
   std::string GetName() const override;
   int32_t GetMaxHP() const override;

@@ -2,6 +2,7 @@
 
 #include "data/DataBaseObj.h"
 #include "data/QD_Ground.h"
+#include "data/QD_Map.h"
 #include "data/QD_System.h"
 #include "platform/VirtualKeys.h"
 #include "scenes/SceneTestSupport.h"
@@ -424,4 +425,33 @@ TEST_F(FieldSceneTest, TheFrameOverlayOnlyForFlagOne) {
   const std::vector<uint16_t> none = picture(0);
   EXPECT_EQ(picture(2), none) << "only 1 turns the frame on";
   EXPECT_NE(picture(1), none);
+}
+
+// On a map one row high and longer than the camera reaches, with the camera at its reach and the
+// screen shaken to the left, the field draws the row's tiles there, not the black of a place
+// wrapped round to the map's far side.
+TEST_F(FieldSceneTest, AShakenCameraAtItsReachDrawsTheTilesThere) {
+  Frame(*Field);
+  TQorMap& file = *CurrentMap;
+  constexpr int32_t tiles = 8388640;
+  const TTileId tile = file.LowerLayer.GetTile(QorgParty->X, QorgParty->Y);
+  ASSERT_GE(tile, 0);
+  file.Width = tiles;
+  file.Height = 1;
+  file.LowerLayer.DefaultTile = tile;
+  file.LowerLayer.Resize(tiles, 1);
+  file.UpperLayer.Resize(tiles, 1);
+  const auto shownRow = [&](int32_t shake) {
+    QorgMap->SetCameraX(int64_t{tiles} * 256);
+    QorgMap->SetCameraY(0);
+    QorgScreen->ShakeX = shake;
+    Field->Draw();
+    // The row lies across the middle of the view, a map lower than the view being centred.
+    const uint16_t* row = Screen().GetBits() + 120 * 320;
+    return std::vector<uint16_t>(row + 40, row + 280);
+  };
+  const std::vector<uint16_t> still = shownRow(0);
+  ASSERT_NE(still, std::vector<uint16_t>(still.size(), still[0])) << "the tiles are drawn";
+  EXPECT_EQ(QorgMap->CameraX, 8388607 * 256);
+  EXPECT_EQ(shownRow(-16), still) << "shaken by one tile of the same tiles";
 }

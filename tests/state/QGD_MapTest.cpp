@@ -118,6 +118,41 @@ TEST_F(MapTest, CameraClampsAndLoops) {
   }
 }
 
+// A map may be 16,777,216 cells long, in one row or one column: beyond 8,388,607 tiles its span
+// in 1/16 pixels leaves 32 bits, and the camera stops at the last tile edge it holds, looping
+// or not, instead of wrapping round to a negative place.
+TEST_F(MapTest, ACameraOnAMapLongerThanItsReachStopsAtItsLastTileEdge) {
+  constexpr int32_t reach = 8388607 * 256;
+  constexpr int32_t tiles = 9000000;
+  struct TCase {
+    const char* Name;
+    uint8_t ScrollType;
+    int64_t To; // in 1/16 pixels, along the long axis
+    int32_t Expected;
+  };
+  const TCase cases[] = {
+      {"far along", 0, int64_t{8500000} * 256, reach},
+      {"at the far end", 0, int64_t{tiles} * 256, reach},
+      {"within reach", 0, int64_t{reach} - 256, reach - 256},
+      {"looping, back past the start", 3, -256, reach},
+      {"looping, far along", 3, int64_t{8500000} * 256, reach},
+      {"looping, round once to the start", 3, int64_t{tiles} * 256 + 512, 512},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The layers are not read here: the file's size alone is set.
+    File().SetScrollType(c.ScrollType);
+    File().Width = tiles;
+    File().Height = 1;
+    Map().SetCameraX(c.To);
+    EXPECT_EQ(Map().CameraX, c.Expected) << "across";
+    File().Width = 1;
+    File().Height = tiles;
+    Map().SetCameraY(c.To);
+    EXPECT_EQ(Map().CameraY, c.Expected) << "down";
+  }
+}
+
 TEST_F(MapTest, ScrollPassesTheAskedAmountOnlyWhenTheCameraMoved) {
   Panorama().LoopX = true;
   Panorama().ImageWidth = 100;

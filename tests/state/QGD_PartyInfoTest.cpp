@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -224,6 +225,26 @@ TEST_F(QGD_PartyInfoTest, AddingAndRemovingItems) {
   EXPECT_EQ(Inventory(party), (std::vector<int>{3, 1, 12, 90, 20, 1}));
   EXPECT_EQ(party.InventoryIds.size(), 6u);
   EXPECT_EQ(party.InventoryUses.size(), 3u);
+}
+
+// Items are found by halving the ascending inventory a load leaves: every place of an inventory
+// read from a save (entries out of order dropped) is found, before, between and after its ids.
+TEST_F(QGD_PartyInfoTest, AnInventoryReadFromASaveIsSearchedEverywhere) {
+  TQorgPartyInfo party;
+  // Ids 2, 9, 5 (out of order), 9 (again), 14, 30, with counts 1 to 6.
+  ReadRecordHex(party, "0b 01 06 0c 0c 02 00 09 00 05 00 09 00 0e 00 1e 00"
+                       " 0d 06 01 02 03 04 05 06 0e 06 00 00 00 00 00 00 00");
+  ASSERT_EQ(Inventory(party), (std::vector<int>{2, 1, 9, 2, 14, 5, 30, 6}));
+  const std::map<int32_t, int32_t> owned = {{2, 1}, {9, 2}, {14, 5}, {30, 6}};
+  for (int32_t id = 1; id <= 31; ++id) {
+    auto it = owned.find(id);
+    EXPECT_EQ(party.GetOwnedCount(id), it != owned.end() ? it->second : 0) << id;
+  }
+  for (int32_t id : {1, 10, 31, 14, 2}) party.AddItems(id, 10);
+  EXPECT_EQ(Inventory(party),
+            (std::vector<int>{1, 10, 2, 11, 9, 2, 10, 10, 14, 15, 30, 6, 31, 10}));
+  for (int32_t id : {31, 1, 10}) party.RemoveItems(id, 10);
+  EXPECT_EQ(Inventory(party), (std::vector<int>{2, 11, 9, 2, 14, 15, 30, 6}));
 }
 
 TEST_F(QGD_PartyInfoTest, UsingItemsWithLimitedUses) {

@@ -269,6 +269,45 @@ TEST_F(PartyTest, AJumpFromASavedStartFarOffTheMapScrollsTheCameraToItsEdge) {
   }
 }
 
+// A pan asked for more tiles than 32 bits hold, and offsets and a speed read from a save as they
+// stand: the pan goes as far as 32 bits do, and its steps and frames never wrap round.
+TEST_F(PartyTest, APanBeyondThirtyTwoBitsGoesAsFarAsTheyHold) {
+  constexpr int32_t high = std::numeric_limits<int32_t>::max();
+  constexpr int32_t low = std::numeric_limits<int32_t>::min();
+  TQorgParty& player = Player();
+  player.StartPan(1, high, 1);
+  EXPECT_EQ(player.PanTargetX, low);
+  player.StartPan(3, high, 1);
+  player.StartPan(3, high, 1);
+  EXPECT_EQ(player.PanTargetX, high);
+  player.StartPan(2, high, 1);
+  EXPECT_EQ(player.PanTargetY, low);
+  player.StartPan(0, high, 1);
+  player.StartPan(0, high, 1);
+  EXPECT_EQ(player.PanTargetY, high);
+
+  player.ResetPan(1);
+  player.PanX = low;
+  player.PanSpeed = 1;
+  EXPECT_EQ(player.GetPanFrames(), high) << "2,147,485,952 frames at one unit a frame";
+
+  // A step from near the lowest offset toward the lowest, and from near the highest toward
+  // the highest, at a speed beyond both.
+  const int32_t cameraX = Map().CameraX, cameraY = Map().CameraY;
+  ASSERT_GT(cameraX, 10);
+  ASSERT_GT(cameraY, 10);
+  player.PanTargetX = low;
+  player.PanX = low + 10;
+  player.PanTargetY = high;
+  player.PanY = high - 10;
+  player.PanSpeed = 128;
+  Frame();
+  EXPECT_EQ(player.PanX, low);
+  EXPECT_EQ(Map().CameraX, cameraX + 10);
+  EXPECT_EQ(player.PanY, high);
+  EXPECT_EQ(Map().CameraY, cameraY - 10);
+}
+
 TEST_F(PartyTest, ThePanMovesTheCameraAtItsSpeedAndStopsAtTheEdge) {
   const int32_t startX = Map().CameraX;
   Player().StartPan(1, 2, 4); // right, two tiles, 32 a frame

@@ -272,6 +272,15 @@ TEST_F(PlayerTest, SaveRecordBytesBothWays) {
   EXPECT_EQ(loaded.Equipment[0], 5);
   EXPECT_EQ(loaded.Skills, (std::vector<int32_t>{4}));
   EXPECT_EQ(loaded.GetName(), "Ann");
+
+  // After a whole block, one of the wrong size is skipped and the whole one's value stays.
+  std::string command = commands;
+  command.replace(0, 4, Bytes("07 00 00 00"));
+  ReadRecord(loaded, Chunk(61, Bytes("02 00 00 00 00 00 00 00 00 00")) + Chunk(80, command) +
+                         Chunk(61, Bytes("03 00")) + Chunk(80, Bytes("09 00 00 00")) +
+                         std::string(1, '\0'));
+  EXPECT_EQ(loaded.Equipment[0], 2);
+  EXPECT_EQ(loaded.BattleCommands[0], 7);
 }
 
 TEST_F(PlayerTest, RosterFillsHeroesTheSaveLacks) {

@@ -9,6 +9,7 @@
 #include "platform/PlatformFiles.h"
 #include "platform/SysUtils.h"
 #include "state/QGD_CmnEvent.h"
+#include "state/QGD_Event.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Monster.h"
 #include "state/QGD_Panorama.h"
@@ -515,6 +516,63 @@ TEST_F(SaveDataTest, AFailedLoadPutsBackTheRunningInterpreter) {
   EXPECT_THROW(LoadFile(File({{104, chunks.at(104)}, {113, broken}})), Exception);
   EXPECT_TRUE(QorgScripter->IsRunning());
   EXPECT_EQ(Hex(SaveFile()), Hex(playing));
+}
+
+} // namespace
+
+namespace {
+
+// The record's bytes with the payload of its chunk of the id replaced.
+std::string WithChunkPayload(const std::string& record, int32_t id, const std::string& payload) {
+  TMemoryStream in(record);
+  std::string out;
+  for (int64_t start = 0; int32_t chunkId = ReadVarInt(in); start = in.GetPosition()) {
+    const int32_t size = ReadVarInt(in);
+    in.SetPosition(in.GetPosition() + size);
+    out += chunkId == id ? Chunk(chunkId, payload)
+                         : record.substr(static_cast<size_t>(start),
+                                         static_cast<size_t>(in.GetPosition() - start));
+  }
+  return out + std::string(1, '\0');
+}
+
+// A save of this map whose events name one the map file lacks, under the map's own edit counter:
+// the map's events are read, the unknown one raises the missing event's error, and the game is
+// put back whole as it was before the load.
+TEST_F(SaveDataTest, ASavedEventTheMapLacksRefusesTheLoadAndPutsTheGameBack) {
+  QorgParty->SetPosition(1, 12, 9);
+  const std::string playing = SaveFile();
+  auto chunks = ChunksOf(playing);
+  TQorgEvent& events = *QorgMap->Events;
+  ASSERT_GT(events.GetCount(), 0);
+  ASSERT_EQ(events.FindItem(99), nullptr);
+  TMemoryStream list;
+  WriteVarInt(list, static_cast<uint32_t>(events.GetCount() + 1));
+  for (int i = 0; i < events.GetCount(); ++i) {
+    WriteVarInt(list, static_cast<uint32_t>(events.GetItem(i)->ID));
+    events.GetItem(i)->SaveToStream(list);
+  }
+  WriteVarInt(list, 99);
+  events.GetItem(0)->SaveToStream(list);
+  chunks[sciMap] = WithChunkPayload(chunks.at(sciMap), 11, list.Bytes());
+
+  QorgSystem->SetVariable(1, 5);
+  QorgParty->SetPosition(1, 3, 4);
+  const std::string before = SaveFile();
+  TMemoryStream file;
+  WriteSaveFile(file, chunks);
+  try {
+    LoadFile(file.Bytes());
+    ADD_FAILURE() << "loaded";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message, LoadResString(SEventNotFound));
+  }
+  EXPECT_EQ(Hex(SaveFile()), Hex(before));
+  EXPECT_EQ(QorgSystem->GetVariable(1), 5);
+  EXPECT_EQ(QorgParty->X, 3);
+  // The same file without the unknown event loads.
+  LoadFile(playing);
+  EXPECT_EQ(QorgParty->X, 12);
 }
 
 } // namespace

@@ -450,3 +450,49 @@ TEST_F(SaveDataToolTest, AHeroNamedTwiceShowsBothRecordsAndTheGameKeepsTheLater)
 }
 
 } // namespace
+
+namespace {
+
+// A hero whose record the dump shows chunk by chunk shows the skills and equipment the game
+// loads from it: a known skill with an unknown chunk beside it, and a skill count beyond the
+// skills held, which the game reads as the skills there are.
+TEST_F(SaveDataToolTest, AHeroShownByItsChunksShowsTheSkillsAndEquipmentTheGameLoads) {
+  const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
+  const std::string file = SaveOfNewGame(game);
+  ASSERT_FALSE(file.empty());
+  const std::string sword = std::string("\x02\x00", 2) + std::string(8, '\0');
+  const struct {
+    const char* Name;
+    std::string Chunks;
+    int32_t Skill;
+    int32_t Weapon;
+  } cases[] = {
+      {"a skill and a sword, and an unknown chunk",
+       Chunk(51, "\x01") + Chunk(52, std::string("\x02\x00", 2)) + Chunk(61, sword) +
+           Chunk(900, "\x01"),
+       2, 2},
+      {"a skill count beyond the skill held",
+       Chunk(51, "\x05") + Chunk(52, std::string("\x03\x00", 2)), 3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string edited = SaveWith(file, [&](int32_t id, const std::string& payload) {
+      return id == sciPlayer ? FirstItemWith(payload, c.Chunks) : payload;
+    });
+    const TJsonValue dump = ParseJson(RoundTripThroughJson(Temp, edited));
+    Reopen(game);
+    GameSaveData->LoadFromFile(Temp.Path() + "a.bin");
+    const TQorgPlayerItem& hero = *QorgPlayer->GetByID(1);
+    ASSERT_EQ(hero.GetSkillCount(), 1);
+    EXPECT_EQ(hero.GetSkill(0), c.Skill);
+    EXPECT_EQ(hero.GetEquipment(0), c.Weapon);
+    const TJsonValue& shown = dump.Find("QorgPlayer")->Items.at(0);
+    EXPECT_NE(shown.Find(ChunksKey), nullptr) << "shown by its chunks";
+    EXPECT_EQ(shown.Find("SkillCount")->Num, 1);
+    EXPECT_EQ(shown.Find("Skills")->Text, ToHex(std::string{static_cast<char>(c.Skill), '\0'}));
+    EXPECT_EQ(shown.Find("Equipment")->Text,
+              ToHex(std::string{static_cast<char>(c.Weapon), '\0'} + std::string(8, '\0')));
+  }
+}
+
+} // namespace

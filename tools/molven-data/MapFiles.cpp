@@ -5,6 +5,7 @@
 #include "data/QD_MapTree.h"
 #include "platform/PlatformFiles.h"
 #include "platform/SysUtils.h"
+#include "state/QGD_Player.h"
 
 #include <cstdio>
 #include <map>
@@ -16,6 +17,8 @@ void AfterJsonToRecord(TCatalogBaseItem& record) {
     page->DecodeScript();
   else if (auto* route = dynamic_cast<TQorMoveRoute*>(&record))
     route->Decode();
+  else if (auto* hero = dynamic_cast<TQorgPlayerItem*>(&record))
+    hero->TakeReadArrays();
 }
 
 // ---- Map files, "Map%.4d.qmu"
