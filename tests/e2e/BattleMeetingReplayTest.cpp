@@ -1,5 +1,6 @@
 // Replays on the battlemeeting fixture, where a troop page meets the field: a page that sends
-// the party elsewhere in the middle of its battle.
+// the party elsewhere in the middle of its battle, and pages that ask for what only the field
+// has: a wait for the map's characters to move, another scene.
 #include "molven-data/Json.h"
 #include "support/GameStateFixture.h"
 #include "support/Golden.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,52 @@ protected:
   static std::pair<double, double> Place(const TJsonValue& dump) {
     const TJsonValue& party = *dump.Find("QorgParty");
     return {party.Find("X")->Num, party.Find("Y")->Num};
+  }
+  // New Game, then a step each 24 frames in the directions given.
+  static std::string WalkKeys(const std::vector<std::string>& steps) {
+    std::string keys = "220 RETURN tap\n";
+    int frame = 380;
+    for (const std::string& key : steps) {
+      keys += std::to_string(frame) + " " + key + " down\n" + std::to_string(frame + 4) + " " +
+              key + " up\n";
+      frame += 24;
+    }
+    return keys;
+  }
+  // The ids of the switches that are on.
+  static std::vector<int> SwitchesOn(const TJsonValue& dump) {
+    std::vector<int> on;
+    for (int id = 1; id <= 4; ++id)
+      if (SavedSwitch(dump, id)) on.push_back(id);
+    return on;
+  }
+
+  // A trap of the row below the start, the way to it, and what holds once its battle is over.
+  struct TTrap {
+    const char* Name;
+    std::vector<std::string> Walk;
+    std::vector<int> SwitchesAfter;
+    std::pair<double, double> PlaceAfter;
+  };
+  const std::string L = "LEFT", R = "RIGHT", D = "DOWN";
+  // Walks onto the trap: 200 frames after the last step began its battle still runs under its
+  // page; by frame 1400 it is over and the trap's script has run to its end.
+  void PlayTrap(const TTrap& trap) {
+    SCOPED_TRACE(trap.Name);
+    const int underThePage = 380 + 24 * static_cast<int>(trap.Walk.size() - 1) + 200;
+    const TProgramResult result =
+        Replay(Game(), WalkKeys(trap.Walk),
+               {"--frames", "1410", "--save", SaveAt(underThePage, "page.qsd"), "--save",
+                SaveAt(1400, "back.qsd")},
+               {"TestPlay", "", "Window"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(Scene(Dump("page.qsd")), "02") << "the battle goes on under its page";
+    const TJsonValue back = Dump("back.qsd");
+    EXPECT_EQ(Scene(back), "00") << "the page ended the battle";
+    EXPECT_EQ(back.Find("QorgPartyInfo")->Find("BattleCount")->Num, 1);
+    EXPECT_EQ(SwitchesOn(back), trap.SwitchesAfter);
+    EXPECT_EQ(Place(back), trap.PlaceAfter);
   }
 };
 
@@ -56,4 +104,11 @@ TEST_F(BattleMeetingReplayTest, ATransferFromATroopPageWaitsForTheField) {
   EXPECT_EQ(Place(back), std::make_pair(3.0, 3.0)) << "the field carried the transfer out";
   EXPECT_TRUE(SavedSwitch(back, 2)) << "the trap's script ran to its end";
   EXPECT_GT(SavedVariable(back, 1), 0);
+}
+
+TEST_F(BattleMeetingReplayTest, AWaitForMovesOnATroopPageDoesNotHoldTheBattle) {
+  // The trap at (4, 11): its goblin's page gives the player a step down and waits for the map's
+  // characters, which do not move in a battle. The wait holds nothing: the page ends the
+  // battle, and the step is taken on the field once it has come back.
+  PlayTrap({"a wait for the player's step", {L, L, L, L, L, L, D, D, D}, {2}, {4, 12}});
 }
