@@ -11,6 +11,7 @@
 #include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_System.h"
+#include "state/QGD_Unit.h"
 #include "state/SceneServices.h"
 
 #include <string>
@@ -18,7 +19,8 @@
 namespace {
 
 constexpr uint8_t CaseEntered = 255;
-constexpr int32_t InnStay = 0, InnLeave = 1;
+constexpr uint8_t InnStay = 0, InnLeave = 1;
+constexpr uint8_t ShopNothingTraded = 1;
 // Goods of a shop line start after its four settings.
 constexpr int32_t GoodsStart = 4;
 
@@ -40,6 +42,16 @@ int32_t OutcomeByte(TQorgScriptData& frame, const TQorEventScriptLine& line) {
   return byte != nullptr ? *byte : -1;
 }
 
+// The battle scene hands control to no other scene: the main loop would leave the battle for
+// it and never come back to it, and a field scene's transitions would play over it. A troop
+// page (or a common event it calls) that asks for one leaves the battle to go on; the cases of
+// a command that reports an outcome see what happened (CaseEntered: none of them).
+bool CalledInBattle(TQorgScriptData& frame, const TQorEventScriptLine& line, uint8_t outcome) {
+  if (!IsInBattle()) return false;
+  if (uint8_t* byte = frame.BranchByte(line.Indent)) *byte = outcome;
+  return true;
+}
+
 } // namespace
 
 TBranchResultHandle TQorgBaseScripter::ResultSlot(const TQorgScriptData& frame,
@@ -57,6 +69,7 @@ void TQorgBaseScripter::EnterCaseOf(TQorgScriptData& frame, const TQorEventScrip
 }
 
 void TQorgBaseScripter::CmdStartBattle(TQorgScriptData& frame, const TQorEventScriptLine& line) {
+  if (CalledInBattle(frame, line, CaseEntered)) return;
   const int32_t n = line.GetParamCount();
   const int32_t condition = n > 6 ? line.GetParam(6) : 0;
   const int32_t formation = n > 7 ? line.GetParam(7) : 1;
@@ -123,6 +136,7 @@ void TQorgBaseScripter::CmdDefeatCase(TQorgScriptData& frame, const TQorEventScr
 }
 
 void TQorgBaseScripter::CmdOpenShop(TQorgScriptData& frame, const TQorEventScriptLine& line) {
+  if (CalledInBattle(frame, line, ShopNothingTraded)) return;
   TQorgSystem& system = System();
   system.MessageActive = 1;
   ShopSetup.ShopKind = line.GetParam(0);
@@ -147,6 +161,8 @@ void TQorgBaseScripter::CmdShopNoTradeCase(TQorgScriptData& frame,
 }
 
 void TQorgBaseScripter::CmdShowInn(TQorgScriptData& frame, const TQorEventScriptLine& line) {
+  // The rest would fade the field in and out over the battle.
+  if (CalledInBattle(frame, line, InnLeave)) return;
   TQorMessageWindow& window = Window();
   const int32_t price = line.GetParam(1);
   uint8_t* byte = frame.BranchByte(line.Indent);
@@ -188,6 +204,7 @@ void TQorgBaseScripter::CmdInnLeaveCase(TQorgScriptData& frame, const TQorEventS
 }
 
 void TQorgBaseScripter::CmdEnterHeroName(TQorgScriptData&, const TQorEventScriptLine& line) {
+  if (IsInBattle()) return;
   NameEntrySetup.HeroId = line.GetParam(0);
   NameEntrySetup.StartPage = line.GetParam(1);
   NameEntrySetup.ShowCurrentName = line.GetParam(2) != 0;
@@ -196,12 +213,14 @@ void TQorgBaseScripter::CmdEnterHeroName(TQorgScriptData&, const TQorEventScript
 }
 
 void TQorgBaseScripter::CmdOpenSaveMenu(TQorgScriptData&, const TQorEventScriptLine&) {
+  if (IsInBattle()) return;
   System().Scene = scSaveFile;
   SaveFileSetup.SaveMode = true;
   SaveFileSetup.FromMenu = false;
 }
 
 void TQorgBaseScripter::CmdOpenMenu(TQorgScriptData&, const TQorEventScriptLine&) {
+  if (IsInBattle()) return;
   System().Scene = scMenu;
 }
 

@@ -1,6 +1,7 @@
-// Replays on the battlemeeting fixture, where a troop page meets the field: a page that sends
-// the party elsewhere in the middle of its battle, and pages that ask for what only the field
-// has: a wait for the map's characters to move, another scene.
+// Replays on the battlemeeting fixture, where a troop page meets the field: a
+// page that sends the party elsewhere in the middle of its battle, and pages
+// that ask for what only the field has: a wait for the map's characters to
+// move, another scene.
 #include "molven-data/Json.h"
 #include "support/GameStateFixture.h"
 #include "support/Golden.h"
@@ -13,7 +14,8 @@
 
 namespace {
 
-// New Game once the title is up; the party starts at (10, 8) and steps down into the trap.
+// New Game once the title is up; the party starts at (10, 8) and steps down
+// into the trap.
 constexpr const char* TrapKeys = "220 RETURN tap\n380 DOWN down\n384 DOWN up\n";
 
 class BattleMeetingReplayTest : public TReplayTest {
@@ -49,7 +51,8 @@ protected:
     return on;
   }
 
-  // A trap of the row below the start, the way to it, and what holds once its battle is over.
+  // A trap of the row below the start, the way to it, and what holds once its
+  // battle is over.
   struct TTrap {
     const char* Name;
     std::vector<std::string> Walk;
@@ -57,8 +60,9 @@ protected:
     std::pair<double, double> PlaceAfter;
   };
   const std::string L = "LEFT", R = "RIGHT", D = "DOWN";
-  // Walks onto the trap: 200 frames after the last step began its battle still runs under its
-  // page; by frame 1400 it is over and the trap's script has run to its end.
+  // Walks onto the trap: its battle still runs while the page waits its second,
+  // 200 frames after the last step began, and is over before frame 1400, the
+  // trap's script run to its end.
   void PlayTrap(const TTrap& trap) {
     SCOPED_TRACE(trap.Name);
     const int underThePage = 380 + 24 * static_cast<int>(trap.Walk.size() - 1) + 200;
@@ -81,11 +85,12 @@ protected:
 } // namespace
 
 TEST_F(BattleMeetingReplayTest, ATransferFromATroopPageWaitsForTheField) {
-  // The trap turns switch 1 on, so common event 1 counts the field's frames in variable 1, and
-  // starts the goblin's battle. Its page waits a second, sends the party to (3, 3), waits
-  // another second and ends the battle. The battle goes on undisturbed: no field transition is
-  // shown and no field event steps in it; the party moves once the field has come back, after
-  // the trap's script has run to its end.
+  // The trap turns switch 1 on, so common event 1 counts the field's frames in
+  // variable 1, and starts the goblin's battle. Its page waits a second, sends
+  // the party to (3, 3), waits another second and ends the battle. The battle
+  // goes on undisturbed: no field transition is shown and no field event steps
+  // in it; the party moves once the field has come back, after the trap's
+  // script has run to its end.
   TProgramResult result = Replay(Game(), TrapKeys,
                                  {"--frames", "910", "--shot", ShotAt(640, "sent"), "--save",
                                   SaveAt(650, "sent.qsd"), "--save", SaveAt(900, "back.qsd")},
@@ -107,8 +112,26 @@ TEST_F(BattleMeetingReplayTest, ATransferFromATroopPageWaitsForTheField) {
 }
 
 TEST_F(BattleMeetingReplayTest, AWaitForMovesOnATroopPageDoesNotHoldTheBattle) {
-  // The trap at (4, 11): its goblin's page gives the player a step down and waits for the map's
-  // characters, which do not move in a battle. The wait holds nothing: the page ends the
-  // battle, and the step is taken on the field once it has come back.
+  // The trap at (4, 11): its goblin's page gives the player a step down and
+  // waits for the map's characters, which do not move in a battle. The wait
+  // holds nothing: the page ends the battle, and the step is taken on the field
+  // once it has come back.
   PlayTrap({"a wait for the player's step", {L, L, L, L, L, L, D, D, D}, {2}, {4, 12}});
+}
+
+TEST_F(BattleMeetingReplayTest, ATroopPageCallingAnotherSceneLeavesTheBattleToGoOn) {
+  // Each of the other traps on that row starts a battle whose page calls
+  // another scene. No scene opens in the battle: it goes on, its page ends it,
+  // and the trap's script goes on after it on the field. A case of the page's
+  // command sees what happened: nothing was traded, no night was stayed, no
+  // battle was won.
+  const std::vector<TTrap> traps = {
+      {"the menu", {L, L, L, L, D, D, D}, {2}, {6, 11}},
+      {"a shop", {L, L, D, D, D}, {2, 4}, {8, 11}},
+      {"the save screen", {R, R, D, D, D}, {2}, {12, 11}},
+      {"the name entry", {R, R, R, R, D, D, D}, {2}, {14, 11}},
+      {"a battle", {L, L, L, L, L, L, L, L, D, D, D}, {2}, {2, 11}},
+      {"an inn", {R, R, R, R, R, R, D, D, D}, {2, 4}, {16, 11}},
+  };
+  for (const TTrap& trap : traps) PlayTrap(trap);
 }
