@@ -301,6 +301,8 @@ public:
   int32_t GetLastTargetIndex() override { return LastTargetIndex; }
   int32_t GetLastActorId() override { return LastActorId; }
   void FadeOut(int32_t step) override { TQorScene::FadeOut(step); }
+  void EraseBattleScreen(int32_t transition) override;
+  void ShowBattleScreen(int32_t transition) override { ShowScreen(transition); }
 
   // The battle settings' layout and window size.
   static int32_t Layout();

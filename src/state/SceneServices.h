@@ -133,6 +133,9 @@ public:
   virtual void RunBattleEvents(TQorgUnitItem* unit, int32_t timing) = 0;
   // Fades the battle picture out (the game-over command in battle).
   virtual void FadeOut(int32_t step) = 0;
+  // The erase and show screen commands in battle: the battle's own picture, not the field's.
+  virtual void EraseBattleScreen(int32_t transition) = 0;
+  virtual void ShowBattleScreen(int32_t transition) = 0;
 
   // The hero sprite's call-backs at the frames where its motion strikes.
   virtual void HeroAttackTarget(TQorgPlayerItem& hero, TQorgUnitItem& target) = 0;

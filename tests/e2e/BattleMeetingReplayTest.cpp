@@ -135,3 +135,15 @@ TEST_F(BattleMeetingReplayTest, ATroopPageCallingAnotherSceneLeavesTheBattleToGo
   };
   for (const TTrap& trap : traps) PlayTrap(trap);
 }
+
+TEST_F(BattleMeetingReplayTest, AnEraseAndShowOnATroopPageFadeTheBattleNotTheField) {
+  // The trap at (18, 11): its goblin's page erases the screen and shows it again. Halfway
+  // through the show the battle comes back, not the map; its page then ends the battle.
+  const TTrap trap = {"an erase and show", {R, R, R, R, R, R, R, R, D, D, D}, {2}, {18, 11}};
+  const TProgramResult result =
+      Replay(Game(), WalkKeys(trap.Walk), {"--frames", "910", "--shot", ShotAt(900, "showing")},
+             {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_TRUE(MatchesGoldenShot("BattleMeetingShowingInBattle.png", ShotPath("showing")));
+  PlayTrap(trap);
+}

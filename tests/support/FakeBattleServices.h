@@ -49,6 +49,12 @@ public:
                   std::to_string(timing));
   }
   void FadeOut(int32_t step) override { Log.push_back("fade out " + std::to_string(step)); }
+  void EraseBattleScreen(int32_t transition) override {
+    Log.push_back("erase " + std::to_string(transition));
+  }
+  void ShowBattleScreen(int32_t transition) override {
+    Log.push_back("show " + std::to_string(transition));
+  }
 
   void HeroAttackTarget(TQorgPlayerItem& hero, TQorgUnitItem& target) override {
     Log.push_back("attack " + std::to_string(hero.ID) + " " + std::to_string(target.ID));
