@@ -61,14 +61,19 @@ bool TestHero(int32_t heroId, int32_t kind, int32_t operand, const std::string& 
   }
 }
 
-// A character of the map (events, the player, the vehicles on the player's map) still walks
-// an active forced route.
+// A character that walks (events, the player, the vehicles on the player's map) still walks
+// an active forced route. An erased event, and one without a page, takes no step, so its route
+// holds no wait: a script that waited for it would hold the game for ever. The route goes on
+// if the event comes back.
 bool AnyForcedRouteRunning() {
   TQorgMap& map = *QorgMap;
   for (int i = 0; i < map.GetCharacterCount(); ++i) {
     const TQorgCharacter* character = map.GetCharacter(i);
-    if (character != nullptr && character->ForcedRouteActive && !character->ForcedRouteDone)
-      return true;
+    if (character == nullptr || !character->Active) continue;
+    if (const auto* event = dynamic_cast<const TQorgEventItem*>(character);
+        event != nullptr && event->GetPageId() == 0)
+      continue;
+    if (character->ForcedRouteActive && !character->ForcedRouteDone) return true;
   }
   return false;
 }
