@@ -296,6 +296,7 @@ public:
   void SetEscapeChance(int32_t percent) override { EscapeChance = percent; }
   void SetEventsMayRun(bool value) override { EventsMayRun = value; }
   bool IsPartyAuto() override { return PartyAuto; }
+  bool HasStarted() override { return Started; }
   int32_t GetEndPhase() override { return EndPhase; }
   uint8_t GetLastTargetKind() override { return LastTargetKind; }
   int32_t GetLastTargetIndex() override { return LastTargetIndex; }

@@ -112,6 +112,8 @@ public:
   // Cleared by the battle runner when a line must wait.
   virtual void SetEventsMayRun(bool value) = 0;
   virtual bool IsPartyAuto() = 0;
+  // The battle has begun: its troop is set up. A battle asked for in this field frame has not.
+  virtual bool HasStarted() = 0;
   virtual int32_t GetEndPhase() = 0; // 0 running, 1 defeat shown, 2 victory shown, 3 ended
   // The last committed hero action's target kind and index and the hero's id (-1 after a
   // monster's action).

@@ -147,3 +147,23 @@ TEST_F(BattleMeetingReplayTest, AnEraseAndShowOnATroopPageFadeTheBattleNotTheFie
   EXPECT_TRUE(MatchesGoldenShot("BattleMeetingShowingInBattle.png", ShotPath("showing")));
   PlayTrap(trap);
 }
+
+TEST_F(BattleMeetingReplayTest, ATroopCommandInTheFrameThatCallsABattleWaitsForTheBattle) {
+  // The bell three tiles above the start: common event 2 calls a battle, and common event 3,
+  // next in the same field frame, runs its line that strikes the troop before the battle has
+  // set its troop up. The line does nothing, as on the field: the battle is fought, and the
+  // common event goes on after it.
+  const std::string keys = WalkKeys({"UP", "UP", "UP"});
+  const TProgramResult result = Replay(
+      Game(), keys,
+      {"--frames", "1010", "--save", SaveAt(650, "called.qsd"), "--save", SaveAt(1000, "back.qsd")},
+      {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(Scene(Dump("called.qsd")), "02");
+  const TJsonValue back = Dump("back.qsd");
+  EXPECT_EQ(Scene(back), "00");
+  EXPECT_EQ(back.Find("QorgPartyInfo")->Find("BattleCount")->Num, 1);
+  EXPECT_FALSE(SavedSwitch(back, 5));
+  EXPECT_FALSE(SavedSwitch(back, 6)) << "common event 3 went on after the battle";
+}

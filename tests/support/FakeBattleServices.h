@@ -24,6 +24,7 @@ public:
   void SetEscapeChance(int32_t percent) override { EscapeChance = percent; }
   void SetEventsMayRun(bool value) override { EventsMayRun = value; }
   bool IsPartyAuto() override { return PartyAuto; }
+  bool HasStarted() override { return Started; }
   int32_t GetEndPhase() override { return EndPhase; }
   uint8_t GetLastTargetKind() override { return LastTargetKind; }
   int32_t GetLastTargetIndex() override { return LastTargetIndex; }
@@ -79,6 +80,7 @@ public:
   int32_t EscapeChance = 0;
   bool EventsMayRun = true;
   bool PartyAuto = false;
+  bool Started = true;
   int32_t EndPhase = 0;
   uint8_t LastTargetKind = 0;
   int32_t LastTargetIndex = -1;
