@@ -78,6 +78,15 @@ bool AnyForcedRouteRunning() {
   return false;
 }
 
+// The outcome in the byte of the line a frame ran last: the battle line that set EndOnEscape.
+// Another battle may have been called, and have ended, before this runner goes on; its result
+// is not this one's.
+int32_t OutcomeOfTheLineBefore(const TQorgScriptData& frame) {
+  const TQorEventScriptLine* line = frame.Lines.GetLine(frame.LineIndex - 1);
+  if (line == nullptr || line->Indent < 0 || line->Indent >= frame.BranchResultCount) return -1;
+  return frame.BranchResults[static_cast<size_t>(line->Indent)];
+}
+
 // The first run-time common event in list order that is ready to start on its own.
 const TQorgCommonEventItem* FirstAutoStartCommonEvent() {
   const TQorgCommonEvent& events = *QorgCommonEvent;
@@ -570,7 +579,7 @@ bool TQorgBaseScripter::ExecuteLine() {
   TQorMessageWindow& window = MessageWindow();
   if (EndOnEscape) {
     EndOnEscape = 0;
-    if (BattleSetup.Result == 1) {
+    if (CallStack.GetCount() > 0 && OutcomeOfTheLineBefore(GetTopFrame()) == 1) {
       EndScript();
       return false;
     }

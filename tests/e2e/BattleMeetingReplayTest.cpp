@@ -167,3 +167,21 @@ TEST_F(BattleMeetingReplayTest, ATroopCommandInTheFrameThatCallsABattleWaitsForT
   EXPECT_FALSE(SavedSwitch(back, 5));
   EXPECT_FALSE(SavedSwitch(back, 6)) << "common event 3 went on after the battle";
 }
+
+TEST_F(BattleMeetingReplayTest, AnEscapeThatEndsTheScriptIsTheEscapeOfItsOwnBattle) {
+  // The chase two tiles right of the bell: the party flees its battle, which ends the chase's
+  // script. Common event 4 calls another battle before that script goes on, and the script
+  // still ends: its own battle was fled, whatever the other's result is to be.
+  const TProgramResult result =
+      Replay(Game(), WalkKeys({R, R, "UP", "UP", "UP"}),
+             {"--frames", "1410", "--save", SaveAt(1400, "back.qsd")}, {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  const TJsonValue back = Dump("back.qsd");
+  EXPECT_EQ(Scene(back), "00");
+  const TJsonValue& party = *back.Find("QorgPartyInfo");
+  EXPECT_EQ(party.Find("BattleCount")->Num, 2) << "the chase's battle and common event 4's";
+  EXPECT_EQ(party.Find("EscapeCount")->Num, 1);
+  EXPECT_FALSE(SavedSwitch(back, 7));
+  EXPECT_FALSE(SavedSwitch(back, 2)) << "the chase's script ended at the escape";
+}
