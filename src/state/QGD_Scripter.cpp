@@ -78,6 +78,21 @@ bool AnyForcedRouteRunning() {
   return false;
 }
 
+// The commands that hand control to another scene, which the field alone does.
+bool CallsAnotherScene(int32_t code) {
+  switch (code) {
+  case 10710: // battle
+  case 10720: // shop
+  case 10730: // inn
+  case 10740: // name entry
+  case 11910: // save screen
+  case 11950: // menu
+    return true;
+  default:
+    return false;
+  }
+}
+
 // The outcome in the byte of the line a frame ran last: the battle line that set EndOnEscape.
 // Another battle may have been called, and have ended, before this runner goes on; its result
 // is not this one's.
@@ -624,9 +639,19 @@ bool TQorgBaseScripter::ExecuteLine() {
   }
   const TQorgCommandEntry* entry = FindCommand(line->Code);
   if (entry != nullptr && !IsGateOpen(entry->Gate)) return false;
+  if (CallsAnotherScene(line->Code) && WaitsForTheField()) return false;
   ++frame.LineIndex;
   if (entry != nullptr) (this->*entry->Handler)(frame, *line);
   return true;
+}
+
+// A later runner of the field frame in which a scene has been called (the scene number is no
+// longer the field's) runs a line before it stops; a call of another scene there would take the
+// called one's place, and the script would read that one's outcome. Its line waits for the
+// field to come back instead. The battle's runner does not wait: in a battle such a call does
+// nothing (its handler), and the battle would never give way to the field while it waited.
+bool TQorgBaseScripter::WaitsForTheField() const {
+  return QorgSystem->Scene != scField && dynamic_cast<const TQorgBattleScripter*>(this) == nullptr;
 }
 
 bool TQorgBaseScripter::IsGateOpen(TCommandGate gate) {

@@ -43,9 +43,10 @@ int32_t OutcomeByte(TQorgScriptData& frame, const TQorEventScriptLine& line) {
 }
 
 // The battle scene hands control to no other scene: the main loop would leave the battle for
-// it and never come back to it, and a field scene's transitions would play over it. A troop
-// page (or a common event it calls) that asks for one leaves the battle to go on; the cases of
-// a command that reports an outcome see what happened (CaseEntered: none of them).
+// it and never come back to it, and the field's transitions would play over it. A troop page
+// (or a common event it calls) that asks for one leaves the battle to go on; the cases of a
+// command that reports an outcome see what happened (CaseEntered: none of them). A field runner
+// never gets here off the field: its line waits for the field (ExecuteLine).
 bool CalledInBattle(TQorgScriptData& frame, const TQorEventScriptLine& line, uint8_t outcome) {
   if (!IsInBattle()) return false;
   if (uint8_t* byte = frame.BranchByte(line.Indent)) *byte = outcome;

@@ -185,3 +185,27 @@ TEST_F(BattleMeetingReplayTest, AnEscapeThatEndsTheScriptIsTheEscapeOfItsOwnBatt
   EXPECT_FALSE(SavedSwitch(back, 7));
   EXPECT_FALSE(SavedSwitch(back, 2)) << "the chase's script ended at the escape";
 }
+
+TEST_F(BattleMeetingReplayTest, AShopCalledInTheFrameOfAnotherWaitsForTheField) {
+  // The market bell two tiles left of the bell: common event 5 opens its shop, and common event
+  // 6, next in the same frame, reaches its own shop line. That line waits for the field: the
+  // first shop opens, is left without a trade and its script takes that case; then the second
+  // opens, is left too, and takes its own.
+  const TProgramResult result = Replay(
+      Game(), WalkKeys({L, L, "UP", "UP", "UP"}) + "600 ESCAPE tap\n720 ESCAPE tap\n",
+      {"--frames", "910", "--save", SaveAt(650, "between.qsd"), "--save", SaveAt(900, "back.qsd")},
+      {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  const TJsonValue between = Dump("between.qsd");
+  EXPECT_EQ(Scene(between), "03") << "the second shop is open";
+  EXPECT_EQ(SwitchesOn(between), std::vector<int>{4}) << "the first shop's script read its own";
+  EXPECT_TRUE(SavedSwitch(between, 9));
+  const TJsonValue back = Dump("back.qsd");
+  EXPECT_EQ(Scene(back), "00");
+  EXPECT_EQ(SwitchesOn(back), std::vector<int>{4});
+  EXPECT_FALSE(SavedSwitch(back, 10));
+  EXPECT_TRUE(SavedSwitch(back, 11));
+  EXPECT_FALSE(SavedSwitch(back, 8));
+  EXPECT_FALSE(SavedSwitch(back, 9));
+}
