@@ -95,13 +95,6 @@ bool TestsHold(const TQorBattleEventTrigger& t, const TQorgUnitItem* unit) {
   return true;
 }
 
-// The commands on the battle scene and the troop act while a battle runs. A parallel runner
-// later in the field frame that asked for a battle still runs a line, before the battle has set
-// its troop up: there they do nothing, as on the field.
-bool BattleRuns() {
-  return IsInBattle() && BattleServices->HasStarted();
-}
-
 // The parameter when the line holds at least count parameters, else 0.
 int32_t ParamOfLongLine(const TQorEventScriptLine& line, int index, int32_t count) {
   return line.GetParamCount() >= count ? line.GetParam(index) : 0;

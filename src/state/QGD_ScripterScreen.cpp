@@ -56,12 +56,12 @@ void TQorgBaseScripter::CmdFlashScreen(TQorgScriptData&, const TQorEventScriptLi
 }
 
 // In a battle the battle's own picture is erased and shown, as the game over fades it: the
-// field's would draw the map over the battle.
+// field's would draw the map over the battle. A battle called but not begun has no picture yet.
 void TQorgBaseScripter::CmdEraseScreen(TQorgScriptData&, const TQorEventScriptLine& line) {
   QorMessageWindow->Hide();
   int32_t transition = line.GetParam(0);
   if (transition < 0) transition = System().GetTransferEraseTransition();
-  if (IsInBattle())
+  if (BattleRuns())
     BattleServices->EraseBattleScreen(transition);
   else
     FieldServices->EraseFieldScreen(transition);
@@ -71,7 +71,7 @@ void TQorgBaseScripter::CmdShowScreen(TQorgScriptData&, const TQorEventScriptLin
   QorMessageWindow->Hide();
   int32_t transition = line.GetParam(0);
   if (transition < 0) transition = System().GetTransferShowTransition();
-  if (IsInBattle())
+  if (BattleRuns())
     BattleServices->ShowBattleScreen(transition);
   else
     FieldServices->ShowFieldScreen(transition);
