@@ -11,7 +11,6 @@
 #include "state/QGD_Party.h"
 #include "state/QGD_PartyInfo.h"
 #include "state/QGD_System.h"
-#include "state/QGD_Unit.h"
 #include "state/SceneServices.h"
 
 #include <string>
@@ -42,13 +41,18 @@ int32_t OutcomeByte(TQorgScriptData& frame, const TQorEventScriptLine& line) {
   return byte != nullptr ? *byte : -1;
 }
 
-// The battle scene hands control to no other scene: the main loop would leave the battle for
-// it and never come back to it, and the field's transitions would play over it. A troop page
-// (or a common event it calls) that asks for one leaves the battle to go on; the cases of a
-// command that reports an outcome see what happened (CaseEntered: none of them). A field runner
-// never gets here off the field: its line waits for the field (ExecuteLine).
-bool CalledInBattle(TQorgScriptData& frame, const TQorEventScriptLine& line, uint8_t outcome) {
-  if (!IsInBattle()) return false;
+// Another scene is called from the field alone; a field runner's line waits for it
+// (ExecuteLine). The battle hands control to no other scene: the main loop would leave the
+// battle for it and never come back to it, and the field's transitions would play over it. A
+// troop page (or a common event it calls) that asks for one leaves the battle, or the game over
+// it has called, to go on; the cases of a command that reports an outcome see what happened
+// (CaseEntered: none of them).
+bool CalledOffTheField() {
+  return QorgSystem->Scene != scField;
+}
+
+bool CalledOffTheField(TQorgScriptData& frame, const TQorEventScriptLine& line, uint8_t outcome) {
+  if (!CalledOffTheField()) return false;
   if (uint8_t* byte = frame.BranchByte(line.Indent)) *byte = outcome;
   return true;
 }
@@ -70,7 +74,7 @@ void TQorgBaseScripter::EnterCaseOf(TQorgScriptData& frame, const TQorEventScrip
 }
 
 void TQorgBaseScripter::CmdStartBattle(TQorgScriptData& frame, const TQorEventScriptLine& line) {
-  if (CalledInBattle(frame, line, CaseEntered)) return;
+  if (CalledOffTheField(frame, line, CaseEntered)) return;
   const int32_t n = line.GetParamCount();
   const int32_t condition = n > 6 ? line.GetParam(6) : 0;
   const int32_t formation = n > 7 ? line.GetParam(7) : 1;
@@ -137,7 +141,7 @@ void TQorgBaseScripter::CmdDefeatCase(TQorgScriptData& frame, const TQorEventScr
 }
 
 void TQorgBaseScripter::CmdOpenShop(TQorgScriptData& frame, const TQorEventScriptLine& line) {
-  if (CalledInBattle(frame, line, ShopNothingTraded)) return;
+  if (CalledOffTheField(frame, line, ShopNothingTraded)) return;
   TQorgSystem& system = System();
   system.MessageActive = 1;
   ShopSetup.ShopKind = line.GetParam(0);
@@ -163,7 +167,7 @@ void TQorgBaseScripter::CmdShopNoTradeCase(TQorgScriptData& frame,
 
 void TQorgBaseScripter::CmdShowInn(TQorgScriptData& frame, const TQorEventScriptLine& line) {
   // The rest would fade the field in and out over the battle.
-  if (CalledInBattle(frame, line, InnLeave)) return;
+  if (CalledOffTheField(frame, line, InnLeave)) return;
   TQorMessageWindow& window = Window();
   const int32_t price = line.GetParam(1);
   uint8_t* byte = frame.BranchByte(line.Indent);
@@ -205,7 +209,7 @@ void TQorgBaseScripter::CmdInnLeaveCase(TQorgScriptData& frame, const TQorEventS
 }
 
 void TQorgBaseScripter::CmdEnterHeroName(TQorgScriptData&, const TQorEventScriptLine& line) {
-  if (IsInBattle()) return;
+  if (CalledOffTheField()) return;
   NameEntrySetup.HeroId = line.GetParam(0);
   NameEntrySetup.StartPage = line.GetParam(1);
   NameEntrySetup.ShowCurrentName = line.GetParam(2) != 0;
@@ -214,14 +218,14 @@ void TQorgBaseScripter::CmdEnterHeroName(TQorgScriptData&, const TQorEventScript
 }
 
 void TQorgBaseScripter::CmdOpenSaveMenu(TQorgScriptData&, const TQorEventScriptLine&) {
-  if (IsInBattle()) return;
+  if (CalledOffTheField()) return;
   System().Scene = scSaveFile;
   SaveFileSetup.SaveMode = true;
   SaveFileSetup.FromMenu = false;
 }
 
 void TQorgBaseScripter::CmdOpenMenu(TQorgScriptData&, const TQorEventScriptLine&) {
-  if (IsInBattle()) return;
+  if (CalledOffTheField()) return;
   System().Scene = scMenu;
 }
 

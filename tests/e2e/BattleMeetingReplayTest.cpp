@@ -209,3 +209,14 @@ TEST_F(BattleMeetingReplayTest, AShopCalledInTheFrameOfAnotherWaitsForTheField) 
   EXPECT_FALSE(SavedSwitch(back, 8));
   EXPECT_FALSE(SavedSwitch(back, 9));
 }
+
+TEST_F(BattleMeetingReplayTest, AGameOverCalledOnATroopPageIsNotTakenOverByTheMenu) {
+  // The doom two tiles right of the chase: its goblin's page calls the game over, then opens
+  // the menu. The menu is not opened off the field: the game over comes.
+  const TProgramResult result =
+      Replay(Game(), WalkKeys({R, R, R, R, "UP", "UP", "UP"}),
+             {"--frames", "910", "--save", SaveAt(900, "doom.qsd")}, {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(Scene(Dump("doom.qsd")), "07");
+}
