@@ -409,13 +409,16 @@ const std::vector<TQorgEventItem*>* TQorgEvent::EventsAt(int32_t x, int32_t y) {
 }
 
 TQorgEventItem* TQorgEvent::GetEventAt(int32_t x, int32_t y, int& index) {
-  if (const std::vector<TQorgEventItem*>* events = EventsAt(x, y))
-    for (TQorgEventItem* e : *events)
-      if (e->ListPosition >= index) {
-        index = e->ListPosition;
-        return e;
-      }
-  return nullptr;
+  const std::vector<TQorgEventItem*>* events = EventsAt(x, y);
+  if (events == nullptr) return nullptr;
+  // Found by halving, as a tile's events stand in list order: a walk through the events of one
+  // tile, a look-up for each, then costs no more than N log N however many share the tile.
+  const auto at = std::lower_bound(
+      events->begin(), events->end(), index,
+      [](const TQorgEventItem* e, int position) { return e->ListPosition < position; });
+  if (at == events->end()) return nullptr;
+  index = (*at)->ListPosition;
+  return *at;
 }
 
 void TQorgEvent::LoadFromStream(TMemoryStream& stream) {
