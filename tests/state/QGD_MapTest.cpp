@@ -305,7 +305,9 @@ TEST_F(MapTest, TheCharactersOnATileFollowEveryWayTheyChangeIt) {
           int index = from;
           TQorgCharacter* c = Map().GetCharacterAt(x, y, index);
           ASSERT_EQ(c, Map().GetCharacter(first)) << x << "," << y << " from " << from;
-          if (c != nullptr) ASSERT_EQ(index, first) << x << "," << y << " from " << from;
+          if (c != nullptr) {
+            ASSERT_EQ(index, first) << x << "," << y << " from " << from;
+          }
         }
         ASSERT_EQ(Map().GetEventIdAt(x, y), lastId) << x << "," << y;
         ASSERT_EQ(Map().GetEventTileAt(x, y, 3), tile) << x << "," << y;
