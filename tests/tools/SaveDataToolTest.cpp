@@ -196,6 +196,40 @@ std::string FirstItemTwice(const std::string& list, const std::string& chunks) {
   return ListOf(items);
 }
 
+// The list's payload with the record of its item at the index as the edit gives it.
+std::string ItemEdited(const std::string& list, size_t index,
+                       const std::function<std::string(const std::string&)>& edit) {
+  std::vector<std::string> items = ItemsOf(list);
+  TMemoryStream item(items.at(index));
+  ReadVarInt(item);
+  const size_t at = static_cast<size_t>(item.GetPosition());
+  items[index] = items[index].substr(0, at) + edit(items[index].substr(at));
+  return ListOf(items);
+}
+
+// The map's payload with its first event's record as the edit gives it.
+std::string FirstEventEdited(const std::string& map,
+                             const std::function<std::string(const std::string&)>& edit) {
+  return WithChunk(map, 11, [&](const std::string& events) { return ItemEdited(events, 0, edit); });
+}
+
+// The saved event's record with its empty move route lacking its end marker: the route's
+// reader takes the byte after its chunk as the size of a chunk of its own, and that size,
+// an unknown chunk of the event's, runs on past the event's record into the next event's
+// chunks, which the route then reads as its own up to that event's end.
+std::string RouteReadingOnIntoTheNextEvent(const std::string& event) {
+  const std::string route("\x10\x03\x0c\x00\x00", 5);
+  const size_t at = event.find(route);
+  if (at == std::string::npos) return event;
+  const std::string rest = event.substr(at + route.size());
+  // The route skips the unknown chunk's size, its payload, the event's rest and the next
+  // event's id.
+  constexpr size_t Skipped = 64;
+  const std::string unknown =
+      Chunk(static_cast<int32_t>(Skipped), std::string(Skipped - 2 - rest.size(), '\x07'));
+  return event.substr(0, at) + std::string("\x10\x03\x0c\x00\x7f", 5) + unknown + rest;
+}
+
 // Saves our writer would not write, yet the game reads: the records, or the file's own chunk
 // sequence, that the build would not give back show their chunks, and the file rebuilds to
 // its own bytes.
@@ -277,6 +311,26 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
        }},
       {"an over-long end marker of the screen", sciScreen,
        [](const std::string& r) { return r.substr(0, r.size() - 1) + std::string("\x80\x00", 2); }},
+      {"a move route of an event of the map stating more commands than it holds", sciMap,
+       [](const std::string& r) {
+         return FirstEventEdited(r, [](const std::string& event) {
+           return WithChunk(event, 16, [](const std::string&) {
+             return std::string("\x0c\x00", 2) + Chunk(11, "\x01") + std::string(1, '\0');
+           });
+         });
+       }},
+      {"a move route of an event of the map reading on into the next event, whose layer it "
+       "reads as its length",
+       sciMap,
+       [](const std::string& r) {
+         return WithChunk(r, 11, [](const std::string& events) {
+           return ItemEdited(ItemEdited(events, 0, RouteReadingOnIntoTheNextEvent), 1,
+                             [](const std::string& event) {
+                               return WithChunk(event, 11,
+                                                [](const std::string&) { return "\x01"; });
+                             });
+         });
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -405,6 +459,24 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
       << ReadWholeFile(Temp.Path() + "err");
   GameSaveData->LoadFromFile(Temp.Path() + "t.qsd");
   EXPECT_EQ(QorgMap->Events->GetByID(1)->X, 15);
+
+  // The next event, whose chunks a move route read on into, edited: the game holds the edit.
+  TJsonValue readOn = ParseJson(
+      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
+                             return id == sciMap ? cases[18].Edit(payload) : payload;
+                           })));
+  for (auto& [key, value] : readOn.Members)
+    if (key == "QorgMap")
+      for (auto& [field, fieldValue] : value.Members)
+        if (field == "Events")
+          for (auto& [eventField, eventValue] : fieldValue.Items.at(1).Members)
+            if (eventField == "X") eventValue.Num = 15;
+  Temp.Write("readOn.json", WriteJson(readOn));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "readOn.json' '" + Temp.Path() + "r.qsd'"),
+            0)
+      << ReadWholeFile(Temp.Path() + "err");
+  GameSaveData->LoadFromFile(Temp.Path() + "r.qsd");
+  EXPECT_EQ(QorgMap->Events->GetByID(2)->X, 15);
 
   // Skills and their count edited where the file's count was another: both reach the file.
   TJsonValue skills = ParseJson(

@@ -759,9 +759,20 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
     // What each field the file has holds where the reader's record made it other than its
     // raw chunk, before the writer trims any.
     std::map<int32_t, std::string> held;
+    // Each field that reads its chunk alone written as the record describes it once the JSON
+    // is given: a save's build writes its records so, field by field, and a record may state
+    // a size that its writer would work out anew (a move route's length).
+    std::map<int32_t, std::string> described;
     TCatalogVarData d;
     for (const TFileChunk& chunk : chunks) {
       if (chunk.Id < 1 || chunk.Id > MaxWrittenChunkId) continue;
+      d.Reset();
+      record.DescribeField(chunk.Id, d, true);
+      if (d.Kind != vkNone && !ReadsOnPast(d)) {
+        TMemoryStream field;
+        WriteFieldChunk(field, chunk.Id, d);
+        described[chunk.Id] = field.Bytes();
+      }
       DescribeAsWritten(record, chunk.Id, d);
       if (d.Kind != vkNone && !ReadsOnPast(d) && !RawChunkHolds(d, chunk.Bytes))
         held[chunk.Id] = FieldValue(d);
@@ -802,7 +813,9 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
                                                         : TJsonValue::Number(chunk.Id);
       }
       auto same = builtChunks.find(chunk.Id);
-      if (field && same != builtChunks.end() && same->second == chunk.Bytes) {
+      auto asDescribed = described.find(chunk.Id);
+      if (field && same != builtChunks.end() && same->second == chunk.Bytes &&
+          (asDescribed == described.end() || asDescribed->second == chunk.Bytes)) {
         entries.push_back(std::move(*field));
         continue;
       }

@@ -122,6 +122,27 @@ std::string ObjectBytes(const TSaveChunk& object, const TJsonValue* json) {
   return payload.Bytes();
 }
 
+// The object's JSON as the game holds it.
+std::string ObjectJson(const TSaveChunk& object) {
+  return WriteJson(object.List != nullptr ? ListToJson(*object.List)
+                                          : RecordToJson(*object.Record));
+}
+
+// True when the game reads the object's chunk of the payload as the JSON. The object is left
+// as read.
+bool ReadsAs(int32_t id, const std::string& payload, const std::string& json) {
+  const std::vector<TSaveChunk> objects = TQorgSaveData::Chunks();
+  auto object = std::find_if(objects.begin(), objects.end(),
+                             [id](const TSaveChunk& c) { return c.Id == id; });
+  try {
+    TMemoryStream stream(payload);
+    GameSaveData->RestoreChunk(id, stream);
+  } catch (const Exception&) {
+    return false;
+  }
+  return ObjectJson(*object) == json;
+}
+
 std::string ChunkKey(int32_t id) {
   for (const TSaveChunk& object : TQorgSaveData::Chunks())
     if (object.Id == id) return object.Name;
@@ -147,25 +168,46 @@ std::string SaveBytes(const TJsonValue& json) {
       throw EJsonError("unknown object \"" + key + "\"");
     chunks[std::stoi(key.substr(5))] = FromHex(value.Text);
   }
-  for (const TSaveChunk& object : objects) {
-    const TJsonValue* value = nullptr;
-    for (const auto& [key, member] : json.Members)
-      if (key == object.Name) value = &member;
-    chunks[object.Id] = ObjectBytes(object, value);
-    // The map's events are those of the map the party stands on.
-    if (object.Id == sciParty && QorgParty->MapId != 0) QorgMap->Setup(true);
+  auto writeObjects = [&](std::map<int32_t, std::string>& payloads) {
+    for (const TSaveChunk& object : objects) {
+      const TJsonValue* value = nullptr;
+      for (const auto& [key, member] : json.Members)
+        if (key == object.Name) value = &member;
+      payloads[object.Id] = ObjectBytes(object, value);
+      // The map's events are those of the map the party stands on.
+      if (object.Id == sciParty && QorgParty->MapId != 0) QorgMap->Setup(true);
+    }
+  };
+  // An object kept as its chunk is judged by what it writes where a nested part of it may
+  // read on past its own record into the records after it (a move route of a map's event into
+  // the next events); one written from its field is written so that every nested part holds
+  // in its own record's bytes.
+  std::map<int32_t, std::string> kept;
+  if (order != nullptr) {
+    TJudgeReadsPastTheEndLater later;
+    writeObjects(kept);
   }
+  writeObjects(chunks);
   TMemoryStream file;
   if (order == nullptr) {
     WriteSaveFile(file, chunks);
     return WithSignatureOf(json, file.Bytes());
   }
+  // Each object as built, to judge one kept as its chunk by what it reads as there.
+  std::map<int32_t, std::string> asBuilt;
+  for (const TSaveChunk& object : objects)
+    if (kept[object.Id] != chunks[object.Id]) asBuilt[object.Id] = ObjectJson(object);
   WriteSaveFile(file, {});
   WriteChunkOrder(file, *order, chunks, ChunkKey,
                   [&](int32_t id, const std::string& payload, const std::string&, size_t) {
                     // Each object reads its own chunk, and may leave its end.
                     const std::string& built = chunks[id];
                     if (payload.compare(0, built.size(), built) == 0) return true;
+                    // A nested part reading on past its record, as the game reads the chunk.
+                    if (auto judged = asBuilt.find(id);
+                        judged != asBuilt.end() &&
+                        payload.compare(0, kept[id].size(), kept[id]) == 0)
+                      return ReadsAs(id, payload, judged->second);
                     // A list's own encoding may be one our writer does not make. It is
                     // judged against what the build wrote read afresh, not the game's list,
                     // which may hold other than its records read afresh (a hero's skills).
