@@ -478,6 +478,24 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   GameSaveData->LoadFromFile(Temp.Path() + "r.qsd");
   EXPECT_EQ(QorgMap->Events->GetByID(2)->X, 15);
 
+  // A field the file lacked, of an event that keeps its chunks, edited: the game holds it.
+  TJsonValue lacked = ParseJson(
+      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
+                             return id == sciMap ? cases[5].Edit(payload) : payload;
+                           })));
+  for (auto& [key, value] : lacked.Members)
+    if (key == "QorgMap")
+      for (auto& [field, fieldValue] : value.Members)
+        if (field == "Events")
+          for (auto& [eventField, eventValue] : fieldValue.Items.at(0).Members)
+            if (eventField == "Transparency") eventValue.Num = 3;
+  Temp.Write("lacked.json", WriteJson(lacked));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "lacked.json' '" + Temp.Path() + "e.qsd'"),
+            0)
+      << ReadWholeFile(Temp.Path() + "err");
+  GameSaveData->LoadFromFile(Temp.Path() + "e.qsd");
+  EXPECT_EQ(QorgMap->Events->GetByID(1)->Transparency, 3);
+
   // Skills and their count edited where the file's count was another: both reach the file.
   TJsonValue skills = ParseJson(
       RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {

@@ -41,7 +41,13 @@ class TListAsRead;
 class TRecordAsRead : public TCatalogBaseItem {
 public:
   TRecordAsRead(TCatalogBaseItem& record, const TJsonValue* json) : Record(record), Json(json) {
-    if (Json != nullptr) JsonToRecord(*Json, Record); // an unknown field is refused here
+    // Cleared first, as its reader clears it: a field the file lacked is told from its Clear
+    // value, also where the build filled the record already (a list's item, a nested record
+    // its parent's JSON set).
+    if (Json != nullptr) {
+      Record.Clear();
+      JsonToRecord(*Json, Record); // an unknown field is refused here
+    }
     KeepChunkOrderFor(Json != nullptr ? &Record : nullptr, *this);
   }
   void DescribeField(int chunkId, TCatalogVarData& d, bool reading) override;
