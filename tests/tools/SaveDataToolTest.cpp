@@ -331,6 +331,18 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
                              });
          });
        }},
+      {"a call frame of an event's runner stating a script it lacks, and a byte after the "
+       "frames",
+       sciMap,
+       [](const std::string& r) {
+         return FirstEventEdited(r, [](const std::string& event) {
+           return WithChunk(event, 108, [](const std::string& runner) {
+             return WithChunk(runner, 1, [](const std::string&) {
+               return "\x01\x01" + Chunk(1, "\x0f") + std::string(1, '\0') + "\x07";
+             });
+           });
+         });
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -495,6 +507,29 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
       << ReadWholeFile(Temp.Path() + "err");
   GameSaveData->LoadFromFile(Temp.Path() + "e.qsd");
   EXPECT_EQ(QorgMap->Events->GetByID(1)->Transparency, 3);
+
+  // The frame whose script it lacks, its owner edited: the game holds the edit.
+  TJsonValue frame = ParseJson(
+      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
+                             return id == sciMap ? cases[19].Edit(payload) : payload;
+                           })));
+  for (auto& [key, value] : frame.Members)
+    if (key == "QorgMap")
+      for (auto& [field, fieldValue] : value.Members)
+        if (field == "Events")
+          for (auto& [eventField, eventValue] : fieldValue.Items.at(0).Members)
+            if (eventField == "Runner")
+              for (auto& [runnerField, runnerValue] : eventValue.Members)
+                if (runnerField == "CallStack")
+                  for (auto& [frameField, frameValue] : runnerValue.Items.at(0).Members)
+                    if (frameField == "OwnerEventId") frameValue.Num = 2;
+  Temp.Write("frame.json", WriteJson(frame));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "frame.json' '" + Temp.Path() + "f.qsd'"),
+            0)
+      << ReadWholeFile(Temp.Path() + "err");
+  GameSaveData->LoadFromFile(Temp.Path() + "f.qsd");
+  ASSERT_EQ(QorgMap->Events->GetByID(1)->Runner.CallStack.GetCount(), 1);
+  EXPECT_EQ(QorgMap->Events->GetByID(1)->Runner.CallStack.GetItem(0)->OwnerEventId, 2);
 
   // Skills and their count edited where the file's count was another: both reach the file.
   TJsonValue skills = ParseJson(

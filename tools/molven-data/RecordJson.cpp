@@ -365,13 +365,23 @@ bool HoldsWhereItLies(const TCatalogVarData& d, const std::string& bytes, size_t
       // them: a list's own encoding may be one our writer does not make.
       TCatalog read(d.List().ItemClass);
       read.LoadFromStream(stream);
+      {
+        TWithoutWriteRules plain;
+        const std::string held = WriteListBytes(d.List());
+        if (WriteListBytes(read) == held) return true;
+        // A list that names an id twice is written as the JSON gives it, each place with what
+        // the reader held for the id once it had read that place.
+        stream.SetPosition(static_cast<int64_t>(at));
+        if (ListReadInPlaces(d.List().ItemClass, stream) == held) return true;
+      }
+      // A saved list's records are written field by field as they describe themselves, where
+      // their own writers work some out anew (a call frame's script size from its lines): the
+      // bytes against what the build writes for the list, both read place by place.
+      TMemoryStream built(WriteListBytes(d.List()));
       TWithoutWriteRules plain;
-      const std::string held = WriteListBytes(d.List());
-      if (WriteListBytes(read) == held) return true;
-      // A list that names an id twice is written as the JSON gives it, each place with what
-      // the reader held for the id once it had read that place.
       stream.SetPosition(static_cast<int64_t>(at));
-      return ListReadInPlaces(d.List().ItemClass, stream) == held;
+      return ListReadInPlaces(d.List().ItemClass, built) ==
+             ListReadInPlaces(d.List().ItemClass, stream);
     }
     case vkRecord: {
       // The nested writer gives back the bytes its reader took.
