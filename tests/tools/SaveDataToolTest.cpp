@@ -245,6 +245,8 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
     const char* Name;
     int32_t Id;
     std::function<std::string(const std::string&)> Edit;
+    // The build gives the file back with no marks at all.
+    bool Unmarked = false;
   } cases[] = {
       {"an unknown id in the party", sciParty,
        [](const std::string& r) { return BeforeEnd(r, Chunk(900, "\x01")); }},
@@ -343,6 +345,13 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
            });
          });
        }},
+      {"an event's frequency at our writer's default, where its page reads another", sciMap,
+       [](const std::string& r) {
+         return FirstEventEdited(r, [](const std::string& event) {
+           return WithChunk(event, 10, [](const std::string&) { return "\x02"; });
+         });
+       },
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -357,8 +366,11 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
     for (const TSaveChunk& chunk : TQorgSaveData::Chunks())
       EXPECT_EQ(WriteJson(*dump.Find(chunk.Name)).find('"' + std::string(ChunksKey) + '"') !=
                     std::string::npos,
-                chunk.Id == c.Id)
+                chunk.Id == c.Id && !c.Unmarked)
           << chunk.Name;
+    if (c.Unmarked) {
+      EXPECT_EQ(json.find(ChunksKey), std::string::npos);
+    }
     EXPECT_EQ(RoundTripThroughJson(Temp, ReadWholeFile(Temp.Path() + "b.bin")), json);
   }
 
@@ -530,6 +542,27 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   GameSaveData->LoadFromFile(Temp.Path() + "f.qsd");
   ASSERT_EQ(QorgMap->Events->GetByID(1)->Runner.CallStack.GetCount(), 1);
   EXPECT_EQ(QorgMap->Events->GetByID(1)->Runner.CallStack.GetItem(0)->OwnerEventId, 2);
+
+  // An event's frequency edited to our writer's default, where its page gives another: the
+  // game holds the edit.
+  TJsonValue slower = ParseJson(plain);
+  int32_t pageFrequency = 0;
+  for (auto& [key, value] : slower.Members)
+    if (key == "QorgMap")
+      for (auto& [field, fieldValue] : value.Members)
+        if (field == "Events")
+          for (auto& [eventField, eventValue] : fieldValue.Items.at(0).Members)
+            if (eventField == "Frequency") {
+              pageFrequency = static_cast<int32_t>(eventValue.Num);
+              eventValue.Num = 2;
+            }
+  ASSERT_NE(pageFrequency, 2);
+  Temp.Write("slower.json", WriteJson(slower));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "slower.json' '" + Temp.Path() + "q.qsd'"),
+            0)
+      << ReadWholeFile(Temp.Path() + "err");
+  GameSaveData->LoadFromFile(Temp.Path() + "q.qsd");
+  EXPECT_EQ(QorgMap->Events->GetByID(1)->Frequency, 2);
 
   // Skills and their count edited where the file's count was another: both reach the file.
   TJsonValue skills = ParseJson(

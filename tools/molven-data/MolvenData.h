@@ -163,8 +163,9 @@ private:
 std::vector<std::pair<int32_t, TCatalogItem*>> KeptListOrder(const TCatalog& list);
 
 // Makes the stand-in, a record that describes the record's fields to the writer, write with
-// the marks (absent fields, chunk order) JsonToRecord last remembered for the record; a
-// stand-in of a record without them (or of none, nullptr) is written by the plain writer.
+// what JsonToRecord last remembered for the record (its Clear values, absent fields, chunk
+// order); a stand-in of a record without a memory (or of none, nullptr) is written by the
+// plain writer.
 void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn);
 
 // True when the integer, list or record field holds what its reader takes from the bytes at

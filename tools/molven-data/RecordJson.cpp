@@ -703,13 +703,10 @@ std::vector<std::pair<int32_t, TCatalogItem*>> KeptListOrder(const TCatalog& lis
 void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn) {
   if (Memories == nullptr) return;
   auto memory = record != nullptr ? Memories->find(record) : Memories->end();
-  // Stand-ins come and go at the same addresses: one without marks forgets the last one's.
-  auto marked = [](const TRecordMemory& m) {
-    return m.Chunks || std::any_of(m.Fields.begin(), m.Fields.end(),
-                                   [](const auto& field) { return field.second.Absent; });
-  };
-  if (memory == Memories->end() || *memory->second.Type != typeid(*record) ||
-      !marked(memory->second)) {
+  // Stand-ins come and go at the same addresses: one of a record without a memory forgets
+  // the last one's. One of a record without marks keeps its Clear values: a field at the
+  // writer's default is still written where its absence reads otherwise.
+  if (memory == Memories->end() || *memory->second.Type != typeid(*record)) {
     Memories->erase(&standIn);
     return;
   }
