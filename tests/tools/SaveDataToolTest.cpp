@@ -391,6 +391,12 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
       {"bytes after the heroes' list in its chunk",
        SaveWith(file,
                 [](int32_t id, const std::string& p) { return id == sciPlayer ? p + "\x07" : p; })},
+      {"a heroes' list without the party's leader, and an unknown chunk after the objects",
+       SaveWith(file,
+                [](int32_t id, const std::string& p) {
+                  return id == sciPlayer ? ListOf({ItemsOf(p).at(1)}) : p;
+                }) +
+           Chunk(50, "\x07")},
   };
   for (const auto& c : frames) {
     SCOPED_TRACE(c.Name);

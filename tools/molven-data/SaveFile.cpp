@@ -40,12 +40,14 @@ class TListAsRead;
 // each value is set again just before it is written, and nothing is refreshed.
 class TRecordAsRead : public TCatalogBaseItem {
 public:
-  TRecordAsRead(TCatalogBaseItem& record, const TJsonValue* json) : Record(record), Json(json) {
-    // Cleared first, as its reader clears it: a field the file lacked is told from its Clear
-    // value, also where the build filled the record already (a list's item, a nested record
-    // its parent's JSON set).
+  // A part of a saved object (a nested record, a list's item) is cleared first, as its reader
+  // clears it: the build may have filled it already from its parent's JSON, and a field the
+  // file lacked is told from the Clear value remembered now. A saved object itself is not: its
+  // Clear may act on the rest of the game (the party's members).
+  TRecordAsRead(TCatalogBaseItem& record, const TJsonValue* json, bool part = true)
+      : Record(record), Json(json) {
     if (Json != nullptr) {
-      Record.Clear();
+      if (part) Record.Clear();
       JsonToRecord(*Json, Record); // an unknown field is refused here
     }
     KeepChunkOrderFor(Json != nullptr ? &Record : nullptr, *this);
@@ -124,7 +126,7 @@ std::string ObjectBytes(const TSaveChunk& object, const TJsonValue* json) {
   if (object.List != nullptr)
     TListAsRead(*object.List, json).SaveToStream(payload);
   else
-    TRecordAsRead(*object.Record, json).SaveToStream(payload);
+    TRecordAsRead(*object.Record, json, false).SaveToStream(payload);
   return payload.Bytes();
 }
 
@@ -184,25 +186,29 @@ std::string SaveBytes(const TJsonValue& json) {
       if (object.Id == sciParty && QorgParty->MapId != 0) QorgMap->Setup(true);
     }
   };
-  // An object kept as its chunk is judged by what it writes where a nested part of it may
-  // read on past its own record into the records after it (a move route of a map's event into
-  // the next events); one written from its field is written so that every nested part holds
-  // in its own record's bytes.
-  std::map<int32_t, std::string> kept;
-  if (order != nullptr) {
-    TJudgeReadsPastTheEndLater later;
-    writeObjects(kept);
-  }
   writeObjects(chunks);
   TMemoryStream file;
   if (order == nullptr) {
     WriteSaveFile(file, chunks);
     return WithSignatureOf(json, file.Bytes());
   }
-  // Each object as built, to judge one kept as its chunk by what it reads as there.
+  // An object kept as its chunk is judged by what it writes where a nested part of it may
+  // read on past its own record into the records after it (a move route of a map's event into
+  // the next events), and by what the game reads there against the object as built; one
+  // written from its field is written so that every nested part holds in its own record's
+  // bytes. Built the second time on the game the first build left, so such a build that fails
+  // leaves each object to the first.
   std::map<int32_t, std::string> asBuilt;
-  for (const TSaveChunk& object : objects)
-    if (kept[object.Id] != chunks[object.Id]) asBuilt[object.Id] = ObjectJson(object);
+  for (const TSaveChunk& object : objects) asBuilt[object.Id] = ObjectJson(object);
+  std::map<int32_t, std::string> kept;
+  try {
+    TJudgeReadsPastTheEndLater later;
+    writeObjects(kept);
+  } catch (const Exception&) {
+    kept = chunks;
+  }
+  for (const auto& [id, payload] : chunks)
+    if (kept[id] == payload) asBuilt.erase(id);
   WriteSaveFile(file, {});
   WriteChunkOrder(file, *order, chunks, ChunkKey,
                   [&](int32_t id, const std::string& payload, const std::string&, size_t) {
