@@ -132,9 +132,10 @@ std::string BeforeEnd(const std::string& record, const std::string& chunks) {
   return record.substr(0, record.size() - 1) + chunks + record.back();
 }
 
-// The record's payload with the payload of each chunk of the id as the edit gives it.
-std::string WithChunk(const std::string& record, int32_t id,
-                      const std::function<std::string(const std::string&)>& edit) {
+// The record's payload with each chunk of the id, given its payload, as the edit gives the
+// whole chunk (nothing: the chunk left out).
+std::string WithWholeChunk(const std::string& record, int32_t id,
+                           const std::function<std::string(const std::string&)>& edit) {
   TMemoryStream in(record);
   std::string out;
   for (int64_t start = in.GetPosition(); int32_t chunkId = ReadVarInt(in);
@@ -143,11 +144,18 @@ std::string WithChunk(const std::string& record, int32_t id,
     const std::string payload =
         record.substr(static_cast<size_t>(in.GetPosition()), static_cast<size_t>(size));
     in.SetPosition(in.GetPosition() + size);
-    out += chunkId == id ? Chunk(chunkId, edit(payload))
+    out += chunkId == id ? edit(payload)
                          : record.substr(static_cast<size_t>(start),
                                          static_cast<size_t>(in.GetPosition() - start));
   }
   return out + record.substr(static_cast<size_t>(in.GetPosition()) - 1);
+}
+
+// The record's payload with the payload of each chunk of the id as the edit gives it.
+std::string WithChunk(const std::string& record, int32_t id,
+                      const std::function<std::string(const std::string&)>& edit) {
+  return WithWholeChunk(record, id,
+                        [&](const std::string& payload) { return Chunk(id, edit(payload)); });
 }
 
 // The list's payload with the chunks put before its first item's end marker.
@@ -588,6 +596,25 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   EXPECT_NE(ChunksOf(ReadWholeFile(Temp.Path() + "k.qsd"))[sciPlayer].find(
                 Chunk(51, "\x02") + Chunk(52, std::string("\x01\x00\x02\x00", 4))),
             std::string::npos);
+}
+
+// The demo's map lacking its camera's row, which entering the map would set to the party's:
+// a saved object is set from its JSON on the game the build made, not cleared, so its Clear
+// values are not known, and the row left out at our writer's default is not written.
+TEST_F(SaveDataToolTest, ASavedObjectsFieldTheFileLacksStaysOutWhereTheGameHoldsAnother) {
+  const std::string demo = std::string(MOLVEN_BINARY_DIR) + "/demo/";
+  const std::string file = SaveOfNewGame(demo);
+  ASSERT_FALSE(file.empty());
+  ASSERT_NE(ParseJson(RoundTripThroughJson(Temp, file)).Find("QorgMap")->Find("CameraY")->Num, 0)
+      << "the party stands where the camera's row is another";
+  const std::string edited = SaveWith(file, [](int32_t id, const std::string& payload) {
+    return id == sciMap ? WithWholeChunk(payload, 2, [](const std::string&) { return ""; })
+                        : payload;
+  });
+  ASSERT_NE(edited, file);
+  const std::string json = RoundTripThroughJson(Temp, edited);
+  EXPECT_EQ(ParseJson(json).Find("QorgMap")->Find("CameraY")->Num, 0);
+  EXPECT_EQ(json.find(ChunksKey), std::string::npos);
 }
 
 // Hero 1 named twice in the heroes' list: the game reads the later record into the hero, the

@@ -700,13 +700,20 @@ std::vector<std::pair<int32_t, TCatalogItem*>> KeptListOrder(const TCatalog& lis
   return order != nullptr ? order->Items : std::vector<std::pair<int32_t, TCatalogItem*>>();
 }
 
-void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn) {
+void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn,
+                       bool clearedFirst) {
   if (Memories == nullptr) return;
   auto memory = record != nullptr ? Memories->find(record) : Memories->end();
+  auto marked = [](const TRecordMemory& m) {
+    return m.Chunks || std::any_of(m.Fields.begin(), m.Fields.end(),
+                                   [](const auto& field) { return field.second.Absent; });
+  };
   // Stand-ins come and go at the same addresses: one of a record without a memory forgets
-  // the last one's. One of a record without marks keeps its Clear values: a field at the
-  // writer's default is still written where its absence reads otherwise.
-  if (memory == Memories->end() || *memory->second.Type != typeid(*record)) {
+  // the last one's. One of a record without marks keeps its Clear values where they are
+  // known: a field at the writer's default is still written where its absence reads
+  // otherwise.
+  if (memory == Memories->end() || *memory->second.Type != typeid(*record) ||
+      (!clearedFirst && !marked(memory->second))) {
     Memories->erase(&standIn);
     return;
   }

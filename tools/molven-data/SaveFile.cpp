@@ -50,7 +50,7 @@ public:
       if (part) Record.Clear();
       JsonToRecord(*Json, Record); // an unknown field is refused here
     }
-    KeepChunkOrderFor(Json != nullptr ? &Record : nullptr, *this);
+    KeepChunkOrderFor(Json != nullptr ? &Record : nullptr, *this, part);
   }
   void DescribeField(int chunkId, TCatalogVarData& d, bool reading) override;
 
