@@ -353,6 +353,13 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
            });
          });
        }},
+      {"a hero holding a condition, beside one whose condition count's chunk is empty", sciPlayer,
+       [](const std::string& r) {
+         const std::string turns = Chunk(82, std::string("\x03\x00", 2));
+         return ItemEdited(
+             FirstItemWith(r, Chunk(81, "\x01") + turns), 1,
+             [&](const std::string& hero) { return BeforeEnd(hero, Chunk(81, "") + turns); });
+       }},
       {"an event's frequency at our writer's default, where its page reads another", sciMap,
        [](const std::string& r) {
          return FirstEventEdited(r, [](const std::string& event) {
