@@ -360,6 +360,20 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
              FirstItemWith(r, Chunk(81, "\x01") + turns), 1,
              [&](const std::string& hero) { return BeforeEnd(hero, Chunk(81, "") + turns); });
        }},
+      {"a call frame of a common event's runner whose id is not its place, which its runner's "
+       "reader renumbers",
+       sciCommonEvent,
+       [](const std::string& r) {
+         return ItemEdited(r, 0, [](const std::string& event) {
+           return WithChunk(event, 1, [](const std::string& runner) {
+             return WithChunk(runner, 1, [](const std::string& frames) {
+               std::vector<std::string> items = ItemsOf(frames);
+               items.at(0).replace(0, 1, std::string(1, '\0'));
+               return ListOf(items);
+             });
+           });
+         });
+       }},
       {"an event's frequency at our writer's default, where its page reads another", sciMap,
        [](const std::string& r) {
          return FirstEventEdited(r, [](const std::string& event) {
@@ -584,6 +598,20 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
       << ReadWholeFile(Temp.Path() + "err");
   GameSaveData->LoadFromFile(Temp.Path() + "q.qsd");
   EXPECT_EQ(QorgMap->Events->GetByID(1)->Frequency, 2);
+
+  // The frame whose id is not its place shows the id its runner's reader gives it.
+  const TJsonValue renumbered = ParseJson(
+      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
+                             return id == sciCommonEvent ? cases[21].Edit(payload) : payload;
+                           })));
+  EXPECT_EQ(renumbered.Find("QorgCommonEvent")
+                ->Items.at(0)
+                .Find("Runner")
+                ->Find("CallStack")
+                ->Items.at(0)
+                .Find("ID")
+                ->Num,
+            1);
 
   // Skills and their count edited where the file's count was another: both reach the file.
   TJsonValue skills = ParseJson(

@@ -918,11 +918,6 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
 // one item, so the item holds the later record; the earlier one is shown as an item of its own
 // as it was read, and the JSON stays free of repeated keys.
 void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json) {
-  // The items as the reader holds them, whatever a build made of them (a record's JSON may
-  // leave what its reader decodes, a hero's conditions, as the build's Clear left it).
-  const int64_t listAt = raw.GetPosition();
-  list.LoadFromStream(raw);
-  raw.SetPosition(listAt);
   int32_t count = ReadVarInt(raw);
   if (count < 0 || count > raw.Remaining()) RaiseStreamReadError();
   // Each record's id and where it lies: it is read from there, as the reader reads it, for a

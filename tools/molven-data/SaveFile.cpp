@@ -275,6 +275,10 @@ int DumpSaveFile(const std::string& path) {
   };
   std::string built = build();
   if (built != stream.Bytes()) {
+    // The objects as the game reads them, whatever the build made of them (a record's JSON
+    // may leave what its reader decodes, a hero's conditions, as the build left it).
+    stream.SetPosition(0);
+    GameSaveData->RestoreFromStream(stream);
     // An object the build would not give back as the file has it shows the file's chunks, as
     // the records of the other files do.
     TMemoryStream builtStream(built);
