@@ -238,24 +238,18 @@ std::string RouteReadingOnIntoTheNextEvent(const std::string& event) {
   return event.substr(0, at) + std::string("\x10\x03\x0c\x00\x7f", 5) + unknown + rest;
 }
 
-// Saves our writer would not write, yet the game reads: the records, or the file's own chunk
-// sequence, that the build would not give back show their chunks, and the file rebuilds to
-// its own bytes.
-TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBytes) {
-  const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
-  const std::string file = SaveOfNewGame(game);
-  ASSERT_FALSE(file.empty());
-  const std::string plain = RoundTripThroughJson(Temp, file);
-  EXPECT_EQ(plain.find(ChunksKey), std::string::npos) << "our writer's save shows no chunks";
-  EXPECT_EQ(plain.find(AbsentKey), std::string::npos);
+// A save chunk's payload edited into an encoding our writer does not make.
+struct TSaveEdit {
+  const char* Name;
+  int32_t Id;
+  std::function<std::string(const std::string&)> Edit;
+  // The build gives the file back with no marks at all.
+  bool Unmarked = false;
+};
 
-  const struct {
-    const char* Name;
-    int32_t Id;
-    std::function<std::string(const std::string&)> Edit;
-    // The build gives the file back with no marks at all.
-    bool Unmarked = false;
-  } cases[] = {
+// Saves our writer would not write, yet the game reads, as edits of a save of the basic game.
+const std::vector<TSaveEdit>& SaveEdits() {
+  static const std::vector<TSaveEdit> edits = {
       {"an unknown id in the party", sciParty,
        [](const std::string& r) { return BeforeEnd(r, Chunk(900, "\x01")); }},
       {"an over-long integer in the system", sciSystem,
@@ -382,7 +376,27 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
        },
        true},
   };
-  for (const auto& c : cases) {
+  return edits;
+}
+
+// Saves our writer would not write, yet the game reads: the records, or the file's own chunk
+// sequence, that the build would not give back show their chunks, and the file rebuilds to
+// its own bytes.
+// The table's cases in shards of their own, which run side by side.
+constexpr int SaveEditShards = 2;
+class SaveEditShardTest : public SaveDataToolTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SaveEditShardTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBytes) {
+  const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
+  const std::string file = SaveOfNewGame(game);
+  ASSERT_FALSE(file.empty());
+  const std::string plain = RoundTripThroughJson(Temp, file);
+  EXPECT_EQ(plain.find(ChunksKey), std::string::npos) << "our writer's save shows no chunks";
+  EXPECT_EQ(plain.find(AbsentKey), std::string::npos);
+
+  const std::vector<TSaveEdit>& cases = SaveEdits();
+  for (size_t i = static_cast<size_t>(GetParam()); i < cases.size(); i += SaveEditShards) {
+    const TSaveEdit& c = cases[i];
     SCOPED_TRACE(c.Name);
     const std::string edited = SaveWith(file, [&](int32_t id, const std::string& payload) {
       return id == c.Id ? c.Edit(payload) : payload;
@@ -402,6 +416,15 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
     }
     EXPECT_EQ(RoundTripThroughJson(Temp, ReadWholeFile(Temp.Path() + "b.bin")), json);
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, SaveEditShardTest, ::testing::Range(0, SaveEditShards));
+
+// A save's own chunk sequence our writer would not write, yet the game reads.
+TEST_F(SaveDataToolTest, AChunkSequenceOurWriterDoesNotMakeRebuildsToTheSaveFilesOwnBytes) {
+  const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
+  const std::string file = SaveOfNewGame(game);
+  ASSERT_FALSE(file.empty());
 
   // The file's own chunk sequence, marked apart from the objects' records; the summary's
   // chunk size led by a zero group is over-long.
@@ -447,7 +470,15 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "long.json' '" + Temp.Path() + "l.qsd'"), 0)
       << ReadWholeFile(Temp.Path() + "err");
   EXPECT_EQ(ReadWholeFile(Temp.Path() + "l.qsd"), longSignature);
+}
 
+// A field edited in the JSON of a record kept as the file had it reaches the file.
+TEST_F(SaveDataToolTest, AnEditedFieldOfARecordKeptAsTheFileHadItReachesTheFile) {
+  const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
+  const std::string file = SaveOfNewGame(game);
+  ASSERT_FALSE(file.empty());
+  const std::string plain = RoundTripThroughJson(Temp, file);
+  const std::vector<TSaveEdit>& cases = SaveEdits();
   // An edited field of a record kept so reaches the file, and the unknown chunk stays.
   const std::string edited = SaveWith(file, [&](int32_t id, const std::string& payload) {
     return id == sciParty ? cases[0].Edit(payload) : payload;
@@ -472,7 +503,10 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   EXPECT_EQ(QorgParty->X, movedX);
 
   // An edited hero of the list of an over-long count reaches the game.
-  TJsonValue longCount = ParseJson(RoundTripThroughJson(Temp, frames[3].Bytes));
+  TJsonValue longCount =
+      ParseJson(RoundTripThroughJson(Temp, SaveWith(file, [](int32_t id, const std::string& p) {
+                                       return id == sciPlayer ? "\x80" + p : p;
+                                     })));
   for (auto& [key, value] : longCount.Members)
     if (key == "QorgPlayer")
       for (auto& [field, fieldValue] : value.Items.at(0).Members)
