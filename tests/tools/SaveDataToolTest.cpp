@@ -6,6 +6,7 @@
 #include "platform/PlatformFiles.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
+#include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_Scripter.h"
 #include "state/SaveData.h"
@@ -368,6 +369,17 @@ const std::vector<TSaveEdit>& SaveEdits() {
            });
          });
        }},
+      {"a foreground call frame whose id is not its place, which its runner's reader renumbers",
+       sciScripter,
+       [](const std::string& r) {
+         return WithChunk(r, 1, [](const std::string&) {
+           return ListOf({"\x02" + Chunk(11, "\x01") + std::string(1, '\0')});
+         });
+       }},
+      {"the party's member count in an empty chunk, read from the next chunk's id and fitted to "
+       "the members held",
+       sciPartyInfo,
+       [](const std::string& r) { return WithChunk(r, 1, [](const std::string&) { return ""; }); }},
       {"an event's frequency at our writer's default, where its page reads another", sciMap,
        [](const std::string& r) {
          return FirstEventEdited(r, [](const std::string& event) {
@@ -646,6 +658,21 @@ TEST_F(SaveDataToolTest, AnEditedFieldOfARecordKeptAsTheFileHadItReachesTheFile)
                 .Find("ID")
                 ->Num,
             1);
+
+  // The party's gold edited where its member count's chunk was empty: the game holds it.
+  TJsonValue rich = ParseJson(
+      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
+                             return id == sciPartyInfo ? cases[23].Edit(payload) : payload;
+                           })));
+  for (auto& [key, value] : rich.Members)
+    if (key == "QorgPartyInfo")
+      for (auto& [field, fieldValue] : value.Members)
+        if (field == "Gold") fieldValue.Num = 120;
+  Temp.Write("rich.json", WriteJson(rich));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "rich.json' '" + Temp.Path() + "g.qsd'"), 0)
+      << ReadWholeFile(Temp.Path() + "err");
+  GameSaveData->LoadFromFile(Temp.Path() + "g.qsd");
+  EXPECT_EQ(QorgPartyInfo->Gold, 120);
 
   // Skills and their count edited where the file's count was another: both reach the file.
   TJsonValue skills = ParseJson(

@@ -177,8 +177,7 @@ bool HoldsWhereItLies(const TCatalogVarData& field, const std::string& bytes, si
 
 // While one lives, HoldsWhereItLies also takes a field whose reader runs past the end of the
 // bytes it is judged in, as far as they agree with it: a nested part of a table may read on
-// into the tables after it, and one of a saved list's item into the items after it, so the
-// table or saved object is judged where it lies in the file instead.
+// into the tables after it, so the table is judged where it lies in the file instead.
 class TJudgeReadsPastTheEndLater {
 public:
   TJudgeReadsPastTheEndLater();

@@ -176,50 +176,34 @@ std::string SaveBytes(const TJsonValue& json) {
       throw EJsonError("unknown object \"" + key + "\"");
     chunks[std::stoi(key.substr(5))] = FromHex(value.Text);
   }
-  auto writeObjects = [&](std::map<int32_t, std::string>& payloads) {
-    for (const TSaveChunk& object : objects) {
-      const TJsonValue* value = nullptr;
-      for (const auto& [key, member] : json.Members)
-        if (key == object.Name) value = &member;
-      payloads[object.Id] = ObjectBytes(object, value);
-      // The map's events are those of the map the party stands on.
-      if (object.Id == sciParty && QorgParty->MapId != 0) QorgMap->Setup(true);
-    }
-  };
-  writeObjects(chunks);
+  for (const TSaveChunk& object : objects) {
+    const TJsonValue* value = nullptr;
+    for (const auto& [key, member] : json.Members)
+      if (key == object.Name) value = &member;
+    chunks[object.Id] = ObjectBytes(object, value);
+    // The map's events are those of the map the party stands on.
+    if (object.Id == sciParty && QorgParty->MapId != 0) QorgMap->Setup(true);
+  }
   TMemoryStream file;
   if (order == nullptr) {
     WriteSaveFile(file, chunks);
     return WithSignatureOf(json, file.Bytes());
   }
-  // An object kept as its chunk is judged by what it writes where a nested part of it may
-  // read on past its own record into the records after it (a move route of a map's event into
-  // the next events), and by what the game reads there against the object as built; one
-  // written from its field is written so that every nested part holds in its own record's
-  // bytes. Built the second time on the game the first build left, so such a build that fails
-  // leaves each object to the first.
+  // Each object as built, to judge one kept as its chunk by what the game reads there.
   std::map<int32_t, std::string> asBuilt;
   for (const TSaveChunk& object : objects) asBuilt[object.Id] = ObjectJson(object);
-  std::map<int32_t, std::string> kept;
-  try {
-    TJudgeReadsPastTheEndLater later;
-    writeObjects(kept);
-  } catch (const Exception&) {
-    kept = chunks;
-  }
-  for (const auto& [id, payload] : chunks)
-    if (kept[id] == payload) asBuilt.erase(id);
   WriteSaveFile(file, {});
   WriteChunkOrder(file, *order, chunks, ChunkKey,
                   [&](int32_t id, const std::string& payload, const std::string&, size_t) {
                     // Each object reads its own chunk, and may leave its end.
                     const std::string& built = chunks[id];
                     if (payload.compare(0, built.size(), built) == 0) return true;
-                    // A nested part reading on past its record, as the game reads the chunk.
+                    // As the game reads the chunk: a nested part may read on past its record
+                    // (a move route of a map's event into the next events), and an object's
+                    // reader may change what it read (a runner renumbering its frames).
                     if (auto judged = asBuilt.find(id);
-                        judged != asBuilt.end() &&
-                        payload.compare(0, kept[id].size(), kept[id]) == 0)
-                      return ReadsAs(id, payload, judged->second);
+                        judged != asBuilt.end() && ReadsAs(id, payload, judged->second))
+                      return true;
                     // A list's own encoding may be one our writer does not make. It is
                     // judged against what the build wrote read afresh, not the game's list,
                     // which may hold other than its records read afresh (a hero's skills).
@@ -228,7 +212,12 @@ std::string SaveBytes(const TJsonValue& json) {
                     if (object == objects.end() || object->List == nullptr) return false;
                     TCatalog builtList(object->List->ItemClass);
                     TMemoryStream builtStream(built);
-                    builtList.LoadFromStream(builtStream);
+                    try {
+                      // Alone a record of it may read on past what the build wrote.
+                      builtList.LoadFromStream(builtStream);
+                    } catch (const Exception&) {
+                      return false;
+                    }
                     TCatalogVarData d;
                     return HoldsWhereItLies(d.InitData(&builtList, nullptr), payload, 0);
                   });
