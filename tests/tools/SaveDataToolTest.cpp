@@ -380,6 +380,12 @@ const std::vector<TSaveEdit>& SaveEdits() {
        "the members held",
        sciPartyInfo,
        [](const std::string& r) { return WithChunk(r, 1, [](const std::string&) { return ""; }); }},
+      {"a switch count without its switches, which its reader sizes to the count", sciSystem,
+       [](const std::string& r) {
+         const std::string counted = WithWholeChunk(
+             r, 1, [](const std::string& scene) { return Chunk(1, scene) + Chunk(31, "\x04"); });
+         return WithWholeChunk(counted, 32, [](const std::string&) { return ""; });
+       }},
       {"an event's frequency at our writer's default, where its page reads another", sciMap,
        [](const std::string& r) {
          return FirstEventEdited(r, [](const std::string& event) {
@@ -391,13 +397,12 @@ const std::vector<TSaveEdit>& SaveEdits() {
   return edits;
 }
 
-// Saves our writer would not write, yet the game reads: the records, or the file's own chunk
-// sequence, that the build would not give back show their chunks, and the file rebuilds to
-// its own bytes.
 // The table's cases in shards of their own, which run side by side.
 constexpr int SaveEditShards = 2;
 class SaveEditShardTest : public SaveDataToolTest, public ::testing::WithParamInterface<int> {};
 
+// Saves our writer would not write, yet the game reads: the records that the build would not
+// give back show their chunks, and the file rebuilds to its own bytes.
 TEST_P(SaveEditShardTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBytes) {
   const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
   const std::string file = SaveOfNewGame(game);

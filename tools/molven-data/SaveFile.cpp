@@ -258,8 +258,11 @@ int DumpSaveFile(const std::string& path) {
   for (const auto& [id, payload] : unknown)
     json.Add(ChunkKey(id), TJsonValue::String(ToHex(payload)));
   AddSignatureOf(stream.Bytes(), json);
+  // Built on the game as the build command starts it, so that the dump judges the build it
+  // runs: an object set from its JSON is not cleared first.
   auto build = [&json] {
     TKeepChunkPresence keep;
+    GameSaveData->Reset();
     return SaveBytes(json);
   };
   std::string built = build();
