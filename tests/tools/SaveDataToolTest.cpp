@@ -718,6 +718,30 @@ TEST_F(SaveDataToolTest, ASavedObjectsFieldTheFileLacksStaysOutWhereTheGameHolds
   EXPECT_EQ(json.find(ChunksKey), std::string::npos);
 }
 
+// The party and the map both kept as their files had them: reading the party again sets up
+// the map's events, yet the dump shows them as the file holds them.
+TEST_F(SaveDataToolTest, ThePartyAndTheMapBothKeptShowTheEventsAsTheFileHoldsThem) {
+  const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
+  const std::string file = SaveOfNewGame(game);
+  ASSERT_FALSE(file.empty());
+  auto firstEvent = [](const TJsonValue& dump) {
+    return dump.Find("QorgMap")->Find("Events")->Items.at(0);
+  };
+  const TJsonValue plain = firstEvent(ParseJson(RoundTripThroughJson(Temp, file)));
+  ASSERT_NE(plain.Find("WaitCounter")->Num, 0) << "the event has run since the map was set up";
+  const std::string unknown = Chunk(900, "\x01");
+  const std::string edited = SaveWith(file, [&](int32_t id, const std::string& payload) {
+    if (id == sciParty) return BeforeEnd(payload, unknown);
+    if (id == sciMap)
+      return FirstEventEdited(payload,
+                              [&](const std::string& event) { return BeforeEnd(event, unknown); });
+    return payload;
+  });
+  const TJsonValue event = firstEvent(ParseJson(RoundTripThroughJson(Temp, edited)));
+  for (const char* field : {"X", "Y", "WaitCounter", "AnimCounter", "UpdatedThisFrame"})
+    EXPECT_EQ(WriteJson(*event.Find(field)), WriteJson(*plain.Find(field))) << field;
+}
+
 // Hero 1 named twice in the heroes' list: the game reads the later record into the hero, the
 // dump shows both records, and the build writes both again.
 TEST_F(SaveDataToolTest, AHeroNamedTwiceShowsBothRecordsAndTheGameKeepsTheLater) {

@@ -267,10 +267,6 @@ int DumpSaveFile(const std::string& path) {
   };
   std::string built = build();
   if (built != stream.Bytes()) {
-    // The objects as the game reads them, whatever the build made of them (a record's JSON
-    // may leave what its reader decodes, a hero's conditions, as the build left it).
-    stream.SetPosition(0);
-    GameSaveData->RestoreFromStream(stream);
     // An object the build would not give back as the file has it shows the file's chunks, as
     // the records of the other files do.
     TMemoryStream builtStream(built);
@@ -282,6 +278,11 @@ int DumpSaveFile(const std::string& path) {
     });
     for (const auto& [id, payload] : saved) {
       if (builtPayloads[id] == payload) continue;
+      // Each marked on the game as it reads the file, whatever the build and the marking of
+      // another object made of it: a record's JSON may leave what its reader decodes (a hero's
+      // conditions) as the build left it, and the party read again sets up the map's events.
+      stream.SetPosition(0);
+      GameSaveData->RestoreFromStream(stream);
       const size_t index = static_cast<size_t>(id - sciSaveHeader);
       TMemoryStream raw(payload);
       TJsonValue& objectJson = json.Members[index + 1].second;
