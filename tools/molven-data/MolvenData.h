@@ -163,9 +163,12 @@ private:
 std::vector<std::pair<int32_t, TCatalogItem*>> KeptListOrder(const TCatalog& list);
 
 // Makes the stand-in, a record that describes the record's fields to the writer, write with
-// the marks (absent fields, chunk order) JsonToRecord last remembered for the record; a
-// stand-in of a record without them (or of none, nullptr) is written by the plain writer.
-void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn);
+// what JsonToRecord last remembered for the record: its marks (absent fields, chunk order),
+// and its Clear values, which are known where the record was cleared before its JSON was
+// given (clearedFirst). A stand-in of a record without a memory (or of none, nullptr), or
+// without marks and not cleared first, is written by the plain writer.
+void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn,
+                       bool clearedFirst);
 
 // True when the integer, list or record field holds what its reader takes from the bytes at
 // the position, where its chunk's payload starts: the reader may stop before the payload's end
