@@ -172,6 +172,13 @@ void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& s
 // or read on past it.
 bool HoldsWhereItLies(const TCatalogVarData& field, const std::string& bytes, size_t at);
 
+// True, where the list built (its bytes, and the list read from them) names an id twice, when
+// each place of the list the bytes at the position hold reads as that place of the list built:
+// the reader keeps only the later record of an id, so a list that holds as read may differ in
+// an earlier record.
+bool EarlierRecordsHold(const TCatalog& builtList, const std::string& bytes, size_t at,
+                        const std::string& built);
+
 // While one lives, HoldsWhereItLies also takes a field whose reader runs past the end of the
 // bytes it is judged in, as far as they agree with it: a nested part of a table may read on
 // into the tables after it, so the table is judged where it lies in the file instead.

@@ -307,9 +307,11 @@ void RememberChunkOrder(TCatalogBaseItem& record, const TJsonValue& chunks, TRec
   }
 }
 
+// The list's bytes; a list the build writes in the JSON's order, in that order, an id the JSON
+// gives twice with both records: the reader keeps only the later one in the list.
 std::string WriteListBytes(TCatalog& list) {
   TMemoryStream bytes;
-  list.SaveToStream(bytes);
+  if (!KeepsListOrder(list, bytes)) list.SaveToStream(bytes);
   return bytes.Bytes();
 }
 
@@ -388,6 +390,22 @@ bool HoldsWhereItLies(const TCatalogVarData& d, const std::string& bytes, size_t
   } catch (const Exception&) {
     // The bytes end inside what the reader takes.
     return ReadsPastTheEndJudgedLater;
+  }
+}
+
+bool EarlierRecordsHold(const TCatalog& builtList, const std::string& bytes, size_t at,
+                        const std::string& built) {
+  try {
+    TMemoryStream builtStream(built);
+    if (ReadVarInt(builtStream) == builtList.GetCount()) return true;
+    builtStream.SetPosition(0);
+    TMemoryStream stream(bytes);
+    stream.SetPosition(static_cast<int64_t>(at));
+    TWithoutWriteRules plain;
+    return ListReadInPlaces(builtList.ItemClass, stream) ==
+           ListReadInPlaces(builtList.ItemClass, builtStream);
+  } catch (const Exception&) {
+    return false;
   }
 }
 

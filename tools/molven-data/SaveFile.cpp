@@ -176,7 +176,8 @@ std::string SaveBytes(const TJsonValue& json) {
                     TMemoryStream builtStream(built);
                     builtList.LoadFromStream(builtStream);
                     TCatalogVarData d;
-                    return HoldsWhereItLies(d.InitData(&builtList, nullptr), payload, 0);
+                    return HoldsWhereItLies(d.InitData(&builtList, nullptr), payload, 0) &&
+                           EarlierRecordsHold(builtList, payload, 0, built);
                   });
   return WithSignatureOf(json, file.Bytes());
 }
