@@ -32,6 +32,13 @@ std::string WithChunks(const std::string& file,
   return file.substr(0, file.size() - chunkBytes) + chunks;
 }
 
+// The file without the top-level chunk of the id.
+std::string Without(const std::string& file, int32_t lacked) {
+  return WithChunks(file, [&](int32_t id, const std::string& payload) {
+    return id == lacked ? std::string() : Chunk(id, payload);
+  });
+}
+
 // A list's payload (of fewer than 127 items) with the record named ahead of its items under
 // the id, the count an over-long varint, which our writer never makes.
 std::string NamedFirstAgain(const std::string& list, int32_t id, const std::string& record) {
@@ -139,6 +146,17 @@ TEST(DumpEdit, AnEditReachesTheDataFileWhereTheBuildKeepsOrAddsAChunk) {
        MapSignature + "\x51" + static_cast<char>(events.size()) + events + std::string(1, '\0'),
        {"Events", "0", "Name"},
        TJsonValue::String("Z")},
+      {"a common event of a database without them",
+       Without(database, tableId("DBCommonEvent")),
+       {"DBCommonEvent", "0", "Name"},
+       TJsonValue::String("Edited")},
+      {"the battle settings of a database without them",
+       Without(database, tableId("DBBattle")),
+       {
+           "DBBattle",
+           "DefeatX",
+       },
+       TJsonValue::Number(3)},
   };
   for (const TEdit& edit : cases) {
     SCOPED_TRACE(edit.Name);
@@ -178,6 +196,18 @@ TEST_F(DumpEditOfSaveTest, AnEditReachesTheSaveWhereTheBuildKeepsOrAddsAChunk) {
                   }),
        {"QorgPlayer", "0", "Title"},
        TJsonValue::String("Edited")},
+      {"the interpreter of a save without it",
+       Without(save, sciScripter),
+       {"QorgScripter", "WaitCount"},
+       TJsonValue::Number(30)},
+      {"a common event's runner of a save without them",
+       Without(save, sciCommonEvent),
+       {"QorgCommonEvent", "0", "Runner", "WaitCount"},
+       TJsonValue::Number(30)},
+      {"the party of a save without it",
+       Without(save, sciParty),
+       {"QorgParty", "X"},
+       TJsonValue::Number(4)},
   };
   for (const TEdit& edit : cases) {
     SCOPED_TRACE(edit.Name);

@@ -103,12 +103,16 @@ TJsonValue ChunkOrderOf(const std::string& file, const std::string& built,
 // written, still reads as what was built for it.
 using TRawChunkHolds = std::function<bool(int32_t id, const std::string& payload,
                                           const std::string& bytes, size_t payloadAt)>;
+// True when the chunk of the id, which the file lacked, is to be written all the same: the file
+// written without it, given, reads it otherwise than the JSON gives it.
+using TLackedChunkWritten = std::function<bool(int32_t id, const std::string& file)>;
 // Writes the chunks in that order from the built payloads; a raw chunk of a key is written as
-// it is while it holds.
+// it is while it holds. A chunk the order leaves out is written, before the first chunk of a
+// higher id, where lackedWritten says so.
 void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
                      const std::map<int32_t, std::string>& chunks,
                      const std::function<std::string(int32_t id)>& keyOf,
-                     const TRawChunkHolds& holds);
+                     const TRawChunkHolds& holds, const TLackedChunkWritten& lackedWritten);
 
 // Where a whole chunk's payload starts in its bytes.
 int64_t PayloadOffset(const std::string& chunk);

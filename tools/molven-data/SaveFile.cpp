@@ -128,6 +128,26 @@ std::string ChunkKey(int32_t id) {
   return "chunk" + std::to_string(id);
 }
 
+// True when the game reads the object of the id from the save file otherwise than the JSON
+// gives it (an object the JSON does not give, never): the game is left as the file reads.
+bool ReadsOtherwise(const std::vector<TSaveChunk>& objects, int32_t id, const TJsonValue& json,
+                    const std::string& file) {
+  auto object = std::find_if(objects.begin(), objects.end(),
+                             [id](const TSaveChunk& c) { return c.Id == id; });
+  const TJsonValue* given = json.Find(object != objects.end() ? object->Name : ChunkKey(id));
+  if (given == nullptr) return false;
+  if (object == objects.end()) return true;
+  try {
+    TMemoryStream stream(file);
+    GameSaveData->RestoreFromStream(stream);
+  } catch (const Exception&) {
+    return true;
+  }
+  const TJsonValue read =
+      object->List != nullptr ? ListToJson(*object->List) : RecordToJson(*object->Record);
+  return WriteJson(read) != WriteJson(*given);
+}
+
 // The save file of the JSON, in the game made; the chunks in id order, or in the order
 // ChunksKey gives.
 std::string SaveBytes(const TJsonValue& json) {
@@ -161,24 +181,28 @@ std::string SaveBytes(const TJsonValue& json) {
     return WithSignatureOf(json, file.Bytes());
   }
   WriteSaveFile(file, {});
-  WriteChunkOrder(file, *order, chunks, ChunkKey,
-                  [&](int32_t id, const std::string& payload, const std::string&, size_t) {
-                    // Each object reads its own chunk, and may leave its end.
-                    const std::string& built = chunks[id];
-                    if (payload.compare(0, built.size(), built) == 0) return true;
-                    // A list's own encoding may be one our writer does not make. It is
-                    // judged against what the build wrote read afresh, not the game's list,
-                    // which may hold other than its records read afresh (a hero's skills).
-                    auto object = std::find_if(objects.begin(), objects.end(),
-                                               [id](const TSaveChunk& c) { return c.Id == id; });
-                    if (object == objects.end() || object->List == nullptr) return false;
-                    TCatalog builtList(object->List->ItemClass);
-                    TMemoryStream builtStream(built);
-                    builtList.LoadFromStream(builtStream);
-                    TCatalogVarData d;
-                    return HoldsWhereItLies(d.InitData(&builtList, nullptr), payload, 0) &&
-                           EarlierRecordsHold(builtList, payload, 0, built);
-                  });
+  WriteChunkOrder(
+      file, *order, chunks, ChunkKey,
+      [&](int32_t id, const std::string& payload, const std::string&, size_t) {
+        // Each object reads its own chunk, and may leave its end.
+        const std::string& built = chunks[id];
+        if (payload.compare(0, built.size(), built) == 0) return true;
+        // A list's own encoding may be one our writer does not make. It is
+        // judged against what the build wrote read afresh, not the game's list,
+        // which may hold other than its records read afresh (a hero's skills).
+        auto object = std::find_if(objects.begin(), objects.end(),
+                                   [id](const TSaveChunk& c) { return c.Id == id; });
+        if (object == objects.end() || object->List == nullptr) return false;
+        TCatalog builtList(object->List->ItemClass);
+        TMemoryStream builtStream(built);
+        builtList.LoadFromStream(builtStream);
+        TCatalogVarData d;
+        return HoldsWhereItLies(d.InitData(&builtList, nullptr), payload, 0) &&
+               EarlierRecordsHold(builtList, payload, 0, built);
+      },
+      [&](int32_t id, const std::string& without) {
+        return ReadsOtherwise(objects, id, json, without);
+      });
   return WithSignatureOf(json, file.Bytes());
 }
 
