@@ -152,6 +152,11 @@ bool TQorBattleScene::CanUseEscapeCommand() const {
 
 // ---- Background
 
+// An already black screen stays as it is, as on the field.
+void TQorBattleScene::EraseBattleScreen(int32_t transition) {
+  if (SceneScreen().Brightness != 0) EraseScreen(transition);
+}
+
 void TQorBattleScene::LoadBackdrop() {
   if (const TQorGroundItem* terrain = PanoramaTerrain()) {
     BackPanorama.Setup(terrain->BackName, true, terrain->BackLoopX != 0, terrain->BackLoopY != 0,

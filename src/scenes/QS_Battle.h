@@ -296,11 +296,14 @@ public:
   void SetEscapeChance(int32_t percent) override { EscapeChance = percent; }
   void SetEventsMayRun(bool value) override { EventsMayRun = value; }
   bool IsPartyAuto() override { return PartyAuto; }
+  bool HasStarted() override { return Started; }
   int32_t GetEndPhase() override { return EndPhase; }
   uint8_t GetLastTargetKind() override { return LastTargetKind; }
   int32_t GetLastTargetIndex() override { return LastTargetIndex; }
   int32_t GetLastActorId() override { return LastActorId; }
   void FadeOut(int32_t step) override { TQorScene::FadeOut(step); }
+  void EraseBattleScreen(int32_t transition) override;
+  void ShowBattleScreen(int32_t transition) override { ShowScreen(transition); }
 
   // The battle settings' layout and window size.
   static int32_t Layout();

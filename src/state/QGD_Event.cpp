@@ -39,6 +39,15 @@ bool ForegroundRunning() {
   return QorgScripter->IsRunning();
 }
 
+// The keys of the switches and the variables that pages look at.
+int64_t SwitchKey(int32_t id) {
+  return int64_t{id} * 2;
+}
+
+int64_t VariableKey(int32_t id) {
+  return int64_t{id} * 2 + 1;
+}
+
 } // namespace
 
 TQorgEventItem::TQorgEventItem(int32_t id) : TQorgCharacter(id) {
@@ -355,7 +364,32 @@ TQorgEventItem* TQorgEvent::GetByID(int32_t id) const {
 
 void TQorgEvent::RefreshPages() {
   Index();
-  for (TQorgEventItem* e : ChangingPages) e->RefreshPage();
+  const std::vector<TQorgEventItem*> due = PagesDue();
+  RefreshedAtWrite = System().GetStoreWriteCount();
+  Pageless.clear();
+  for (TQorgEventItem* e : due) {
+    e->RefreshPage();
+    if (e->Page == nullptr) Pageless.push_back(e);
+  }
+  PagesFresh = true;
+}
+
+std::vector<TQorgEventItem*> TQorgEvent::PagesDue() {
+  if (!PagesFresh) return ChangingPages;
+  std::vector<TQorgEventItem*> due = AlwaysDue;
+  due.insert(due.end(), Pageless.begin(), Pageless.end());
+  const bool kept =
+      System().ForEachStoreWriteSince(RefreshedAtWrite, [&](bool isSwitch, int32_t id) {
+        auto found = Dependants.find(isSwitch ? SwitchKey(id) : VariableKey(id));
+        if (found != Dependants.end())
+          due.insert(due.end(), found->second.begin(), found->second.end());
+      });
+  if (!kept) return ChangingPages;
+  std::sort(due.begin(), due.end(), [](const TQorgEventItem* a, const TQorgEventItem* b) {
+    return a->ListPosition < b->ListPosition;
+  });
+  due.erase(std::unique(due.begin(), due.end()), due.end());
+  return due;
 }
 
 namespace {
@@ -370,14 +404,36 @@ void TQorgEvent::Index() {
   if (IndexedRevision == GetRevision()) return;
   Tiles.clear();
   ChangingPages.clear();
+  Dependants.clear();
+  AlwaysDue.clear();
   for (int i = 0; i < GetCount(); ++i) {
     TQorgEventItem* e = GetItem(i);
     e->IndexedIn = this;
     e->ListPosition = i;
     e->IndexedTile = TileKey(e->X, e->Y);
     Tiles[e->IndexedTile].push_back(e);
-    if (!e->HasFixedPage()) ChangingPages.push_back(e);
+    if (e->HasFixedPage()) continue;
+    ChangingPages.push_back(e);
+    // What the conditions of the event's pages read (ConditionHolds).
+    std::vector<int64_t> keys;
+    bool always = false;
+    for (int p = 0; p < e->EventRecord->Pages.GetCount(); ++p) {
+      const TQorEventCondition& c = e->EventRecord->Pages.GetItem(p)->Condition;
+      if (c.Flags & TQorEventCondition::SwitchAFlag) keys.push_back(SwitchKey(c.SwitchA));
+      if (c.Flags & TQorEventCondition::SwitchBFlag) keys.push_back(SwitchKey(c.SwitchB));
+      if (c.Flags & TQorEventCondition::VariableFlag) keys.push_back(VariableKey(c.Variable));
+      always = always ||
+               (c.Flags & (TQorEventCondition::ItemFlag | TQorEventCondition::HeroFlag |
+                           TQorEventCondition::Timer1Flag | TQorEventCondition::Timer2Flag)) != 0;
+    }
+    if (always) AlwaysDue.push_back(e);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (int64_t key : keys) Dependants[key].push_back(e);
   }
+  // The events were made or read since the last refresh: each looks at its next one.
+  PagesFresh = false;
+  Pageless.clear();
   IndexedRevision = GetRevision();
 }
 
@@ -409,13 +465,16 @@ const std::vector<TQorgEventItem*>* TQorgEvent::EventsAt(int32_t x, int32_t y) {
 }
 
 TQorgEventItem* TQorgEvent::GetEventAt(int32_t x, int32_t y, int& index) {
-  if (const std::vector<TQorgEventItem*>* events = EventsAt(x, y))
-    for (TQorgEventItem* e : *events)
-      if (e->ListPosition >= index) {
-        index = e->ListPosition;
-        return e;
-      }
-  return nullptr;
+  const std::vector<TQorgEventItem*>* events = EventsAt(x, y);
+  if (events == nullptr) return nullptr;
+  // Found by halving, as a tile's events stand in list order: a walk through the events of one
+  // tile, a look-up for each, then costs no more than N log N however many share the tile.
+  const auto at = std::lower_bound(
+      events->begin(), events->end(), index,
+      [](const TQorgEventItem* e, int position) { return e->ListPosition < position; });
+  if (at == events->end()) return nullptr;
+  index = (*at)->ListPosition;
+  return *at;
 }
 
 void TQorgEvent::LoadFromStream(TMemoryStream& stream) {

@@ -64,7 +64,9 @@ public:
   TQorgEventItem* GetByIndex(int index) const;
   TQorgEventItem* GetByID(int32_t id) const;
   // Every event whose page can change looks for its page again, in list order; an event whose
-  // pages have no conditions keeps the page it has.
+  // pages have no conditions keeps the page it has. An event whose page stands and whose pages
+  // look only at switches and variables none of which was written since it last looked keeps
+  // its page without looking: it would find the same one.
   void RefreshPages();
   // The saved list counts only when the map file is unchanged since the save: the player
   // character, read first, holds the edit counter it was saved with.
@@ -87,8 +89,22 @@ private:
   const std::vector<TQorgEventItem*>* EventsAt(int32_t x, int32_t y);
   void Index();
 
+  // Who looks for its page again at a refresh, in list order.
+  std::vector<TQorgEventItem*> PagesDue();
+
   std::unordered_map<uint64_t, std::vector<TQorgEventItem*>> Tiles;
   std::vector<TQorgEventItem*> ChangingPages;
+  // Of the events whose page can change: those whose pages look at each switch and variable
+  // (keyed by SwitchKey and VariableKey), those whose pages look at the inventory, the party or
+  // the timers (which look again at every refresh), and those without a page after the last
+  // refresh (which look again too, so that what a page-less event is given stays as it was).
+  std::unordered_map<int64_t, std::vector<TQorgEventItem*>> Dependants;
+  std::vector<TQorgEventItem*> AlwaysDue;
+  std::vector<TQorgEventItem*> Pageless;
+  // Whether every changing event has looked for its page since the index was made, and the
+  // store writes counted at the last refresh.
+  bool PagesFresh = false;
+  uint64_t RefreshedAtWrite = 0;
   // The revision of the list the index was made for; none yet.
   uint64_t IndexedRevision = ~uint64_t{0};
 };

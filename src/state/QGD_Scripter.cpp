@@ -61,16 +61,45 @@ bool TestHero(int32_t heroId, int32_t kind, int32_t operand, const std::string& 
   }
 }
 
-// A character of the map (events, the player, the vehicles on the player's map) still walks
-// an active forced route.
+// A character that walks (events, the player, the vehicles on the player's map) still walks
+// an active forced route. An erased event, and one without a page, takes no step, so its route
+// holds no wait: a script that waited for it would hold the game for ever. The route goes on
+// if the event comes back.
 bool AnyForcedRouteRunning() {
   TQorgMap& map = *QorgMap;
   for (int i = 0; i < map.GetCharacterCount(); ++i) {
     const TQorgCharacter* character = map.GetCharacter(i);
-    if (character != nullptr && character->ForcedRouteActive && !character->ForcedRouteDone)
-      return true;
+    if (character == nullptr || !character->Active) continue;
+    if (const auto* event = dynamic_cast<const TQorgEventItem*>(character);
+        event != nullptr && event->GetPageId() == 0)
+      continue;
+    if (character->ForcedRouteActive && !character->ForcedRouteDone) return true;
   }
   return false;
+}
+
+// The commands that hand control to another scene, which the field alone does.
+bool CallsAnotherScene(int32_t code) {
+  switch (code) {
+  case 10710: // battle
+  case 10720: // shop
+  case 10730: // inn
+  case 10740: // name entry
+  case 11910: // save screen
+  case 11950: // menu
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The outcome in the byte of the line a frame ran last: the battle line that set EndOnEscape.
+// Another battle may have been called, and have ended, before this runner goes on; its result
+// is not this one's.
+int32_t OutcomeOfTheLineBefore(const TQorgScriptData& frame) {
+  const TQorEventScriptLine* line = frame.Lines.GetLine(frame.LineIndex - 1);
+  if (line == nullptr || line->Indent < 0 || line->Indent >= frame.BranchResultCount) return -1;
+  return frame.BranchResults[static_cast<size_t>(line->Indent)];
 }
 
 // The first run-time common event in list order that is ready to start on its own.
@@ -565,7 +594,7 @@ bool TQorgBaseScripter::ExecuteLine() {
   TQorMessageWindow& window = MessageWindow();
   if (EndOnEscape) {
     EndOnEscape = 0;
-    if (BattleSetup.Result == 1) {
+    if (CallStack.GetCount() > 0 && OutcomeOfTheLineBefore(GetTopFrame()) == 1) {
       EndScript();
       return false;
     }
@@ -610,9 +639,19 @@ bool TQorgBaseScripter::ExecuteLine() {
   }
   const TQorgCommandEntry* entry = FindCommand(line->Code);
   if (entry != nullptr && !IsGateOpen(entry->Gate)) return false;
+  if (CallsAnotherScene(line->Code) && WaitsForTheField()) return false;
   ++frame.LineIndex;
   if (entry != nullptr) (this->*entry->Handler)(frame, *line);
   return true;
+}
+
+// A later runner of the field frame in which a scene has been called (the scene number is no
+// longer the field's) runs a line before it stops; a call of another scene there would take the
+// called one's place, and the script would read that one's outcome. Its line waits for the
+// field to come back instead. The battle's runner does not wait: in a battle such a call does
+// nothing (its handler), and the battle would never give way to the field while it waited.
+bool TQorgBaseScripter::WaitsForTheField() const {
+  return QorgSystem->Scene != scField && dynamic_cast<const TQorgBattleScripter*>(this) == nullptr;
 }
 
 bool TQorgBaseScripter::IsGateOpen(TCommandGate gate) {

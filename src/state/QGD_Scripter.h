@@ -143,6 +143,8 @@ public:
   bool ExecuteLine();
   // Whether a line behind the gate may run now, by the message window's state.
   static bool IsGateOpen(TCommandGate gate);
+  // A line that calls another scene waits: a scene has been called in this field frame.
+  bool WaitsForTheField() const;
   void CallCommonEvent(int32_t commonEventId);
   // Every frame's OwnerEventId := 0: after a change of map the scripts of the old map's events
   // no longer refer to their owner.

@@ -169,7 +169,7 @@ void TQorgBattleScripter::Update() {
 // ---- battle commands
 
 void TQorgBaseScripter::CmdForceEscape(TQorgScriptData&, const TQorEventScriptLine& line) {
-  if (!IsInBattle() || !BattleSetup.CanEscape) return;
+  if (!BattleRuns() || !BattleSetup.CanEscape) return;
   TBattleServices& battle = *BattleServices;
   const bool guarded = (ParamOfLongLine(line, 2, 3) & 0xFF) != 0;
   const int32_t condition = BattleSetup.BattleCondition;
@@ -215,7 +215,7 @@ void TQorgBaseScripter::CmdSetHeroCombo(TQorgScriptData&, const TQorEventScriptL
 }
 
 void TQorgBaseScripter::CmdChangeMonsterHP(TQorgScriptData&, const TQorEventScriptLine& line) {
-  if (!IsInBattle()) return;
+  if (!BattleRuns()) return;
   TQorgMonsterItem& monster = *Troop().GetByIndex(line.GetParam(0));
   const bool wasAlive = monster.HP > 0;
   int32_t amount = 0;
@@ -244,7 +244,7 @@ void TQorgBaseScripter::CmdChangeMonsterHP(TQorgScriptData&, const TQorEventScri
 }
 
 void TQorgBaseScripter::CmdChangeMonsterSP(TQorgScriptData&, const TQorEventScriptLine& line) {
-  if (!IsInBattle()) return;
+  if (!BattleRuns()) return;
   TQorgMonsterItem& monster = *Troop().GetByIndex(line.GetParam(0));
   const int32_t amount = Operand(line.GetParam(2), line.GetParam(3));
   if (line.GetParam(1) == 0)
@@ -255,7 +255,7 @@ void TQorgBaseScripter::CmdChangeMonsterSP(TQorgScriptData&, const TQorEventScri
 
 void TQorgBaseScripter::CmdChangeMonsterCondition(TQorgScriptData&,
                                                   const TQorEventScriptLine& line) {
-  if (!IsInBattle()) return;
+  if (!BattleRuns()) return;
   TQorgMonsterItem& monster = *Troop().GetByIndex(line.GetParam(0));
   if (line.GetParam(1) == 0)
     monster.AddCondition(line.GetParam(2));
@@ -264,12 +264,12 @@ void TQorgBaseScripter::CmdChangeMonsterCondition(TQorgScriptData&,
 }
 
 void TQorgBaseScripter::CmdShowHiddenMonster(TQorgScriptData&, const TQorEventScriptLine& line) {
-  if (!IsInBattle()) return;
+  if (!BattleRuns()) return;
   Troop().GetByIndex(line.GetParam(0))->Present = 1;
 }
 
 void TQorgBaseScripter::CmdChangeBackdrop(TQorgScriptData&, const TQorEventScriptLine& line) {
-  if (!IsInBattle()) return;
+  if (!BattleRuns()) return;
   // A terrain's panorama would cover the new picture.
   BattleSetup.BackdropName = line.Text;
   BattleSetup.TerrainId = 0;
@@ -277,7 +277,7 @@ void TQorgBaseScripter::CmdChangeBackdrop(TQorgScriptData&, const TQorEventScrip
 }
 
 void TQorgBaseScripter::CmdShowBattleAnimation(TQorgScriptData&, const TQorEventScriptLine& line) {
-  if (!IsInBattle()) return;
+  if (!BattleRuns()) return;
   const int32_t animationId = line.GetParam(0);
   int32_t target = line.GetParam(1);
   if (ParamOfLongLine(line, 3, 5) == 0) {
@@ -302,7 +302,7 @@ bool TQorgBaseScripter::EvaluateBattleCondition(const TQorgScriptData& frame,
   const int32_t p1 = line.GetParam(1);
   // The tests of the troop and of the last action hold only in battle; those of switches,
   // variables and heroes hold wherever the branch runs.
-  if (line.GetParam(0) >= 3 && !IsInBattle()) return false;
+  if (line.GetParam(0) >= 3 && !BattleRuns()) return false;
   switch (line.GetParam(0)) {
   case 0:
   case 1:
@@ -334,6 +334,6 @@ void TQorgBaseScripter::CmdBattleElse(TQorgScriptData& frame, const TQorEventScr
 }
 
 void TQorgBaseScripter::CmdEndBattle(TQorgScriptData&, const TQorEventScriptLine&) {
-  if (!IsInBattle()) return;
+  if (!BattleRuns()) return;
   BattleServices->AbortBattle();
 }

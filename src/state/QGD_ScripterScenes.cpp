@@ -18,7 +18,8 @@
 namespace {
 
 constexpr uint8_t CaseEntered = 255;
-constexpr int32_t InnStay = 0, InnLeave = 1;
+constexpr uint8_t InnStay = 0, InnLeave = 1;
+constexpr uint8_t ShopNothingTraded = 1;
 // Goods of a shop line start after its four settings.
 constexpr int32_t GoodsStart = 4;
 
@@ -40,6 +41,22 @@ int32_t OutcomeByte(TQorgScriptData& frame, const TQorEventScriptLine& line) {
   return byte != nullptr ? *byte : -1;
 }
 
+// Another scene is called from the field alone; a field runner's line waits for it
+// (ExecuteLine). The battle hands control to no other scene: the main loop would leave the
+// battle for it and never come back to it, and the field's transitions would play over it. A
+// troop page (or a common event it calls) that asks for one leaves the battle, or the game over
+// it has called, to go on; the cases of a command that reports an outcome see what happened
+// (CaseEntered: none of them).
+bool CalledOffTheField() {
+  return QorgSystem->Scene != scField;
+}
+
+bool CalledOffTheField(TQorgScriptData& frame, const TQorEventScriptLine& line, uint8_t outcome) {
+  if (!CalledOffTheField()) return false;
+  if (uint8_t* byte = frame.BranchByte(line.Indent)) *byte = outcome;
+  return true;
+}
+
 } // namespace
 
 TBranchResultHandle TQorgBaseScripter::ResultSlot(const TQorgScriptData& frame,
@@ -57,6 +74,7 @@ void TQorgBaseScripter::EnterCaseOf(TQorgScriptData& frame, const TQorEventScrip
 }
 
 void TQorgBaseScripter::CmdStartBattle(TQorgScriptData& frame, const TQorEventScriptLine& line) {
+  if (CalledOffTheField(frame, line, CaseEntered)) return;
   const int32_t n = line.GetParamCount();
   const int32_t condition = n > 6 ? line.GetParam(6) : 0;
   const int32_t formation = n > 7 ? line.GetParam(7) : 1;
@@ -123,6 +141,7 @@ void TQorgBaseScripter::CmdDefeatCase(TQorgScriptData& frame, const TQorEventScr
 }
 
 void TQorgBaseScripter::CmdOpenShop(TQorgScriptData& frame, const TQorEventScriptLine& line) {
+  if (CalledOffTheField(frame, line, ShopNothingTraded)) return;
   TQorgSystem& system = System();
   system.MessageActive = 1;
   ShopSetup.ShopKind = line.GetParam(0);
@@ -147,6 +166,8 @@ void TQorgBaseScripter::CmdShopNoTradeCase(TQorgScriptData& frame,
 }
 
 void TQorgBaseScripter::CmdShowInn(TQorgScriptData& frame, const TQorEventScriptLine& line) {
+  // The rest would fade the field in and out over the battle.
+  if (CalledOffTheField(frame, line, InnLeave)) return;
   TQorMessageWindow& window = Window();
   const int32_t price = line.GetParam(1);
   uint8_t* byte = frame.BranchByte(line.Indent);
@@ -188,6 +209,7 @@ void TQorgBaseScripter::CmdInnLeaveCase(TQorgScriptData& frame, const TQorEventS
 }
 
 void TQorgBaseScripter::CmdEnterHeroName(TQorgScriptData&, const TQorEventScriptLine& line) {
+  if (CalledOffTheField()) return;
   NameEntrySetup.HeroId = line.GetParam(0);
   NameEntrySetup.StartPage = line.GetParam(1);
   NameEntrySetup.ShowCurrentName = line.GetParam(2) != 0;
@@ -196,12 +218,14 @@ void TQorgBaseScripter::CmdEnterHeroName(TQorgScriptData&, const TQorEventScript
 }
 
 void TQorgBaseScripter::CmdOpenSaveMenu(TQorgScriptData&, const TQorEventScriptLine&) {
+  if (CalledOffTheField()) return;
   System().Scene = scSaveFile;
   SaveFileSetup.SaveMode = true;
   SaveFileSetup.FromMenu = false;
 }
 
 void TQorgBaseScripter::CmdOpenMenu(TQorgScriptData&, const TQorEventScriptLine&) {
+  if (CalledOffTheField()) return;
   System().Scene = scMenu;
 }
 

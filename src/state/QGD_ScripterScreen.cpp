@@ -10,6 +10,7 @@
 #include "state/QGD_Party.h"
 #include "state/QGD_Screen.h"
 #include "state/QGD_System.h"
+#include "state/QGD_Unit.h"
 #include "state/SceneServices.h"
 
 #include <algorithm>
@@ -54,18 +55,26 @@ void TQorgBaseScripter::CmdFlashScreen(TQorgScriptData&, const TQorEventScriptLi
   if (mode == 0 && line.GetParam(5) != 0) WaitFrames(frames);
 }
 
+// In a battle the battle's own picture is erased and shown, as the game over fades it: the
+// field's would draw the map over the battle. A battle called but not begun has no picture yet.
 void TQorgBaseScripter::CmdEraseScreen(TQorgScriptData&, const TQorEventScriptLine& line) {
   QorMessageWindow->Hide();
-  const int32_t transition = line.GetParam(0);
-  FieldServices->EraseFieldScreen(transition < 0 ? System().GetTransferEraseTransition()
-                                                 : transition);
+  int32_t transition = line.GetParam(0);
+  if (transition < 0) transition = System().GetTransferEraseTransition();
+  if (BattleRuns())
+    BattleServices->EraseBattleScreen(transition);
+  else
+    FieldServices->EraseFieldScreen(transition);
 }
 
 void TQorgBaseScripter::CmdShowScreen(TQorgScriptData&, const TQorEventScriptLine& line) {
   QorMessageWindow->Hide();
-  const int32_t transition = line.GetParam(0);
-  FieldServices->ShowFieldScreen(transition < 0 ? System().GetTransferShowTransition()
-                                                : transition);
+  int32_t transition = line.GetParam(0);
+  if (transition < 0) transition = System().GetTransferShowTransition();
+  if (BattleRuns())
+    BattleServices->ShowBattleScreen(transition);
+  else
+    FieldServices->ShowFieldScreen(transition);
 }
 
 void TQorgBaseScripter::CmdShakeScreen(TQorgScriptData&, const TQorEventScriptLine& line) {

@@ -166,6 +166,8 @@ void TQorgSystem::Clear() {
   SwitchCount = 0;
   Variables.clear();
   VariableCount = 0;
+  // Also before a read, which fills the stores whole.
+  ForgetStoreWrites();
   MessageTransparent = 0;
   MessagePosition = 2;
   MessageAutoPosition = 1;
@@ -257,8 +259,10 @@ void TQorgSystem::ReloadSystemGraphic() {
 // ---- Switches and variables
 
 void TQorgSystem::SetSwitchCount(int32_t n) {
+  const int32_t before = SwitchCount;
   SwitchCount = StoreCount(n);
   Switches.resize(static_cast<size_t>(SwitchCount), 0);
+  if (SwitchCount < before) ForgetStoreWrites(); // the ids cut off now read 0
 }
 
 uint8_t TQorgSystem::GetSwitch(int32_t n) const {
@@ -270,11 +274,14 @@ void TQorgSystem::SetSwitch(int32_t n, uint8_t value) {
   if (n < 1 || n > MaxStoredId) return;
   if (n > SwitchCount) SetSwitchCount(n);
   Switches[static_cast<size_t>(n - 1)] = value;
+  NoteStoreWrite(true, n);
 }
 
 void TQorgSystem::SetVariableCount(int32_t n) {
+  const int32_t before = VariableCount;
   VariableCount = StoreCount(n);
   Variables.resize(static_cast<size_t>(VariableCount) * 4, 0);
+  if (VariableCount < before) ForgetStoreWrites();
 }
 
 int32_t TQorgSystem::GetVariable(int32_t n) const {
@@ -290,6 +297,40 @@ void TQorgSystem::SetVariable(int32_t n, int32_t value) {
   uint8_t* p = &Variables[static_cast<size_t>(n - 1) * 4];
   const uint32_t v = static_cast<uint32_t>(value);
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  NoteStoreWrite(false, n);
+}
+
+namespace {
+
+// Writes kept at most; the older half goes when they are reached, so that keeping them costs a
+// constant a write and one who looks after every few writes never loses them.
+constexpr size_t MaxKeptStoreWrites = 4096;
+
+} // namespace
+
+void TQorgSystem::NoteStoreWrite(bool isSwitch, int32_t id) {
+  if (StoreWrites.size() >= MaxKeptStoreWrites)
+    StoreWrites.erase(StoreWrites.begin(),
+                      StoreWrites.begin() + static_cast<std::ptrdiff_t>(MaxKeptStoreWrites / 2));
+  StoreWrites.push_back(isSwitch ? id : -id);
+  ++StoreWriteCount;
+}
+
+void TQorgSystem::ForgetStoreWrites() {
+  StoreWrites.clear();
+  // Counted as a write, so that one who had looked at every write before still looks again.
+  ++StoreWriteCount;
+}
+
+bool TQorgSystem::ForEachStoreWriteSince(
+    uint64_t since, const std::function<void(bool isSwitch, int32_t id)>& written) const {
+  const uint64_t first = StoreWriteCount - StoreWrites.size();
+  if (since < first || since > StoreWriteCount) return false;
+  for (size_t i = static_cast<size_t>(since - first); i < StoreWrites.size(); ++i) {
+    const int32_t w = StoreWrites[i];
+    written(w > 0, w > 0 ? w : -w);
+  }
+  return true;
 }
 
 // ---- Music and sound

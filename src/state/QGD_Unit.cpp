@@ -33,6 +33,10 @@ bool IsInBattle() {
   return QorgSystem->Scene == scBattle;
 }
 
+bool BattleRuns() {
+  return IsInBattle() && BattleServices->HasStarted();
+}
+
 void TQorgUnitActItem::Reset() {
   Kind = akNone;
   BasicAction = baAttack;

@@ -57,6 +57,9 @@ inline constexpr uint8_t DeadPose = 7;
 
 // The scene byte of the system state says battle.
 bool IsInBattle();
+// A battle runs: the scene byte says so and the battle has begun, its troop set up. A parallel
+// runner later in the field frame that called a battle still runs a line before it has.
+bool BattleRuns();
 
 // The battle action chosen for a battler.
 class TQorgUnitActItem {

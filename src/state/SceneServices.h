@@ -112,6 +112,8 @@ public:
   // Cleared by the battle runner when a line must wait.
   virtual void SetEventsMayRun(bool value) = 0;
   virtual bool IsPartyAuto() = 0;
+  // The battle has begun: its troop is set up. A battle asked for in this field frame has not.
+  virtual bool HasStarted() = 0;
   virtual int32_t GetEndPhase() = 0; // 0 running, 1 defeat shown, 2 victory shown, 3 ended
   // The last committed hero action's target kind and index and the hero's id (-1 after a
   // monster's action).
@@ -133,6 +135,9 @@ public:
   virtual void RunBattleEvents(TQorgUnitItem* unit, int32_t timing) = 0;
   // Fades the battle picture out (the game-over command in battle).
   virtual void FadeOut(int32_t step) = 0;
+  // The erase and show screen commands in battle: the battle's own picture, not the field's.
+  virtual void EraseBattleScreen(int32_t transition) = 0;
+  virtual void ShowBattleScreen(int32_t transition) = 0;
 
   // The hero sprite's call-backs at the frames where its motion strikes.
   virtual void HeroAttackTarget(TQorgPlayerItem& hero, TQorgUnitItem& target) = 0;

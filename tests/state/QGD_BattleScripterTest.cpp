@@ -788,52 +788,64 @@ TEST_F(BattleScripterTest, EndBattleAbortsTheBattle) {
 }
 
 // On the map the commands that act on the battle scene or the troop find no battle: they change
-// nothing and ask nothing of it.
+// nothing and ask nothing of it. Nor do they in the field frame that has called a battle which
+// has not begun (its troop is not set up yet).
 TEST_F(BattleScripterTest, BattleCommandsOutsideTheBattleDoNothing) {
-  QorgSystem->Scene = scField;
-  QorgSystem->SetSwitch(1, 1);
-  BattleSetup.BackdropName = "Grassland";
-  BattleSetup.TerrainId = 2;
-  const int32_t slimeHP = Monster(Slime).HP;
-  const std::vector<TLineSpec> lines = {
-      {1006, 0, {0}},
-      {1006, 0, {1}},
-      {13110, 0, {Slime, 1, 0, 5, 1}},
-      {13120, 0, {Slime, 1, 0, 5}},
-      {13130, 0, {Slime, 0, 3}},
-      {13150, 0, {Wisp}},
-      {13210, 0, {}, "Cave"},
-      {13260, 0, {1, -1, 1, 1, 0}},
-      {13410, 0, {}},
+  struct TCase {
+    const char* Where;
+    TSceneCode Scene;
+    bool Started;
   };
-  for (const TLineSpec& line : lines) {
-    SCOPED_TRACE(line.Code);
-    Runner().Start(0, Script({line}));
-    Runner().Update();
-  }
-  EXPECT_TRUE(Battle.Log.empty());
-  EXPECT_EQ(Battle.EscapeChance, 0);
-  EXPECT_EQ(Monster(Slime).HP, slimeHP);
-  EXPECT_EQ(Monster(Slime).GetConditionTurns(3), 0);
-  EXPECT_EQ(Monster(Wisp).Present, 0);
-  EXPECT_EQ(BattleSetup.BackdropName, "Grassland");
-  EXPECT_EQ(BattleSetup.TerrainId, 2);
-  EXPECT_FALSE(QorgPlayer->AnimationRunning);
-  EXPECT_EQ(Runner().WaitCount, 0);
-  // A battle branch on the troop or the last action does not hold there: its else part runs.
-  for (const std::vector<int32_t>& params :
-       {std::vector<int32_t>{3, Slime}, {4, Slime}, {5, Ann, 1}}) {
-    Battle.LastTargetKind = atOneMonster;
-    Battle.LastTargetIndex = Slime;
-    Battle.LastActorId = Ann;
-    Hero(Ann).LastCommandID = 1;
-    QorgPartyInfo->Gold = 0;
-    Run(Script({{13310, 0, params},
-                {10310, 1, {0, 0, 1}},
-                {23310, 0, {}},
-                {10310, 1, {0, 0, 10}},
-                {23311, 0, {}}}));
-    EXPECT_EQ(QorgPartyInfo->Gold, 10) << params[0];
+  for (const TCase& c : {TCase{"on the map", scField, true},
+                         TCase{"before the called battle has begun", scBattle, false}}) {
+    SCOPED_TRACE(c.Where);
+    QorgSystem->Scene = c.Scene;
+    Battle.Started = c.Started;
+    Battle.Log.clear();
+    QorgSystem->SetSwitch(1, 1);
+    BattleSetup.BackdropName = "Grassland";
+    BattleSetup.TerrainId = 2;
+    const int32_t slimeHP = Monster(Slime).HP;
+    const std::vector<TLineSpec> lines = {
+        {1006, 0, {0}},
+        {1006, 0, {1}},
+        {13110, 0, {Slime, 1, 0, 5, 1}},
+        {13120, 0, {Slime, 1, 0, 5}},
+        {13130, 0, {Slime, 0, 3}},
+        {13150, 0, {Wisp}},
+        {13210, 0, {}, "Cave"},
+        {13260, 0, {1, -1, 1, 1, 0}},
+        {13410, 0, {}},
+    };
+    for (const TLineSpec& line : lines) {
+      SCOPED_TRACE(line.Code);
+      Runner().Start(0, Script({line}));
+      Runner().Update();
+    }
+    EXPECT_TRUE(Battle.Log.empty());
+    EXPECT_EQ(Battle.EscapeChance, 0);
+    EXPECT_EQ(Monster(Slime).HP, slimeHP);
+    EXPECT_EQ(Monster(Slime).GetConditionTurns(3), 0);
+    EXPECT_EQ(Monster(Wisp).Present, 0);
+    EXPECT_EQ(BattleSetup.BackdropName, "Grassland");
+    EXPECT_EQ(BattleSetup.TerrainId, 2);
+    EXPECT_FALSE(QorgPlayer->AnimationRunning);
+    EXPECT_EQ(Runner().WaitCount, 0);
+    // A battle branch on the troop or the last action does not hold there: its else part runs.
+    for (const std::vector<int32_t>& params :
+         {std::vector<int32_t>{3, Slime}, {4, Slime}, {5, Ann, 1}}) {
+      Battle.LastTargetKind = atOneMonster;
+      Battle.LastTargetIndex = Slime;
+      Battle.LastActorId = Ann;
+      Hero(Ann).LastCommandID = 1;
+      QorgPartyInfo->Gold = 0;
+      Run(Script({{13310, 0, params},
+                  {10310, 1, {0, 0, 1}},
+                  {23310, 0, {}},
+                  {10310, 1, {0, 0, 10}},
+                  {23311, 0, {}}}));
+      EXPECT_EQ(QorgPartyInfo->Gold, 10) << params[0];
+    }
   }
 }
 

@@ -314,6 +314,99 @@ TEST_F(EventTest, TheListLooksForPagesAgainInEveryEventWhosePagesCanChange) {
   EXPECT_EQ(list.GetByID(3)->GetPageId(), 1);
 }
 
+TEST_F(EventTest, EveryRefreshLeavesEachEventOnThePageALookNowWouldFind) {
+  // Forty file events of up to three pages whose conditions read a few switches, variables,
+  // items, heroes and the timers, and events of no page; then writes of every kind, a few
+  // between refreshes, the stores read back whole and cut short, and more writes between two
+  // refreshes than are kept.
+  RandSeed(11);
+  TQorgSystem& system = Around->System;
+  TQorgPartyInfo& party = Around->PartyInfo;
+  constexpr int Events = 40;
+  for (int32_t id = 1; id <= Events; ++id) {
+    TQorEventItem* e = Around->File.Events.GetOrCreate(id);
+    e->Pages.Clear();
+    const int pages = R(4);
+    for (int page = 1; page <= pages; ++page) {
+      TQorEventCondition& c = e->Pages.GetOrCreate(page)->Condition;
+      c.Flags = static_cast<uint8_t>(R(2) == 0 ? R(8) : R(128));
+      c.SwitchA = R(5);
+      c.SwitchB = R(5);
+      c.Variable = R(4);
+      c.Comparison = R(6);
+      c.Value = R(5) - 2;
+      c.Item = 1 + R(2);
+      c.Hero = 1 + R(2);
+      c.Timer1 = R(3);
+      c.Timer2 = R(3);
+    }
+  }
+  TQorgEvent& list = *Around->Map.Events;
+  for (int32_t id = 1; id <= Events; ++id) list.GetOrCreate(id);
+  const auto check = [&](int round) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+      TQorgEventItem& e = *list.GetItem(i);
+      const TQorgEventItem looked(e.ID); // made now, it takes the page a look finds now
+      ASSERT_EQ(e.Page, looked.Page) << "event " << e.ID << " after round " << round;
+      if (e.Page == nullptr) {
+        ASSERT_TRUE(e.Through) << "event " << e.ID << " after round " << round;
+      }
+    }
+  };
+  TMemoryStream saved;
+  for (int round = 0; round < 400; ++round) {
+    switch (R(9)) {
+    case 0:
+    case 1:
+      system.SetSwitch(R(6), static_cast<uint8_t>(R(2)));
+      break;
+    case 2:
+      system.SetVariable(R(5), R(5) - 2);
+      break;
+    case 3:
+      if (R(2) == 0)
+        party.AddItems(1 + R(2), 1);
+      else
+        party.RemoveItems(1 + R(2), 1);
+      break;
+    case 4:
+      if (R(2) == 0)
+        party.AddMember(1 + R(2));
+      else
+        party.RemoveMember(1 + R(2));
+      break;
+    case 5:
+      party.SetTimer(R(2), R(3));
+      break;
+    case 6:
+      if (R(2) == 0) {
+        saved.Clear();
+        system.SaveToStream(saved);
+      } else if (saved.GetSize() > 0) {
+        saved.SetPosition(0);
+        system.LoadFromStream(saved);
+      }
+      break;
+    case 7:
+      if (R(2) == 0)
+        system.SetSwitchCount(R(4));
+      else
+        system.SetVariableCount(R(3));
+      break;
+    default:
+      for (int k = 0; k < 5000; ++k) system.SetSwitch(50 + R(10), 1);
+      system.SetSwitch(1 + R(4), static_cast<uint8_t>(R(2)));
+      break;
+    }
+    // An event without a page that a route made solid is let through again by the next look.
+    for (int i = 0; i < list.GetCount(); ++i)
+      if (list.GetItem(i)->Page == nullptr) list.GetItem(i)->Through = 0;
+    if (R(3) != 0) continue;
+    list.RefreshPages();
+    check(round);
+  }
+}
+
 TEST_F(EventTest, AnEventWithoutAPageIsInertAndLetsAllPass) {
   MapEvent(1);
   Page(1).Condition.Flags = TQorEventCondition::SwitchAFlag;

@@ -296,6 +296,19 @@ TEST_F(MapTest, TheCharactersOnATileFollowEveryWayTheyChangeIt) {
         }
         for (int i = 0; TQorgCharacter* c = Map().GetCharacterAt(x, y, i); ++i) found.push_back(c);
         ASSERT_EQ(found, expected) << x << "," << y;
+        // A look-up from any place in the order finds the first one there or later.
+        for (int from = 0; from <= Map().GetCharacterCount(); ++from) {
+          int first = from;
+          while (first < Map().GetCharacterCount() &&
+                 (Map().GetCharacter(first)->X != x || Map().GetCharacter(first)->Y != y))
+            ++first;
+          int index = from;
+          TQorgCharacter* c = Map().GetCharacterAt(x, y, index);
+          ASSERT_EQ(c, Map().GetCharacter(first)) << x << "," << y << " from " << from;
+          if (c != nullptr) {
+            ASSERT_EQ(index, first) << x << "," << y << " from " << from;
+          }
+        }
         ASSERT_EQ(Map().GetEventIdAt(x, y), lastId) << x << "," << y;
         ASSERT_EQ(Map().GetEventTileAt(x, y, 3), tile) << x << "," << y;
       }

@@ -117,6 +117,26 @@ TEST_F(SceneCommandTest, BattleOutcomesBranch) {
   }
 }
 
+// In the field frame in which another scene has been called, a later runner's call of a scene
+// waits for the field to come back: its line is not run, and the called scene stays.
+TEST_F(SceneCommandTest, ASceneCalledWhileAnotherIsCalledWaitsForTheField) {
+  const std::vector<TLineSpec> calls = {{10710, 0, {0, 1, 2, 0, 0, 0}},
+                                        {10720, 0, {0, 0, 0, 0, 1}},
+                                        {10730, 0, {0, 10}},
+                                        {10740, 0, {1, 0, 0}},
+                                        {11910, 0, {}},
+                                        {11950, 0, {}}};
+  for (const TLineSpec& call : calls) {
+    SCOPED_TRACE(call.Code);
+    System->Scene = scMenu;
+    Runner = std::make_shared<TQorgScripter>();
+    Runner->Start(0, Script({call}));
+    EXPECT_FALSE(Runner->ExecuteLine());
+    EXPECT_EQ(Runner->GetTopFrame().LineIndex, 0);
+    EXPECT_EQ(System->Scene, scMenu);
+  }
+}
+
 TEST_F(SceneCommandTest, AnEscapeEndsTheScriptOnlyWhenTheLineSaysSo) {
   TMovingFieldServices services;
   for (int32_t escape : {0, 1, 2}) {

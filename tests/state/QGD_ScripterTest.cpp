@@ -639,20 +639,32 @@ TEST_F(QGD_ScripterTest, EndScriptOfAnEventFrameRestoresTheEventAndClearsWaits) 
   EXPECT_EQ(event.Facing, 3);
 }
 
+// The first line stands for the battle line; its byte holds how that battle ended. The last
+// battle's result may be another battle's, called before the runner went on.
 TEST_F(QGD_ScripterTest, EndOnEscapeEndsTheScriptAfterAnEscape) {
   TQorgScripter runner;
-  runner.Start(0, Script({{Marker, 0, {1}}}));
-  runner.EndOnEscape = 1;
-  BattleSetup.Result = 1;
-  EXPECT_FALSE(runner.ExecuteLine());
-  EXPECT_FALSE(runner.IsRunning());
+  for (const int32_t lastResult : {1, 0}) {
+    SCOPED_TRACE(lastResult);
+    runner.Start(0, Script({{Marker, 0, {1}}, {Marker, 0, {2}}}));
+    ASSERT_TRUE(runner.ExecuteLine());
+    runner.EndOnEscape = 1;
+    ASSERT_TRUE(runner.WriteBranchResult(1, 0, 1));
+    BattleSetup.Result = lastResult;
+    EXPECT_FALSE(runner.ExecuteLine());
+    EXPECT_FALSE(runner.IsRunning());
+  }
 
-  runner.Start(0, Script({{Marker, 0, {1}}}));
-  runner.EndOnEscape = 1;
-  BattleSetup.Result = 0;
-  EXPECT_TRUE(runner.ExecuteLine());
-  EXPECT_EQ(runner.EndOnEscape, 0);
-  EXPECT_EQ(runner.GetTopFrame().LineIndex, 1);
+  for (const int32_t lastResult : {0, 1}) {
+    SCOPED_TRACE(lastResult);
+    runner.Start(0, Script({{Marker, 0, {1}}, {Marker, 0, {2}}}));
+    ASSERT_TRUE(runner.ExecuteLine());
+    runner.EndOnEscape = 1;
+    ASSERT_TRUE(runner.WriteBranchResult(1, 0, 0));
+    BattleSetup.Result = lastResult;
+    EXPECT_TRUE(runner.ExecuteLine());
+    EXPECT_EQ(runner.EndOnEscape, 0);
+    EXPECT_EQ(runner.GetTopFrame().LineIndex, 2);
+  }
 }
 
 TEST_F(QGD_ScripterTest, InnPaymentAfterTheWindowHasGone) {

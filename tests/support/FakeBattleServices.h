@@ -24,6 +24,7 @@ public:
   void SetEscapeChance(int32_t percent) override { EscapeChance = percent; }
   void SetEventsMayRun(bool value) override { EventsMayRun = value; }
   bool IsPartyAuto() override { return PartyAuto; }
+  bool HasStarted() override { return Started; }
   int32_t GetEndPhase() override { return EndPhase; }
   uint8_t GetLastTargetKind() override { return LastTargetKind; }
   int32_t GetLastTargetIndex() override { return LastTargetIndex; }
@@ -49,6 +50,12 @@ public:
                   std::to_string(timing));
   }
   void FadeOut(int32_t step) override { Log.push_back("fade out " + std::to_string(step)); }
+  void EraseBattleScreen(int32_t transition) override {
+    Log.push_back("erase " + std::to_string(transition));
+  }
+  void ShowBattleScreen(int32_t transition) override {
+    Log.push_back("show " + std::to_string(transition));
+  }
 
   void HeroAttackTarget(TQorgPlayerItem& hero, TQorgUnitItem& target) override {
     Log.push_back("attack " + std::to_string(hero.ID) + " " + std::to_string(target.ID));
@@ -73,6 +80,7 @@ public:
   int32_t EscapeChance = 0;
   bool EventsMayRun = true;
   bool PartyAuto = false;
+  bool Started = true;
   int32_t EndPhase = 0;
   uint8_t LastTargetKind = 0;
   int32_t LastTargetIndex = -1;

@@ -6,6 +6,7 @@
 #include "platform/PlatformFiles.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
+#include "state/QGD_PartyInfo.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_Scripter.h"
 #include "state/SaveData.h"
@@ -132,9 +133,10 @@ std::string BeforeEnd(const std::string& record, const std::string& chunks) {
   return record.substr(0, record.size() - 1) + chunks + record.back();
 }
 
-// The record's payload with the payload of each chunk of the id as the edit gives it.
-std::string WithChunk(const std::string& record, int32_t id,
-                      const std::function<std::string(const std::string&)>& edit) {
+// The record's payload with each chunk of the id, given its payload, as the edit gives the
+// whole chunk (nothing: the chunk left out).
+std::string WithWholeChunk(const std::string& record, int32_t id,
+                           const std::function<std::string(const std::string&)>& edit) {
   TMemoryStream in(record);
   std::string out;
   for (int64_t start = in.GetPosition(); int32_t chunkId = ReadVarInt(in);
@@ -143,11 +145,18 @@ std::string WithChunk(const std::string& record, int32_t id,
     const std::string payload =
         record.substr(static_cast<size_t>(in.GetPosition()), static_cast<size_t>(size));
     in.SetPosition(in.GetPosition() + size);
-    out += chunkId == id ? Chunk(chunkId, edit(payload))
+    out += chunkId == id ? edit(payload)
                          : record.substr(static_cast<size_t>(start),
                                          static_cast<size_t>(in.GetPosition() - start));
   }
   return out + record.substr(static_cast<size_t>(in.GetPosition()) - 1);
+}
+
+// The record's payload with the payload of each chunk of the id as the edit gives it.
+std::string WithChunk(const std::string& record, int32_t id,
+                      const std::function<std::string(const std::string&)>& edit) {
+  return WithWholeChunk(record, id,
+                        [&](const std::string& payload) { return Chunk(id, edit(payload)); });
 }
 
 // The list's payload with the chunks put before its first item's end marker.
@@ -196,22 +205,52 @@ std::string FirstItemTwice(const std::string& list, const std::string& chunks) {
   return ListOf(items);
 }
 
-// Saves our writer would not write, yet the game reads: the records, or the file's own chunk
-// sequence, that the build would not give back show their chunks, and the file rebuilds to
-// its own bytes.
-TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBytes) {
-  const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
-  const std::string file = SaveOfNewGame(game);
-  ASSERT_FALSE(file.empty());
-  const std::string plain = RoundTripThroughJson(Temp, file);
-  EXPECT_EQ(plain.find(ChunksKey), std::string::npos) << "our writer's save shows no chunks";
-  EXPECT_EQ(plain.find(AbsentKey), std::string::npos);
+// The list's payload with the record of its item at the index as the edit gives it.
+std::string ItemEdited(const std::string& list, size_t index,
+                       const std::function<std::string(const std::string&)>& edit) {
+  std::vector<std::string> items = ItemsOf(list);
+  TMemoryStream item(items.at(index));
+  ReadVarInt(item);
+  const size_t at = static_cast<size_t>(item.GetPosition());
+  items[index] = items[index].substr(0, at) + edit(items[index].substr(at));
+  return ListOf(items);
+}
 
-  const struct {
-    const char* Name;
-    int32_t Id;
-    std::function<std::string(const std::string&)> Edit;
-  } cases[] = {
+// The map's payload with its first event's record as the edit gives it.
+std::string FirstEventEdited(const std::string& map,
+                             const std::function<std::string(const std::string&)>& edit) {
+  return WithChunk(map, 11, [&](const std::string& events) { return ItemEdited(events, 0, edit); });
+}
+
+// The saved event's record with its empty move route lacking its end marker: the route's
+// reader takes the byte after its chunk as the size of a chunk of its own, and that size,
+// an unknown chunk of the event's, runs on past the event's record into the next event's
+// chunks, which the route then reads as its own up to that event's end.
+std::string RouteReadingOnIntoTheNextEvent(const std::string& event) {
+  const std::string route("\x10\x03\x0c\x00\x00", 5);
+  const size_t at = event.find(route);
+  if (at == std::string::npos) return event;
+  const std::string rest = event.substr(at + route.size());
+  // The route skips the unknown chunk's size, its payload, the event's rest and the next
+  // event's id.
+  constexpr size_t Skipped = 64;
+  const std::string unknown =
+      Chunk(static_cast<int32_t>(Skipped), std::string(Skipped - 2 - rest.size(), '\x07'));
+  return event.substr(0, at) + std::string("\x10\x03\x0c\x00\x7f", 5) + unknown + rest;
+}
+
+// A save chunk's payload edited into an encoding our writer does not make.
+struct TSaveEdit {
+  const char* Name;
+  int32_t Id;
+  std::function<std::string(const std::string&)> Edit;
+  // The build gives the file back with no marks at all.
+  bool Unmarked = false;
+};
+
+// Saves our writer would not write, yet the game reads, as edits of a save of the basic game.
+const std::vector<TSaveEdit>& SaveEdits() {
+  static const std::vector<TSaveEdit> edits = {
       {"an unknown id in the party", sciParty,
        [](const std::string& r) { return BeforeEnd(r, Chunk(900, "\x01")); }},
       {"an over-long integer in the system", sciSystem,
@@ -277,8 +316,104 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
        }},
       {"an over-long end marker of the screen", sciScreen,
        [](const std::string& r) { return r.substr(0, r.size() - 1) + std::string("\x80\x00", 2); }},
+      {"a move route of an event of the map stating more commands than it holds", sciMap,
+       [](const std::string& r) {
+         return FirstEventEdited(r, [](const std::string& event) {
+           return WithChunk(event, 16, [](const std::string&) {
+             return std::string("\x0c\x00", 2) + Chunk(11, "\x01") + std::string(1, '\0');
+           });
+         });
+       }},
+      {"a move route of an event of the map reading on into the next event, whose layer it "
+       "reads as its length",
+       sciMap,
+       [](const std::string& r) {
+         return WithChunk(r, 11, [](const std::string& events) {
+           return ItemEdited(ItemEdited(events, 0, RouteReadingOnIntoTheNextEvent), 1,
+                             [](const std::string& event) {
+                               return WithChunk(event, 11,
+                                                [](const std::string&) { return "\x01"; });
+                             });
+         });
+       }},
+      {"a call frame of an event's runner stating a script it lacks, and a byte after the "
+       "frames",
+       sciMap,
+       [](const std::string& r) {
+         return FirstEventEdited(r, [](const std::string& event) {
+           return WithChunk(event, 108, [](const std::string& runner) {
+             return WithChunk(runner, 1, [](const std::string&) {
+               return "\x01\x01" + Chunk(1, "\x0f") + std::string(1, '\0') + "\x07";
+             });
+           });
+         });
+       }},
+      {"a hero holding a condition, beside one whose condition count's chunk is empty", sciPlayer,
+       [](const std::string& r) {
+         const std::string turns = Chunk(82, std::string("\x03\x00", 2));
+         return ItemEdited(
+             FirstItemWith(r, Chunk(81, "\x01") + turns), 1,
+             [&](const std::string& hero) { return BeforeEnd(hero, Chunk(81, "") + turns); });
+       }},
+      {"a call frame of a common event's runner whose id is not its place, which its runner's "
+       "reader renumbers",
+       sciCommonEvent,
+       [](const std::string& r) {
+         return ItemEdited(r, 0, [](const std::string& event) {
+           return WithChunk(event, 1, [](const std::string& runner) {
+             return WithChunk(runner, 1, [](const std::string& frames) {
+               std::vector<std::string> items = ItemsOf(frames);
+               items.at(0).replace(0, 1, std::string(1, '\0'));
+               return ListOf(items);
+             });
+           });
+         });
+       }},
+      {"a foreground call frame whose id is not its place, which its runner's reader renumbers",
+       sciScripter,
+       [](const std::string& r) {
+         return WithChunk(r, 1, [](const std::string&) {
+           return ListOf({"\x02" + Chunk(11, "\x01") + std::string(1, '\0')});
+         });
+       }},
+      {"the party's member count in an empty chunk, read from the next chunk's id and fitted to "
+       "the members held",
+       sciPartyInfo,
+       [](const std::string& r) { return WithChunk(r, 1, [](const std::string&) { return ""; }); }},
+      {"a switch count without its switches, which its reader sizes to the count", sciSystem,
+       [](const std::string& r) {
+         const std::string counted = WithWholeChunk(
+             r, 1, [](const std::string& scene) { return Chunk(1, scene) + Chunk(31, "\x04"); });
+         return WithWholeChunk(counted, 32, [](const std::string&) { return ""; });
+       }},
+      {"an event's frequency at our writer's default, where its page reads another", sciMap,
+       [](const std::string& r) {
+         return FirstEventEdited(r, [](const std::string& event) {
+           return WithChunk(event, 10, [](const std::string&) { return "\x02"; });
+         });
+       },
+       true},
   };
-  for (const auto& c : cases) {
+  return edits;
+}
+
+// The table's cases in shards of their own, which run side by side.
+constexpr int SaveEditShards = 2;
+class SaveEditShardTest : public SaveDataToolTest, public ::testing::WithParamInterface<int> {};
+
+// Saves our writer would not write, yet the game reads: the records that the build would not
+// give back show their chunks, and the file rebuilds to its own bytes.
+TEST_P(SaveEditShardTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBytes) {
+  const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
+  const std::string file = SaveOfNewGame(game);
+  ASSERT_FALSE(file.empty());
+  const std::string plain = RoundTripThroughJson(Temp, file);
+  EXPECT_EQ(plain.find(ChunksKey), std::string::npos) << "our writer's save shows no chunks";
+  EXPECT_EQ(plain.find(AbsentKey), std::string::npos);
+
+  const std::vector<TSaveEdit>& cases = SaveEdits();
+  for (size_t i = static_cast<size_t>(GetParam()); i < cases.size(); i += SaveEditShards) {
+    const TSaveEdit& c = cases[i];
     SCOPED_TRACE(c.Name);
     const std::string edited = SaveWith(file, [&](int32_t id, const std::string& payload) {
       return id == c.Id ? c.Edit(payload) : payload;
@@ -291,10 +426,22 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
     for (const TSaveChunk& chunk : TQorgSaveData::Chunks())
       EXPECT_EQ(WriteJson(*dump.Find(chunk.Name)).find('"' + std::string(ChunksKey) + '"') !=
                     std::string::npos,
-                chunk.Id == c.Id)
+                chunk.Id == c.Id && !c.Unmarked)
           << chunk.Name;
+    if (c.Unmarked) {
+      EXPECT_EQ(json.find(ChunksKey), std::string::npos);
+    }
     EXPECT_EQ(RoundTripThroughJson(Temp, ReadWholeFile(Temp.Path() + "b.bin")), json);
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, SaveEditShardTest, ::testing::Range(0, SaveEditShards));
+
+// A save's own chunk sequence our writer would not write, yet the game reads.
+TEST_F(SaveDataToolTest, AChunkSequenceOurWriterDoesNotMakeRebuildsToTheSaveFilesOwnBytes) {
+  const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
+  const std::string file = SaveOfNewGame(game);
+  ASSERT_FALSE(file.empty());
 
   // The file's own chunk sequence, marked apart from the objects' records; the summary's
   // chunk size led by a zero group is over-long.
@@ -313,6 +460,12 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
       {"bytes after the heroes' list in its chunk",
        SaveWith(file,
                 [](int32_t id, const std::string& p) { return id == sciPlayer ? p + "\x07" : p; })},
+      {"a heroes' list without the party's leader, and an unknown chunk after the objects",
+       SaveWith(file,
+                [](int32_t id, const std::string& p) {
+                  return id == sciPlayer ? ListOf({ItemsOf(p).at(1)}) : p;
+                }) +
+           Chunk(50, "\x07")},
   };
   for (const auto& c : frames) {
     SCOPED_TRACE(c.Name);
@@ -334,7 +487,15 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "long.json' '" + Temp.Path() + "l.qsd'"), 0)
       << ReadWholeFile(Temp.Path() + "err");
   EXPECT_EQ(ReadWholeFile(Temp.Path() + "l.qsd"), longSignature);
+}
 
+// A field edited in the JSON of a record kept as the file had it reaches the file.
+TEST_F(SaveDataToolTest, AnEditedFieldOfARecordKeptAsTheFileHadItReachesTheFile) {
+  const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
+  const std::string file = SaveOfNewGame(game);
+  ASSERT_FALSE(file.empty());
+  const std::string plain = RoundTripThroughJson(Temp, file);
+  const std::vector<TSaveEdit>& cases = SaveEdits();
   // An edited field of a record kept so reaches the file, and the unknown chunk stays.
   const std::string edited = SaveWith(file, [&](int32_t id, const std::string& payload) {
     return id == sciParty ? cases[0].Edit(payload) : payload;
@@ -359,7 +520,10 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   EXPECT_EQ(QorgParty->X, movedX);
 
   // An edited hero of the list of an over-long count reaches the game.
-  TJsonValue longCount = ParseJson(RoundTripThroughJson(Temp, frames[3].Bytes));
+  TJsonValue longCount =
+      ParseJson(RoundTripThroughJson(Temp, SaveWith(file, [](int32_t id, const std::string& p) {
+                                       return id == sciPlayer ? "\x80" + p : p;
+                                     })));
   for (auto& [key, value] : longCount.Members)
     if (key == "QorgPlayer")
       for (auto& [field, fieldValue] : value.Items.at(0).Members)
@@ -406,6 +570,115 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   GameSaveData->LoadFromFile(Temp.Path() + "t.qsd");
   EXPECT_EQ(QorgMap->Events->GetByID(1)->X, 15);
 
+  // The next event, whose chunks a move route read on into, edited: the game holds the edit.
+  TJsonValue readOn = ParseJson(
+      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
+                             return id == sciMap ? cases[18].Edit(payload) : payload;
+                           })));
+  for (auto& [key, value] : readOn.Members)
+    if (key == "QorgMap")
+      for (auto& [field, fieldValue] : value.Members)
+        if (field == "Events")
+          for (auto& [eventField, eventValue] : fieldValue.Items.at(1).Members)
+            if (eventField == "X") eventValue.Num = 15;
+  Temp.Write("readOn.json", WriteJson(readOn));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "readOn.json' '" + Temp.Path() + "r.qsd'"),
+            0)
+      << ReadWholeFile(Temp.Path() + "err");
+  GameSaveData->LoadFromFile(Temp.Path() + "r.qsd");
+  EXPECT_EQ(QorgMap->Events->GetByID(2)->X, 15);
+
+  // A field the file lacked, of an event that keeps its chunks, edited: the game holds it.
+  TJsonValue lacked = ParseJson(
+      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
+                             return id == sciMap ? cases[5].Edit(payload) : payload;
+                           })));
+  for (auto& [key, value] : lacked.Members)
+    if (key == "QorgMap")
+      for (auto& [field, fieldValue] : value.Members)
+        if (field == "Events")
+          for (auto& [eventField, eventValue] : fieldValue.Items.at(0).Members)
+            if (eventField == "Transparency") eventValue.Num = 3;
+  Temp.Write("lacked.json", WriteJson(lacked));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "lacked.json' '" + Temp.Path() + "e.qsd'"),
+            0)
+      << ReadWholeFile(Temp.Path() + "err");
+  GameSaveData->LoadFromFile(Temp.Path() + "e.qsd");
+  EXPECT_EQ(QorgMap->Events->GetByID(1)->Transparency, 3);
+
+  // The frame whose script it lacks, its owner edited: the game holds the edit.
+  TJsonValue frame = ParseJson(
+      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
+                             return id == sciMap ? cases[19].Edit(payload) : payload;
+                           })));
+  for (auto& [key, value] : frame.Members)
+    if (key == "QorgMap")
+      for (auto& [field, fieldValue] : value.Members)
+        if (field == "Events")
+          for (auto& [eventField, eventValue] : fieldValue.Items.at(0).Members)
+            if (eventField == "Runner")
+              for (auto& [runnerField, runnerValue] : eventValue.Members)
+                if (runnerField == "CallStack")
+                  for (auto& [frameField, frameValue] : runnerValue.Items.at(0).Members)
+                    if (frameField == "OwnerEventId") frameValue.Num = 2;
+  Temp.Write("frame.json", WriteJson(frame));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "frame.json' '" + Temp.Path() + "f.qsd'"),
+            0)
+      << ReadWholeFile(Temp.Path() + "err");
+  GameSaveData->LoadFromFile(Temp.Path() + "f.qsd");
+  ASSERT_EQ(QorgMap->Events->GetByID(1)->Runner.CallStack.GetCount(), 1);
+  EXPECT_EQ(QorgMap->Events->GetByID(1)->Runner.CallStack.GetItem(0)->OwnerEventId, 2);
+
+  // An event's frequency edited to our writer's default, where its page gives another: the
+  // game holds the edit.
+  TJsonValue slower = ParseJson(plain);
+  int32_t pageFrequency = 0;
+  for (auto& [key, value] : slower.Members)
+    if (key == "QorgMap")
+      for (auto& [field, fieldValue] : value.Members)
+        if (field == "Events")
+          for (auto& [eventField, eventValue] : fieldValue.Items.at(0).Members)
+            if (eventField == "Frequency") {
+              pageFrequency = static_cast<int32_t>(eventValue.Num);
+              eventValue.Num = 2;
+            }
+  ASSERT_NE(pageFrequency, 2);
+  Temp.Write("slower.json", WriteJson(slower));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "slower.json' '" + Temp.Path() + "q.qsd'"),
+            0)
+      << ReadWholeFile(Temp.Path() + "err");
+  GameSaveData->LoadFromFile(Temp.Path() + "q.qsd");
+  EXPECT_EQ(QorgMap->Events->GetByID(1)->Frequency, 2);
+
+  // The frame whose id is not its place shows the id its runner's reader gives it.
+  const TJsonValue renumbered = ParseJson(
+      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
+                             return id == sciCommonEvent ? cases[21].Edit(payload) : payload;
+                           })));
+  EXPECT_EQ(renumbered.Find("QorgCommonEvent")
+                ->Items.at(0)
+                .Find("Runner")
+                ->Find("CallStack")
+                ->Items.at(0)
+                .Find("ID")
+                ->Num,
+            1);
+
+  // The party's gold edited where its member count's chunk was empty: the game holds it.
+  TJsonValue rich = ParseJson(
+      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
+                             return id == sciPartyInfo ? cases[23].Edit(payload) : payload;
+                           })));
+  for (auto& [key, value] : rich.Members)
+    if (key == "QorgPartyInfo")
+      for (auto& [field, fieldValue] : value.Members)
+        if (field == "Gold") fieldValue.Num = 120;
+  Temp.Write("rich.json", WriteJson(rich));
+  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "rich.json' '" + Temp.Path() + "g.qsd'"), 0)
+      << ReadWholeFile(Temp.Path() + "err");
+  GameSaveData->LoadFromFile(Temp.Path() + "g.qsd");
+  EXPECT_EQ(QorgPartyInfo->Gold, 120);
+
   // Skills and their count edited where the file's count was another: both reach the file.
   TJsonValue skills = ParseJson(
       RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
@@ -424,6 +697,49 @@ TEST_F(SaveDataToolTest, EncodingsOurWriterDoesNotMakeRebuildToTheSaveFilesOwnBy
   EXPECT_NE(ChunksOf(ReadWholeFile(Temp.Path() + "k.qsd"))[sciPlayer].find(
                 Chunk(51, "\x02") + Chunk(52, std::string("\x01\x00\x02\x00", 4))),
             std::string::npos);
+}
+
+// The demo's map lacking its camera's row, which entering the map would set to the party's:
+// a saved object is set from its JSON on the game the build made, not cleared, so its Clear
+// values are not known, and the row left out at our writer's default is not written.
+TEST_F(SaveDataToolTest, ASavedObjectsFieldTheFileLacksStaysOutWhereTheGameHoldsAnother) {
+  const std::string demo = std::string(MOLVEN_BINARY_DIR) + "/demo/";
+  const std::string file = SaveOfNewGame(demo);
+  ASSERT_FALSE(file.empty());
+  ASSERT_NE(ParseJson(RoundTripThroughJson(Temp, file)).Find("QorgMap")->Find("CameraY")->Num, 0)
+      << "the party stands where the camera's row is another";
+  const std::string edited = SaveWith(file, [](int32_t id, const std::string& payload) {
+    return id == sciMap ? WithWholeChunk(payload, 2, [](const std::string&) { return ""; })
+                        : payload;
+  });
+  ASSERT_NE(edited, file);
+  const std::string json = RoundTripThroughJson(Temp, edited);
+  EXPECT_EQ(ParseJson(json).Find("QorgMap")->Find("CameraY")->Num, 0);
+  EXPECT_EQ(json.find(ChunksKey), std::string::npos);
+}
+
+// The party and the map both kept as their files had them: reading the party again sets up
+// the map's events, yet the dump shows them as the file holds them.
+TEST_F(SaveDataToolTest, ThePartyAndTheMapBothKeptShowTheEventsAsTheFileHoldsThem) {
+  const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
+  const std::string file = SaveOfNewGame(game);
+  ASSERT_FALSE(file.empty());
+  auto firstEvent = [](const TJsonValue& dump) {
+    return dump.Find("QorgMap")->Find("Events")->Items.at(0);
+  };
+  const TJsonValue plain = firstEvent(ParseJson(RoundTripThroughJson(Temp, file)));
+  ASSERT_NE(plain.Find("WaitCounter")->Num, 0) << "the event has run since the map was set up";
+  const std::string unknown = Chunk(900, "\x01");
+  const std::string edited = SaveWith(file, [&](int32_t id, const std::string& payload) {
+    if (id == sciParty) return BeforeEnd(payload, unknown);
+    if (id == sciMap)
+      return FirstEventEdited(payload,
+                              [&](const std::string& event) { return BeforeEnd(event, unknown); });
+    return payload;
+  });
+  const TJsonValue event = firstEvent(ParseJson(RoundTripThroughJson(Temp, edited)));
+  for (const char* field : {"X", "Y", "WaitCounter", "AnimCounter", "UpdatedThisFrame"})
+    EXPECT_EQ(WriteJson(*event.Find(field)), WriteJson(*plain.Find(field))) << field;
 }
 
 // Hero 1 named twice in the heroes' list: the game reads the later record into the hero, the

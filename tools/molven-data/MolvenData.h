@@ -167,20 +167,22 @@ private:
 std::vector<std::pair<int32_t, TCatalogItem*>> KeptListOrder(const TCatalog& list);
 
 // Makes the stand-in, a record that describes the record's fields to the writer, write with
-// the marks (absent fields, chunk order) JsonToRecord last remembered for the record; a
-// stand-in of a record without them (or of none, nullptr) is written by the plain writer.
-void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn);
+// what JsonToRecord last remembered for the record: its marks (absent fields, chunk order),
+// and its Clear values, which are known where the record was cleared before its JSON was
+// given (clearedFirst). A stand-in of a record without a memory (or of none, nullptr), or
+// without marks and not cleared first, is written by the plain writer.
+void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn,
+                       bool clearedFirst);
 
 // True when the integer, list or record field holds what its reader takes from the bytes at
 // the position, where its chunk's payload starts: the reader may stop before the payload's end
 // or read on past it.
 bool HoldsWhereItLies(const TCatalogVarData& field, const std::string& bytes, size_t at);
 
-// True, where the list built (its bytes, and the list read from them) names an id twice, when
-// each place of the list the bytes at the position hold reads as that place of the list built:
-// the reader keeps only the later record of an id, so a list that holds as read may differ in
-// an earlier record.
-bool EarlierRecordsHold(const TCatalog& builtList, const std::string& bytes, size_t at,
+// True, where the list built (its bytes) names an id twice, when each place of the list the
+// bytes at the position hold reads as that place of the list built: the reader keeps only the
+// later record of an id, so a list that holds as read may differ in an earlier record.
+bool EarlierRecordsHold(TCatalogItemClass itemClass, const std::string& bytes, size_t at,
                         const std::string& built);
 
 // While one lives, HoldsWhereItLies also takes a field whose reader runs past the end of the

@@ -367,13 +367,23 @@ bool HoldsWhereItLies(const TCatalogVarData& d, const std::string& bytes, size_t
       // them: a list's own encoding may be one our writer does not make.
       TCatalog read(d.List().ItemClass);
       read.LoadFromStream(stream);
+      {
+        TWithoutWriteRules plain;
+        const std::string held = WriteListBytes(d.List());
+        if (WriteListBytes(read) == held) return true;
+        // A list that names an id twice is written as the JSON gives it, each place with what
+        // the reader held for the id once it had read that place.
+        stream.SetPosition(static_cast<int64_t>(at));
+        if (ListReadInPlaces(d.List().ItemClass, stream) == held) return true;
+      }
+      // A saved list's records are written field by field as they describe themselves, where
+      // their own writers work some out anew (a call frame's script size from its lines): the
+      // bytes against what the build writes for the list, both read place by place.
+      TMemoryStream built(WriteListBytes(d.List()));
       TWithoutWriteRules plain;
-      const std::string held = WriteListBytes(d.List());
-      if (WriteListBytes(read) == held) return true;
-      // A list that names an id twice is written as the JSON gives it, each place with what
-      // the reader held for the id once it had read that place.
       stream.SetPosition(static_cast<int64_t>(at));
-      return ListReadInPlaces(d.List().ItemClass, stream) == held;
+      return ListReadInPlaces(d.List().ItemClass, built) ==
+             ListReadInPlaces(d.List().ItemClass, stream);
     }
     case vkRecord: {
       // The nested writer gives back the bytes its reader took.
@@ -390,22 +400,6 @@ bool HoldsWhereItLies(const TCatalogVarData& d, const std::string& bytes, size_t
   } catch (const Exception&) {
     // The bytes end inside what the reader takes.
     return ReadsPastTheEndJudgedLater;
-  }
-}
-
-bool EarlierRecordsHold(const TCatalog& builtList, const std::string& bytes, size_t at,
-                        const std::string& built) {
-  try {
-    TMemoryStream builtStream(built);
-    if (ReadVarInt(builtStream) == builtList.GetCount()) return true;
-    builtStream.SetPosition(0);
-    TMemoryStream stream(bytes);
-    stream.SetPosition(static_cast<int64_t>(at));
-    TWithoutWriteRules plain;
-    return ListReadInPlaces(builtList.ItemClass, stream) ==
-           ListReadInPlaces(builtList.ItemClass, builtStream);
-  } catch (const Exception&) {
-    return false;
   }
 }
 
@@ -708,16 +702,20 @@ std::vector<std::pair<int32_t, TCatalogItem*>> KeptListOrder(const TCatalog& lis
   return order != nullptr ? order->Items : std::vector<std::pair<int32_t, TCatalogItem*>>();
 }
 
-void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn) {
+void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& standIn,
+                       bool clearedFirst) {
   if (Memories == nullptr) return;
   auto memory = record != nullptr ? Memories->find(record) : Memories->end();
-  // Stand-ins come and go at the same addresses: one without marks forgets the last one's.
   auto marked = [](const TRecordMemory& m) {
     return m.Chunks || std::any_of(m.Fields.begin(), m.Fields.end(),
                                    [](const auto& field) { return field.second.Absent; });
   };
+  // Stand-ins come and go at the same addresses: one of a record without a memory forgets
+  // the last one's. One of a record without marks keeps its Clear values where they are
+  // known: a field at the writer's default is still written where its absence reads
+  // otherwise.
   if (memory == Memories->end() || *memory->second.Type != typeid(*record) ||
-      !marked(memory->second)) {
+      (!clearedFirst && !marked(memory->second))) {
     Memories->erase(&standIn);
     return;
   }
@@ -777,9 +775,20 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
     // What each field the file has holds where the reader's record made it other than its
     // raw chunk, before the writer trims any.
     std::map<int32_t, std::string> held;
+    // Each field that reads its chunk alone written as the record describes it once the JSON
+    // is given: a save's build writes its records so, field by field, and a record may state
+    // a size that its writer would work out anew (a move route's length).
+    std::map<int32_t, std::string> described;
     TCatalogVarData d;
     for (const TFileChunk& chunk : chunks) {
       if (chunk.Id < 1 || chunk.Id > MaxWrittenChunkId) continue;
+      d.Reset();
+      record.DescribeField(chunk.Id, d, true);
+      if (d.Kind != vkNone && !ReadsOnPast(d)) {
+        TMemoryStream field;
+        WriteFieldChunk(field, chunk.Id, d);
+        described[chunk.Id] = field.Bytes();
+      }
       DescribeAsWritten(record, chunk.Id, d);
       if (d.Kind != vkNone && !ReadsOnPast(d) && !RawChunkHolds(d, chunk.Bytes))
         held[chunk.Id] = FieldValue(d);
@@ -820,7 +829,9 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
                                                         : TJsonValue::Number(chunk.Id);
       }
       auto same = builtChunks.find(chunk.Id);
-      if (field && same != builtChunks.end() && same->second == chunk.Bytes) {
+      auto asDescribed = described.find(chunk.Id);
+      if (field && same != builtChunks.end() && same->second == chunk.Bytes &&
+          (asDescribed == described.end() || asDescribed->second == chunk.Bytes)) {
         entries.push_back(std::move(*field));
         continue;
       }
@@ -957,4 +968,26 @@ void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json
   try {
     MarkAbsentInList(list, raw, json);
   } catch (const Exception&) {}
+}
+
+bool EarlierRecordsHold(TCatalogItemClass itemClass, const std::string& bytes, size_t at,
+                        const std::string& built) {
+  try {
+    // The built list's records walked by their chunks: alone one may read on past them.
+    TMemoryStream builtStream(built);
+    std::set<int32_t> ids;
+    bool twice = false;
+    for (int32_t count = ReadVarInt(builtStream); count > 0 && !twice; --count) {
+      twice = !ids.insert(ReadVarInt(builtStream)).second;
+      SkipRecord(builtStream);
+    }
+    if (!twice) return true;
+    builtStream.SetPosition(0);
+    TMemoryStream stream(bytes);
+    stream.SetPosition(static_cast<int64_t>(at));
+    TWithoutWriteRules plain;
+    return ListReadInPlaces(itemClass, stream) == ListReadInPlaces(itemClass, builtStream);
+  } catch (const Exception&) {
+    return false;
+  }
 }

@@ -40,9 +40,17 @@ class TListAsRead;
 // each value is set again just before it is written, and nothing is refreshed.
 class TRecordAsRead : public TCatalogBaseItem {
 public:
-  TRecordAsRead(TCatalogBaseItem& record, const TJsonValue* json) : Record(record), Json(json) {
-    if (Json != nullptr) JsonToRecord(*Json, Record); // an unknown field is refused here
-    KeepChunkOrderFor(Json != nullptr ? &Record : nullptr, *this);
+  // A part of a saved object (a nested record, a list's item) is cleared first, as its reader
+  // clears it: the build may have filled it already from its parent's JSON, and a field the
+  // file lacked is told from the Clear value remembered now. A saved object itself is not: its
+  // Clear may act on the rest of the game (the party's members).
+  TRecordAsRead(TCatalogBaseItem& record, const TJsonValue* json, bool part = true)
+      : Record(record), Json(json) {
+    if (Json != nullptr) {
+      if (part) Record.Clear();
+      JsonToRecord(*Json, Record); // an unknown field is refused here
+    }
+    KeepChunkOrderFor(Json != nullptr ? &Record : nullptr, *this, part);
   }
   void DescribeField(int chunkId, TCatalogVarData& d, bool reading) override;
 
@@ -118,8 +126,29 @@ std::string ObjectBytes(const TSaveChunk& object, const TJsonValue* json) {
   if (object.List != nullptr)
     TListAsRead(*object.List, json).SaveToStream(payload);
   else
-    TRecordAsRead(*object.Record, json).SaveToStream(payload);
+    TRecordAsRead(*object.Record, json, false).SaveToStream(payload);
   return payload.Bytes();
+}
+
+// The object's JSON as the game holds it.
+std::string ObjectJson(const TSaveChunk& object) {
+  return WriteJson(object.List != nullptr ? ListToJson(*object.List)
+                                          : RecordToJson(*object.Record));
+}
+
+// True when the game reads the object's chunk of the payload as the JSON. The object is left
+// as read.
+bool ReadsAs(int32_t id, const std::string& payload, const std::string& json) {
+  const std::vector<TSaveChunk> objects = TQorgSaveData::Chunks();
+  auto object = std::find_if(objects.begin(), objects.end(),
+                             [id](const TSaveChunk& c) { return c.Id == id; });
+  try {
+    TMemoryStream stream(payload);
+    GameSaveData->RestoreChunk(id, stream);
+  } catch (const Exception&) {
+    return false;
+  }
+  return ObjectJson(*object) == json;
 }
 
 std::string ChunkKey(int32_t id) {
@@ -143,9 +172,7 @@ bool ReadsOtherwise(const std::vector<TSaveChunk>& objects, int32_t id, const TJ
   } catch (const Exception&) {
     return true;
   }
-  const TJsonValue read =
-      object->List != nullptr ? ListToJson(*object->List) : RecordToJson(*object->Record);
-  return WriteJson(read) != WriteJson(*given);
+  return ObjectJson(*object) != WriteJson(*given);
 }
 
 // The save file of the JSON, in the game made; the chunks in id order, or in the order
@@ -180,6 +207,9 @@ std::string SaveBytes(const TJsonValue& json) {
     WriteSaveFile(file, chunks);
     return WithSignatureOf(json, file.Bytes());
   }
+  // Each object as built, to judge one kept as its chunk by what the game reads there.
+  std::map<int32_t, std::string> asBuilt;
+  for (const TSaveChunk& object : objects) asBuilt[object.Id] = ObjectJson(object);
   WriteSaveFile(file, {});
   WriteChunkOrder(
       file, *order, chunks, ChunkKey,
@@ -187,18 +217,32 @@ std::string SaveBytes(const TJsonValue& json) {
         // Each object reads its own chunk, and may leave its end.
         const std::string& built = chunks[id];
         if (payload.compare(0, built.size(), built) == 0) return true;
+        // The game keeps only the later record of an id a list names twice.
+        auto object = std::find_if(objects.begin(), objects.end(),
+                                   [id](const TSaveChunk& c) { return c.Id == id; });
+        if (object != objects.end() && object->List != nullptr &&
+            !EarlierRecordsHold(object->List->ItemClass, payload, 0, built))
+          return false;
+        // As the game reads the chunk: a nested part may read on past its record
+        // (a move route of a map's event into the next events), and an object's
+        // reader may change what it read (a runner renumbering its frames).
+        if (auto judged = asBuilt.find(id);
+            judged != asBuilt.end() && ReadsAs(id, payload, judged->second))
+          return true;
         // A list's own encoding may be one our writer does not make. It is
         // judged against what the build wrote read afresh, not the game's list,
         // which may hold other than its records read afresh (a hero's skills).
-        auto object = std::find_if(objects.begin(), objects.end(),
-                                   [id](const TSaveChunk& c) { return c.Id == id; });
         if (object == objects.end() || object->List == nullptr) return false;
         TCatalog builtList(object->List->ItemClass);
         TMemoryStream builtStream(built);
-        builtList.LoadFromStream(builtStream);
+        try {
+          // Alone a record of it may read on past what the build wrote.
+          builtList.LoadFromStream(builtStream);
+        } catch (const Exception&) {
+          return false;
+        }
         TCatalogVarData d;
-        return HoldsWhereItLies(d.InitData(&builtList, nullptr), payload, 0) &&
-               EarlierRecordsHold(builtList, payload, 0, built);
+        return HoldsWhereItLies(d.InitData(&builtList, nullptr), payload, 0);
       },
       [&](int32_t id, const std::string& without) {
         return ReadsOtherwise(objects, id, json, without);
@@ -240,8 +284,11 @@ int DumpSaveFile(const std::string& path) {
   for (const auto& [id, payload] : unknown)
     json.Add(ChunkKey(id), TJsonValue::String(ToHex(payload)));
   AddSignatureOf(stream.Bytes(), json);
+  // Built on the game as the build command starts it, so that the dump judges the build it
+  // runs: an object set from its JSON is not cleared first.
   auto build = [&json] {
     TKeepChunkPresence keep;
+    GameSaveData->Reset();
     return SaveBytes(json);
   };
   std::string built = build();
@@ -257,6 +304,11 @@ int DumpSaveFile(const std::string& path) {
     });
     for (const auto& [id, payload] : saved) {
       if (builtPayloads[id] == payload) continue;
+      // Each marked on the game as it reads the file, whatever the build and the marking of
+      // another object made of it: a record's JSON may leave what its reader decodes (a hero's
+      // conditions) as the build left it, and the party read again sets up the map's events.
+      stream.SetPosition(0);
+      GameSaveData->RestoreFromStream(stream);
       const size_t index = static_cast<size_t>(id - sciSaveHeader);
       TMemoryStream raw(payload);
       TJsonValue& objectJson = json.Members[index + 1].second;
