@@ -4,6 +4,7 @@
 #include "data/QD_Skill.h"
 #include "molven-data/MolvenData.h"
 #include "platform/PlatformFiles.h"
+#include "state/QGD_Party.h"
 #include "state/QGD_Player.h"
 #include "state/SaveData.h"
 #include "support/DataTool.h"
@@ -219,6 +220,21 @@ TEST_F(DumpEditOfSaveTest, AnEditReachesTheSaveWhereTheBuildKeepsOrAddsAChunk) {
     for (const auto& chunk : TopLevelChunks(built)) ids.push_back(chunk.first);
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
   }
+}
+
+// The crowd's square, whose events' set-up draws their waits: a save without its map reads
+// them anew, and the build judges the file as the dump read it.
+TEST_F(DumpEditOfSaveTest, AnEventOfASaveWithoutItsMapDrawnAtRandomReachesTheSave) {
+  Reopen(FixtureGameFolder("crowd"));
+  QorgParty->SetPosition(1, 15, 11);
+  TMemoryStream written;
+  GameSaveData->SaveToStream(written);
+  setenv("MOLVEN_GAME_DIR", FixtureGameFolder("crowd").c_str(), 1);
+  TTempFolder temp;
+  ExpectTheEditReachesTheFile(temp, {"an event of a save without its map",
+                                     Without(written.Bytes(), sciMap),
+                                     {"QorgMap", "Events", "0", "X"},
+                                     TJsonValue::Number(3)});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "data/QD_Map.h"
 #include "data/RuntimeData.h"
 #include "platform/PlatformFiles.h"
+#include "platform/Random.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/SaveData.h"
@@ -157,6 +158,14 @@ std::string ChunkKey(int32_t id) {
   return "chunk" + std::to_string(id);
 }
 
+// Reads the save file into the game, the generator at its starting seed for every read: a
+// map's set-up draws its events' waits, and a build judges what it writes by reading it as the
+// dump read the file.
+void RestoreGame(TMemoryStream& stream) {
+  RandSeed(1);
+  GameSaveData->RestoreFromStream(stream);
+}
+
 // True when the game reads the object of the id from the save file otherwise than the JSON
 // gives it (an object the JSON does not give, never): the game is left as the file reads.
 bool ReadsOtherwise(const std::vector<TSaveChunk>& objects, int32_t id, const TJsonValue& json,
@@ -168,7 +177,7 @@ bool ReadsOtherwise(const std::vector<TSaveChunk>& objects, int32_t id, const TJ
   if (object == objects.end()) return true;
   try {
     TMemoryStream stream(file);
-    GameSaveData->RestoreFromStream(stream);
+    RestoreGame(stream);
   } catch (const Exception&) {
     return true;
   }
@@ -259,7 +268,7 @@ bool IsSaveFile(const std::string& bytes) {
 int DumpSaveFile(const std::string& path) {
   TSaveGame game(path);
   TMemoryStream stream(ReadWholeFile(path));
-  GameSaveData->RestoreFromStream(stream);
+  RestoreGame(stream);
   // Chunks that no saved object reads are kept as they are; of an id given twice, the earlier
   // chunks are kept in the chunk order.
   std::map<int32_t, std::string> unknown;
@@ -308,7 +317,7 @@ int DumpSaveFile(const std::string& path) {
       // another object made of it: a record's JSON may leave what its reader decodes (a hero's
       // conditions) as the build left it, and the party read again sets up the map's events.
       stream.SetPosition(0);
-      GameSaveData->RestoreFromStream(stream);
+      RestoreGame(stream);
       const size_t index = static_cast<size_t>(id - sciSaveHeader);
       TMemoryStream raw(payload);
       TJsonValue& objectJson = json.Members[index + 1].second;
