@@ -101,7 +101,7 @@ std::string WriteHeldParts(const TWriteParts& write, const TPartHolds& holds) {
 void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
                      const std::map<int32_t, std::string>& chunks,
                      const std::function<std::string(int32_t id)>& keyOf,
-                     const TRawChunkHolds& holds, const TLackedChunkWritten& lackedWritten) {
+                     const TLackedChunkWritten& lackedWritten, const TRawChunkHolds& holds) {
   if (order.Kind != TJsonValue::jArray) throw EJsonError("chunks: expected an array");
   auto idOf = [&](const TJsonValue& key) {
     for (const auto& [id, payload] : chunks)
@@ -116,8 +116,8 @@ void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
   std::set<int32_t> named;
   for (const TJsonValue& entry : order.Items) {
     if (const TJsonValue* field = fieldOf(entry)) {
-      named.insert(idOf(*field));
       entryIds.push_back(idOf(*field));
+      named.insert(entryIds.back());
       continue;
     }
     TMemoryStream raw(FromHex(Member(entry, "raw").Text));

@@ -112,6 +112,7 @@ std::string DataBaseBytes(const TJsonValue& json) {
   }
   WriteChunkOrder(
       file, *order, chunks, [&](int32_t id) { return TableKey(tables, id); },
+      [&](int32_t id, const std::string&) { return chunks[id] != lacked[id]; },
       [&](int32_t id, const std::string& payload, const std::string& bytes, size_t at) {
         auto table = std::find_if(tables.begin(), tables.end(),
                                   [id](const auto& t) { return t.ChunkId == id; });
@@ -126,8 +127,7 @@ std::string DataBaseBytes(const TJsonValue& json) {
         const std::string& built = kept[id];
         return bytes.compare(at, built.size(), built) == 0 &&
                (built == chunks[id] || ReadsAsBuilt(*table->Record, bytes, at));
-      },
-      [&](int32_t id, const std::string&) { return chunks[id] != lacked[id]; });
+      });
   return WithSignatureOf(json, file.Bytes());
 }
 

@@ -112,7 +112,7 @@ using TLackedChunkWritten = std::function<bool(int32_t id, const std::string& fi
 void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
                      const std::map<int32_t, std::string>& chunks,
                      const std::function<std::string(int32_t id)>& keyOf,
-                     const TRawChunkHolds& holds, const TLackedChunkWritten& lackedWritten);
+                     const TLackedChunkWritten& lackedWritten, const TRawChunkHolds& holds);
 
 // Where a whole chunk's payload starts in its bytes.
 int64_t PayloadOffset(const std::string& chunk);

@@ -220,42 +220,42 @@ std::string SaveBytes(const TJsonValue& json) {
   std::map<int32_t, std::string> asBuilt;
   for (const TSaveChunk& object : objects) asBuilt[object.Id] = ObjectJson(object);
   WriteSaveFile(file, {});
-  WriteChunkOrder(
-      file, *order, chunks, ChunkKey,
-      [&](int32_t id, const std::string& payload, const std::string&, size_t) {
-        // Each object reads its own chunk, and may leave its end.
-        const std::string& built = chunks[id];
-        if (payload.compare(0, built.size(), built) == 0) return true;
-        // The game keeps only the later record of an id a list names twice.
-        auto object = std::find_if(objects.begin(), objects.end(),
-                                   [id](const TSaveChunk& c) { return c.Id == id; });
-        if (object != objects.end() && object->List != nullptr &&
-            !EarlierRecordsHold(object->List->ItemClass, payload, 0, built))
-          return false;
-        // As the game reads the chunk: a nested part may read on past its record
-        // (a move route of a map's event into the next events), and an object's
-        // reader may change what it read (a runner renumbering its frames).
-        if (auto judged = asBuilt.find(id);
-            judged != asBuilt.end() && ReadsAs(id, payload, judged->second))
-          return true;
-        // A list's own encoding may be one our writer does not make. It is
-        // judged against what the build wrote read afresh, not the game's list,
-        // which may hold other than its records read afresh (a hero's skills).
-        if (object == objects.end() || object->List == nullptr) return false;
-        TCatalog builtList(object->List->ItemClass);
-        TMemoryStream builtStream(built);
-        try {
-          // Alone a record of it may read on past what the build wrote.
-          builtList.LoadFromStream(builtStream);
-        } catch (const Exception&) {
-          return false;
-        }
-        TCatalogVarData d;
-        return HoldsWhereItLies(d.InitData(&builtList, nullptr), payload, 0);
-      },
-      [&](int32_t id, const std::string& without) {
-        return ReadsOtherwise(objects, id, json, without);
-      });
+  // An object the file lacks, written once the file without it reads it otherwise.
+  auto lacked = [&](int32_t id, const std::string& without) {
+    return ReadsOtherwise(objects, id, json, without);
+  };
+  WriteChunkOrder(file, *order, chunks, ChunkKey, lacked,
+                  [&](int32_t id, const std::string& payload, const std::string&, size_t) {
+                    // Each object reads its own chunk, and may leave its end.
+                    const std::string& built = chunks[id];
+                    if (payload.compare(0, built.size(), built) == 0) return true;
+                    // The game keeps only the later record of an id a list names twice.
+                    auto object = std::find_if(objects.begin(), objects.end(),
+                                               [id](const TSaveChunk& c) { return c.Id == id; });
+                    if (object != objects.end() && object->List != nullptr &&
+                        !EarlierRecordsHold(object->List->ItemClass, payload, 0, built))
+                      return false;
+                    // As the game reads the chunk: a nested part may read on past its record
+                    // (a move route of a map's event into the next events), and an object's
+                    // reader may change what it read (a runner renumbering its frames).
+                    if (auto judged = asBuilt.find(id);
+                        judged != asBuilt.end() && ReadsAs(id, payload, judged->second))
+                      return true;
+                    // A list's own encoding may be one our writer does not make. It is
+                    // judged against what the build wrote read afresh, not the game's list,
+                    // which may hold other than its records read afresh (a hero's skills).
+                    if (object == objects.end() || object->List == nullptr) return false;
+                    TCatalog builtList(object->List->ItemClass);
+                    TMemoryStream builtStream(built);
+                    try {
+                      // Alone a record of it may read on past what the build wrote.
+                      builtList.LoadFromStream(builtStream);
+                    } catch (const Exception&) {
+                      return false;
+                    }
+                    TCatalogVarData d;
+                    return HoldsWhereItLies(d.InitData(&builtList, nullptr), payload, 0);
+                  });
   return WithSignatureOf(json, file.Bytes());
 }
 
