@@ -116,8 +116,7 @@ std::string MapEvent(char name) {
 // Databases and maps: a list that names an id twice and is kept as its bytes for its over-long
 // count, and a table the file lacks.
 TEST(DumpEdit, AnEditReachesTheDataFileWhereTheBuildKeepsOrAddsAChunk) {
-  std::string database;
-  std::string early, late;
+  std::string database, early;
   {
     TQorDataBase db;
     TMemoryStream written;
@@ -153,10 +152,7 @@ TEST(DumpEdit, AnEditReachesTheDataFileWhereTheBuildKeepsOrAddsAChunk) {
        TJsonValue::String("Edited")},
       {"the battle settings of a database without them",
        Without(database, tableId("DBBattle")),
-       {
-           "DBBattle",
-           "DefeatX",
-       },
+       {"DBBattle", "DefeatX"},
        TJsonValue::Number(3)},
   };
   for (const TEdit& edit : cases) {
