@@ -3,6 +3,7 @@
 #include "platform/SysUtils.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -100,39 +101,69 @@ std::string WriteHeldParts(const TWriteParts& write, const TPartHolds& holds) {
 void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
                      const std::map<int32_t, std::string>& chunks,
                      const std::function<std::string(int32_t id)>& keyOf,
-                     const TRawChunkHolds& holds) {
+                     const TLackedChunkWritten& lackedWritten, const TRawChunkHolds& holds) {
   if (order.Kind != TJsonValue::jArray) throw EJsonError("chunks: expected an array");
   auto idOf = [&](const TJsonValue& key) {
     for (const auto& [id, payload] : chunks)
       if (key.Kind == TJsonValue::jString && keyOf(id) == key.Text) return id;
     throw EJsonError("chunks: no chunk \"" + key.Text + "\"");
   };
+  auto fieldOf = [](const TJsonValue& entry) {
+    return entry.Kind == TJsonValue::jObject ? entry.Find("field") : &entry;
+  };
+  // Each entry's id: its field's, else the raw chunk's own.
+  std::vector<int32_t> entryIds;
+  std::set<int32_t> named;
+  for (const TJsonValue& entry : order.Items) {
+    if (const TJsonValue* field = fieldOf(entry)) {
+      entryIds.push_back(idOf(*field));
+      named.insert(entryIds.back());
+      continue;
+    }
+    TMemoryStream raw(FromHex(Member(entry, "raw").Text));
+    entryIds.push_back(ReadVarInt(raw));
+  }
   const std::string signature = file.Bytes();
-  const std::string written = WriteHeldParts(
-      [&](TMemoryStream& out, const std::set<size_t>& fromBuilt) {
-        out.WriteBytes(signature);
-        std::vector<TKeptPart> kept;
-        for (size_t i = 0; i < order.Items.size(); ++i) {
-          const TJsonValue& entry = order.Items[i];
-          const TJsonValue* field =
-              entry.Kind == TJsonValue::jObject ? entry.Find("field") : &entry;
-          if (field != nullptr && (field == &entry || fromBuilt.count(i))) {
-            int32_t id = idOf(*field);
-            WriteChunk(out, id, chunks.at(id));
-            continue;
+  // The order's entries, and each chunk of added, which the file lacked, before the first
+  // entry of a higher id.
+  auto writeWith = [&](const std::set<int32_t>& added) {
+    return WriteHeldParts(
+        [&](TMemoryStream& out, const std::set<size_t>& fromBuilt) {
+          out.WriteBytes(signature);
+          std::vector<TKeptPart> kept;
+          auto next = added.begin();
+          auto writeAddedBelow = [&](int64_t id) {
+            for (; next != added.end() && *next < id; ++next)
+              WriteChunk(out, *next, chunks.at(*next));
+          };
+          for (size_t i = 0; i < order.Items.size(); ++i) {
+            writeAddedBelow(entryIds[i]);
+            const TJsonValue& entry = order.Items[i];
+            const TJsonValue* field = fieldOf(entry);
+            if (field != nullptr && (field == &entry || fromBuilt.count(i))) {
+              int32_t id = idOf(*field);
+              WriteChunk(out, id, chunks.at(id));
+              continue;
+            }
+            const std::string raw = FromHex(Member(entry, "raw").Text);
+            if (field != nullptr) kept.emplace_back(i, out.GetPosition() + PayloadOffset(raw));
+            out.WriteBytes(raw);
           }
+          writeAddedBelow(std::numeric_limits<int64_t>::max());
+          return kept;
+        },
+        [&](size_t i, const std::string& bytes, size_t at) {
+          const TJsonValue& entry = order.Items[i];
           const std::string raw = FromHex(Member(entry, "raw").Text);
-          if (field != nullptr) kept.emplace_back(i, out.GetPosition() + PayloadOffset(raw));
-          out.WriteBytes(raw);
-        }
-        return kept;
-      },
-      [&](size_t i, const std::string& bytes, size_t at) {
-        const TJsonValue& entry = order.Items[i];
-        const std::string raw = FromHex(Member(entry, "raw").Text);
-        return holds(idOf(Member(entry, "field")),
-                     raw.substr(static_cast<size_t>(PayloadOffset(raw))), bytes, at);
-      });
+          return holds(idOf(Member(entry, "field")),
+                       raw.substr(static_cast<size_t>(PayloadOffset(raw))), bytes, at);
+        });
+  };
+  std::string written = writeWith({});
+  std::set<int32_t> added;
+  for (const auto& [id, payload] : chunks)
+    if (!named.count(id) && lackedWritten(id, written)) added.insert(id);
+  if (!added.empty()) written = writeWith(added);
   file.Clear();
   file.WriteBytes(written);
 }

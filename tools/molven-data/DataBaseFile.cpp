@@ -61,6 +61,21 @@ std::string DataBaseBytes(const TJsonValue& json) {
   std::vector<TDataBaseTable> tables = TQorDataBase::Tables();
   std::map<int32_t, std::string> chunks;
   const TJsonValue* order = nullptr;
+  auto writeTables = [&](std::map<int32_t, std::string>& payloads) {
+    HoldEditCounter();
+    for (const TDataBaseTable& t : tables) {
+      TMemoryStream payload;
+      if (t.List != nullptr)
+        t.List->SaveToStream(payload);
+      else
+        t.Record->SaveToStream(payload);
+      payloads[t.ChunkId] = payload.Bytes();
+    }
+  };
+  // A table the file lacks reads as the new database's.
+  std::map<int32_t, std::string> lacked;
+  writeTables(lacked);
+  db.Reset();
   for (const auto& [key, value] : json.Members) {
     if (key == "kind" || key == SignatureKey) continue;
     if (key == ChunksKey) {
@@ -80,17 +95,6 @@ std::string DataBaseBytes(const TJsonValue& json) {
       throw EJsonError("unknown table \"" + key + "\"");
     chunks[std::stoi(key.substr(5))] = FromHex(value.Text);
   }
-  auto writeTables = [&](std::map<int32_t, std::string>& payloads) {
-    HoldEditCounter();
-    for (const TDataBaseTable& t : tables) {
-      TMemoryStream payload;
-      if (t.List != nullptr)
-        t.List->SaveToStream(payload);
-      else
-        t.Record->SaveToStream(payload);
-      payloads[t.ChunkId] = payload.Bytes();
-    }
-  };
   // A table kept as its chunk is judged by what it writes where a nested part of it may read
   // on into the tables after it; one written from its field is written so that every nested
   // part holds in the table's own bytes.
@@ -108,6 +112,7 @@ std::string DataBaseBytes(const TJsonValue& json) {
   }
   WriteChunkOrder(
       file, *order, chunks, [&](int32_t id) { return TableKey(tables, id); },
+      [&](int32_t id, const std::string&) { return chunks[id] != lacked[id]; },
       [&](int32_t id, const std::string& payload, const std::string& bytes, size_t at) {
         auto table = std::find_if(tables.begin(), tables.end(),
                                   [id](const auto& t) { return t.ChunkId == id; });

@@ -103,12 +103,16 @@ TJsonValue ChunkOrderOf(const std::string& file, const std::string& built,
 // written, still reads as what was built for it.
 using TRawChunkHolds = std::function<bool(int32_t id, const std::string& payload,
                                           const std::string& bytes, size_t payloadAt)>;
+// True when the chunk of the id, which the file lacked, is to be written all the same: the file
+// written without it, given, reads it otherwise than the JSON gives it.
+using TLackedChunkWritten = std::function<bool(int32_t id, const std::string& file)>;
 // Writes the chunks in that order from the built payloads; a raw chunk of a key is written as
-// it is while it holds.
+// it is while it holds. A chunk the order leaves out is written, before the first chunk of a
+// higher id, where lackedWritten says so.
 void WriteChunkOrder(TMemoryStream& file, const TJsonValue& order,
                      const std::map<int32_t, std::string>& chunks,
                      const std::function<std::string(int32_t id)>& keyOf,
-                     const TRawChunkHolds& holds);
+                     const TLackedChunkWritten& lackedWritten, const TRawChunkHolds& holds);
 
 // Where a whole chunk's payload starts in its bytes.
 int64_t PayloadOffset(const std::string& chunk);
@@ -174,6 +178,12 @@ void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& s
 // the position, where its chunk's payload starts: the reader may stop before the payload's end
 // or read on past it.
 bool HoldsWhereItLies(const TCatalogVarData& field, const std::string& bytes, size_t at);
+
+// True, where the list built (its bytes) names an id twice, when each place of the list the
+// bytes at the position hold reads as that place of the list built: the reader keeps only the
+// later record of an id, so a list that holds as read may differ in an earlier record.
+bool EarlierRecordsHold(TCatalogItemClass itemClass, const std::string& bytes, size_t at,
+                        const std::string& built);
 
 // While one lives, HoldsWhereItLies also takes a field whose reader runs past the end of the
 // bytes it is judged in, as far as they agree with it: a nested part of a table may read on

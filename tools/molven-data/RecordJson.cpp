@@ -307,9 +307,11 @@ void RememberChunkOrder(TCatalogBaseItem& record, const TJsonValue& chunks, TRec
   }
 }
 
+// The list's bytes; a list the build writes in the JSON's order, in that order, an id the JSON
+// gives twice with both records: the reader keeps only the later one in the list.
 std::string WriteListBytes(TCatalog& list) {
   TMemoryStream bytes;
-  list.SaveToStream(bytes);
+  if (!KeepsListOrder(list, bytes)) list.SaveToStream(bytes);
   return bytes.Bytes();
 }
 
@@ -966,4 +968,26 @@ void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json
   try {
     MarkAbsentInList(list, raw, json);
   } catch (const Exception&) {}
+}
+
+bool EarlierRecordsHold(TCatalogItemClass itemClass, const std::string& bytes, size_t at,
+                        const std::string& built) {
+  try {
+    // The built list's records walked by their chunks: alone one may read on past them.
+    TMemoryStream builtStream(built);
+    std::set<int32_t> ids;
+    bool twice = false;
+    for (int32_t count = ReadVarInt(builtStream); count > 0 && !twice; --count) {
+      twice = !ids.insert(ReadVarInt(builtStream)).second;
+      SkipRecord(builtStream);
+    }
+    if (!twice) return true;
+    builtStream.SetPosition(0);
+    TMemoryStream stream(bytes);
+    stream.SetPosition(static_cast<int64_t>(at));
+    TWithoutWriteRules plain;
+    return ListReadInPlaces(itemClass, stream) == ListReadInPlaces(itemClass, builtStream);
+  } catch (const Exception&) {
+    return false;
+  }
 }

@@ -3,6 +3,7 @@
 #include "data/QD_Map.h"
 #include "data/RuntimeData.h"
 #include "platform/PlatformFiles.h"
+#include "platform/Random.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/SaveData.h"
@@ -157,6 +158,32 @@ std::string ChunkKey(int32_t id) {
   return "chunk" + std::to_string(id);
 }
 
+// Reads the save file into the game, the generator at its starting seed for every read: a
+// map's set-up draws its events' waits, and a build judges what it writes by reading it as the
+// dump read the file.
+void RestoreGame(TMemoryStream& stream) {
+  RandSeed(1);
+  GameSaveData->RestoreFromStream(stream);
+}
+
+// True when the game reads the object of the id from the save file otherwise than the JSON
+// gives it (an object the JSON does not give, never): the game is left as the file reads.
+bool ReadsOtherwise(const std::vector<TSaveChunk>& objects, int32_t id, const TJsonValue& json,
+                    const std::string& file) {
+  auto object = std::find_if(objects.begin(), objects.end(),
+                             [id](const TSaveChunk& c) { return c.Id == id; });
+  const TJsonValue* given = json.Find(object != objects.end() ? object->Name : ChunkKey(id));
+  if (given == nullptr) return false;
+  if (object == objects.end()) return true;
+  try {
+    TMemoryStream stream(file);
+    RestoreGame(stream);
+  } catch (const Exception&) {
+    return true;
+  }
+  return ObjectJson(*object) != WriteJson(*given);
+}
+
 // The save file of the JSON, in the game made; the chunks in id order, or in the order
 // ChunksKey gives.
 std::string SaveBytes(const TJsonValue& json) {
@@ -193,11 +220,21 @@ std::string SaveBytes(const TJsonValue& json) {
   std::map<int32_t, std::string> asBuilt;
   for (const TSaveChunk& object : objects) asBuilt[object.Id] = ObjectJson(object);
   WriteSaveFile(file, {});
-  WriteChunkOrder(file, *order, chunks, ChunkKey,
+  // An object the file lacks, written once the file without it reads it otherwise.
+  auto lacked = [&](int32_t id, const std::string& without) {
+    return ReadsOtherwise(objects, id, json, without);
+  };
+  WriteChunkOrder(file, *order, chunks, ChunkKey, lacked,
                   [&](int32_t id, const std::string& payload, const std::string&, size_t) {
                     // Each object reads its own chunk, and may leave its end.
                     const std::string& built = chunks[id];
                     if (payload.compare(0, built.size(), built) == 0) return true;
+                    // The game keeps only the later record of an id a list names twice.
+                    auto object = std::find_if(objects.begin(), objects.end(),
+                                               [id](const TSaveChunk& c) { return c.Id == id; });
+                    if (object != objects.end() && object->List != nullptr &&
+                        !EarlierRecordsHold(object->List->ItemClass, payload, 0, built))
+                      return false;
                     // As the game reads the chunk: a nested part may read on past its record
                     // (a move route of a map's event into the next events), and an object's
                     // reader may change what it read (a runner renumbering its frames).
@@ -207,8 +244,6 @@ std::string SaveBytes(const TJsonValue& json) {
                     // A list's own encoding may be one our writer does not make. It is
                     // judged against what the build wrote read afresh, not the game's list,
                     // which may hold other than its records read afresh (a hero's skills).
-                    auto object = std::find_if(objects.begin(), objects.end(),
-                                               [id](const TSaveChunk& c) { return c.Id == id; });
                     if (object == objects.end() || object->List == nullptr) return false;
                     TCatalog builtList(object->List->ItemClass);
                     TMemoryStream builtStream(built);
@@ -233,7 +268,7 @@ bool IsSaveFile(const std::string& bytes) {
 int DumpSaveFile(const std::string& path) {
   TSaveGame game(path);
   TMemoryStream stream(ReadWholeFile(path));
-  GameSaveData->RestoreFromStream(stream);
+  RestoreGame(stream);
   // Chunks that no saved object reads are kept as they are; of an id given twice, the earlier
   // chunks are kept in the chunk order.
   std::map<int32_t, std::string> unknown;
@@ -282,7 +317,7 @@ int DumpSaveFile(const std::string& path) {
       // another object made of it: a record's JSON may leave what its reader decodes (a hero's
       // conditions) as the build left it, and the party read again sets up the map's events.
       stream.SetPosition(0);
-      GameSaveData->RestoreFromStream(stream);
+      RestoreGame(stream);
       const size_t index = static_cast<size_t>(id - sciSaveHeader);
       TMemoryStream raw(payload);
       TJsonValue& objectJson = json.Members[index + 1].second;

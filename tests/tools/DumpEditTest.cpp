@@ -1,0 +1,236 @@
+// molven-data: an edit made in a dump reaches the file built from it, also where the build
+// keeps a chunk as the file's bytes or writes one the file lacked.
+#include "data/DataBaseObj.h"
+#include "data/QD_Skill.h"
+#include "molven-data/MolvenData.h"
+#include "platform/PlatformFiles.h"
+#include "state/QGD_Party.h"
+#include "state/QGD_Player.h"
+#include "state/SaveData.h"
+#include "support/DataTool.h"
+#include "support/GameStateFixture.h"
+#include "support/RecordBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The database or save file with each top-level chunk replaced by what the edit gives for its
+// id and payload: whole chunks, possibly none.
+std::string WithChunks(const std::string& file,
+                       const std::function<std::string(int32_t id, const std::string&)>& edit) {
+  std::string chunks;
+  size_t chunkBytes = 0;
+  for (const auto& [id, chunk] : TopLevelChunks(file)) {
+    chunkBytes += chunk.size();
+    chunks += edit(id, chunk.substr(static_cast<size_t>(PayloadOffset(chunk))));
+  }
+  return file.substr(0, file.size() - chunkBytes) + chunks;
+}
+
+// The file without the top-level chunk of the id.
+std::string Without(const std::string& file, int32_t lacked) {
+  return WithChunks(file, [&](int32_t id, const std::string& payload) {
+    return id == lacked ? std::string() : Chunk(id, payload);
+  });
+}
+
+// A list's payload (of fewer than 127 items) with the record named ahead of its items under
+// the id, the count an over-long varint, which our writer never makes.
+std::string NamedFirstAgain(const std::string& list, int32_t id, const std::string& record) {
+  TMemoryStream out;
+  out.WriteBytes("\x80");
+  WriteVarInt(out, static_cast<uint32_t>(list.at(0) + 1));
+  WriteVarInt(out, static_cast<uint32_t>(id));
+  out.WriteBytes(record);
+  return out.Bytes() + list.substr(1);
+}
+
+// A member of the JSON: object keys, and array indices in decimal.
+TJsonValue& At(TJsonValue& json, const std::vector<std::string>& path) {
+  TJsonValue* at = &json;
+  for (const std::string& step : path) {
+    if (at->Kind == TJsonValue::jArray) {
+      at = &at->Items.at(std::stoul(step));
+      continue;
+    }
+    TJsonValue* member = nullptr;
+    for (auto& [key, value] : at->Members)
+      if (key == step) member = &value;
+    if (member == nullptr) throw EJsonError("no member \"" + step + "\"");
+    at = member;
+  }
+  return *at;
+}
+
+// The JSON without the members that describe the file's chunks rather than what it holds.
+TJsonValue Unmarked(TJsonValue json) {
+  auto& members = json.Members;
+  for (size_t i = members.size(); i-- > 0;)
+    if (members[i].first == AbsentKey || members[i].first == ChunksKey)
+      members.erase(members.begin() + static_cast<std::ptrdiff_t>(i));
+  for (auto& [key, value] : members) value = Unmarked(std::move(value));
+  for (TJsonValue& item : json.Items) item = Unmarked(std::move(item));
+  return json;
+}
+
+struct TEdit {
+  const char* Name;
+  std::string File;
+  std::vector<std::string> Path;
+  TJsonValue Value;
+};
+
+// The file rebuilds to its own bytes; its dump with the member at the path set to the value
+// builds a file whose dump shows the edited JSON. Answers the built file.
+std::string ExpectTheEditReachesTheFile(const TTempFolder& temp, const TEdit& edit) {
+  TJsonValue json = ParseJson(RoundTripThroughJson(temp, edit.File));
+  At(json, edit.Path) = edit.Value;
+  temp.Write("edited.json", WriteJson(json));
+  EXPECT_EQ(RunDataTool(temp, "build '" + temp.Path() + "edited.json' '" + temp.Path() + "e.bin'"),
+            0)
+      << ReadWholeFile(temp.Path() + "err");
+  const std::string built = ReadWholeFile(temp.Path() + "e.bin");
+  EXPECT_TRUE(built != edit.File) << "the file holds the edit";
+  EXPECT_EQ(RunDataTool(temp, "dump '" + temp.Path() + "e.bin'"), 0)
+      << ReadWholeFile(temp.Path() + "err");
+  TJsonValue dump = ParseJson(ReadWholeFile(temp.Path() + "out"));
+  EXPECT_EQ(WriteJson(At(dump, edit.Path)), WriteJson(edit.Value));
+  EXPECT_EQ(WriteJson(Unmarked(dump)), WriteJson(Unmarked(json))) << "nothing else changed";
+  return built;
+}
+
+const std::string MapSignature = "\x0aQorMapUnit";
+
+// A map event of one page, named by the letter.
+std::string MapEvent(char name) {
+  return std::string("\x01\x01", 2) + name + std::string("\x05\x06\x01\x01\x02\x01\x00\x00", 8) +
+         std::string(1, '\0');
+}
+
+// Databases and maps: a list that names an id twice and is kept as its bytes for its over-long
+// count, and a table the file lacks.
+TEST(DumpEdit, AnEditReachesTheDataFileWhereTheBuildKeepsOrAddsAChunk) {
+  std::string database, early;
+  {
+    TQorDataBase db;
+    TMemoryStream written;
+    db.SaveToStream(written);
+    database = written.Bytes();
+    TQorSkillItem skill(1);
+    skill.Name = "Early";
+    early = WriteRecord(skill);
+  }
+  auto tableId = [](const std::string& name) {
+    for (const TDataBaseTable& table : TQorDataBase::Tables())
+      if (name == table.Name) return table.ChunkId;
+    return 0;
+  };
+  const std::string events =
+      std::string("\x80\x02\x01", 3) + MapEvent('A') + "\x01" + MapEvent('B');
+  const TEdit cases[] = {
+      {"the earlier record of a skill named twice",
+       WithChunks(database,
+                  [&](int32_t id, const std::string& payload) {
+                    return Chunk(id, id == tableId("DBSkill") ? NamedFirstAgain(payload, 1, early)
+                                                              : payload);
+                  }),
+       {"DBSkill", "0", "Name"},
+       TJsonValue::String("Edited")},
+      {"the earlier record of a map event named twice",
+       MapSignature + "\x51" + static_cast<char>(events.size()) + events + std::string(1, '\0'),
+       {"Events", "0", "Name"},
+       TJsonValue::String("Z")},
+      {"a common event of a database without them",
+       Without(database, tableId("DBCommonEvent")),
+       {"DBCommonEvent", "0", "Name"},
+       TJsonValue::String("Edited")},
+      {"the battle settings of a database without them",
+       Without(database, tableId("DBBattle")),
+       {"DBBattle", "DefeatX"},
+       TJsonValue::Number(3)},
+  };
+  for (const TEdit& edit : cases) {
+    SCOPED_TRACE(edit.Name);
+    TTempFolder temp;
+    ExpectTheEditReachesTheFile(temp, edit);
+  }
+}
+
+class DumpEditOfSaveTest : public TGameStateTest {
+protected:
+  void TearDown() override {
+    unsetenv("MOLVEN_GAME_DIR");
+    TGameStateTest::TearDown();
+  }
+};
+
+// Saves of the fixture game: the heroes' list naming hero 1 twice under an over-long count,
+// and objects the file lacks (a record, a list), which the build writes in their places.
+TEST_F(DumpEditOfSaveTest, AnEditReachesTheSaveWhereTheBuildKeepsOrAddsAChunk) {
+  PlaySomeGame();
+  TMemoryStream written;
+  GameSaveData->SaveToStream(written);
+  const std::string save = written.Bytes();
+  TQorgPlayerItem& hero = *QorgPlayer->GetByID(1);
+  const std::string title = hero.Title;
+  hero.Title = "Early";
+  const std::string early = WriteRecord(hero);
+  hero.Title = title;
+  setenv("MOLVEN_GAME_DIR", FixtureGameFolder("basic").c_str(), 1);
+
+  const TEdit cases[] = {
+      {"the earlier record of a hero named twice",
+       WithChunks(save,
+                  [&](int32_t id, const std::string& payload) {
+                    return Chunk(id,
+                                 id == sciPlayer ? NamedFirstAgain(payload, 1, early) : payload);
+                  }),
+       {"QorgPlayer", "0", "Title"},
+       TJsonValue::String("Edited")},
+      {"the interpreter of a save without it",
+       Without(save, sciScripter),
+       {"QorgScripter", "WaitCount"},
+       TJsonValue::Number(30)},
+      {"a common event's runner of a save without them",
+       Without(save, sciCommonEvent),
+       {"QorgCommonEvent", "0", "Runner", "WaitCount"},
+       TJsonValue::Number(30)},
+      {"the party of a save without it",
+       Without(save, sciParty),
+       {"QorgParty", "X"},
+       TJsonValue::Number(4)},
+  };
+  for (const TEdit& edit : cases) {
+    SCOPED_TRACE(edit.Name);
+    TTempFolder temp;
+    const std::string built = ExpectTheEditReachesTheFile(temp, edit);
+    // The game reads the objects in id order: the party before the map, whose events it sets
+    // up.
+    std::vector<int32_t> ids;
+    for (const auto& chunk : TopLevelChunks(built)) ids.push_back(chunk.first);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+  }
+}
+
+// The crowd's square, whose events' set-up draws their waits: a save without its map reads
+// them anew, and the build judges the file as the dump read it.
+TEST_F(DumpEditOfSaveTest, AnEventOfASaveWithoutItsMapDrawnAtRandomReachesTheSave) {
+  Reopen(FixtureGameFolder("crowd"));
+  QorgParty->SetPosition(1, 15, 11);
+  TMemoryStream written;
+  GameSaveData->SaveToStream(written);
+  setenv("MOLVEN_GAME_DIR", FixtureGameFolder("crowd").c_str(), 1);
+  TTempFolder temp;
+  ExpectTheEditReachesTheFile(temp, {"an event of a save without its map",
+                                     Without(written.Bytes(), sciMap),
+                                     {"QorgMap", "Events", "0", "X"},
+                                     TJsonValue::Number(3)});
+}
+
+} // namespace
