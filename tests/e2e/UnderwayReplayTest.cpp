@@ -79,3 +79,24 @@ TEST_F(UnderwayReplayTest, ASaveFromAParallelLoopWithAPictureAndATintOnTheirWayP
   EXPECT_EQ(Screen(loaded).Find("toneRed")->Num, 255);
   ExpectUnderWayAlike(loaded, played);
 }
+
+TEST_F(UnderwayReplayTest, ATimerEndingUnderAnOpenMessageTurnsAPageThatWaitsForIt) {
+  // Left into the clock: timer 1 set to a second and started, then a message held open. The
+  // timer reaches 0 seconds under the message, stops, and gives the clock its second page; that
+  // page's own start waits for the message and the rest of the first page's script.
+  const std::string keys = "220 RETURN tap\n380 LEFT down\n384 LEFT up\n";
+  const TJsonValue open = PlayToSave(keys, 600);
+  const TJsonValue& party = *open.Find("QorgPartyInfo");
+  EXPECT_EQ(party.Find("Timer1Frames")->Num, 59);
+  EXPECT_FALSE(party.Find("Timer1Running")->Bool);
+  const TJsonValue& clock = EntryWithId(*open.Find("QorgMap")->Find("Events"), 2);
+  EXPECT_EQ(clock.Find("SpriteName")->Text, "People") << "the second page's sprite";
+  EXPECT_EQ(clock.Find("SpriteIndex")->Num, 1);
+  EXPECT_FALSE(SavedSwitch(open, 3)) << "the message still open";
+  EXPECT_FALSE(SavedSwitch(open, 2));
+  const TJsonValue after = PlayToSave(keys + "620 RETURN tap\n", 760);
+  EXPECT_EQ(after.Find("QorgSystem")->Find("Scene")->Text, "00");
+  EXPECT_TRUE(SavedSwitch(after, 3));
+  EXPECT_TRUE(SavedSwitch(after, 2)) << "the second page ran after the first page's script";
+  EXPECT_FALSE(EntryWithId(*after.Find("QorgMap")->Find("Events"), 2).Find("Active")->Bool);
+}
