@@ -1,8 +1,8 @@
-// Replays on the underway fixture: a save made from the middle of a parallel common event's
-// loop while its picture moves and its tint changes, loaded from the title and played on.
+// Replays on the underway fixture, where things on their way meet: a save made from the middle
+// of a parallel common event's loop while its picture moves and its tint changes, loaded from
+// the title and played on; and a timer that ends while a message is open.
 #include "molven-data/Json.h"
 #include "support/GameStateFixture.h"
-#include "support/Golden.h"
 #include "support/Replay.h"
 #include "support/TempFolder.h"
 
