@@ -746,3 +746,63 @@ TEST_F(DemoReplayTest, TheMeadowsAndTheCaveEachPlayTheirOwnMusic) {
     EXPECT_LT(BestLikeness(left, at, 0, 13 * Rate, length), 0.5);
   }
 }
+
+TEST_F(DemoReplayTest, AnEncounterMetInTheBoatLeavesThePartyAboardWhereItWas) {
+  // To the cave's water as the boat test goes, then sailing without Ctrl, back and forth along
+  // the water, until the cave's encounter (with the seed the replays use, on the step to
+  // (14, 5)).
+  TPlayScript keys = NewGame(80);
+  keys.Down("CONTROL");
+  keys.Walk("RIGHT", 11);
+  keys.Wait(60);
+  keys.Walk("RIGHT", 8);
+  keys.Walk("UP", 3);
+  keys.Walk("DOWN", 3);
+  keys.Walk("RIGHT", 18);
+  keys.Walk("UP", 8);
+  keys.Wait(60);
+  SailTheCavesWater(keys);
+  for (int i = 0; i < 26; ++i) keys.Walk(i / 10 % 2 == 0 ? "RIGHT" : "LEFT", 1);
+  keys.Wait(60);
+  const std::string battle = SaveAt(keys.Frame, "battle");
+  // The decision key through the battle until it is won, then a step along the water and off
+  // it onto the north bank.
+  for (int i = 0; i < 60; ++i) keys.Tap("RETURN", 30);
+  keys.Wait(200);
+  const std::string after = SaveAt(keys.Frame - 1, "after");
+  keys.Walk("LEFT", 1);
+  const std::string sailed = SaveAt(keys.Frame - 1, "sailed");
+  keys.Walk("UP", 1);
+  keys.Tap("RETURN", 60);
+  const std::string ashore = SaveAt(keys.Frame, "ashore");
+  TProgramResult result = Play(keys, {}, {"TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  struct TStage {
+    const char* Name;
+    const std::string& Save;
+    const char* Scene;
+    double Battles, VehicleKind, PartyX, PartyY, BoatX;
+  };
+  const TStage stages[] = {
+      {"in the battle", battle, "02", 0, 1, 14, 5, 14},
+      {"after it", after, "00", 1, 1, 14, 5, 14},
+      {"sailing on", sailed, "00", 1, 1, 13, 5, 13},
+      {"ashore", ashore, "00", 1, 0, 13, 4, 13},
+  };
+  for (const TStage& stage : stages) {
+    SCOPED_TRACE(stage.Name);
+    const TJsonValue dump = Dump(stage.Save);
+    const TJsonValue& party = *dump.Find("QorgParty");
+    const TJsonValue& boat = *dump.Find("QorgBoat");
+    EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, stage.Scene);
+    EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("BattleCount")->Num, stage.Battles);
+    EXPECT_EQ(party.Find("VehicleKind")->Num, stage.VehicleKind);
+    EXPECT_EQ(party.Find("MapId")->Num, 3);
+    EXPECT_EQ(party.Find("X")->Num, stage.PartyX);
+    EXPECT_EQ(party.Find("Y")->Num, stage.PartyY);
+    EXPECT_EQ(boat.Find("MapId")->Num, 3);
+    EXPECT_EQ(boat.Find("X")->Num, stage.BoatX);
+    EXPECT_EQ(boat.Find("Y")->Num, 5) << "the boat stays on the water";
+  }
+}
