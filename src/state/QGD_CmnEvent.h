@@ -29,9 +29,11 @@ public:
   // item in any case.
   void LoadFromStream(TMemoryStream& stream) override;
   TQorgCommonEventItem* GetByIndex(int index) const;
+  // An item under each database common event's id that the list lacks, as the list's reader
+  // gives them after the saved items.
+  void CreateDatabaseItems();
 
 private:
-  void CreateDatabaseItems();
   // The runners outlive the map's events, which a load has just built: a page a runner called
   // keeps its event only when it is still the one saved; else the page runs on without an
   // owner, as after a transfer.

@@ -471,7 +471,7 @@ void TQorgBaseScripter::Clear() {
 void TQorgBaseScripter::LoadFromStream(TMemoryStream& stream) {
   Clear();
   TCatalogBaseItem::LoadFromStream(stream);
-  KeyVariable = KeyVariableByte;
+  TakeReadKeyVariable();
   // Frame numbers as pushing gives them, whatever ids the file stated.
   for (int i = 0; i < CallStack.GetCount(); ++i) CallStack.GetItem(i)->SetID(i + 1);
 }

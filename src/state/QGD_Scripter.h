@@ -130,6 +130,9 @@ public:
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
   void Clear() override;
   void LoadFromStream(TMemoryStream& stream) override;
+  // KeyVariable as the record's chunk 22 last gave it (since Clear); LoadFromStream takes it
+  // so, and a record set chunk by chunk otherwise (the data tool's JSON) takes it so too.
+  void TakeReadKeyVariable() { KeyVariable = KeyVariableByte; }
   virtual void EndScript();
 
   bool IsRunning() const { return CallStack.GetCount() > 0; }

@@ -4,6 +4,7 @@
 #include "data/QD_Skill.h"
 #include "molven-data/MolvenData.h"
 #include "platform/PlatformFiles.h"
+#include "state/QGD_CmnEvent.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_Player.h"
 #include "state/SaveData.h"
@@ -182,6 +183,14 @@ TEST_F(DumpEditOfSaveTest, AnEditReachesTheSaveWhereTheBuildKeepsOrAddsAChunk) {
   hero.Title = "Early";
   const std::string early = WriteRecord(hero);
   hero.Title = title;
+  // The common event's running frame under an id not its place, which the reader renumbers:
+  // the build keeps the common events as their chunk.
+  TQorgScriptData& frame = *QorgCommonEvent->GetByIndex(0)->Runner.CallStack.GetItem(0);
+  frame.SetID(3);
+  written.Clear();
+  GameSaveData->SaveToStream(written);
+  const std::string renumbered = written.Bytes();
+  frame.SetID(1);
   setenv("MOLVEN_GAME_DIR", FixtureGameFolder("basic").c_str(), 1);
 
   const TEdit cases[] = {
@@ -205,6 +214,10 @@ TEST_F(DumpEditOfSaveTest, AnEditReachesTheSaveWhereTheBuildKeepsOrAddsAChunk) {
        Without(save, sciParty),
        {"QorgParty", "X"},
        TJsonValue::Number(4)},
+      {"the key variable of a runner kept as its chunk",
+       renumbered,
+       {"QorgCommonEvent", "0", "Runner", "KeyVariable"},
+       TJsonValue::Boolean(true)},
   };
   for (const TEdit& edit : cases) {
     SCOPED_TRACE(edit.Name);

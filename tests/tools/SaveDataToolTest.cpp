@@ -393,6 +393,20 @@ const std::vector<TSaveEdit>& SaveEdits() {
          });
        },
        true},
+      {"a list lacking one of the game's common events, whose runner's frame has an id not its "
+       "place and a script size without its script",
+       sciCommonEvent,
+       [](const std::string& r) {
+         const std::string first =
+             ItemsOf(ItemEdited(r, 0, [](const std::string& event) {
+               return WithChunk(event, 1, [](const std::string& runner) {
+                 return WithChunk(runner, 1, [](const std::string&) {
+                   return ListOf({"\x03" + Chunk(1, "\x01") + std::string(1, '\0')});
+                 });
+               });
+             })).at(0);
+         return ListOf({first});
+       }},
   };
   return edits;
 }

@@ -6,6 +6,7 @@
 #include "platform/PlatformFiles.h"
 #include "platform/SysUtils.h"
 #include "state/QGD_Player.h"
+#include "state/QGD_Scripter.h"
 
 #include <cstdio>
 #include <map>
@@ -19,6 +20,8 @@ void AfterJsonToRecord(TCatalogBaseItem& record) {
     route->Decode();
   else if (auto* hero = dynamic_cast<TQorgPlayerItem*>(&record))
     hero->TakeReadArrays();
+  else if (auto* runner = dynamic_cast<TQorgBaseScripter*>(&record))
+    runner->TakeReadKeyVariable();
 }
 
 // ---- Map files, "Map%.4d.qmu"

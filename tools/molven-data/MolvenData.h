@@ -199,6 +199,6 @@ private:
   bool Previous;
 };
 
-// Rebuilds what a record decodes from its stored bytes (scripts, move routes) once
-// JsonToRecord has set the bytes.
+// Rebuilds what a record decodes from its stored bytes (scripts, move routes) or takes from its
+// chunks once read (a hero's arrays, a runner's key variable), once JsonToRecord has set them.
 void AfterJsonToRecord(TCatalogBaseItem& record);

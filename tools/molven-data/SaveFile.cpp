@@ -4,6 +4,7 @@
 #include "data/RuntimeData.h"
 #include "platform/PlatformFiles.h"
 #include "platform/Random.h"
+#include "state/QGD_CmnEvent.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/SaveData.h"
@@ -216,7 +217,10 @@ std::string SaveBytes(const TJsonValue& json) {
     WriteSaveFile(file, chunks);
     return WithSignatureOf(json, file.Bytes());
   }
-  // Each object as built, to judge one kept as its chunk by what the game reads there.
+  // Each object as built, to judge one kept as its chunk by what the game reads there. The
+  // common events' reader gives the list an item for each one of the game's that it lacks: so
+  // does the list as built.
+  QorgCommonEvent->CreateDatabaseItems();
   std::map<int32_t, std::string> asBuilt;
   for (const TSaveChunk& object : objects) asBuilt[object.Id] = ObjectJson(object);
   WriteSaveFile(file, {});
