@@ -9,10 +9,6 @@
 # frame).
 # usage: bench/busy-field.sh [BUILD_DIR] [RUNS]
 set -eu
-build=$(cd "${1:-build}" && pwd)
-runs=${2:-5}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/field-games.sh"
 busy_game walking
 busy_game tinting "      11030 40 60 160 60 600 0"

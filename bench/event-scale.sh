@@ -6,10 +6,6 @@
 # the difference between a run of 400 and one of 2800 frames after New Game; then their ratio.
 # usage: bench/event-scale.sh [BUILD_DIR] [RUNS]
 set -eu
-build=$(cd "${1:-build}" && pwd)
-runs=${2:-5}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/field-games.sh"
 for n in 200 2000; do
   sh "$sources/crowd-map.sh" 100 100 "$n" 50 50 scale > "$work/$n.txt"

@@ -1,6 +1,13 @@
-# Sourced by the field benchmarks, with build (the build folder), runs and work (a scratch
-# folder) set: copies of a fixture game with a map of their own, and the CPU milliseconds a
-# field frame costs in them, drawing every frame.
+# Sourced by the field benchmarks: copies of a fixture game with a map of their own, and the CPU
+# milliseconds a field frame costs in them, drawing every frame. A benchmark that has not set
+# work (a scratch folder) gets build from its first argument (the build folder, "build" by
+# default), runs from its second (5 by default) and a scratch folder removed when it exits.
+if [ -z "${work:-}" ]; then
+  build=$(cd "${1:-build}" && pwd)
+  runs=${2:-5}
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
 replay="$build/tools/molven-replay"
 tools="$build/tools"
 sources=$(cd "$(dirname "$0")/../tests/fixtures" && pwd)

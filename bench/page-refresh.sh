@@ -8,10 +8,6 @@
 # ratio.
 # usage: bench/page-refresh.sh [BUILD_DIR] [RUNS]
 set -eu
-build=$(cd "${1:-build}" && pwd)
-runs=${2:-5}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/field-games.sh"
 for n in 200 2000; do
   sh "$sources/crowd-map.sh" 100 100 "$n" 50 50 scale |

@@ -5,10 +5,6 @@
 # one of 2800 frames after New Game; the two games in turn, then the ratio of again to once.
 # usage: bench/picture-show.sh [BUILD_DIR] [RUNS]
 set -eu
-build=$(cd "${1:-build}" && pwd)
-runs=${2:-5}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/field-games.sh"
 # GAME, then the script's last line: a long wait, or none.
 make_game() {

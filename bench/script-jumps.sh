@@ -9,10 +9,6 @@
 # and about 1 for the loop when a jump's cost does not grow with the script.
 # usage: bench/script-jumps.sh [BUILD_DIR] [RUNS]
 set -eu
-build=$(cd "${1:-build}" && pwd)
-runs=${2:-5}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/field-games.sh"
 chain() { # BLOCKS
   awk -v n="$1" 'BEGIN {

@@ -8,10 +8,6 @@
 # after New Game; then their ratio.
 # usage: bench/stacked-events.sh [BUILD_DIR] [RUNS]
 set -eu
-build=$(cd "${1:-build}" && pwd)
-runs=${2:-5}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/field-games.sh"
 stacked_map() { # N
   printf 'chipset 1\nlegend\n  w 1005\n  g 5000\n  . 10000\nlower\n'
