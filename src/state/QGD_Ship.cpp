@@ -36,7 +36,7 @@ const TQorSystem& Db() {
 
 } // namespace
 
-TQorgShip::TQorgShip(TVehicleKind kind) : TQorgCharacter(0), Kind(kind) {
+TQorgShip::TQorgShip(TVehicleKind kind) : TQorgCharacter(0), Kind(kind), OwnKind(kind) {
   TQorgShip::Clear();
 }
 
@@ -65,6 +65,7 @@ void TQorgShip::DescribeField(int chunkId, TCatalogVarData& d, bool reading) {
 
 void TQorgShip::Clear() {
   TQorgCharacter::Clear();
+  Kind = OwnKind;
   const TQorMapStartPosition& start = MapTree->StartPosition;
   MapId = start.GetMapID(Kind);
   X = start.GetX(Kind);

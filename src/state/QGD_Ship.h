@@ -37,6 +37,10 @@ public:
   int32_t LandCounter;
   std::string SpriteOverride;
   int32_t SpriteIndexOverride;
+
+private:
+  // A save may give the vehicle another kind; cleared, it is this one again.
+  TVehicleKind OwnKind;
 };
 
 extern TLink<TQorgShip> QorgBoat;

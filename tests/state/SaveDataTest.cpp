@@ -19,6 +19,7 @@
 #include "state/QGD_Player.h"
 #include "state/QGD_Screen.h"
 #include "state/QGD_Scripter.h"
+#include "state/QGD_Ship.h"
 #include "state/QGD_System.h"
 #include "state/QGD_Teleport.h"
 #include "support/FakeFieldServices.h"
@@ -96,8 +97,10 @@ TEST_F(SaveDataTest, ResetPutsEveryObjectBackToTheNewGame) {
   ASSERT_GT(QorgMap->Events->GetCount(), 0);
   QorgMonster->TroopID = 5;
   QorgSaveHeader->LeaderName = "Old";
+  QorgShip->Kind = vhBoat; // as a save may give it
   ASSERT_NE(SaveFile(), fresh);
   GameSaveData->Reset();
+  EXPECT_EQ(QorgShip->Kind, vhShip);
   EXPECT_EQ(QorgMap->Events->GetCount(), 0);
   EXPECT_TRUE(QorgSaveHeader->LeaderName.empty());
   EXPECT_EQ(SaveFile(), fresh);

@@ -1,12 +1,15 @@
 // molven-data: an edit made in a dump reaches the file built from it, also where the build
 // keeps a chunk as the file's bytes or writes one the file lacked.
 #include "data/DataBaseObj.h"
+#include "data/QD_MapTree.h"
 #include "data/QD_Skill.h"
 #include "molven-data/MolvenData.h"
 #include "platform/PlatformFiles.h"
 #include "state/QGD_CmnEvent.h"
+#include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_Player.h"
+#include "state/QGD_Ship.h"
 #include "state/SaveData.h"
 #include "support/DataTool.h"
 #include "support/GameStateFixture.h"
@@ -244,6 +247,66 @@ TEST_F(DumpEditOfSaveTest, AnEventOfASaveWithoutItsMapDrawnAtRandomReachesTheSav
                                      Without(written.Bytes(), sciMap),
                                      {"QorgMap", "Events", "0", "X"},
                                      TJsonValue::Number(3)});
+}
+
+// Fields a save lacks that its reader works out otherwise than a cleared record holds them:
+// a random walker's first wait, drawn as the map sets up its events (our writer leaves a wait
+// of 0 out), and the sprite of a vehicle whose file gives another kind, named by that kind.
+// The dump shows what they read as, the build leaves them out again, and an edit reaches the
+// file.
+TEST_F(DumpEditOfSaveTest, AFieldTheSaveLacksThatItsReaderWorksOutStaysOutTillEdited) {
+  struct TCase {
+    const char* Name;
+    std::string Game;
+    std::function<void()> Prepare;
+    std::vector<std::string> Edited;
+    TJsonValue Value;
+    // The bytes of the chunk the edit adds.
+    size_t Added;
+  };
+  const TCase cases[] = {
+      {"the random walkers' waits",
+       FixtureGameFolder("busy"),
+       [] {
+         for (int i = 0; i < QorgMap->Events->GetCount(); ++i)
+           QorgMap->Events->GetByIndex(i)->MoveWait = 0;
+       },
+       {"QorgMap", "Events", "0", "MoveWait"},
+       TJsonValue::Number(7),
+       3},
+      {"the sprite of the ship, its kind the boat's",
+       std::string(MOLVEN_BINARY_DIR) + "/demo/",
+       [] {
+         QorgShip->Kind = vhBoat;
+         QorgShip->SpriteName.clear();
+       },
+       {"QorgShip", "X"},
+       TJsonValue::Number(3),
+       0},
+      {"the sprite of the boat, its kind the ship's, which has none",
+       std::string(MOLVEN_BINARY_DIR) + "/demo/",
+       [] {
+         QorgBoat->Kind = vhShip;
+         QorgBoat->SpriteName.clear();
+       },
+       {"QorgBoat", "X"},
+       TJsonValue::Number(3),
+       0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reopen(c.Game);
+    const TQorMapStartPosition& start = MapTree->StartPosition;
+    QorgParty->SetPosition(start.GetMapID(vhNone), start.GetX(vhNone), start.GetY(vhNone));
+    c.Prepare();
+    TMemoryStream written;
+    GameSaveData->SaveToStream(written);
+    setenv("MOLVEN_GAME_DIR", c.Game.c_str(), 1);
+    TTempFolder temp;
+    const std::string& file = written.Bytes();
+    const std::string built = ExpectTheEditReachesTheFile(temp, {c.Name, file, c.Edited, c.Value});
+    EXPECT_EQ(built.size(), file.size() + c.Added) << "the lacked field stays out till edited";
+  }
 }
 
 } // namespace

@@ -68,6 +68,9 @@ int BuildSaveFile(const TJsonValue& json, const std::string& path);
 
 // A record's member that names, as an array, the fields its file lacked although the writer
 // would have written the value they read as; a build leaves them out again while they hold it.
+// Where the record's reader left such a field otherwise than a cleared record holds it (a
+// random walker's first wait, drawn as the map sets up its events), the field is named as
+// {"field": NAME, "reads": HEX}, with what it read as.
 inline constexpr const char* AbsentKey = "absent";
 
 // A record's member, only there when the build would not give the record's chunks back as the
@@ -160,6 +163,32 @@ private:
   TListWriteRule PreviousListRule;
   TRecordWriteRule PreviousRecordRule;
 };
+
+// A field that a build wrote although it was named absent, for it held other than what it
+// read as: the JSON of its record, the field's name and what it held.
+struct TAbsentFieldWritten {
+  const TJsonValue* Record;
+  std::string Field;
+  std::string Value;
+};
+
+// While one lives, the builds note each such field.
+class TNoteAbsentFieldsWritten {
+public:
+  TNoteAbsentFieldsWritten();
+  ~TNoteAbsentFieldsWritten();
+  TNoteAbsentFieldsWritten(const TNoteAbsentFieldsWritten&) = delete;
+  TNoteAbsentFieldsWritten& operator=(const TNoteAbsentFieldsWritten&) = delete;
+
+  std::vector<TAbsentFieldWritten> Written;
+
+private:
+  std::vector<TAbsentFieldWritten>* Previous;
+};
+
+// Names each field written so, in its record of the JSON, with what it held: the JSON of a
+// dump, whose build held what the file read as.
+void GiveAbsentFieldsTheirReads(TJsonValue& json, const std::vector<TAbsentFieldWritten>& written);
 
 // The items a list filled by JsonToList is written as while a TKeepChunkPresence lives, when
 // the JSON gives them otherwise than in ascending id order: each JSON item's id and record in

@@ -177,6 +177,9 @@ std::string FieldValue(const TCatalogVarData& d) {
 struct TFieldMemory {
   std::string ClearValue;
   bool Absent = false;
+  // What a field the file lacked read as, where its reader left it otherwise than a cleared
+  // record holds it.
+  std::optional<std::string> Reads;
   // The JSON gives the field: a chunk only the reader describes is written.
   bool Given = false;
   // What an integer, scalar or buffer field held once the JSON was given, before a writer
@@ -199,6 +202,8 @@ struct TChunkEntry {
 
 struct TRecordMemory {
   const std::type_info* Type;
+  // The JSON the record was given.
+  const TJsonValue* Json;
   std::map<int, TFieldMemory> Fields;
   // The file's chunks when the writer would not give them back, and the end marker's bytes
   // when they are not the single 00.
@@ -243,6 +248,20 @@ bool KeepsListOrder(TCatalog& list, TMemoryStream& stream) {
   return true;
 }
 
+// The fields written of a build under a TNoteAbsentFieldsWritten although the file lacked them.
+std::vector<TAbsentFieldWritten>* AbsentFieldsWritten = nullptr;
+
+// True when a field the file lacked still holds what it read as: its Clear value, or what its
+// reader left in it. Else its write is noted.
+bool StillAsAbsent(const TRecordMemory& memory, int chunkId, const TCatalogVarData& d) {
+  const TFieldMemory& field = memory.Fields.at(chunkId);
+  std::string value = FieldValue(d);
+  if (value == field.ClearValue || (field.Reads && value == *field.Reads)) return true;
+  if (AbsentFieldsWritten != nullptr)
+    AbsentFieldsWritten->push_back({memory.Json, FieldName(d, chunkId), std::move(value)});
+  return false;
+}
+
 // A field whose absence reads as its Clear value: left out when it still holds that value and
 // the dumped file lacked it; a scalar is written when the writer's default would drop another
 // value.
@@ -255,13 +274,9 @@ std::optional<bool> KeepsPresence(const TCatalogBaseItem& record, int chunkId,
     return field != memory->second.Fields.end() && field->second.Given ? std::optional<bool>(true)
                                                                        : std::nullopt;
   if (field == memory->second.Fields.end()) return std::nullopt;
+  if (field->second.Absent && StillAsAbsent(memory->second, chunkId, d)) return false;
   std::optional<std::string> value = ScalarValue(d);
-  if (!value)
-    return field->second.Absent && FieldValue(d) == field->second.ClearValue
-               ? std::optional<bool>(false)
-               : std::nullopt;
-  if (*value == field->second.ClearValue)
-    return field->second.Absent ? std::optional<bool>(false) : std::nullopt;
+  if (!value || *value == field->second.ClearValue) return std::nullopt;
   return IsWriterDefault(d) ? std::optional<bool>(true) : std::nullopt;
 }
 
@@ -495,8 +510,8 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
       auto field = memory->second.Fields.find(id);
       if (field == memory->second.Fields.end()) continue;
       std::optional<std::string> value = ScalarValue(d);
-      bool changed = value ? *value != field->second.ClearValue
-                           : field->second.Absent && FieldValue(d) != field->second.ClearValue;
+      bool changed = field->second.Absent ? !StillAsAbsent(memory->second, id, d)
+                                          : value && *value != field->second.ClearValue;
       if (changed) WriteFieldChunk(out, id, d);
     }
     if (memory->second.EndMarker.empty())
@@ -526,7 +541,7 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
 void RememberRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   if (Memories == nullptr) return;
   TRecordMemory& memory = (*Memories)[&record];
-  memory = {&typeid(record), {}, std::nullopt, {}};
+  memory = {&typeid(record), &json, {}, std::nullopt, {}};
   TCatalogVarData d;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
@@ -538,7 +553,8 @@ void RememberRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   const TJsonValue* absent = json.Find(AbsentKey);
   if (absent == nullptr) return;
   if (absent->Kind != TJsonValue::jArray) Fail(std::string(AbsentKey) + ": expected an array");
-  for (const TJsonValue& name : absent->Items) {
+  for (const TJsonValue& entry : absent->Items) {
+    const TJsonValue& name = entry.Kind == TJsonValue::jObject ? Member(entry, "field") : entry;
     int found = 0;
     for (int id = 1; id <= MaxWrittenChunkId && found == 0; ++id) {
       d.Reset();
@@ -548,6 +564,8 @@ void RememberRecord(const TJsonValue& json, TCatalogBaseItem& record) {
     if (name.Kind != TJsonValue::jString || found == 0)
       Fail(std::string(AbsentKey) + ": no field \"" + name.Text + "\" that may be absent");
     memory.Fields[found].Absent = true;
+    if (entry.Kind == TJsonValue::jObject)
+      memory.Fields[found].Reads = JsonHex(Member(entry, ReadsKey), AbsentKey);
     // The scalars' Clear values are known already; the others only matter here.
     if (!ScalarValue(d)) memory.Fields[found].ClearValue = FieldValue(d);
   }
@@ -695,6 +713,32 @@ TKeepChunkPresence::~TKeepChunkPresence() {
   SetRecordWriteRule(std::move(PreviousRecordRule));
   ListOrders.reset();
   Memories.reset();
+}
+
+TNoteAbsentFieldsWritten::TNoteAbsentFieldsWritten() : Previous(AbsentFieldsWritten) {
+  AbsentFieldsWritten = &Written;
+}
+
+TNoteAbsentFieldsWritten::~TNoteAbsentFieldsWritten() {
+  AbsentFieldsWritten = Previous;
+}
+
+void GiveAbsentFieldsTheirReads(TJsonValue& json, const std::vector<TAbsentFieldWritten>& written) {
+  for (const TAbsentFieldWritten& field : written) {
+    if (field.Record != &json) continue;
+    for (auto& [key, absent] : json.Members) {
+      if (key != AbsentKey) continue;
+      for (TJsonValue& entry : absent.Items) {
+        if (entry.Kind != TJsonValue::jString || entry.Text != field.Field) continue;
+        TJsonValue reads = TJsonValue::Object();
+        reads.Add("field", TJsonValue::String(field.Field));
+        reads.Add(ReadsKey, TJsonValue::String(ToHex(field.Value)));
+        entry = std::move(reads);
+      }
+    }
+  }
+  for (auto& [key, value] : json.Members) GiveAbsentFieldsTheirReads(value, written);
+  for (TJsonValue& item : json.Items) GiveAbsentFieldsTheirReads(item, written);
 }
 
 std::vector<std::pair<int32_t, TCatalogItem*>> KeptListOrder(const TCatalog& list) {

@@ -138,21 +138,6 @@ std::string ObjectJson(const TSaveChunk& object) {
                                           : RecordToJson(*object.Record));
 }
 
-// True when the game reads the object's chunk of the payload as the JSON. The object is left
-// as read.
-bool ReadsAs(int32_t id, const std::string& payload, const std::string& json) {
-  const std::vector<TSaveChunk> objects = TQorgSaveData::Chunks();
-  auto object = std::find_if(objects.begin(), objects.end(),
-                             [id](const TSaveChunk& c) { return c.Id == id; });
-  try {
-    TMemoryStream stream(payload);
-    GameSaveData->RestoreChunk(id, stream);
-  } catch (const Exception&) {
-    return false;
-  }
-  return ObjectJson(*object) == json;
-}
-
 std::string ChunkKey(int32_t id) {
   for (const TSaveChunk& object : TQorgSaveData::Chunks())
     if (object.Id == id) return object.Name;
@@ -167,6 +152,18 @@ void RestoreGame(TMemoryStream& stream) {
   GameSaveData->RestoreFromStream(stream);
 }
 
+// True when the game reads the object from the whole save file, as the dump read it, as the
+// JSON; the game is left as the file reads.
+bool ReadsAs(const TSaveChunk& object, const std::string& file, const std::string& json) {
+  try {
+    TMemoryStream stream(file);
+    RestoreGame(stream);
+  } catch (const Exception&) {
+    return false;
+  }
+  return ObjectJson(object) == json;
+}
+
 // True when the game reads the object of the id from the save file otherwise than the JSON
 // gives it (an object the JSON does not give, never): the game is left as the file reads.
 bool ReadsOtherwise(const std::vector<TSaveChunk>& objects, int32_t id, const TJsonValue& json,
@@ -175,19 +172,14 @@ bool ReadsOtherwise(const std::vector<TSaveChunk>& objects, int32_t id, const TJ
                              [id](const TSaveChunk& c) { return c.Id == id; });
   const TJsonValue* given = json.Find(object != objects.end() ? object->Name : ChunkKey(id));
   if (given == nullptr) return false;
-  if (object == objects.end()) return true;
-  try {
-    TMemoryStream stream(file);
-    RestoreGame(stream);
-  } catch (const Exception&) {
-    return true;
-  }
-  return ObjectJson(*object) != WriteJson(*given);
+  return object == objects.end() || !ReadsAs(*object, file, WriteJson(*given));
 }
 
 // The save file of the JSON, in the game made; the chunks in id order, or in the order
 // ChunksKey gives.
 std::string SaveBytes(const TJsonValue& json) {
+  // Clearing a map's event draws its wait: each build draws as the dump's build did.
+  RandSeed(1);
   const std::vector<TSaveChunk> objects = TQorgSaveData::Chunks();
   std::map<int32_t, std::string> chunks;
   const TJsonValue* order = nullptr;
@@ -229,7 +221,7 @@ std::string SaveBytes(const TJsonValue& json) {
     return ReadsOtherwise(objects, id, json, without);
   };
   WriteChunkOrder(file, *order, chunks, ChunkKey, lacked,
-                  [&](int32_t id, const std::string& payload, const std::string&, size_t) {
+                  [&](int32_t id, const std::string& payload, const std::string& file, size_t) {
                     // Each object reads its own chunk, and may leave its end.
                     const std::string& built = chunks[id];
                     if (payload.compare(0, built.size(), built) == 0) return true;
@@ -239,11 +231,12 @@ std::string SaveBytes(const TJsonValue& json) {
                     if (object != objects.end() && object->List != nullptr &&
                         !EarlierRecordsHold(object->List->ItemClass, payload, 0, built))
                       return false;
-                    // As the game reads the chunk: a nested part may read on past its record
-                    // (a move route of a map's event into the next events), and an object's
-                    // reader may change what it read (a runner renumbering its frames).
+                    // As the game reads the file: a nested part may read on past its record
+                    // (a move route of a map's event into the next events), an object's
+                    // reader may change what it read (a runner renumbering its frames), and
+                    // one may draw what its chunk lacks (a random walker's wait).
                     if (auto judged = asBuilt.find(id);
-                        judged != asBuilt.end() && ReadsAs(id, payload, judged->second))
+                        judged != asBuilt.end() && ReadsAs(*object, file, judged->second))
                       return true;
                     // A list's own encoding may be one our writer does not make. It is
                     // judged against what the build wrote read afresh, not the game's list,
@@ -330,9 +323,19 @@ int DumpSaveFile(const std::string& path) {
       else
         MarkAbsentChunks(*objects[index].Record, raw, objectJson, nullptr, true);
     }
+    // A field the file lacks may read as other than a cleared record holds it, its reader
+    // working it out (a random walker's first wait, drawn as the map sets up its events): it
+    // shows what it read as.
+    {
+      TNoteAbsentFieldsWritten noted;
+      built = build();
+      if (built != stream.Bytes() && !noted.Written.empty()) {
+        GiveAbsentFieldsTheirReads(json, noted.Written);
+        built = build();
+      }
+    }
     // Where the build still would not give the file's frame back, the file's chunks in their
     // order.
-    built = build();
     if (built != stream.Bytes()) json.Add(ChunksKey, ChunkOrderOf(stream.Bytes(), built, ChunkKey));
   }
   std::fputs(WriteJson(json).c_str(), stdout);
