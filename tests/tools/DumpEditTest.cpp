@@ -264,6 +264,13 @@ TEST_F(DumpEditOfSaveTest, AFieldTheSaveLacksThatItsReaderWorksOutStaysOutTillEd
     // The bytes of the chunk the edit adds.
     size_t Added;
   };
+  // The vehicle given another kind, its sprite left empty, which our writer leaves out.
+  auto OfKind = [](TLink<TQorgShip>& vehicle, TVehicleKind kind) {
+    return [&vehicle, kind] {
+      vehicle->Kind = kind;
+      vehicle->SpriteName.clear();
+    };
+  };
   const TCase cases[] = {
       {"the random walkers' waits",
        FixtureGameFolder("busy"),
@@ -276,19 +283,13 @@ TEST_F(DumpEditOfSaveTest, AFieldTheSaveLacksThatItsReaderWorksOutStaysOutTillEd
        3},
       {"the sprite of the ship, its kind the boat's",
        std::string(MOLVEN_BINARY_DIR) + "/demo/",
-       [] {
-         QorgShip->Kind = vhBoat;
-         QorgShip->SpriteName.clear();
-       },
+       OfKind(QorgShip, vhBoat),
        {"QorgShip", "X"},
        TJsonValue::Number(3),
        0},
       {"the sprite of the boat, its kind the ship's, which has none",
        std::string(MOLVEN_BINARY_DIR) + "/demo/",
-       [] {
-         QorgBoat->Kind = vhShip;
-         QorgBoat->SpriteName.clear();
-       },
+       OfKind(QorgBoat, vhShip),
        {"QorgBoat", "X"},
        TJsonValue::Number(3),
        0},
