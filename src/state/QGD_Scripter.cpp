@@ -287,7 +287,10 @@ void TQorgScriptData::DescribeField(int chunkId, TCatalogVarData& d, bool) {
     d.InitInteger(&ScriptSize, 0, "ScriptSize");
     break;
   case 2:
-    d.InitData(&ScriptBytes, ScriptSize, "ScriptBytes");
+    // Never padded past the bytes held, whose reader takes no more (zeros read as a line):
+    // our writer states the script it holds, a record set field by field may state more.
+    d.InitData(&ScriptBytes, std::min(ScriptSize, static_cast<int32_t>(ScriptBytes.size())),
+               "ScriptBytes");
     break;
   case 11:
     d.InitInteger(&LineIndex, 0, "LineIndex");
