@@ -287,8 +287,9 @@ void TQorgScriptData::DescribeField(int chunkId, TCatalogVarData& d, bool) {
     d.InitInteger(&ScriptSize, 0, "ScriptSize");
     break;
   case 2:
-    // Never padded past the bytes held, whose reader takes no more (zeros read as a line):
-    // our writer states the script it holds, a record set field by field may state more.
+    // No more than the bytes held, never padded: the lines are read from what the frame holds,
+    // and padding would read as more lines. SaveToStream states the script it holds; a frame
+    // set field by field (the data tool's JSON) may state a longer one.
     d.InitData(&ScriptBytes, std::min(ScriptSize, static_cast<int32_t>(ScriptBytes.size())),
                "ScriptBytes");
     break;
