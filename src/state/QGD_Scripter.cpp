@@ -287,7 +287,11 @@ void TQorgScriptData::DescribeField(int chunkId, TCatalogVarData& d, bool) {
     d.InitInteger(&ScriptSize, 0, "ScriptSize");
     break;
   case 2:
-    d.InitData(&ScriptBytes, ScriptSize, "ScriptBytes");
+    // No more than the bytes held, never padded: the lines are read from what the frame holds,
+    // and padding would read as more lines. SaveToStream states the script it holds; a frame
+    // set field by field (the data tool's JSON) may state a longer one.
+    d.InitData(&ScriptBytes, std::min(ScriptSize, static_cast<int32_t>(ScriptBytes.size())),
+               "ScriptBytes");
     break;
   case 11:
     d.InitInteger(&LineIndex, 0, "LineIndex");

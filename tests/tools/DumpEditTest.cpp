@@ -9,6 +9,7 @@
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/QGD_Player.h"
+#include "state/QGD_Scripter.h"
 #include "state/QGD_Ship.h"
 #include "state/SaveData.h"
 #include "support/DataTool.h"
@@ -101,8 +102,11 @@ std::string ExpectTheEditReachesTheFile(const TTempFolder& temp, const TEdit& ed
       << ReadWholeFile(temp.Path() + "err");
   const std::string built = ReadWholeFile(temp.Path() + "e.bin");
   EXPECT_TRUE(built != edit.File) << "the file holds the edit";
-  EXPECT_EQ(RunDataTool(temp, "dump '" + temp.Path() + "e.bin'"), 0)
-      << ReadWholeFile(temp.Path() + "err");
+  // A file the game refuses fails its case alone.
+  if (RunDataTool(temp, "dump '" + temp.Path() + "e.bin'") != 0) {
+    ADD_FAILURE() << "the built file is refused: " << ReadWholeFile(temp.Path() + "err");
+    return built;
+  }
   TJsonValue dump = ParseJson(ReadWholeFile(temp.Path() + "out"));
   EXPECT_EQ(WriteJson(At(dump, edit.Path)), WriteJson(edit.Value));
   EXPECT_EQ(WriteJson(Unmarked(dump)), WriteJson(Unmarked(json))) << "nothing else changed";
@@ -175,7 +179,9 @@ protected:
 };
 
 // Saves of the fixture game: the heroes' list naming hero 1 twice under an over-long count,
-// and objects the file lacks (a record, a list), which the build writes in their places.
+// objects the file lacks (a record, a list), which the build writes in their places, and
+// runners kept as their chunks, whose call frames the build writes from their fields once an
+// edit lies beside them.
 TEST_F(DumpEditOfSaveTest, AnEditReachesTheSaveWhereTheBuildKeepsOrAddsAChunk) {
   PlaySomeGame();
   TMemoryStream written;
@@ -194,6 +200,33 @@ TEST_F(DumpEditOfSaveTest, AnEditReachesTheSaveWhereTheBuildKeepsOrAddsAChunk) {
   GameSaveData->SaveToStream(written);
   const std::string renumbered = written.Bytes();
   frame.SetID(1);
+  // Call frames stating a longer script than they hold, which our writer never writes, each
+  // the one frame of its runner under an id not its place: the common event's, the
+  // interpreter's and a map event's runner's. The runners are kept as their chunks while they
+  // hold.
+  QorgMap->Setup(true);
+  QorgScripter->Start(0, DBCommonEvent->GetByID(1)->Script);
+  QorgMap->Events->GetByIndex(0)->Runner.Start(1, DBCommonEvent->GetByID(1)->Script);
+  const TQorgBaseScripter* runners[] = {&QorgCommonEvent->GetByIndex(0)->Runner, QorgScripter,
+                                        &QorgMap->Events->GetByIndex(0)->Runner};
+  auto framesAs = [&](const std::string& record) {
+    for (const TQorgBaseScripter* runner : runners) runner->CallStack.GetItem(0)->SetID(3);
+    TRecordWriteRule plain = SetRecordWriteRule([&](TCatalogBaseItem& r, TMemoryStream& out) {
+      if (dynamic_cast<TQorgScriptData*>(&r) == nullptr) return false;
+      out.WriteBytes(record);
+      return true;
+    });
+    written.Clear();
+    GameSaveData->SaveToStream(written);
+    SetRecordWriteRule(std::move(plain));
+    for (const TQorgBaseScripter* runner : runners) runner->CallStack.GetItem(0)->SetID(1);
+    return written.Bytes();
+  };
+  const std::string end(1, '\0');
+  const std::string sizeWithoutScript = framesAs(Chunk(1, "\x01") + end);
+  // The end line, a byte short of the size stated.
+  const std::string scriptCutShort =
+      framesAs(Chunk(1, "\x05") + Chunk(2, std::string(4, '\0')) + end);
   setenv("MOLVEN_GAME_DIR", FixtureGameFolder("basic").c_str(), 1);
 
   const TEdit cases[] = {
@@ -221,6 +254,26 @@ TEST_F(DumpEditOfSaveTest, AnEditReachesTheSaveWhereTheBuildKeepsOrAddsAChunk) {
        renumbered,
        {"QorgCommonEvent", "0", "Runner", "KeyVariable"},
        TJsonValue::Boolean(true)},
+      {"a common event's runner beside its frame stating a script it lacks",
+       sizeWithoutScript,
+       {"QorgCommonEvent", "0", "Runner", "WaitCount"},
+       TJsonValue::Number(30)},
+      {"the interpreter beside its frame stating a script it lacks",
+       sizeWithoutScript,
+       {"QorgScripter", "WaitCount"},
+       TJsonValue::Number(30)},
+      {"a map event's runner beside its frame stating a script it lacks",
+       sizeWithoutScript,
+       {"QorgMap", "Events", "0", "Runner", "WaitCount"},
+       TJsonValue::Number(30)},
+      {"a call frame stating a script it lacks",
+       sizeWithoutScript,
+       {"QorgScripter", "CallStack", "0", "OwnerEventId"},
+       TJsonValue::Number(1)},
+      {"a call frame whose script is cut short of its size",
+       scriptCutShort,
+       {"QorgCommonEvent", "0", "Runner", "CallStack", "0", "LineIndex"},
+       TJsonValue::Number(1)},
   };
   for (const TEdit& edit : cases) {
     SCOPED_TRACE(edit.Name);
