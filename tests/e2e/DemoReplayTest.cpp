@@ -103,52 +103,39 @@ protected:
     }
   }
   // From the start: below the elder, facing him.
-  static void ToTheElder(TPlayScript& keys) {
-    keys.Walk("LEFT", 5);
-    keys.Walk("DOWN", 1);
-  }
+  static void ToTheElder(TPlayScript& keys) { keys.Walk({{"LEFT", 5}, {"DOWN", 1}}); }
   // From the start through the town's gate onto the meadows.
   static void OntoTheMeadows(TPlayScript& keys) {
     keys.Walk("RIGHT", 11);
     keys.Wait(60);
   }
   // From the meadows' gate up to the fisher by the lake, below him.
-  static void UpToTheFisher(TPlayScript& keys) {
-    keys.Walk("RIGHT", 8);
-    keys.Walk("UP", 3);
-  }
+  static void UpToTheFisher(TPlayScript& keys) { keys.Walk({{"RIGHT", 8}, {"UP", 3}}); }
   // From below the fisher back to the road, along it and up into the Old Cave, to the water's
   // edge.
   static void FromTheFisherIntoTheCave(TPlayScript& keys) {
-    keys.Walk("DOWN", 3);
-    keys.Walk("RIGHT", 18);
-    keys.Walk("UP", 8);
+    keys.Walk({{"DOWN", 3}, {"RIGHT", 18}, {"UP", 8}});
     keys.Wait(60);
   }
   // From the meadows' gate straight along the road and up into the Old Cave, to the water's edge.
   static void AlongTheRoadIntoTheCave(TPlayScript& keys) {
-    keys.Walk("RIGHT", 26);
-    keys.Walk("UP", 8);
+    keys.Walk({{"RIGHT", 26}, {"UP", 8}});
     keys.Wait(60);
   }
   // From the diary's table in the scribe's house, where a load of its slot puts the party: out
   // of the house, before its door in the town.
   static void OutOfTheHouse(TPlayScript& keys) {
-    keys.Walk("LEFT", 3);
-    keys.Walk("DOWN", 3);
+    keys.Walk({{"LEFT", 3}, {"DOWN", 3}});
     keys.Wait(60);
   }
   // From before the house's door down the lane and through the gate onto the meadows.
   static void FromTheHouseOntoTheMeadows(TPlayScript& keys) {
-    keys.Walk("DOWN", 4);
-    keys.Walk("RIGHT", 20);
+    keys.Walk({{"DOWN", 4}, {"RIGHT", 20}});
     keys.Wait(60);
   }
   // From the start: the chest by the pond opened, its needle's line still showing.
   static void OpenThePondChest(TPlayScript& keys) {
-    keys.Walk("LEFT", 9);
-    keys.Walk("DOWN", 1);
-    keys.Walk("LEFT", 2);
+    keys.Walk({{"LEFT", 9}, {"DOWN", 1}, {"LEFT", 2}});
     TapDecision(keys, 2, 60);
   }
   // In the menu on Quit: yes, and back on the title Continue, the save list open on its slot.
@@ -171,9 +158,7 @@ protected:
   static void GoDownIntoTheDepths(TPlayScript& keys) {
     keys.Tap("RETURN");
     keys.Down("CONTROL");
-    keys.Walk("UP", 1);
-    keys.Walk("LEFT", 1);
-    keys.Walk("UP", 1);
+    keys.Walk({{"UP", 1}, {"LEFT", 1}, {"UP", 1}});
     keys.Wait(60);
   }
   // Below the depths' door: up through it, back into the cave.
