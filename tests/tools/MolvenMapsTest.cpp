@@ -25,8 +25,8 @@ int RunTool(const TTempFolder& temp, const std::string& tool, const std::string&
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The source written to the file in, converted by "molven-maps KIND" into the file json and
-// built from there into the file built; a failed step is a test failure.
+// Writes the source to IN, converts it by "molven-maps KIND" into JSON and builds that into
+// BUILT, all in the temp folder; a failed step is a test failure.
 void ConvertAndBuild(const TTempFolder& temp, const std::string& kind, const std::string& source,
                      const std::string& in, const std::string& json, const std::string& built) {
   temp.Write(in, source);
