@@ -2,21 +2,6 @@
 
 #include "data/ErrorMessage.h"
 
-// ---- TQorJobLearningItem
-
-void TQorJobLearningItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
-  if (chunkId == 1)
-    d.InitInteger(&Level, 1, "Level");
-  else if (chunkId == 2)
-    d.InitInteger(&SkillID, 1, "SkillID");
-}
-
-void TQorJobLearningItem::Clear() {
-  TCatalogItem::Clear();
-  Level = 1;
-  SkillID = 1;
-}
-
 // ---- TQorJobItem
 
 void TQorJobItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {

@@ -4,14 +4,9 @@
 
 #include "data/QD_Player.h"
 
-class TQorJobLearningItem : public TCatalogItem {
+class TQorJobLearningItem : public TLearnedSkillItem {
 public:
-  explicit TQorJobLearningItem(int32_t id) : TCatalogItem(id) { TQorJobLearningItem::Clear(); }
-  void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
-  void Clear() override;
-
-  int32_t Level;
-  int32_t SkillID;
+  using TLearnedSkillItem::TLearnedSkillItem;
 };
 
 class TQorJobLearning : public TCatalogOf<TQorJobLearningItem> {};

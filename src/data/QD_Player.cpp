@@ -109,16 +109,16 @@ int32_t TBattleCommands::Get(int position) const {
   return static_cast<int32_t>(value);
 }
 
-// ---- TQorPlayerLearningItem
+// ---- TLearnedSkillItem
 
-void TQorPlayerLearningItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
+void TLearnedSkillItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   if (chunkId == 1)
     d.InitInteger(&Level, 1, "Level");
   else if (chunkId == 2)
     d.InitInteger(&SkillID, 1, "SkillID");
 }
 
-void TQorPlayerLearningItem::Clear() {
+void TLearnedSkillItem::Clear() {
   TCatalogItem::Clear();
   Level = 1;
   SkillID = 1;

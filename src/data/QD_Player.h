@@ -74,16 +74,20 @@ struct THeroClassTraits {
   bool operator==(const THeroClassTraits&) const = default;
 };
 
-class TQorPlayerLearningItem : public TCatalogItem {
+// A skill learned at a level: the entry of a hero's learning list and of a class's alike.
+class TLearnedSkillItem : public TCatalogItem {
 public:
-  explicit TQorPlayerLearningItem(int32_t id) : TCatalogItem(id) {
-    TQorPlayerLearningItem::Clear();
-  }
+  explicit TLearnedSkillItem(int32_t id) : TCatalogItem(id) { TLearnedSkillItem::Clear(); }
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
   void Clear() override;
 
   int32_t Level;
   int32_t SkillID;
+};
+
+class TQorPlayerLearningItem : public TLearnedSkillItem {
+public:
+  using TLearnedSkillItem::TLearnedSkillItem;
 };
 
 class TQorPlayerLearning : public TCatalogOf<TQorPlayerLearningItem> {};

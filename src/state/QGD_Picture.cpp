@@ -191,6 +191,17 @@ void TQorgPictureItem::Show(const std::string& file, double x, double y, bool fi
   Saturation = saturation;
   Effect = effect;
   Power = effect == peNone ? 0 : power;
+  SetTargets(magnification, topTransparency, bottomTransparency, red, green, blue, saturation);
+  TargetPower = RoundEven(Power);
+  Frames = 0;
+  Angle = 0;
+  WavePhase = 0;
+  LoadImage();
+}
+
+void TQorgPictureItem::SetTargets(double magnification, double topTransparency,
+                                  double bottomTransparency, double red, double green, double blue,
+                                  double saturation) {
   TargetMagnification = RoundEven(magnification);
   TargetTopTransparency = RoundEven(topTransparency);
   TargetBottomTransparency = RoundEven(bottomTransparency);
@@ -198,11 +209,6 @@ void TQorgPictureItem::Show(const std::string& file, double x, double y, bool fi
   TargetGreen = RoundEven(green);
   TargetBlue = RoundEven(blue);
   TargetSaturation = RoundEven(saturation);
-  TargetPower = RoundEven(Power);
-  Frames = 0;
-  Angle = 0;
-  WavePhase = 0;
-  LoadImage();
 }
 
 void TQorgPictureItem::Move(double x, double y, double magnification, double topTransparency,
@@ -218,13 +224,7 @@ void TQorgPictureItem::Move(double x, double y, double magnification, double top
     TargetX = x;
     TargetY = y;
   }
-  TargetMagnification = RoundEven(magnification);
-  TargetTopTransparency = RoundEven(topTransparency);
-  TargetBottomTransparency = RoundEven(bottomTransparency);
-  TargetRed = RoundEven(red);
-  TargetGreen = RoundEven(green);
-  TargetBlue = RoundEven(blue);
-  TargetSaturation = RoundEven(saturation);
+  SetTargets(magnification, topTransparency, bottomTransparency, red, green, blue, saturation);
   if (effect != peNone && effect == Effect) {
     TargetPower = RoundEven(power);
   } else if (effect == peNone && Effect == peWave) {

@@ -58,6 +58,9 @@ public:
   TVistrelSheet LowerSheet;
 
 private:
+  // The values a move ends at, rounded as the targets hold them.
+  void SetTargets(double magnification, double topTransparency, double bottomTransparency,
+                  double red, double green, double blue, double saturation);
   void ShiftX(double dx);
   void ShiftY(double dy);
 

@@ -102,11 +102,40 @@ protected:
       keys.Walk("UP", 2);
     }
   }
+  // From the start: below the elder, facing him.
+  static void ToTheElder(TPlayScript& keys) { keys.Walk({{"LEFT", 5}, {"DOWN", 1}}); }
+  // From the start through the town's gate onto the meadows.
+  static void OntoTheMeadows(TPlayScript& keys) {
+    keys.Walk("RIGHT", 11);
+    keys.Wait(60);
+  }
+  // From the meadows' gate up to the fisher by the lake, below him.
+  static void UpToTheFisher(TPlayScript& keys) { keys.Walk({{"RIGHT", 8}, {"UP", 3}}); }
+  // From below the fisher back to the road, along it and up into the Old Cave, to the water's
+  // edge.
+  static void FromTheFisherIntoTheCave(TPlayScript& keys) {
+    keys.Walk({{"DOWN", 3}, {"RIGHT", 18}, {"UP", 8}});
+    keys.Wait(60);
+  }
+  // From the meadows' gate straight along the road and up into the Old Cave, to the water's edge.
+  static void AlongTheRoadIntoTheCave(TPlayScript& keys) {
+    keys.Walk({{"RIGHT", 26}, {"UP", 8}});
+    keys.Wait(60);
+  }
+  // From the diary's table in the scribe's house, where a load of its slot puts the party: out
+  // of the house, before its door in the town.
+  static void OutOfTheHouse(TPlayScript& keys) {
+    keys.Walk({{"LEFT", 3}, {"DOWN", 3}});
+    keys.Wait(60);
+  }
+  // From before the house's door down the lane and through the gate onto the meadows.
+  static void FromTheHouseOntoTheMeadows(TPlayScript& keys) {
+    keys.Walk({{"DOWN", 4}, {"RIGHT", 20}});
+    keys.Wait(60);
+  }
   // From the start: the chest by the pond opened, its needle's line still showing.
   static void OpenThePondChest(TPlayScript& keys) {
-    keys.Walk("LEFT", 9);
-    keys.Walk("DOWN", 1);
-    keys.Walk("LEFT", 2);
+    keys.Walk({{"LEFT", 9}, {"DOWN", 1}, {"LEFT", 2}});
     TapDecision(keys, 2, 60);
   }
   // In the menu on Quit: yes, and back on the title Continue, the save list open on its slot.
@@ -129,9 +158,7 @@ protected:
   static void GoDownIntoTheDepths(TPlayScript& keys) {
     keys.Tap("RETURN");
     keys.Down("CONTROL");
-    keys.Walk("UP", 1);
-    keys.Walk("LEFT", 1);
-    keys.Walk("UP", 1);
+    keys.Walk({{"UP", 1}, {"LEFT", 1}, {"UP", 1}});
     keys.Wait(60);
   }
   // Below the depths' door: up through it, back into the cave.
@@ -171,8 +198,7 @@ protected:
 TEST_F(DemoReplayTest, TheTownsPeopleTheShopTheInnAndTheChest) {
   TPlayScript keys = NewGame();
   // The elder, below the road: his face, the question and the choice it leads to.
-  keys.Walk("LEFT", 5);
-  keys.Walk("DOWN", 1);
+  ToTheElder(keys);
   keys.Tap("RETURN", 60);
   keys.Shot("DemoElderFace");
   keys.Tap("RETURN", 40);
@@ -365,13 +391,9 @@ TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
   keys.Tap("RETURN", 120);
   const std::string loaded = SaveAt(keys.Frame, "loaded");
   // Out of the house and through the gate to the meadows.
-  keys.Walk("LEFT", 3);
-  keys.Walk("DOWN", 3);
-  keys.Wait(60);
+  OutOfTheHouse(keys);
   keys.Shot("DemoBackInTown");
-  keys.Walk("DOWN", 4);
-  keys.Walk("RIGHT", 20);
-  keys.Wait(60);
+  FromTheHouseOntoTheMeadows(keys);
   keys.Shot("DemoMeadows");
   TProgramResult result = Play(keys);
   ASSERT_EQ(result.Status, 0) << result.Err;
@@ -386,11 +408,9 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   // walk to the cave meets no battle; it is let go for the steps that must be blocked.
   TPlayScript keys = NewGame(80);
   keys.Down("CONTROL");
-  keys.Walk("RIGHT", 11);
-  keys.Wait(60);
+  OntoTheMeadows(keys);
   // The fisher by the lake sings the inn's tune and gives the meadows' music back.
-  keys.Walk("RIGHT", 8);
-  keys.Walk("UP", 3);
+  UpToTheFisher(keys);
   keys.Up("CONTROL");
   keys.Walk("UP", 1);
   keys.Tap("RETURN", 60);
@@ -400,10 +420,7 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   keys.Tap("RETURN");
   // Along the road and up to the cave's mouth; through the cave to the water's edge.
   keys.Down("CONTROL");
-  keys.Walk("DOWN", 3);
-  keys.Walk("RIGHT", 18);
-  keys.Walk("UP", 8);
-  keys.Wait(60);
+  FromTheFisherIntoTheCave(keys);
   keys.Shot("DemoCave");
   // Aboard the boat, one tile over the water; off onto the north bank, down into the depths and
   // back up through their door.
@@ -459,8 +476,7 @@ TEST_F(DemoReplayTest, TheDebuggersSwitchTakesTheElderToTheEndAndTheTitle) {
   keys.Shot("DemoDebuggerGolemSwitch");
   keys.Tap("ESCAPE", 20);
   keys.Tap("ESCAPE", 60);
-  keys.Walk("LEFT", 5);
-  keys.Walk("DOWN", 1);
+  ToTheElder(keys);
   ThankedToTheTitle(keys, "DemoElderThanks", "DemoTheEnd", "DemoTitleAfterTheEnd");
   TProgramResult result = Play(keys, {}, {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
@@ -503,8 +519,7 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   };
   place("town", keys.Frame);
   // The elder's errand taken, with his 100 G; into the scribe's house and its diary's slot 1.
-  keys.Walk("LEFT", 5);
-  keys.Walk("DOWN", 1);
+  ToTheElder(keys);
   TapDecision(keys, 4, 60);
   keys.Walk("LEFT", 4);
   keys.Walk("UP", 5);
@@ -524,17 +539,11 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Tap("RETURN", 120);
   const std::string loaded = SaveAt(keys.Frame, "loaded");
   // Out of the house, through the gate, across the meadows and into the Old Cave.
-  keys.Walk("LEFT", 3);
-  keys.Walk("DOWN", 3);
-  keys.Wait(60);
+  OutOfTheHouse(keys);
   keys.Down("CONTROL");
-  keys.Walk("DOWN", 4);
-  keys.Walk("RIGHT", 20);
-  keys.Wait(60);
+  FromTheHouseOntoTheMeadows(keys);
   place("meadows", keys.Frame);
-  keys.Walk("RIGHT", 26);
-  keys.Walk("UP", 8);
-  keys.Wait(60);
+  AlongTheRoadIntoTheCave(keys);
   place("cave", keys.Frame);
   // The boat over the water, and the stairs down into the depths.
   SailTheCavesWater(keys);
@@ -630,8 +639,7 @@ TEST_F(DemoReplayTest, MonstersOnTheMeadowsAreFoughtWithAttacksAndWon) {
   // Through the gate and up and down the meadows' road until the red slime and its bats come
   // (seed 1: on the first step of the eighth walk down).
   TPlayScript keys = NewGame();
-  keys.Walk("RIGHT", 11);
-  keys.Wait(60);
+  OntoTheMeadows(keys);
   keys.Walk("RIGHT", 8);
   UpAndDownTheRoad(keys, 7);
   keys.Walk("DOWN", 1);
@@ -717,13 +725,10 @@ TEST_F(DemoReplayTest, TheMeadowsAndTheCaveEachPlayTheirOwnMusic) {
   // the meadows and on to the Old Cave (in test play, Ctrl held: no encounter on the way).
   TPlayScript keys = NewGame(800);
   keys.Down("CONTROL");
-  keys.Walk("RIGHT", 11);
-  keys.Wait(60);
+  OntoTheMeadows(keys);
   const int meadows = keys.Frame;
   keys.Wait(60);
-  keys.Walk("RIGHT", 26);
-  keys.Walk("UP", 8);
-  keys.Wait(60);
+  AlongTheRoadIntoTheCave(keys);
   const int cave = keys.Frame;
   keys.Wait(60);
   const std::string wav = Work.Path() + "out.wav";
@@ -753,14 +758,9 @@ TEST_F(DemoReplayTest, AnEncounterMetInTheBoatLeavesThePartyAboardWhereItWas) {
   // (14, 5)).
   TPlayScript keys = NewGame(80);
   keys.Down("CONTROL");
-  keys.Walk("RIGHT", 11);
-  keys.Wait(60);
-  keys.Walk("RIGHT", 8);
-  keys.Walk("UP", 3);
-  keys.Walk("DOWN", 3);
-  keys.Walk("RIGHT", 18);
-  keys.Walk("UP", 8);
-  keys.Wait(60);
+  OntoTheMeadows(keys);
+  UpToTheFisher(keys);
+  FromTheFisherIntoTheCave(keys);
   SailTheCavesWater(keys);
   for (int i = 0; i < 26; ++i) keys.Walk(i / 10 % 2 == 0 ? "RIGHT" : "LEFT", 1);
   keys.Wait(60);

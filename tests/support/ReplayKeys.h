@@ -2,9 +2,11 @@
 // ("FRAME KEY down|up|tap") in the order its keys were added.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A key script for playing a game through. Two ways of timing a key, which can be mixed:
@@ -23,6 +25,10 @@ public:
     Line(Frame, key, "down");
     Line(Frame + 8 * tiles - 4, key, "up");
     Frame += 8 * tiles + 12;
+  }
+  // Each leg of a route walked in turn: its direction for its tiles.
+  void Walk(std::initializer_list<std::pair<const char*, int>> route) {
+    for (const auto& [key, tiles] : route) Walk(key, tiles);
   }
   void Tap(const char* key) { Tap(key, TapWait); }
   void Tap(const char* key, int wait) {

@@ -25,15 +25,29 @@ int RunTool(const TTempFolder& temp, const std::string& tool, const std::string&
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Writes the source to IN, converts it by "molven-maps KIND" into JSON and builds that into
+// BUILT, all in the temp folder; a failed step is a test failure.
+void ConvertAndBuild(const TTempFolder& temp, const std::string& kind, const std::string& source,
+                     const std::string& in, const std::string& json, const std::string& built) {
+  temp.Write(in, source);
+  ASSERT_EQ(RunTool(temp, "molven-maps " + kind, in, json), 0)
+      << ReadWholeFile(temp.Path() + "err");
+  ASSERT_EQ(RunTool(temp, "molven-data build", json, built), 0)
+      << ReadWholeFile(temp.Path() + "err");
+}
+
 // Converts the source and builds the map; the map as the player reads it.
 void BuildMap(const TTempFolder& temp, const std::string& source, TQorMap& map) {
-  temp.Write("m.txt", source);
-  ASSERT_EQ(RunTool(temp, "molven-maps map", "m.txt", "m.json"), 0)
-      << ReadWholeFile(temp.Path() + "err");
-  ASSERT_EQ(RunTool(temp, "molven-data build", "m.json", "m.qmu"), 0)
-      << ReadWholeFile(temp.Path() + "err");
+  ASSERT_NO_FATAL_FAILURE(ConvertAndBuild(temp, "map", source, "m.txt", "m.json", "m.qmu"));
   TMemoryStream stream(ReadWholeFile(temp.Path() + "m.qmu"));
   map.LoadUnitFromStream(stream);
+}
+
+// Converts the shorthands and builds the database; the database as the player reads it.
+void BuildDataBase(const TTempFolder& temp, const std::string& source, TQorDataBase& db) {
+  ASSERT_NO_FATAL_FAILURE(ConvertAndBuild(temp, "database", source, "d.json", "e.json", "d.qdb"));
+  TMemoryStream stream(ReadWholeFile(temp.Path() + "d.qdb"));
+  db.LoadFromStream(stream);
 }
 
 const char* SmallMap = R"(# a comment
@@ -223,20 +237,15 @@ TEST(MolvenMaps, FaultsInASourceAreReportedWithTheirLine) {
 
 TEST(MolvenMaps, DataBaseShorthandsExpandIntoTheirTables) {
   TTempFolder temp;
-  temp.Write("d.json", R"({"kind": "database",
+  const char* source = R"({"kind": "database",
     "DBPlayer": [{"ID": 1, "StatCurves": {"MaxHP": [10, 990], "Agility": [5, 5]},
                   "BattleCommands": [1, 3], "InitialEquipment": [3, 0, 300, 0, 9]}],
     "DBChipSet": [{"ID": 1, "GraphicName": "World",
                    "Terrain": ["0-2999 3", "4300 2"],
                    "LowerPassability": ["5012-5013 block+wall", "5022 counter", "5020 left+right"],
-                   "UpperPassability": ["10001 pass+above", "10007 block", "10024 9"]}]})");
-  ASSERT_EQ(RunTool(temp, "molven-maps database", "d.json", "e.json"), 0)
-      << ReadWholeFile(temp.Path() + "err");
-  ASSERT_EQ(RunTool(temp, "molven-data build", "e.json", "d.qdb"), 0)
-      << ReadWholeFile(temp.Path() + "err");
+                   "UpperPassability": ["10001 pass+above", "10007 block", "10024 9"]}]})";
   TQorDataBase db;
-  TMemoryStream stream(ReadWholeFile(temp.Path() + "d.qdb"));
-  db.LoadFromStream(stream);
+  ASSERT_NO_FATAL_FAILURE(BuildDataBase(temp, source, db));
   const TQorPlayerItem& hero = *DBPlayer->GetByID(1);
   EXPECT_EQ(hero.GetStatAtLevel(skMaxHP, 1), 10);
   EXPECT_EQ(hero.GetStatAtLevel(skMaxHP, 50), 500);
@@ -266,16 +275,11 @@ TEST(MolvenMaps, DataBaseShorthandsExpandIntoTheirTables) {
 
 TEST(MolvenMaps, CommonEventScriptsAreWrittenAsLines) {
   TTempFolder temp;
-  temp.Write("d.json", R"({"kind": "database",
+  const char* source = R"({"kind": "database",
     "DBCommonEvent": [{"ID": 2, "Name": "Gift", "Trigger": "03",
-                       "Script": ["if-switch 4 on", "  gold add 50", "end", "10220 0 1 0 0 0 7"]}]})");
-  ASSERT_EQ(RunTool(temp, "molven-maps database", "d.json", "e.json"), 0)
-      << ReadWholeFile(temp.Path() + "err");
-  ASSERT_EQ(RunTool(temp, "molven-data build", "e.json", "d.qdb"), 0)
-      << ReadWholeFile(temp.Path() + "err");
+                       "Script": ["if-switch 4 on", "  gold add 50", "end", "10220 0 1 0 0 0 7"]}]})";
   TQorDataBase db;
-  TMemoryStream stream(ReadWholeFile(temp.Path() + "d.qdb"));
-  db.LoadFromStream(stream);
+  ASSERT_NO_FATAL_FAILURE(BuildDataBase(temp, source, db));
   const TQorEventScriptList& script = DBCommonEvent->GetByID(2)->Script;
   ASSERT_EQ(script.GetCount(), 5);
   const int32_t codes[] = {12010, 10310, 22011, 10220, 0};
