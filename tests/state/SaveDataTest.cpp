@@ -578,4 +578,48 @@ TEST_F(SaveDataTest, ASavedEventTheMapLacksRefusesTheLoadAndPutsTheGameBack) {
   EXPECT_EQ(QorgParty->X, 12);
 }
 
+// Every scalar field the record describes to its reader set to another value, as a save may
+// give it, nested records' too.
+void SetEveryField(TCatalogBaseItem& record) {
+  TCatalogVarData d;
+  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+    d.Reset();
+    record.DescribeField(id, d, true);
+    switch (d.Kind) {
+    case vkInteger:
+      d.SetInteger(d.GetInteger() + 3);
+      break;
+    case vkBoolean:
+      *d.Bytes() = *d.Bytes() ? 0 : 1;
+      break;
+    case vkString:
+      d.String() += "x";
+      break;
+    case vkRecord:
+      SetEveryField(d.Record());
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+// Whatever a save gave the objects, the reset puts back. The pictures are only made complete
+// by it: the transfer of the new game erases them.
+TEST_F(SaveDataTest, EveryFieldALoadMayHaveSetIsPutBackByTheReset) {
+  const auto fresh = ChunksOf(SaveFile());
+  PlaySomeGame();
+  for (const TSaveChunk& chunk : TQorgSaveData::Chunks()) {
+    if (chunk.Record != nullptr) SetEveryField(*chunk.Record);
+    if (chunk.List != nullptr)
+      for (int i = 0; i < chunk.List->GetCount(); ++i) SetEveryField(*chunk.List->GetItem(i));
+  }
+  GameSaveData->Reset();
+  const auto after = ChunksOf(SaveFile());
+  for (const auto& [id, payload] : fresh) {
+    if (id == sciPicture) continue;
+    EXPECT_EQ(Hex(after.at(id)), Hex(payload)) << id;
+  }
+}
+
 } // namespace
