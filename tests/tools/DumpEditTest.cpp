@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -176,6 +177,18 @@ protected:
     unsetenv("MOLVEN_GAME_DIR");
     TGameStateTest::TearDown();
   }
+  // The save of the game opened with the party at its start, as prepare leaves the game, with
+  // MOLVEN_GAME_DIR naming the game.
+  std::string SaveAtTheStart(const std::string& game, const std::function<void()>& prepare) {
+    Reopen(game);
+    const TQorMapStartPosition& start = MapTree->StartPosition;
+    QorgParty->SetPosition(start.GetMapID(vhNone), start.GetX(vhNone), start.GetY(vhNone));
+    prepare();
+    TMemoryStream written;
+    GameSaveData->SaveToStream(written);
+    setenv("MOLVEN_GAME_DIR", game.c_str(), 1);
+    return written.Bytes();
+  }
 };
 
 // Saves of the fixture game: the heroes' list naming hero 1 twice under an over-long count,
@@ -302,6 +315,12 @@ TEST_F(DumpEditOfSaveTest, AnEventOfASaveWithoutItsMapDrawnAtRandomReachesTheSav
                                      TJsonValue::Number(3)});
 }
 
+// The game's save with every map event's wait at 0, which our writer leaves out.
+void WithoutTheEventsWaits() {
+  for (int i = 0; i < QorgMap->Events->GetCount(); ++i)
+    QorgMap->Events->GetByIndex(i)->MoveWait = 0;
+}
+
 // Fields a save lacks that its reader works out otherwise than a cleared record holds them:
 // a random walker's first wait, drawn as the map sets up its events (our writer leaves a wait
 // of 0 out), and the sprite of a vehicle whose file gives another kind, named by that kind.
@@ -327,10 +346,7 @@ TEST_F(DumpEditOfSaveTest, AFieldTheSaveLacksThatItsReaderWorksOutStaysOutTillEd
   const TCase cases[] = {
       {"the random walkers' waits",
        FixtureGameFolder("busy"),
-       [] {
-         for (int i = 0; i < QorgMap->Events->GetCount(); ++i)
-           QorgMap->Events->GetByIndex(i)->MoveWait = 0;
-       },
+       WithoutTheEventsWaits,
        {"QorgMap", "Events", "0", "MoveWait"},
        TJsonValue::Number(7),
        3},
@@ -349,17 +365,30 @@ TEST_F(DumpEditOfSaveTest, AFieldTheSaveLacksThatItsReaderWorksOutStaysOutTillEd
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    Reopen(c.Game);
-    const TQorMapStartPosition& start = MapTree->StartPosition;
-    QorgParty->SetPosition(start.GetMapID(vhNone), start.GetX(vhNone), start.GetY(vhNone));
-    c.Prepare();
-    TMemoryStream written;
-    GameSaveData->SaveToStream(written);
-    setenv("MOLVEN_GAME_DIR", c.Game.c_str(), 1);
+    const std::string file = SaveAtTheStart(c.Game, c.Prepare);
     TTempFolder temp;
-    const std::string& file = written.Bytes();
     const std::string built = ExpectTheEditReachesTheFile(temp, {c.Name, file, c.Edited, c.Value});
     EXPECT_EQ(built.size(), file.size() + c.Added) << "the lacked field stays out till edited";
+  }
+}
+
+// The busy square's walkers without their waits: each reads as a draw, and a fresh read of
+// the file draws again. An edit of one to another wait a walker may draw reaches the file.
+TEST_F(DumpEditOfSaveTest, AnEditOfALackedWaitToOneAWalkerMayDrawReachesTheFile) {
+  const std::string file = SaveAtTheStart(FixtureGameFolder("busy"), WithoutTheEventsWaits);
+  TTempFolder temp;
+  const TJsonValue dump = ParseJson(RoundTripThroughJson(temp, file));
+  std::set<double> drawn;
+  for (const TJsonValue& event : dump.Find("QorgMap")->Find("Events")->Items)
+    drawn.insert(event.Find("MoveWait")->Num);
+  ASSERT_GT(drawn.size(), 2u);
+  drawn.erase(dump.Find("QorgMap")->Find("Events")->Items.at(0).Find("MoveWait")->Num);
+  for (double wait : drawn) {
+    SCOPED_TRACE(wait);
+    ExpectTheEditReachesTheFile(temp, {"another wait a walker draws",
+                                       file,
+                                       {"QorgMap", "Events", "0", "MoveWait"},
+                                       TJsonValue::Number(wait)});
   }
 }
 

@@ -68,9 +68,9 @@ int BuildSaveFile(const TJsonValue& json, const std::string& path);
 
 // A record's member that names, as an array, the fields its file lacked although the writer
 // would have written the value they read as; a build leaves them out again while they hold it.
-// Where the record's reader left such a field otherwise than a cleared record holds it (a
-// random walker's first wait, drawn as the map sets up its events), the field is named as
-// {"field": NAME, "reads": HEX}, with what it read as.
+// A save's scalar field is named as {"field": NAME, "reads": HEX}, with what it read as: its
+// reader may leave it otherwise than a cleared record holds it (a random walker's first wait,
+// drawn as the map sets up its events).
 inline constexpr const char* AbsentKey = "absent";
 
 // A record's member, only there when the build would not give the record's chunks back as the
@@ -139,12 +139,16 @@ using TRecordFromJson = std::function<void(const TJsonValue& json, TCatalogBaseI
 // Adds AbsentKey and ChunksKey to the record's JSON (and to those of its nested records and
 // lists) from the record's bytes, raw being at its first chunk; raw is left after the record's
 // end marker, or at its end where the bytes up to there, which the reader leaves, are the
-// record's (a file's record). The record is read again from its bytes afterwards.
+// record's (a file's record). The record is read again from its bytes afterwards. withReads
+// names each scalar field the file lacks with what it read as: a save's reader may work such a
+// field out otherwise than a cleared record holds it, or draw it at random.
 void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json,
-                      const TRecordFromJson& fromJson = nullptr, bool toStreamEnd = false);
+                      const TRecordFromJson& fromJson = nullptr, bool toStreamEnd = false,
+                      bool withReads = false);
 // The same for a list's items, raw being at the list's count; the items are put in the order
 // of the file, and the earlier record of an id the file names twice becomes an item of its own.
-void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json);
+void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json,
+                            bool withReads = false);
 
 // While one lives, records filled by JsonToRecord are written with their chunks as the dumped
 // file had them: a field named absent is left out while it holds the value its absence reads
@@ -163,32 +167,6 @@ private:
   TListWriteRule PreviousListRule;
   TRecordWriteRule PreviousRecordRule;
 };
-
-// A field that a build wrote although it was named absent, for it held other than what it
-// read as: the JSON of its record, the field's name and what it held.
-struct TAbsentFieldWritten {
-  const TJsonValue* Record;
-  std::string Field;
-  std::string Value;
-};
-
-// While one lives, the builds note each such field.
-class TNoteAbsentFieldsWritten {
-public:
-  TNoteAbsentFieldsWritten();
-  ~TNoteAbsentFieldsWritten();
-  TNoteAbsentFieldsWritten(const TNoteAbsentFieldsWritten&) = delete;
-  TNoteAbsentFieldsWritten& operator=(const TNoteAbsentFieldsWritten&) = delete;
-
-  std::vector<TAbsentFieldWritten> Written;
-
-private:
-  std::vector<TAbsentFieldWritten>* Previous;
-};
-
-// Names each field written so, in its record of the JSON, with what it held: the JSON of a
-// dump, whose build held what the file read as.
-void GiveAbsentFieldsTheirReads(TJsonValue& json, const std::vector<TAbsentFieldWritten>& written);
 
 // The items a list filled by JsonToList is written as while a TKeepChunkPresence lives, when
 // the JSON gives them otherwise than in ascending id order: each JSON item's id and record in

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -202,8 +203,6 @@ struct TChunkEntry {
 
 struct TRecordMemory {
   const std::type_info* Type;
-  // The JSON the record was given.
-  const TJsonValue* Json;
   std::map<int, TFieldMemory> Fields;
   // The file's chunks when the writer would not give them back, and the end marker's bytes
   // when they are not the single 00.
@@ -248,17 +247,14 @@ bool KeepsListOrder(TCatalog& list, TMemoryStream& stream) {
   return true;
 }
 
-// The fields written of a build under a TNoteAbsentFieldsWritten although the file lacked them.
-std::vector<TAbsentFieldWritten>* AbsentFieldsWritten = nullptr;
+// How many fields a build wrote although their file lacked them, while it counts.
+int* AbsentFieldsWritten = nullptr;
 
-// True when a field the file lacked still holds what it read as: its Clear value, or what its
-// reader left in it. Else its write is noted.
-bool StillAsAbsent(const TRecordMemory& memory, int chunkId, const TCatalogVarData& d) {
-  const TFieldMemory& field = memory.Fields.at(chunkId);
-  std::string value = FieldValue(d);
-  if (value == field.ClearValue || (field.Reads && value == *field.Reads)) return true;
-  if (AbsentFieldsWritten != nullptr)
-    AbsentFieldsWritten->push_back({memory.Json, FieldName(d, chunkId), std::move(value)});
+// True when a field the file lacked still holds what it read as: what its reader left in it
+// where the JSON gives that, else its Clear value. Else its write is counted.
+bool StillAsAbsent(const TFieldMemory& field, const TCatalogVarData& d) {
+  if (FieldValue(d) == field.Reads.value_or(field.ClearValue)) return true;
+  if (AbsentFieldsWritten != nullptr) ++*AbsentFieldsWritten;
   return false;
 }
 
@@ -274,7 +270,7 @@ std::optional<bool> KeepsPresence(const TCatalogBaseItem& record, int chunkId,
     return field != memory->second.Fields.end() && field->second.Given ? std::optional<bool>(true)
                                                                        : std::nullopt;
   if (field == memory->second.Fields.end()) return std::nullopt;
-  if (field->second.Absent && StillAsAbsent(memory->second, chunkId, d)) return false;
+  if (field->second.Absent && StillAsAbsent(field->second, d)) return false;
   std::optional<std::string> value = ScalarValue(d);
   if (!value || *value == field->second.ClearValue) return std::nullopt;
   return IsWriterDefault(d) ? std::optional<bool>(true) : std::nullopt;
@@ -378,6 +374,15 @@ bool HoldsWhereItLies(const TCatalogVarData& d, const std::string& bytes, size_t
       return held.GetInteger() == d.GetInteger();
     }
     case vkList: {
+      // An item holding another value in a field its bytes lack: a fresh read of them may draw
+      // that value (a random walker's wait), yet they hold no edit of it.
+      {
+        int written = 0;
+        int* counting = std::exchange(AbsentFieldsWritten, &written);
+        WriteListBytes(d.List());
+        AbsentFieldsWritten = counting;
+        if (written > 0) return false;
+      }
       // What the bytes read as against what the list holds, both as the plain writer writes
       // them: a list's own encoding may be one our writer does not make.
       TCatalog read(d.List().ItemClass);
@@ -510,7 +515,7 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
       auto field = memory->second.Fields.find(id);
       if (field == memory->second.Fields.end()) continue;
       std::optional<std::string> value = ScalarValue(d);
-      bool changed = field->second.Absent ? !StillAsAbsent(memory->second, id, d)
+      bool changed = field->second.Absent ? !StillAsAbsent(field->second, d)
                                           : value && *value != field->second.ClearValue;
       if (changed) WriteFieldChunk(out, id, d);
     }
@@ -541,7 +546,7 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
 void RememberRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   if (Memories == nullptr) return;
   TRecordMemory& memory = (*Memories)[&record];
-  memory = {&typeid(record), &json, {}, std::nullopt, {}};
+  memory = {&typeid(record), {}, std::nullopt, {}};
   TCatalogVarData d;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
@@ -715,32 +720,6 @@ TKeepChunkPresence::~TKeepChunkPresence() {
   Memories.reset();
 }
 
-TNoteAbsentFieldsWritten::TNoteAbsentFieldsWritten() : Previous(AbsentFieldsWritten) {
-  AbsentFieldsWritten = &Written;
-}
-
-TNoteAbsentFieldsWritten::~TNoteAbsentFieldsWritten() {
-  AbsentFieldsWritten = Previous;
-}
-
-void GiveAbsentFieldsTheirReads(TJsonValue& json, const std::vector<TAbsentFieldWritten>& written) {
-  for (const TAbsentFieldWritten& field : written) {
-    if (field.Record != &json) continue;
-    for (auto& [key, absent] : json.Members) {
-      if (key != AbsentKey) continue;
-      for (TJsonValue& entry : absent.Items) {
-        if (entry.Kind != TJsonValue::jString || entry.Text != field.Field) continue;
-        TJsonValue reads = TJsonValue::Object();
-        reads.Add("field", TJsonValue::String(field.Field));
-        reads.Add(ReadsKey, TJsonValue::String(ToHex(field.Value)));
-        entry = std::move(reads);
-      }
-    }
-  }
-  for (auto& [key, value] : json.Members) GiveAbsentFieldsTheirReads(value, written);
-  for (TJsonValue& item : json.Items) GiveAbsentFieldsTheirReads(item, written);
-}
-
 std::vector<std::pair<int32_t, TCatalogItem*>> KeptListOrder(const TCatalog& list) {
   const TListOrder* order = HeldListOrder(list);
   return order != nullptr ? order->Items : std::vector<std::pair<int32_t, TCatalogItem*>>();
@@ -770,7 +749,7 @@ void KeepChunkOrderFor(const TCatalogBaseItem* record, const TCatalogBaseItem& s
 
 namespace {
 
-void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json);
+void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json, bool withReads);
 
 // A kind the reader takes only from a chunk of its own size.
 bool IsFixedSize(const TCatalogVarData& d) {
@@ -899,7 +878,7 @@ void KeepChunkOrder(TCatalogBaseItem& record, const std::string& bytes,
   json.Add(ChunksKey, std::move(order));
 }
 
-void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json,
+void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json, bool withReads,
                   const TRecordFromJson& fromJson = nullptr, bool toStreamEnd = false) {
   int64_t start = raw.GetPosition();
   std::vector<TFileChunk> fileChunks = SkipRecord(raw);
@@ -939,7 +918,16 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
         next = i + 1;
       }
     if (chunk == chunks.end()) {
-      if (!IsWriterDefault(d)) absent.Items.push_back(TJsonValue::String(FieldName(d, id)));
+      if (IsWriterDefault(d)) continue;
+      std::optional<std::string> value = ScalarValue(d);
+      if (!withReads || !value) {
+        absent.Items.push_back(TJsonValue::String(FieldName(d, id)));
+        continue;
+      }
+      TJsonValue entry = TJsonValue::Object();
+      entry.Add("field", TJsonValue::String(FieldName(d, id)));
+      entry.Add(ReadsKey, TJsonValue::String(ToHex(*value)));
+      absent.Items.push_back(std::move(entry));
       continue;
     }
     if (field == nullptr || (d.Kind != vkRecord && d.Kind != vkList)) continue;
@@ -947,9 +935,9 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
     // read on past its chunk.
     raw.SetPosition(chunk->second->PayloadAt);
     if (d.Kind == vkRecord)
-      MarkAbsentIn(d.Record(), raw, *field);
+      MarkAbsentIn(d.Record(), raw, *field, withReads);
     else
-      MarkAbsentInList(d.List(), raw, *field);
+      MarkAbsentInList(d.List(), raw, *field, withReads);
   }
   if (!absent.Items.empty()) json.Add(AbsentKey, std::move(absent));
   KeepChunkOrder(record, bytes, fileChunks, json, fromJson);
@@ -963,7 +951,7 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
 // The list's items in the order of the file. An id the file names twice is read twice into
 // one item, so the item holds the later record; the earlier one is shown as an item of its own
 // as it was read, and the JSON stays free of repeated keys.
-void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json) {
+void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json, bool withReads) {
   int32_t count = ReadVarInt(raw);
   if (count < 0 || count > raw.Remaining()) RaiseStreamReadError();
   // Each record's id and where it lies: it is read from there, as the reader reads it, for a
@@ -991,7 +979,7 @@ void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json) {
     TCatalogItem& item = readAgain ? *earlier : *held;
     items.Items.push_back(RecordToJson(item));
     raw.SetPosition(start);
-    MarkAbsentIn(item, raw, items.Items.back());
+    MarkAbsentIn(item, raw, items.Items.back(), withReads);
   }
   raw.SetPosition(end);
   json = std::move(items);
@@ -1002,15 +990,15 @@ void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json) {
 // Bytes the reader took otherwise than the walk expects only leave fields unmarked, which
 // costs the rebuilt file its bytes, never its meaning.
 void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json,
-                      const TRecordFromJson& fromJson, bool toStreamEnd) {
+                      const TRecordFromJson& fromJson, bool toStreamEnd, bool withReads) {
   try {
-    MarkAbsentIn(record, raw, json, fromJson, toStreamEnd);
+    MarkAbsentIn(record, raw, json, withReads, fromJson, toStreamEnd);
   } catch (const Exception&) {}
 }
 
-void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json) {
+void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json, bool withReads) {
   try {
-    MarkAbsentInList(list, raw, json);
+    MarkAbsentInList(list, raw, json, withReads);
   } catch (const Exception&) {}
 }
 

@@ -319,21 +319,11 @@ int DumpSaveFile(const std::string& path) {
       TMemoryStream raw(payload);
       TJsonValue& objectJson = json.Members[index + 1].second;
       if (objects[index].List != nullptr)
-        MarkAbsentChunksOfList(*objects[index].List, raw, objectJson);
+        MarkAbsentChunksOfList(*objects[index].List, raw, objectJson, true);
       else
-        MarkAbsentChunks(*objects[index].Record, raw, objectJson, nullptr, true);
+        MarkAbsentChunks(*objects[index].Record, raw, objectJson, nullptr, true, true);
     }
-    // A field the file lacks may read as other than a cleared record holds it, its reader
-    // working it out (a random walker's first wait, drawn as the map sets up its events): it
-    // shows what it read as.
-    {
-      TNoteAbsentFieldsWritten noted;
-      built = build();
-      if (built != stream.Bytes() && !noted.Written.empty()) {
-        GiveAbsentFieldsTheirReads(json, noted.Written);
-        built = build();
-      }
-    }
+    built = build();
     // Where the build still would not give the file's frame back, the file's chunks in their
     // order.
     if (built != stream.Bytes()) json.Add(ChunksKey, ChunkOrderOf(stream.Bytes(), built, ChunkKey));
