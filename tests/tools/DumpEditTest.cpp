@@ -236,6 +236,7 @@ TEST_F(DumpEditOfSaveTest, AnEditReachesTheSaveWhereTheBuildKeepsOrAddsAChunk) {
     return written.Bytes();
   };
   const std::string end(1, '\0');
+  const std::string unknownChunk = Chunk(900, "\x01") + end;
   const std::string sizeWithoutScript = framesAs(Chunk(1, "\x01") + end);
   // The end line, a byte short of the size stated.
   const std::string scriptCutShort =
@@ -287,6 +288,24 @@ TEST_F(DumpEditOfSaveTest, AnEditReachesTheSaveWhereTheBuildKeepsOrAddsAChunk) {
        scriptCutShort,
        {"QorgCommonEvent", "0", "Runner", "CallStack", "0", "LineIndex"},
        TJsonValue::Number(1)},
+      // Fields the records lack, which the game's Clear of the record keeps as they were.
+      {"a flag a hero the database lacks does not hold, the hero, with a chunk of no field, "
+       "named ahead of the others",
+       WithChunks(save,
+                  [&](int32_t id, const std::string& payload) {
+                    return Chunk(id, id == sciPlayer ? NamedFirstAgain(payload, 52, unknownChunk)
+                                                     : payload);
+                  }),
+       {"QorgPlayer", "0", "TwoWeapons"},
+       TJsonValue::Boolean(true)},
+      {"the runner of a common event whose record lacks it",
+       WithChunks(save,
+                  [&](int32_t id, const std::string& payload) {
+                    return Chunk(id, id == sciCommonEvent ? std::string("\x02\x01\x00\x02\x00", 5)
+                                                          : payload);
+                  }),
+       {"QorgCommonEvent", "0", "Runner", "WaitCount"},
+       TJsonValue::Number(30)},
   };
   for (const TEdit& edit : cases) {
     SCOPED_TRACE(edit.Name);

@@ -203,6 +203,10 @@ struct TChunkEntry {
 
 struct TRecordMemory {
   const std::type_info* Type;
+  // The JSON the record was given, and whether it was a list's item made afresh for it, or a
+  // record of such an item.
+  const TJsonValue* Json = nullptr;
+  bool Fresh = false;
   std::map<int, TFieldMemory> Fields;
   // The file's chunks when the writer would not give them back, and the end marker's bytes
   // when they are not the single 00.
@@ -212,6 +216,9 @@ struct TRecordMemory {
 
 // The records of the build under way, by address; nullptr outside a build.
 std::unique_ptr<std::map<const TCatalogBaseItem*, TRecordMemory>> Memories;
+
+// While JsonToList fills the items it made afresh.
+bool FillingFreshItems = false;
 
 // A list of the build whose JSON gives its items otherwise than in ascending id order: the
 // items in the JSON's order, the list's own item of each id in its last place, an item of its
@@ -546,7 +553,11 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
 void RememberRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   if (Memories == nullptr) return;
   TRecordMemory& memory = (*Memories)[&record];
-  memory = {&typeid(record), {}, std::nullopt, {}};
+  // A field the file lacks reads as a list's item made afresh holds it: a record's Clear may
+  // keep a field (a common event's runner, what a hero the database lacks holds), so the build
+  // clearing the item again before it writes it is not asked again.
+  if (memory.Fresh && memory.Json == &json && *memory.Type == typeid(record)) return;
+  memory = {&typeid(record), &json, FillingFreshItems, {}, std::nullopt, {}};
   TCatalogVarData d;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
@@ -693,7 +704,9 @@ void JsonToList(const TJsonValue& json, TCatalog& list) {
     } else {
       item = list.GetOrCreate(ids[i]);
     }
+    const bool filling = std::exchange(FillingFreshItems, true);
     JsonToRecord(json.Items[i], *item);
+    FillingFreshItems = filling;
     order.Items.emplace_back(ids[i], item);
   }
   if (ListOrders == nullptr) return;
