@@ -7,6 +7,7 @@
 #include "state/QGD_CmnEvent.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
+#include "state/QGD_Picture.h"
 #include "state/SaveData.h"
 
 #include <algorithm>
@@ -144,11 +145,14 @@ std::string ChunkKey(int32_t id) {
   return "chunk" + std::to_string(id);
 }
 
-// Reads the save file into the game, the generator at its starting seed for every read: a
-// map's set-up draws its events' waits, and a build judges what it writes by reading it as the
-// dump read the file.
+// Reads the save file into the game as the dump read it, on a game just opened: the generator
+// at its starting seed, for a map's set-up draws its events' waits, and the pictures made
+// afresh, for the reset keeps them and a file without them leaves them as they were. A build
+// judges what it writes by reading it so.
 void RestoreGame(TMemoryStream& stream) {
   RandSeed(1);
+  QorgPicture->Clear();
+  QorgPicture->CreatePictures();
   GameSaveData->RestoreFromStream(stream);
 }
 
