@@ -12,12 +12,26 @@
 namespace {
 
 // New Game once the title is up; the party starts at (10, 8) of the room, the merchant on its
-// right, the gate and the herbalist above it.
+// right, the gate and the herbalist above it, the thorns below it.
 constexpr const char* NewGameKey = "220 RETURN tap\n";
 
 class PagesReplayTest : public TReplayTest {
 protected:
   static std::string Game() { return FixtureGameFolder("pages"); }
+  // The key script played in test play for the frames without an error, with a shot named
+  // "back" and the state saved, both ten frames before their end.
+  TJsonValue PlayToSave(const std::string& keys, int frames) {
+    const std::string save = Work.Path() + "back.qsd";
+    const std::string last = std::to_string(frames - 10);
+    const TProgramResult result =
+        Replay(Game(), keys,
+               {"--frames", std::to_string(frames), "--shot", last + ":" + ShotPath("back"),
+                "--save", last + ":" + save},
+               {"TestPlay", "", "Window"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    return DumpSave(Game(), save);
+  }
   // The sprite an event of the dumped save shows, its file and index.
   static std::string SpriteOf(const TJsonValue& dump, int event) {
     const TJsonValue& e = EntryWithId(*dump.Find("QorgMap")->Find("Events"), event);
@@ -37,15 +51,23 @@ TEST_F(PagesReplayTest, TradesInTheShopTurnThePagesOfWhatThePartyOwns) {
                            "450 RETURN tap\n470 RETURN tap\n490 RETURN tap\n540 ESCAPE tap\n"
                            "560 DOWN down\n562 DOWN up\n580 RETURN tap\n600 RETURN tap\n"
                            "620 RETURN tap\n660 ESCAPE tap\n690 ESCAPE tap\n";
-  const std::string save = Work.Path() + "back.qsd";
-  const TProgramResult result = Replay(
-      Game(), keys, {"--frames", "810", "--shot", ShotAt(800, "back"), "--save", "800:" + save},
-      {"TestPlay", "", "Window"});
-  ASSERT_EQ(result.Status, 0) << result.Err;
-  EXPECT_EQ(result.Err, "");
-  const TJsonValue dump = DumpSave(Game(), save);
+  const TJsonValue dump = PlayToSave(keys, 810);
   ASSERT_EQ(dump.Find("QorgPartyInfo")->Find("InventoryIds")->Text, "0200") << "the gem alone";
   EXPECT_EQ(SpriteOf(dump, 2), "Objects 0") << "the gate";
   EXPECT_EQ(SpriteOf(dump, 3), "People 1") << "the herbalist";
   EXPECT_TRUE(MatchesGoldenShot("PagesAfterTheShop.png", ShotPath("back")));
+}
+
+TEST_F(PagesReplayTest, APotionUsedUpInTheMenuTakesAwayThePageThatNeededIt) {
+  // Down onto the thorns, which hurt Ann and leave a potion: the herbalist shows the chest.
+  // The menu's items, the potion, on Ann; back on the field the chest is gone with the potion.
+  const std::string keys = std::string(NewGameKey) +
+                           "380 DOWN down\n384 DOWN up\n440 ESCAPE tap\n480 RETURN tap\n"
+                           "520 RETURN tap\n560 RETURN tap\n600 ESCAPE tap\n640 ESCAPE tap\n"
+                           "680 ESCAPE tap\n";
+  const TJsonValue dump = PlayToSave(keys, 800);
+  ASSERT_EQ(dump.Find("QorgPartyInfo")->Find("InventoryIds")->Text, "") << "the potion used";
+  ASSERT_EQ(EntryWithId(*dump.Find("QorgPlayer"), 1).Find("HP")->Num, 100) << "on Ann";
+  EXPECT_EQ(SpriteOf(dump, 3), "People 1") << "the herbalist";
+  EXPECT_TRUE(MatchesGoldenShot("PagesAfterTheMenu.png", ShotPath("back")));
 }
