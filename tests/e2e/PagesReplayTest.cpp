@@ -12,7 +12,7 @@
 namespace {
 
 // New Game once the title is up; the party starts at (10, 8) of the room, the merchant on its
-// right, the gate and the herbalist above it, the thorns below it.
+// right, the guard and the herbalist above it, the thorns below it.
 constexpr const char* NewGameKey = "220 RETURN tap\n";
 
 class PagesReplayTest : public TReplayTest {
@@ -43,9 +43,9 @@ protected:
 } // namespace
 
 TEST_F(PagesReplayTest, TradesInTheShopTurnThePagesOfWhatThePartyOwns) {
-  // Right into the merchant, who gives 100 gold and a potion, which shows the herbalist's
+  // Right into the merchant, who gives 100 gold and a potion, which turns the herbalist into a
   // chest, and opens his shop. A gem is bought for the 100 gold and the potion sold; back on
-  // the field the gate is open, as a gem is owned, and the chest is gone with the potion.
+  // the field the guard is a chest, as a gem is owned, and the herbalist is back.
   const std::string keys = std::string(NewGameKey) +
                            "380 RIGHT down\n384 RIGHT up\n"
                            "450 RETURN tap\n470 RETURN tap\n490 RETURN tap\n540 ESCAPE tap\n"
@@ -53,14 +53,14 @@ TEST_F(PagesReplayTest, TradesInTheShopTurnThePagesOfWhatThePartyOwns) {
                            "620 RETURN tap\n660 ESCAPE tap\n690 ESCAPE tap\n";
   const TJsonValue dump = PlayToSave(keys, 810);
   ASSERT_EQ(dump.Find("QorgPartyInfo")->Find("InventoryIds")->Text, "0200") << "the gem alone";
-  EXPECT_EQ(SpriteOf(dump, 2), "Objects 0") << "the gate";
+  EXPECT_EQ(SpriteOf(dump, 2), "Objects 0") << "the guard";
   EXPECT_EQ(SpriteOf(dump, 3), "People 1") << "the herbalist";
   EXPECT_TRUE(MatchesGoldenShot("PagesAfterTheShop.png", ShotPath("back")));
 }
 
 TEST_F(PagesReplayTest, APotionUsedUpInTheMenuTakesAwayThePageThatNeededIt) {
-  // Down onto the thorns, which hurt Ann and leave a potion: the herbalist shows the chest.
-  // The menu's items, the potion, on Ann; back on the field the chest is gone with the potion.
+  // Down onto the thorns, which hurt Ann and leave a potion: the herbalist is a chest. The
+  // menu's items, the potion, on Ann; back on the field the herbalist is back.
   const std::string keys = std::string(NewGameKey) +
                            "380 DOWN down\n384 DOWN up\n440 ESCAPE tap\n480 RETURN tap\n"
                            "520 RETURN tap\n560 RETURN tap\n600 ESCAPE tap\n640 ESCAPE tap\n"
