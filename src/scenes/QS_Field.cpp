@@ -166,10 +166,8 @@ void TQorFieldScene::PerformTransfer() {
     const bool mapChanges = TransferMap != party.MapId;
     party.SetPosition(TransferMap, TransferX, TransferY);
     if (mapChanges) {
-      TQorgScreen& screen = Screen();
-      screen.StartFlash(0, 0, 0, 0, 0, 0);
+      Screen().StartFlash(0, 0, 0, 0, 0, 0);
       QorgPicture->EraseAll();
-      screen.AnimationPlaying = 0;
     }
     if (ScreenIsBlack()) party.ResetPose();
     if (TransferDirection >= 1 && TransferDirection <= 4) {

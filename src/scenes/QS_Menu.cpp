@@ -86,6 +86,8 @@ void TQorMenuScene::Finish() {
   FadeOut(20);
   BlackOutScreen();
   Reset();
+  // An item used up, or a switch an item or a skill turned on, may change the map's pages.
+  QorgMap->RefreshEvents();
   QorgSystem->Scene = scField;
 }
 
@@ -463,7 +465,6 @@ void TQorMenuScene::UpdateItems() {
   } else if (item.Kind == ikSwitchItem) {
     QorgPartyInfo->UseItem(itemId);
     QorgSystem->SetSwitch(item.SwitchID, true);
-    QorgMap->RefreshEvents();
     Finish();
   }
 }
@@ -562,7 +563,6 @@ void TQorMenuScene::UseSkillByKind() {
     QorgSystem->PlaySound(skill.Sound);
     PaySkillCost();
     QorgSystem->SetSwitch(skill.SwitchID, true);
-    QorgMap->RefreshEvents();
     Finish();
     break;
   default:

@@ -282,6 +282,8 @@ void TQorShopScene::Finish() {
   FadeOut(20);
   BlackOutScreen();
   Reset();
+  // The trades changed what the party owns, which pages of the map's events may ask for.
+  QorgMap->RefreshEvents();
   QorgSystem->Scene = scField;
 }
 

@@ -398,8 +398,10 @@ void TQorgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
     ResetPose();
     map.Setup(true);
     // The old map's events are gone: the runners that outlive them, the foreground's frames and
-    // any page a common event called, must not look them up among the new map's events.
+    // any page a common event called, must not look them up among the new map's events, and the
+    // map's animation, which may be shown on one of them, ends with it, however the party left.
     QorgScripter->ForgetOwners();
+    QorgScreen->AnimationPlaying = 0;
     TQorgCommonEvent& common = *QorgCommonEvent;
     for (int i = 0; i < common.GetCount(); ++i) common.GetItem(i)->Runner.ForgetOwners();
     ApplyInheritedSettings();

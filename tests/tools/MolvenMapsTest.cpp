@@ -83,6 +83,8 @@ event 3 1 0 Old  Talker
   page
     when-switch 4
     trigger touch
+  page
+    when-item 6
 )";
 
 TEST(MolvenMaps, MapSourceBecomesLayersEventsAndScripts) {
@@ -102,7 +104,7 @@ TEST(MolvenMaps, MapSourceBecomesLayersEventsAndScripts) {
   EXPECT_EQ(event.Name, "Old  Talker");
   EXPECT_EQ(event.X, 1);
   EXPECT_EQ(event.Y, 0);
-  ASSERT_EQ(event.Pages.GetCount(), 2);
+  ASSERT_EQ(event.Pages.GetCount(), 3);
   const TQorEventPageItem& page = *event.Pages.GetItem(0);
   EXPECT_EQ(page.SpriteFile, "People");
   EXPECT_EQ(page.SpriteIndex, 2);
@@ -141,6 +143,9 @@ TEST(MolvenMaps, MapSourceBecomesLayersEventsAndScripts) {
   EXPECT_EQ(second.Condition.SwitchA, 4);
   EXPECT_EQ(second.Trigger, 1);
   EXPECT_EQ(second.Script.GetCount(), 1); // only the end line
+  const TQorEventPageItem& third = *event.Pages.GetItem(2);
+  EXPECT_EQ(third.Condition.Flags, TQorEventCondition::ItemFlag);
+  EXPECT_EQ(third.Condition.Item, 6);
 }
 
 TEST(MolvenMaps, PageLinesSetTheTileTheMovementAndTheRoute) {

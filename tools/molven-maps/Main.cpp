@@ -10,10 +10,11 @@
 // up|right|down|left", "trigger key|touch|event-touch|auto|parallel", "move fixed|random|
 // up-down|left-right|toward|away|route", "route repeat|once [skip] CODE..." (the page's own move
 // route), "frequency N", "speed N", "no-overlap", "layer below|same|above", "animation KIND",
-// "pattern N", "when-switch ID", "when-timer SECONDS" (timer 1 at or below) and "script", whose
-// lines nest by two spaces and are command words (message, more, face, switch, items, gold, party,
-// full-heal, shop, traded, not-traded, inn, stay, leave, transfer, if-switch, else, end, sound,
-// wait, erase) or "CODE P0 P1 ... | TEXT". Lines starting with '#' are comments.
+// "pattern N", "when-switch ID", "when-item ID" (owned or worn by a member), "when-timer SECONDS"
+// (timer 1 at or below) and "script", whose lines nest by two spaces and are command words
+// (message, more, face, switch, items, gold, party, full-heal, shop, traded, not-traded, inn,
+// stay, leave, transfer, if-switch, else, end, sound, wait, erase) or "CODE P0 P1 ... | TEXT".
+// Lines starting with '#' are comments.
 //
 // database: expands the shorthands of a database source (stat curves as end points, tileset
 // tables as tile id ranges, battle commands and initial equipment as lists, the scripts of
@@ -268,6 +269,9 @@ private:
       } else if (w[0] == "when-switch") {
         page.Condition.Flags |= 1;
         page.Condition.SwitchA = Number(arg(1), where);
+      } else if (w[0] == "when-item") {
+        page.Condition.Flags |= TQorEventCondition::ItemFlag;
+        page.Condition.Item = Number(arg(1), where);
       } else if (w[0] == "when-timer") {
         page.Condition.Flags |= 0x20;
         page.Condition.Timer1 = Number(arg(1), where);
