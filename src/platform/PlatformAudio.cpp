@@ -275,7 +275,8 @@ public:
           Position = 0;
           return;
         }
-        Position -= count << 32;
+        // A step longer than the whole sound wraps it more than once.
+        Position %= count << 32;
         index = Position >> 32;
       }
       uint64_t next = index + 1 < count ? index + 1 : (Looping ? 0 : index);
@@ -288,6 +289,8 @@ public:
       mix[2 * i + 1] += static_cast<int32_t>(right * gainR);
       Position += Step;
     }
+    // Between renders a looping voice stands inside its sound.
+    if (Looping && count > 0) Position %= count << 32;
   }
 
   std::mutex Lock;

@@ -67,6 +67,21 @@ TEST_F(PlatformAudio, DuplicatesShareTheSamplesButPlayOnTheirOwn) {
   EXPECT_LT(voice.GetCurrentPosition(), 4u * 22050 / 5);
 }
 
+TEST_F(PlatformAudio, ALoopingVoiceShorterThanItsStepStaysInsideItsSound) {
+  // Two frames played at 100 kHz: each output frame steps over the whole sound.
+  auto pcm = std::make_shared<TPlatformPcm>();
+  const uint8_t two[] = {0x10, 0x00, 0x20, 0x00};
+  ASSERT_TRUE(MakePcm(1, 22050, 16, two, sizeof two, *pcm));
+  TPlatformSoundBuffer voice(pcm);
+  voice.SetFrequency(100000);
+  voice.Play(true);
+  for (int ms = 0; ms < 50; ++ms) {
+    Advance(1);
+    ASSERT_TRUE(voice.IsPlaying());
+    ASSERT_LT(voice.GetCurrentPosition(), sizeof two) << ms;
+  }
+}
+
 TEST(PlatformPcm, ConvertsEightAndSixteenBitSamples) {
   const uint8_t eight[] = {0x00, 0x80, 0xFF};
   TPlatformPcm pcm;
