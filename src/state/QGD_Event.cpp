@@ -346,6 +346,7 @@ void TQorgEventItem::Update() {
   if (Page->Trigger == 4) {
     if (!Runner.IsRunning()) Runner.Start(ID, Page->Script);
     Runner.Update();
+    if (Retired) return;
   }
   TQorgCharacter::Update();
 }
@@ -360,6 +361,20 @@ TQorgEventItem* TQorgEvent::GetByIndex(int index) const {
 
 TQorgEventItem* TQorgEvent::GetByID(int32_t id) const {
   return GetByIDOrRaise(id, SEventNotFound);
+}
+
+void TQorgEvent::ClearEvents() {
+  std::erase_if(RetiredEvents, [](const std::unique_ptr<TCatalogItem>& e) {
+    return !static_cast<TQorgEventItem&>(*e).Runner.Executing;
+  });
+  for (std::unique_ptr<TCatalogItem>& item : Items) {
+    auto& e = static_cast<TQorgEventItem&>(*item);
+    if (!e.Runner.Executing) continue;
+    e.Runner.Clear();
+    e.Retired = true;
+    RetiredEvents.push_back(std::move(item));
+  }
+  Clear();
 }
 
 void TQorgEvent::RefreshPages() {

@@ -8,6 +8,7 @@
 #include "state/QGD_Scripter.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
 
 private:
   friend class TQorgEvent;
+  // Set when the list let the event go while its script ran (see TQorgEvent::ClearEvents).
+  bool Retired = false;
   bool ConditionHolds(const TQorEventCondition& c) const;
   // The highest page whose condition holds.
   TQorEventPageItem* FindPage() const;
@@ -71,6 +74,10 @@ public:
   // The saved list counts only when the map file is unchanged since the save: the player
   // character, read first, holds the edit counter it was saved with.
   void LoadFromStream(TMemoryStream& stream) override;
+  // Empties the list for another map's events. An event whose script is running (a modal loop
+  // of one of its commands moved the party away) is kept, its script ended, until the list is
+  // emptied again: the command and the event's update return through it.
+  void ClearEvents();
 
   // The first event standing on (x, y) at list position index or later; index is set to its
   // position. nullptr when there is none.
@@ -101,6 +108,8 @@ private:
   std::unordered_map<int64_t, std::vector<TQorgEventItem*>> Dependants;
   std::vector<TQorgEventItem*> AlwaysDue;
   std::vector<TQorgEventItem*> Pageless;
+  // The events let go while their scripts ran.
+  std::vector<std::unique_ptr<TCatalogItem>> RetiredEvents;
   // Whether every changing event has looked for its page since the index was made, and the
   // store writes counted at the last refresh.
   bool PagesFresh = false;
