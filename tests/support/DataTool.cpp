@@ -25,3 +25,28 @@ std::string RoundTripThroughJson(const TTempFolder& temp, const std::string& ori
   EXPECT_EQ(ReadWholeFile(temp.Path() + "b.bin"), original);
   return json;
 }
+
+// A member of the JSON: object keys, and array indices in decimal.
+TJsonValue& JsonAt(TJsonValue& json, const std::vector<std::string>& path) {
+  TJsonValue* at = &json;
+  for (const std::string& step : path) {
+    if (at->Kind == TJsonValue::jArray) {
+      at = &at->Items.at(std::stoul(step));
+      continue;
+    }
+    TJsonValue* member = nullptr;
+    for (auto& [key, value] : at->Members)
+      if (key == step) member = &value;
+    if (member == nullptr) throw EJsonError("no member \"" + step + "\"");
+    at = member;
+  }
+  return *at;
+}
+
+bool BuildFromJson(const TTempFolder& temp, const TJsonValue& json, const std::string& name) {
+  temp.Write(name + ".json", WriteJson(json));
+  const int status =
+      RunDataTool(temp, "build '" + temp.Path() + name + ".json' '" + temp.Path() + name + "'");
+  EXPECT_EQ(status, 0) << ReadWholeFile(temp.Path() + "err");
+  return status == 0;
+}

@@ -57,23 +57,6 @@ std::string NamedFirstAgain(const std::string& list, int32_t id, const std::stri
   return out.Bytes() + list.substr(1);
 }
 
-// A member of the JSON: object keys, and array indices in decimal.
-TJsonValue& At(TJsonValue& json, const std::vector<std::string>& path) {
-  TJsonValue* at = &json;
-  for (const std::string& step : path) {
-    if (at->Kind == TJsonValue::jArray) {
-      at = &at->Items.at(std::stoul(step));
-      continue;
-    }
-    TJsonValue* member = nullptr;
-    for (auto& [key, value] : at->Members)
-      if (key == step) member = &value;
-    if (member == nullptr) throw EJsonError("no member \"" + step + "\"");
-    at = member;
-  }
-  return *at;
-}
-
 // The JSON without the members that describe the file's chunks rather than what it holds.
 TJsonValue Unmarked(TJsonValue json) {
   auto& members = json.Members;
@@ -96,11 +79,8 @@ struct TEdit {
 // builds a file whose dump shows the edited JSON. Answers the built file.
 std::string ExpectTheEditReachesTheFile(const TTempFolder& temp, const TEdit& edit) {
   TJsonValue json = ParseJson(RoundTripThroughJson(temp, edit.File));
-  At(json, edit.Path) = edit.Value;
-  temp.Write("edited.json", WriteJson(json));
-  EXPECT_EQ(RunDataTool(temp, "build '" + temp.Path() + "edited.json' '" + temp.Path() + "e.bin'"),
-            0)
-      << ReadWholeFile(temp.Path() + "err");
+  JsonAt(json, edit.Path) = edit.Value;
+  if (!BuildFromJson(temp, json, "e.bin")) return {};
   const std::string built = ReadWholeFile(temp.Path() + "e.bin");
   EXPECT_TRUE(built != edit.File) << "the file holds the edit";
   // A file the game refuses fails its case alone.
@@ -109,7 +89,7 @@ std::string ExpectTheEditReachesTheFile(const TTempFolder& temp, const TEdit& ed
     return built;
   }
   TJsonValue dump = ParseJson(ReadWholeFile(temp.Path() + "out"));
-  EXPECT_EQ(WriteJson(At(dump, edit.Path)), WriteJson(edit.Value));
+  EXPECT_EQ(WriteJson(JsonAt(dump, edit.Path)), WriteJson(edit.Value));
   EXPECT_EQ(WriteJson(Unmarked(dump)), WriteJson(Unmarked(json))) << "nothing else changed";
   return built;
 }

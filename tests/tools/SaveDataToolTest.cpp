@@ -510,23 +510,19 @@ TEST_F(SaveDataToolTest, AnEditedFieldOfARecordKeptAsTheFileHadItReachesTheFile)
   ASSERT_FALSE(file.empty());
   const std::string plain = RoundTripThroughJson(Temp, file);
   const std::vector<TSaveEdit>& cases = SaveEdits();
+  // The dump of the save with the object's payload edited as the table's case gives it.
+  auto dumpOf = [&](const TSaveEdit& c) {
+    return ParseJson(
+        RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& p) {
+                               return id == c.Id ? c.Edit(p) : p;
+                             })));
+  };
   // An edited field of a record kept so reaches the file, and the unknown chunk stays.
-  const std::string edited = SaveWith(file, [&](int32_t id, const std::string& payload) {
-    return id == sciParty ? cases[0].Edit(payload) : payload;
-  });
-  TJsonValue dump = ParseJson(RoundTripThroughJson(Temp, edited));
-  TJsonValue* x = nullptr;
-  for (auto& [key, value] : dump.Members)
-    if (key == "QorgParty")
-      for (auto& [field, fieldValue] : value.Members)
-        if (field == "X") x = &fieldValue;
-  ASSERT_NE(x, nullptr);
-  const int32_t movedX = static_cast<int32_t>(x->Num) + 1;
-  x->Num = movedX;
-  Temp.Write("moved.json", WriteJson(dump));
-  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "moved.json' '" + Temp.Path() + "m.qsd'"),
-            0)
-      << ReadWholeFile(Temp.Path() + "err");
+  TJsonValue dump = dumpOf(cases[0]);
+  TJsonValue& x = JsonAt(dump, {"QorgParty", "X"});
+  const int32_t movedX = static_cast<int32_t>(x.Num) + 1;
+  x.Num = movedX;
+  ASSERT_TRUE(BuildFromJson(Temp, dump, "m.qsd"));
   const std::string party = ChunksOf(ReadWholeFile(Temp.Path() + "m.qsd"))[sciParty];
   EXPECT_NE(party.find(Chunk(900, "\x01")), std::string::npos);
   Reopen(game);
@@ -538,107 +534,45 @@ TEST_F(SaveDataToolTest, AnEditedFieldOfARecordKeptAsTheFileHadItReachesTheFile)
       ParseJson(RoundTripThroughJson(Temp, SaveWith(file, [](int32_t id, const std::string& p) {
                                        return id == sciPlayer ? "\x80" + p : p;
                                      })));
-  for (auto& [key, value] : longCount.Members)
-    if (key == "QorgPlayer")
-      for (auto& [field, fieldValue] : value.Items.at(0).Members)
-        if (field == "HP") fieldValue.Num = 1;
-  Temp.Write("hurt.json", WriteJson(longCount));
-  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "hurt.json' '" + Temp.Path() + "h.qsd'"), 0)
-      << ReadWholeFile(Temp.Path() + "err");
+  JsonAt(longCount, {"QorgPlayer", "0", "HP"}).Num = 1;
+  ASSERT_TRUE(BuildFromJson(Temp, longCount, "h.qsd"));
   GameSaveData->LoadFromFile(Temp.Path() + "h.qsd");
   EXPECT_EQ(QorgPlayer->GetItem(0)->HP, 1);
 
   // The battle commands their reading changed, edited, reach the file.
-  TJsonValue commands = ParseJson(
-      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
-                             return id == sciPlayer ? cases[12].Edit(payload) : payload;
-                           })));
+  TJsonValue commands = dumpOf(cases[12]);
   const std::string given = "0100000002000000" + std::string(40, 'f');
-  for (auto& [key, value] : commands.Members)
-    if (key == "QorgPlayer")
-      for (auto& [field, fieldValue] : value.Items.at(0).Members)
-        if (field == "BattleCommands") fieldValue.Text = given;
-  Temp.Write("commands.json", WriteJson(commands));
-  ASSERT_EQ(
-      RunDataTool(Temp, "build '" + Temp.Path() + "commands.json' '" + Temp.Path() + "c.qsd'"), 0)
-      << ReadWholeFile(Temp.Path() + "err");
+  JsonAt(commands, {"QorgPlayer", "0", "BattleCommands"}).Text = given;
+  ASSERT_TRUE(BuildFromJson(Temp, commands, "c.qsd"));
   EXPECT_NE(
       ChunksOf(ReadWholeFile(Temp.Path() + "c.qsd"))[sciPlayer].find(Chunk(80, FromHex(given))),
       std::string::npos);
 
   // An event named twice, its later record edited: the game holds the edit.
-  TJsonValue twice = ParseJson(
-      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
-                             return id == sciMap ? cases[15].Edit(payload) : payload;
-                           })));
-  for (auto& [key, value] : twice.Members)
-    if (key == "QorgMap")
-      for (auto& [field, fieldValue] : value.Members)
-        if (field == "Events")
-          for (auto& [eventField, eventValue] : fieldValue.Items.back().Members)
-            if (eventField == "X") eventValue.Num = 15;
-  Temp.Write("twice.json", WriteJson(twice));
-  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "twice.json' '" + Temp.Path() + "t.qsd'"),
-            0)
-      << ReadWholeFile(Temp.Path() + "err");
+  TJsonValue twice = dumpOf(cases[15]);
+  JsonAt(JsonAt(twice, {"QorgMap", "Events"}).Items.back(), {"X"}).Num = 15;
+  ASSERT_TRUE(BuildFromJson(Temp, twice, "t.qsd"));
   GameSaveData->LoadFromFile(Temp.Path() + "t.qsd");
   EXPECT_EQ(QorgMap->Events->GetByID(1)->X, 15);
 
   // The next event, whose chunks a move route read on into, edited: the game holds the edit.
-  TJsonValue readOn = ParseJson(
-      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
-                             return id == sciMap ? cases[18].Edit(payload) : payload;
-                           })));
-  for (auto& [key, value] : readOn.Members)
-    if (key == "QorgMap")
-      for (auto& [field, fieldValue] : value.Members)
-        if (field == "Events")
-          for (auto& [eventField, eventValue] : fieldValue.Items.at(1).Members)
-            if (eventField == "X") eventValue.Num = 15;
-  Temp.Write("readOn.json", WriteJson(readOn));
-  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "readOn.json' '" + Temp.Path() + "r.qsd'"),
-            0)
-      << ReadWholeFile(Temp.Path() + "err");
+  TJsonValue readOn = dumpOf(cases[18]);
+  JsonAt(readOn, {"QorgMap", "Events", "1", "X"}).Num = 15;
+  ASSERT_TRUE(BuildFromJson(Temp, readOn, "r.qsd"));
   GameSaveData->LoadFromFile(Temp.Path() + "r.qsd");
   EXPECT_EQ(QorgMap->Events->GetByID(2)->X, 15);
 
   // A field the file lacked, of an event that keeps its chunks, edited: the game holds it.
-  TJsonValue lacked = ParseJson(
-      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
-                             return id == sciMap ? cases[5].Edit(payload) : payload;
-                           })));
-  for (auto& [key, value] : lacked.Members)
-    if (key == "QorgMap")
-      for (auto& [field, fieldValue] : value.Members)
-        if (field == "Events")
-          for (auto& [eventField, eventValue] : fieldValue.Items.at(0).Members)
-            if (eventField == "Transparency") eventValue.Num = 3;
-  Temp.Write("lacked.json", WriteJson(lacked));
-  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "lacked.json' '" + Temp.Path() + "e.qsd'"),
-            0)
-      << ReadWholeFile(Temp.Path() + "err");
+  TJsonValue lacked = dumpOf(cases[5]);
+  JsonAt(lacked, {"QorgMap", "Events", "0", "Transparency"}).Num = 3;
+  ASSERT_TRUE(BuildFromJson(Temp, lacked, "e.qsd"));
   GameSaveData->LoadFromFile(Temp.Path() + "e.qsd");
   EXPECT_EQ(QorgMap->Events->GetByID(1)->Transparency, 3);
 
   // The frame whose script it lacks, its owner edited: the game holds the edit.
-  TJsonValue frame = ParseJson(
-      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
-                             return id == sciMap ? cases[19].Edit(payload) : payload;
-                           })));
-  for (auto& [key, value] : frame.Members)
-    if (key == "QorgMap")
-      for (auto& [field, fieldValue] : value.Members)
-        if (field == "Events")
-          for (auto& [eventField, eventValue] : fieldValue.Items.at(0).Members)
-            if (eventField == "Runner")
-              for (auto& [runnerField, runnerValue] : eventValue.Members)
-                if (runnerField == "CallStack")
-                  for (auto& [frameField, frameValue] : runnerValue.Items.at(0).Members)
-                    if (frameField == "OwnerEventId") frameValue.Num = 2;
-  Temp.Write("frame.json", WriteJson(frame));
-  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "frame.json' '" + Temp.Path() + "f.qsd'"),
-            0)
-      << ReadWholeFile(Temp.Path() + "err");
+  TJsonValue frame = dumpOf(cases[19]);
+  JsonAt(frame, {"QorgMap", "Events", "0", "Runner", "CallStack", "0", "OwnerEventId"}).Num = 2;
+  ASSERT_TRUE(BuildFromJson(Temp, frame, "f.qsd"));
   GameSaveData->LoadFromFile(Temp.Path() + "f.qsd");
   ASSERT_EQ(QorgMap->Events->GetByID(1)->Runner.CallStack.GetCount(), 1);
   EXPECT_EQ(QorgMap->Events->GetByID(1)->Runner.CallStack.GetItem(0)->OwnerEventId, 2);
@@ -646,68 +580,29 @@ TEST_F(SaveDataToolTest, AnEditedFieldOfARecordKeptAsTheFileHadItReachesTheFile)
   // An event's frequency edited to our writer's default, where its page gives another: the
   // game holds the edit.
   TJsonValue slower = ParseJson(plain);
-  int32_t pageFrequency = 0;
-  for (auto& [key, value] : slower.Members)
-    if (key == "QorgMap")
-      for (auto& [field, fieldValue] : value.Members)
-        if (field == "Events")
-          for (auto& [eventField, eventValue] : fieldValue.Items.at(0).Members)
-            if (eventField == "Frequency") {
-              pageFrequency = static_cast<int32_t>(eventValue.Num);
-              eventValue.Num = 2;
-            }
-  ASSERT_NE(pageFrequency, 2);
-  Temp.Write("slower.json", WriteJson(slower));
-  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "slower.json' '" + Temp.Path() + "q.qsd'"),
-            0)
-      << ReadWholeFile(Temp.Path() + "err");
+  TJsonValue& frequency = JsonAt(slower, {"QorgMap", "Events", "0", "Frequency"});
+  ASSERT_NE(frequency.Num, 2);
+  frequency.Num = 2;
+  ASSERT_TRUE(BuildFromJson(Temp, slower, "q.qsd"));
   GameSaveData->LoadFromFile(Temp.Path() + "q.qsd");
   EXPECT_EQ(QorgMap->Events->GetByID(1)->Frequency, 2);
 
   // The frame whose id is not its place shows the id its runner's reader gives it.
-  const TJsonValue renumbered = ParseJson(
-      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
-                             return id == sciCommonEvent ? cases[21].Edit(payload) : payload;
-                           })));
-  EXPECT_EQ(renumbered.Find("QorgCommonEvent")
-                ->Items.at(0)
-                .Find("Runner")
-                ->Find("CallStack")
-                ->Items.at(0)
-                .Find("ID")
-                ->Num,
-            1);
+  TJsonValue renumbered = dumpOf(cases[21]);
+  EXPECT_EQ(JsonAt(renumbered, {"QorgCommonEvent", "0", "Runner", "CallStack", "0", "ID"}).Num, 1);
 
   // The party's gold edited where its member count's chunk was empty: the game holds it.
-  TJsonValue rich = ParseJson(
-      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
-                             return id == sciPartyInfo ? cases[23].Edit(payload) : payload;
-                           })));
-  for (auto& [key, value] : rich.Members)
-    if (key == "QorgPartyInfo")
-      for (auto& [field, fieldValue] : value.Members)
-        if (field == "Gold") fieldValue.Num = 120;
-  Temp.Write("rich.json", WriteJson(rich));
-  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "rich.json' '" + Temp.Path() + "g.qsd'"), 0)
-      << ReadWholeFile(Temp.Path() + "err");
+  TJsonValue rich = dumpOf(cases[23]);
+  JsonAt(rich, {"QorgPartyInfo", "Gold"}).Num = 120;
+  ASSERT_TRUE(BuildFromJson(Temp, rich, "g.qsd"));
   GameSaveData->LoadFromFile(Temp.Path() + "g.qsd");
   EXPECT_EQ(QorgPartyInfo->Gold, 120);
 
   // Skills and their count edited where the file's count was another: both reach the file.
-  TJsonValue skills = ParseJson(
-      RoundTripThroughJson(Temp, SaveWith(file, [&](int32_t id, const std::string& payload) {
-                             return id == sciPlayer ? cases[13].Edit(payload) : payload;
-                           })));
-  for (auto& [key, value] : skills.Members)
-    if (key == "QorgPlayer")
-      for (auto& [field, fieldValue] : value.Items.at(0).Members) {
-        if (field == "Skills") fieldValue.Text = "01000200";
-        if (field == "SkillCount") fieldValue.Num = 2;
-      }
-  Temp.Write("skills.json", WriteJson(skills));
-  ASSERT_EQ(RunDataTool(Temp, "build '" + Temp.Path() + "skills.json' '" + Temp.Path() + "k.qsd'"),
-            0)
-      << ReadWholeFile(Temp.Path() + "err");
+  TJsonValue skills = dumpOf(cases[13]);
+  JsonAt(skills, {"QorgPlayer", "0", "Skills"}).Text = "01000200";
+  JsonAt(skills, {"QorgPlayer", "0", "SkillCount"}).Num = 2;
+  ASSERT_TRUE(BuildFromJson(Temp, skills, "k.qsd"));
   EXPECT_NE(ChunksOf(ReadWholeFile(Temp.Path() + "k.qsd"))[sciPlayer].find(
                 Chunk(51, "\x02") + Chunk(52, std::string("\x01\x00\x02\x00", 4))),
             std::string::npos);
