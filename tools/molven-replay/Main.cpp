@@ -37,11 +37,13 @@ struct TOptions {
   std::vector<std::string> PlayerArgs;
 };
 
+const char* const UsageText =
+    "usage: molven-replay GAME_DIR [--frames N] [--input FILE] [--shot N:FILE.png]...\n"
+    "       [--save N:FILE]... [--seed S] [--fast] [--audio FILE.wav] [--stats]\n"
+    "       [-- player arguments]\n";
+
 int Usage(const std::string& problem) {
-  std::cerr << "molven-replay: " << problem << "\n"
-            << "usage: molven-replay GAME_DIR [--frames N] [--input FILE] [--shot N:FILE.png]...\n"
-               "       [--save N:FILE]... [--seed S] [--fast] [--audio FILE.wav] [--stats]\n"
-               "       [-- player arguments]\n";
+  std::cerr << "molven-replay: " << problem << "\n" << UsageText;
   return 2;
 }
 
@@ -102,6 +104,9 @@ int main(int argc, char** argv) {
     if (arg == "--") {
       ++i;
       break;
+    } else if (arg == "--help") {
+      std::cout << UsageText;
+      return 0;
     } else if (arg == "--frames") {
       if (!value(text) || !TryStrToInt(text, options.Frames) || options.Frames < 0)
         return Usage("--frames needs a number");
