@@ -56,7 +56,8 @@ bool ParseFrameFile(const std::string& text, int& frame, std::string& file) {
   return !file.empty();
 }
 
-// Lines "FRAME KEY down|up|tap"; blank lines and lines starting with '#' are skipped.
+// Lines "FRAME KEY down|up|tap"; blank lines and lines starting with '#' are skipped. A tap is
+// down at its frame and up at the next.
 bool ReadInputScript(const std::string& path, THeadlessPlatform& platform, std::string& problem) {
   std::string text;
   try {
@@ -81,8 +82,9 @@ bool ReadInputScript(const std::string& path, THeadlessPlatform& platform, std::
       problem = path + ":" + std::to_string(number) + ": expected FRAME KEY down|up|tap";
       return false;
     }
+    // Held through its frame, a tap is seen held as well as pressed: cursors step on it.
     if (action != "up") platform.ScheduleKey(frame, key, true);
-    if (action != "down") platform.ScheduleKey(frame, key, false);
+    if (action != "down") platform.ScheduleKey(action == "tap" ? frame + 1 : frame, key, false);
   }
   return true;
 }
