@@ -297,6 +297,9 @@ TEST(MolvenMaps, ScriptLinesThatCannotDoWhatTheyMeanAreRefused) {
       {"11050 3 6 0 1", "command 11050: a shake of time 0 does nothing"},
       {"11070 1 3", "command 11070: the strength (P1) is 3, not 0 to 2"},
       {"12420 1", "command 12420 takes 0 parameters, not 1"},
+      {"11330 10001 8 0 0 1 256", "command 11330: the route byte P5 is 256, not 0 to 255"},
+      {"11330 10001 8 0 0 1 32", "command 11330: the route bytes end inside a command"},
+      {"11330 10001 8 0 0 50", "command 11330: the route holds code 50, not one of 0-41"},
       // The command words are checked as well.
       {"inn 2 10", "command 10730: the message style (P0) is 2, not 0 to 1"},
   };
@@ -336,22 +339,25 @@ TEST(MolvenMaps, ScriptLinesThatDoSomethingAreKept) {
 }
 
 TEST(MolvenMaps, ADataBaseScriptLineIsNamedByItsRecordAndLine) {
-  TTempFolder temp;
-  temp.Write("d.json", R"({"kind": "database", "DBCommonEvent": [{"ID": 4, "Script":
-      ["wait 1", "11750 1 10024 10025"]}], "DBMonGroup": [{"ID": 2, "Pages": [{"ID": 3,
-      "Script": ["11130 0"]}]}]})");
-  EXPECT_EQ(RunTool(temp, "molven-maps database", "d.json", "e.json"), 1);
-  EXPECT_EQ(ReadWholeFile(temp.Path() + "err"),
-            "molven-maps: " + temp.Path() +
-                "d.json: DBCommonEvent 4, script line 2: command 11750: the old tile index (P1) "
-                "is 10024, not 0 to 143\n");
-  temp.Write("d.json", R"({"kind": "database", "DBMonGroup": [{"ID": 2, "Pages": [{"ID": 3,
-      "Script": ["11130 0"]}]}]})");
-  EXPECT_EQ(RunTool(temp, "molven-maps database", "d.json", "e.json"), 1);
-  EXPECT_EQ(ReadWholeFile(temp.Path() + "err"),
-            "molven-maps: " + temp.Path() +
-                "d.json: DBMonGroup 2 page 3, script line 1: command 11130: the picture (P0) is 0, "
-                "not 1 to 50\n");
+  struct TCase {
+    const char* Source;
+    const char* Message;
+  } cases[] = {
+      {R"({"kind": "database", "DBCommonEvent": [{"ID": 4, "Script":
+          ["wait 1", "11750 1 10024 10025"]}]})",
+       "DBCommonEvent 4, script line 2: command 11750: the old tile index (P1) is 10024, not 0 "
+       "to 143"},
+      {R"({"kind": "database", "DBMonGroup": [{"ID": 2, "Pages": [{"ID": 3,
+          "Script": ["11130 0"]}]}]})",
+       "DBMonGroup 2 page 3, script line 1: command 11130: the picture (P0) is 0, not 1 to 50"},
+  };
+  for (const TCase& c : cases) {
+    TTempFolder temp;
+    temp.Write("d.json", c.Source);
+    EXPECT_EQ(RunTool(temp, "molven-maps database", "d.json", "e.json"), 1);
+    EXPECT_EQ(ReadWholeFile(temp.Path() + "err"),
+              "molven-maps: " + temp.Path() + "d.json: " + c.Message + "\n");
+  }
 }
 
 TEST(MolvenMaps, DataBaseShorthandsExpandIntoTheirTables) {

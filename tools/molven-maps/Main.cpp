@@ -304,11 +304,11 @@ private:
     if (route.Skippable) ++i;
     std::vector<std::unique_ptr<TQorMoveRouteItem>> commands;
     for (; i < w.size(); ++i) {
+      const std::string& code = w[i];
       auto& command = *commands.emplace_back(std::make_unique<TQorMoveRouteItem>());
-      command.Code = Number(w[i], where);
+      command.Code = Number(code, where);
       if (command.Code < 0 || command.Code > 41)
-        Fail(where, "move route code " + w[i] + " is not one of 0-41");
-      const std::string code = w[i];
+        Fail(where, "move route code " + code + " is not one of 0-41");
       auto next = [&](const char* what) -> const std::string& {
         if (++i >= w.size()) Fail(where, "move route code " + code + " needs its " + what);
         return w[i];
@@ -576,7 +576,7 @@ void ExpandScript(TJsonValue& record, const std::string& where) {
     if (line.Kind != TJsonValue::jString || spaces == std::string::npos || spaces % 2 != 0)
       Fail(where, "script lines are texts that nest by two spaces");
     TMapSource::AddCommand(script, static_cast<int>(spaces / 2), line.Text.substr(spaces),
-                           where + " script line " + std::to_string(script.GetCount() + 1));
+                           where + ", script line " + std::to_string(script.GetCount() + 1));
   }
   script.Add()->Code = 0;
   TMemoryStream block;
@@ -604,13 +604,12 @@ int ExpandDataBase(const std::string& source, const std::string& out) {
   }
   if (TJsonValue* list = FindMember(json, "DBCommonEvent"))
     for (TJsonValue& record : list->Items)
-      ExpandScript(record, source + ": DBCommonEvent" + RecordId(record) + ",");
+      ExpandScript(record, source + ": DBCommonEvent" + RecordId(record));
   if (TJsonValue* list = FindMember(json, "DBMonGroup"))
     for (TJsonValue& troop : list->Items)
       if (TJsonValue* pages = FindMember(troop, "Pages"))
         for (TJsonValue& page : pages->Items)
-          ExpandScript(page,
-                       source + ": DBMonGroup" + RecordId(troop) + " page" + RecordId(page) + ",");
+          ExpandScript(page, source + ": DBMonGroup" + RecordId(troop) + " page" + RecordId(page));
   const std::string where = source + ": DBChipSet";
   if (TJsonValue* list = FindMember(json, "DBChipSet"))
     for (TJsonValue& record : list->Items)

@@ -1,7 +1,11 @@
 #include "ScriptChecks.h"
 
+#include "data/QD_MoveRoute.h"
+#include "platform/SysUtils.h"
+
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -15,13 +19,36 @@ struct TParamRange {
 struct TCommandShape {
   int Least, Most;
   std::vector<TParamRange> Ranges;
-  // What makes the line do nothing, or nothing.
-  std::function<std::string(const std::vector<int32_t>&)> DoesNothing;
+  // A further rule of the values: why they fail it, or empty.
+  std::function<std::string(const std::vector<int32_t>&)> Rule;
 };
 
 // A parameter past the end of a line reads 0.
 int32_t Param(const std::vector<int32_t>& params, size_t i) {
   return i < params.size() ? params[i] : 0;
+}
+
+// A move route given as parameters from P4 on, a byte each, must be whole commands of the codes
+// a route carries out.
+std::string RouteBytesProblem(const std::vector<int32_t>& params) {
+  std::string bytes;
+  for (size_t i = 4; i < params.size(); ++i) {
+    if (params[i] < 0 || params[i] > 255)
+      return "the route byte P" + std::to_string(i) + " is " + std::to_string(params[i]) +
+             ", not 0 to 255";
+    bytes += static_cast<char>(params[i]);
+  }
+  TMemoryStream block(bytes);
+  std::vector<std::unique_ptr<TQorMoveRouteItem>> commands;
+  try {
+    DecodeMoveRoute(block, commands);
+  } catch (const EReadError&) {
+    return "the route bytes end inside a command";
+  }
+  for (const auto& command : commands)
+    if (command->Code < 0 || command->Code > 41)
+      return "the route holds code " + std::to_string(command->Code) + ", not one of 0-41";
+  return "";
 }
 
 const std::map<int32_t, TCommandShape>& Shapes() {
@@ -154,7 +181,7 @@ const std::map<int32_t, TCommandShape>& Shapes() {
       {11210, {4, 4, {}, {}}},
       {11310, {1, 1, {}, {}}},
       {11320, {7, 7, {{1, 0, 31, "red"}, {2, 0, 31, "green"}, {3, 0, 31, "blue"}}, {}}},
-      {11330, {4, -1, {}, {}}},
+      {11330, {4, -1, {}, RouteBytesProblem}},
       {11340, {0, 0, {}, {}}},
       {11350, {0, 0, {}, {}}},
       {11410, {1, 2, {}, {}}},
@@ -211,9 +238,9 @@ std::string ScriptLineProblem(int32_t code, const std::vector<int32_t>& params) 
              std::to_string(value) + ", not " + std::to_string(range.Low) + " to " +
              std::to_string(range.High);
   }
-  if (s.DoesNothing) {
-    const std::string nothing = s.DoesNothing(params);
-    if (!nothing.empty()) return command + ": " + nothing;
+  if (s.Rule) {
+    const std::string broken = s.Rule(params);
+    if (!broken.empty()) return command + ": " + broken;
   }
   return "";
 }
