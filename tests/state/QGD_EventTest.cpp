@@ -452,6 +452,13 @@ TEST_F(EventTest, AWriteThatLeavesAValueAsItWasMakesNoEventLook) {
        {2, 2, 1}},
       {"switch 50 on", [&] { system.SetSwitch(50, 1); }, 1, {2, 2, 2}},
       {"switch 2 off", [&] { system.SetSwitch(2, 0); }, 1, {1, 2, 2}},
+      {"switch 2 on, then more changes of switch 60 than are kept",
+       [&] {
+         system.SetSwitch(2, 1);
+         for (int i = 0; i < 5000; ++i) system.SetSwitch(60, static_cast<uint8_t>(i % 2));
+       },
+       3,
+       {2, 2, 2}},
   };
   for (const TCase& c : cases) {
     const uint64_t before = list.GetPageLooks();

@@ -262,7 +262,7 @@ TEST_F(QGD_SystemTest, OnlyAWriteThatChangesAValueCountsAsAChange) {
   TQorgSystem system;
   system.SetSwitch(3, 1);
   system.SetVariable(4, -7);
-  // Each write, whether it changed what is stored, in order: (switch, id, value).
+  // Writes in turn, each of a switch or a variable, and whether it changes what is read.
   struct TWrite {
     bool Switch;
     int32_t Id, Value;
