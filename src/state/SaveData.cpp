@@ -131,7 +131,7 @@ std::vector<TChunkPlace> ReadSaveFrame(const TSaveBytes& bytes, TFrameRead read)
     position += size;
     if (read == TFrameRead::SummaryOnly && id == sciSaveHeader) return chunks;
   }
-  // A file without a summary, or without any other chunk, is no game of ours.
+  // A summary is read only from a file that has one; a game is loaded only whole.
   if (read == TFrameRead::SummaryOnly ||
       (read == TFrameRead::Whole && chunks.size() != sciCommonEvent - sciSaveHeader + 1))
     RaiseStreamReadError();
