@@ -5,7 +5,6 @@
 #include "data/QD_MapTree.h"
 #include "graphics/GR_CharSet.h"
 #include "graphics/GR_ChipSet.h"
-#include "platform/PlatformFiles.h"
 #include "state/QGD_Map.h"
 
 #include <memory>
@@ -36,9 +35,4 @@ void CloseGameData() {
   MapTree = nullptr;
   delete DataBase;
   DataBase = nullptr;
-}
-
-void CheckSlotFrame(const std::string& fileName) {
-  TMemoryStream stream(ReadWholeFile(fileName));
-  CheckSaveFrame(stream);
 }
