@@ -121,11 +121,6 @@ public:
   static TQorgCharacter& GetCharacter(int32_t code, const TQorgScriptData& frame);
   // The loaded map's live events; a missing map raises naming it.
   static TQorgEvent& MapEvents();
-  // The vehicle location command's move of its target, also when the field carries it out
-  // later: the place; then, for a place the line gives, direction 1 up ... 4 left (other values
-  // keep it) and the facing. A place from variables (no direction) is the place alone.
-  static void PlaceVehicleTarget(TQorgCharacter& target, int32_t mapId, int32_t x, int32_t y,
-                                 std::optional<int32_t> direction);
   TQorgBaseScripter() { TQorgBaseScripter::Clear(); }
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
   void Clear() override;
