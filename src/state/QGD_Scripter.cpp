@@ -652,10 +652,9 @@ bool TQorgBaseScripter::ExecuteLine() {
 // A later runner of the field frame in which a scene has been called (the scene number is no
 // longer the field's) runs a line before it stops; a call of another scene there would take the
 // called one's place, and the script would read that one's outcome. Its line waits for the
-// field to come back instead. The battle's runner does not wait: in a battle such a call does
-// nothing (its handler), and the battle would never give way to the field while it waited.
+// field to come back instead.
 bool TQorgBaseScripter::WaitsForTheField() const {
-  return QorgSystem->Scene != scField && dynamic_cast<const TQorgBattleScripter*>(this) == nullptr;
+  return QorgSystem->Scene != scField && CallsWaitForTheField();
 }
 
 bool TQorgBaseScripter::IsGateOpen(TCommandGate gate) {

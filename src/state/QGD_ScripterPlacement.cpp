@@ -126,10 +126,8 @@ void TQorgBaseScripter::CmdGetEventId(TQorgScriptData&, const TQorEventScriptLin
 void TQorgBaseScripter::TransferParty(int32_t mapId, int32_t x, int32_t y, int32_t direction) {
   TFieldServices& field = *FieldServices;
   field.RequestTransfer(mapId, x, y, direction);
-  // Only the foreground interpreter moves the party at once. A parallel runner's transfer, and
-  // a troop page's, is carried out at the end of a field frame: the battle must not show the
-  // field's transitions or step the map's events in its middle.
-  if (dynamic_cast<TQorgScripter*>(this) == nullptr) return;
+  // Else the field carries it out at the end of its frame.
+  if (!TransfersAtOnce()) return;
   // The party's move to another map leaves the frames without their owners.
   field.PerformTransfer();
 }
