@@ -267,6 +267,17 @@ constexpr std::array<TQorgCommandEntry, 115> CommandTable = {{
     {23310, cgNone, &B::CmdBattleElse},
 }};
 
+// The lookup halves the table, so its codes ascend, each once. The hand-kept size counts the
+// rows: a size above them leaves entries of code 0 at the end, out of order; a size below them
+// does not compile.
+constexpr bool HoldsEachCodeOnceInOrder(const decltype(CommandTable)& table) {
+  for (size_t i = 1; i < table.size(); ++i)
+    if (table[i - 1].Code >= table[i].Code) return false;
+  return true;
+}
+static_assert(HoldsEachCodeOnceInOrder(CommandTable),
+              "the command table's codes ascend, each once, and its size counts its rows");
+
 TQorMessageWindow& MessageWindow() {
   return *QorMessageWindow;
 }
