@@ -13,6 +13,19 @@
 
 namespace {
 
+// Sets a flag for as long as it lives, then gives it back the value it had.
+class TFlagHeld {
+public:
+  explicit TFlagHeld(bool& flag) : Flag(flag), Before(flag) { Flag = true; }
+  ~TFlagHeld() { Flag = Before; }
+  TFlagHeld(const TFlagHeld&) = delete;
+  TFlagHeld& operator=(const TFlagHeld&) = delete;
+
+private:
+  bool& Flag;
+  bool Before;
+};
+
 constexpr int DX[8] = {0, 1, 0, -1, 1, 1, -1, -1};
 constexpr int DY[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
 constexpr int32_t NoPageTrigger = 5;
@@ -329,6 +342,8 @@ void TQorgEventItem::DecideMovement() {
   default:
     return;
   }
+  // A step that updated another character may have left this one's map with it.
+  if (Page == nullptr) return;
   if (StepProgress == 0) {
     if (Starting || WaitCounter >= pause + 60) {
       WaitCounter = 0;
@@ -345,6 +360,7 @@ void TQorgEventItem::Update() {
   // A character that stepped against this one may have updated it already this frame; its
   // parallel script then has had its pass too.
   if (!Active || Page == nullptr || UpdatedThisFrame) return;
+  const TFlagHeld updating(Updating);
   if (Page->Trigger == 4) {
     if (!Runner.IsRunning()) Runner.Start(ID, Page->Script);
     Runner.Update();
@@ -367,13 +383,16 @@ TQorgEventItem* TQorgEvent::GetByID(int32_t id) const {
 
 void TQorgEvent::ClearEvents() {
   std::erase_if(RetiredEvents, [](const std::unique_ptr<TCatalogItem>& e) {
-    return !static_cast<TQorgEventItem&>(*e).Runner.Executing;
+    return !static_cast<TQorgEventItem&>(*e).Updating;
   });
   for (std::unique_ptr<TCatalogItem>& item : Items) {
     auto& e = static_cast<TQorgEventItem&>(*item);
-    if (!e.Runner.Executing) continue;
-    e.Runner.Clear();
+    if (!e.Updating) continue;
+    e.Runner.ForgetOwners();
     e.Retired = true;
+    // The map file's records go with the old map: the rest of the update sees no page.
+    e.Page = nullptr;
+    e.EventRecord = nullptr;
     RetiredEvents.push_back(std::move(item));
   }
   Clear();

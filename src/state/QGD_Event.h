@@ -48,8 +48,11 @@ public:
 
 private:
   friend class TQorgEvent;
-  // Set when the list let the event go while its script ran (see TQorgEvent::ClearEvents).
+  // Set when the list let the event go while its update ran (see TQorgEvent::ClearEvents).
   bool Retired = false;
+  // Set while its update runs, its script's lines or a step that updates another character on
+  // the way; an update nested in it (a command's modal loop runs the field) leaves it set.
+  bool Updating = false;
   bool ConditionHolds(const TQorEventCondition& c) const;
   // The highest page whose condition holds.
   TQorEventPageItem* FindPage() const;
@@ -79,9 +82,12 @@ public:
   // The saved list counts only when the map file is unchanged since the save: the player
   // character, read first, holds the edit counter it was saved with.
   void LoadFromStream(TMemoryStream& stream) override;
-  // Empties the list for another map's events. An event whose script is running (a modal loop
-  // of one of its commands moved the party away) is kept, its script ended, until the list is
-  // emptied again: the command and the event's update return through it.
+  // Empties the list for another map's events. An event whose update is running (a line of its
+  // script moved the party away, or a modal loop of one let another script do it, or its step
+  // updated an event that did) is kept until the list is emptied again: the command and the
+  // event's update return through it. Its script goes on to the end of that pass without its
+  // owner, as the foreground's frames of the old map do, and is not run again; the event has
+  // no page from then on.
   void ClearEvents();
 
   // The first event standing on (x, y) at list position index or later; index is set to its
