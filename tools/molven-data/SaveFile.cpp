@@ -56,6 +56,8 @@ public:
     KeepChunkOrderFor(Json != nullptr ? &Record : nullptr, *this, part);
   }
   void DescribeField(int chunkId, TCatalogVarData& d, bool reading) override;
+  // The fields are the record's it reads.
+  bool DescribesTheIdsOfItsClass() const override { return false; }
 
 private:
   void SetFromJson(const std::string& name, const TJsonValue& value) {
