@@ -207,5 +207,8 @@ private:
 };
 
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) or takes from its
-// chunks once read (a hero's arrays, a runner's key variable), once JsonToRecord has set them.
-void AfterJsonToRecord(TCatalogBaseItem& record);
+// chunks once read (a hero's arrays, a runner's key variable), once JsonToRecord has set them
+// from the JSON. A script's length, which the writer works out from its lines, is fitted to
+// the script's bytes where the JSON leaves it out or states fewer; EJsonError for a script
+// that ends inside a line.
+void AfterJsonToRecord(const TJsonValue& json, TCatalogBaseItem& record);

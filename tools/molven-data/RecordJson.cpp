@@ -63,39 +63,44 @@ TJsonValue FieldToJson(const TCatalogVarData& d) {
   throw EJsonError(what);
 }
 
-std::string JsonText(const TJsonValue& v, const std::string& key) {
+// The reason, after what it is about where that is given.
+std::string About(const std::string& what, const std::string& reason) {
+  return what.empty() ? reason : what + ": " + reason;
+}
+
+std::string JsonText(const TJsonValue& v) {
   if (v.Kind == TJsonValue::jString) {
-    if (!IsValidCp932Text(v.Text)) Fail(key + ": text has characters CP932 lacks");
+    if (!IsValidCp932Text(v.Text)) Fail("text has characters CP932 lacks");
     return Utf8ToCp932(v.Text);
   }
   if (v.Kind == TJsonValue::jObject) return FromHex(Member(v, "cp932").Text);
-  Fail(key + ": expected a text");
+  Fail("expected a text");
 }
 
-std::string JsonHex(const TJsonValue& v, const std::string& key) {
-  if (v.Kind != TJsonValue::jString) Fail(key + ": expected a hex string");
+std::string JsonHex(const TJsonValue& v, const std::string& what = "") {
+  if (v.Kind != TJsonValue::jString) Fail(About(what, "expected a hex string"));
   return FromHex(v.Text);
 }
 
-void JsonToField(const TJsonValue& v, const TCatalogVarData& d, const std::string& key) {
+void JsonToField(const TJsonValue& v, const TCatalogVarData& d) {
   switch (d.Kind) {
   case vkInteger:
-    d.SetInteger(JsonInt(v, key));
+    d.SetInteger(JsonInt(v, ""));
     break;
   case vkBytes: {
-    std::string bytes = JsonHex(v, key);
+    std::string bytes = JsonHex(v);
     if (bytes.size() != static_cast<size_t>(d.Size))
-      Fail(key + ": expected " + std::to_string(d.Size) + " bytes");
+      Fail("expected " + std::to_string(d.Size) + " bytes, not " + std::to_string(bytes.size()));
     std::memcpy(d.Data, bytes.data(), bytes.size());
     break;
   }
   case vkBuffer: {
-    std::string bytes = JsonHex(v, key);
+    std::string bytes = JsonHex(v);
     d.Buffer().assign(bytes.begin(), bytes.end());
     break;
   }
   case vkString:
-    d.String() = JsonText(v, key);
+    d.String() = JsonText(v);
     break;
   case vkList:
     JsonToList(v, d.List());
@@ -105,15 +110,15 @@ void JsonToField(const TJsonValue& v, const TCatalogVarData& d, const std::strin
     break;
   case vkBoolean:
     *d.Bytes() = v.Kind == TJsonValue::jBool ? static_cast<uint8_t>(v.Bool)
-                                             : static_cast<uint8_t>(JsonInt(v, key));
+                                             : static_cast<uint8_t>(JsonInt(v, ""));
     break;
   case vkDouble: {
     if (v.Kind == TJsonValue::jString) {
-      std::string bytes = JsonHex(v, key);
-      if (bytes.size() != 8) Fail(key + ": expected 8 bytes");
+      std::string bytes = JsonHex(v);
+      if (bytes.size() != 8) Fail("expected 8 bytes");
       std::memcpy(d.Data, bytes.data(), 8);
     } else {
-      if (v.Kind != TJsonValue::jNumber) Fail(key + ": expected a number");
+      if (v.Kind != TJsonValue::jNumber) Fail("expected a number");
       std::memcpy(d.Data, &v.Num, sizeof v.Num);
     }
     break;
@@ -491,7 +496,9 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
   // A raw chunk of a varint, list or record holds while what its reader takes from where the
   // chunk lies, which may run on past the chunk, is what the field holds.
   auto write = [&](TMemoryStream& out, const std::set<size_t>& fromField) {
-    std::set<int> written;
+    // The fields written, by their storage: a field of two chunk ids is in the file under the
+    // ids it has there.
+    std::set<const void*> written;
     std::vector<TKeptPart> kept;
     for (size_t i = 0; i < entries.size(); ++i) {
       const TChunkEntry& entry = entries[i];
@@ -500,7 +507,7 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
         continue;
       }
       describe(entry.ChunkId);
-      written.insert(entry.ChunkId);
+      written.insert(d.Data);
       if (!entry.Raw.empty() && ReadsOnPast(d) && !fromField.count(i)) {
         kept.emplace_back(i, out.GetPosition() + PayloadOffset(entry.Raw));
         out.WriteBytes(entry.Raw);
@@ -515,10 +522,9 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
       }
     }
     for (int id = 1; id <= MaxWrittenChunkId; ++id) {
-      if (written.count(id)) continue;
       d.Reset();
       record.DescribeField(id, d, false);
-      if (d.Kind == vkNone) continue;
+      if (d.Kind == vkNone || written.count(d.Data)) continue;
       auto field = memory->second.Fields.find(id);
       if (field == memory->second.Fields.end()) continue;
       std::optional<std::string> value = ScalarValue(d);
@@ -628,7 +634,7 @@ const TJsonValue& Member(const TJsonValue& object, const std::string& key) {
 int32_t JsonInt(const TJsonValue& v, const std::string& what) {
   if (v.Kind != TJsonValue::jNumber || v.Num != std::trunc(v.Num) || v.Num < -2147483648.0 ||
       v.Num > 2147483647.0)
-    Fail(what + ": expected a 32-bit integer");
+    Fail(About(what, "expected a 32-bit integer"));
   return static_cast<int32_t>(v.Num);
 }
 
@@ -678,20 +684,37 @@ void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
     if (found == 0) Fail("unknown field \"" + key + "\"");
     d.Reset();
     record.DescribeField(found, d, true);
-    JsonToField(value, d, key);
+    try {
+      JsonToField(value, d);
+    } catch (EJsonError& e) {
+      e.Within(key);
+      throw;
+    } catch (const Exception& e) {
+      EJsonError fault(Cp932ToUtf8(e.Message));
+      fault.Within(key);
+      throw fault;
+    }
     if (Memories == nullptr) continue;
     TFieldMemory& field = (*Memories)[&record].Fields[found];
     field.Given = true;
     if (ScalarValue(d) || d.Kind == vkBuffer) field.FromJson = FieldValue(d);
   }
-  AfterJsonToRecord(record);
+  AfterJsonToRecord(json, record);
 }
 
 void JsonToList(const TJsonValue& json, TCatalog& list) {
   if (json.Kind != TJsonValue::jArray) Fail("expected an array for a list");
   list.Clear();
   std::vector<int32_t> ids;
-  for (const TJsonValue& item : json.Items) ids.push_back(JsonInt(Member(item, "ID"), "ID"));
+  for (size_t i = 0; i < json.Items.size(); ++i) {
+    try {
+      if (json.Items[i].Kind != TJsonValue::jObject) Fail("expected an object for a record");
+      ids.push_back(JsonInt(Member(json.Items[i], "ID"), "ID"));
+    } catch (EJsonError& e) {
+      e.Within("[" + std::to_string(i) + "]");
+      throw;
+    }
+  }
   // An id given twice is read as the reader reads a list naming it twice: the later record
   // is the list's item; a build writes the earlier one too, as an item of its own.
   TListOrder order;
@@ -705,7 +728,13 @@ void JsonToList(const TJsonValue& json, TCatalog& list) {
       item = list.GetOrCreate(ids[i]);
     }
     const bool filling = std::exchange(FillingFreshItems, true);
-    JsonToRecord(json.Items[i], *item);
+    try {
+      JsonToRecord(json.Items[i], *item);
+    } catch (EJsonError& e) {
+      FillingFreshItems = filling;
+      e.Within("[id " + std::to_string(ids[i]) + "]");
+      throw;
+    }
     FillingFreshItems = filling;
     order.Items.emplace_back(ids[i], item);
   }
@@ -794,6 +823,23 @@ std::vector<TFileChunk> SkipRecord(TMemoryStream& raw) {
                       payload});
   }
   return chunks;
+}
+
+// True when the reader, come to the chunk of the index, skips it: its record describes a fixed
+// block of another size there (a map's layer before the map's size). The record is left as
+// the chunks before it read.
+bool ReaderSkips(TCatalogBaseItem& record, const std::vector<TFileChunk>& chunks, size_t index) {
+  std::string before;
+  for (size_t i = 0; i < index; ++i) before += chunks[i].Bytes;
+  TMemoryStream stream(before + std::string(1, '\0'));
+  try {
+    record.LoadFromStream(stream);
+  } catch (const Exception&) {
+    return false;
+  }
+  TCatalogVarData d;
+  record.DescribeField(chunks[index].Id, d, true);
+  return d.Kind == vkNone || (IsFixedSize(d) && d.Size != chunks[index].Size);
 }
 
 // Where the record's bytes differ from what the build gives for its JSON, the JSON gets the
@@ -904,6 +950,13 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
   for (const TFileChunk& chunk : fileChunks) chunks[chunk.Id] = &chunk;
   TJsonValue absent = TJsonValue::Array();
   TCatalogVarData d;
+  // The fields the file gives under a chunk id: one of two ids is not absent for lacking one.
+  std::set<const void*> given;
+  for (const auto& [id, chunk] : chunks) {
+    d.Reset();
+    record.DescribeField(id, d, false);
+    if (d.Kind != vkNone) given.insert(d.Data);
+  }
   std::set<const void*> shown;
   // Members go in chunk order: after the ID, each after the one of the field before it.
   size_t next = !json.Members.empty() && json.Members[0].first == "ID" ? 1 : 0;
@@ -916,8 +969,17 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
       // entries but the first are 15): shown, so that a build writes it again.
       d.Reset();
       record.DescribeField(id, d, true);
-      // Not a fixed block the reader skipped: the map describes its layers at the final size.
+      // Not a fixed block the reader skipped: the map describes its layers at the final size,
+      // and at the size read so far where it comes to the layer's chunk.
       bool skipped = IsFixedSize(d) && d.Size != chunk->second->Size;
+      if (!skipped && d.Kind == vkBytes) {
+        skipped =
+            ReaderSkips(record, fileChunks, static_cast<size_t>(chunk->second - fileChunks.data()));
+        raw.SetPosition(start);
+        record.LoadFromStream(raw);
+        d.Reset();
+        record.DescribeField(id, d, true);
+      }
       if (d.Kind != vkNone && !skipped && !shown.count(d.Data)) {
         json.Members.insert(json.Members.begin() + static_cast<std::ptrdiff_t>(next),
                             {FieldName(d, id), FieldToJson(d)});
@@ -931,7 +993,7 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
         next = i + 1;
       }
     if (chunk == chunks.end()) {
-      if (IsWriterDefault(d)) continue;
+      if (IsWriterDefault(d) || given.count(d.Data)) continue;
       std::optional<std::string> value = ScalarValue(d);
       if (!withReads || !value) {
         absent.Items.push_back(TJsonValue::String(FieldName(d, id)));
