@@ -38,6 +38,12 @@ void AfterJsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   if (auto* page = dynamic_cast<TQorBaseEventPageItem*>(&record))
     FitAndDecode(json, "ScriptLength", page->ScriptLength, page->ScriptBytes, "Script",
                  [page] { page->DecodeScript(); });
+  else if (auto* frame = dynamic_cast<TQorgScriptData*>(&record))
+    FitAndDecode(json, "ScriptSize", frame->ScriptSize, frame->ScriptBytes, "ScriptBytes",
+                 [frame] {
+                   TMemoryStream lines = StatedBlock(frame->ScriptBytes, frame->ScriptSize);
+                   frame->Lines.LoadFromStream(lines);
+                 });
   else if (auto* route = dynamic_cast<TQorMoveRoute*>(&record))
     route->Decode();
   else if (auto* hero = dynamic_cast<TQorgPlayerItem*>(&record))
