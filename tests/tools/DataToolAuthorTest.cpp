@@ -40,8 +40,7 @@ const TScriptPlace ScriptPlaces[] = {
      }},
     {"DBMonGroup[id 1].Pages[id 2]", "database",
      [](const std::string& m) {
-       return R"({"kind": "database", "DBMonGroup": [{"ID": 1, "Pages": [{"ID": 2, )" + m +
-              "}]}]}";
+       return R"({"kind": "database", "DBMonGroup": [{"ID": 1, "Pages": [{"ID": 2, )" + m + "}]}]}";
      }},
     {"Events[id 4].Pages[id 1]", "map",
      [](const std::string& m) {
@@ -79,8 +78,8 @@ TEST(DataToolAuthor, AScriptLengthIsFittedToTheScriptsBytes) {
   TTempFolder temp;
   for (const TScriptPlace& place : ScriptPlaces)
     for (const char* length : {"4", "0", "-3", static_cast<const char*>(nullptr), "11", "40"}) {
-      const std::string what = std::string(place.Name) + " ScriptLength " +
-                               (length != nullptr ? length : "left out");
+      const std::string what =
+          std::string(place.Name) + " ScriptLength " + (length != nullptr ? length : "left out");
       ASSERT_EQ(Build(temp, place.Json(ScriptMembers(length))), 0) << what << ": " << Error(temp);
       TQorDataBase db;
       TQorMap map(0);
@@ -98,8 +97,8 @@ TEST(DataToolAuthor, AScriptCutInsideALineIsRefusedNamingItsPlace) {
   for (const TScriptPlace& place : ScriptPlaces) {
     const std::string members = "\"Script\": \"e07a000268\"";
     EXPECT_EQ(Build(temp, place.Json(members)), 1) << place.Name;
-    EXPECT_EQ(Error(temp), temp.Path() + "a.json: " + place.Name +
-                               ".Script: the script ends inside a line\n");
+    EXPECT_EQ(Error(temp),
+              temp.Path() + "a.json: " + place.Name + ".Script: the script ends inside a line\n");
   }
 }
 
@@ -142,8 +141,8 @@ TEST(DataToolAuthor, ADumpOfAFileOfAnotherKindSaysSo) {
   TTempFolder temp;
   temp.Write("MOLVEN.ini", "[Settings]\r\nFullScreen=0\r\n");
   EXPECT_EQ(RunDataTool(temp, "dump '" + temp.Path() + "MOLVEN.ini'"), 1);
-  EXPECT_EQ(Error(temp), temp.Path() +
-                             "MOLVEN.ini: not a database, map, maptree, save or image file\n");
+  EXPECT_EQ(Error(temp),
+            temp.Path() + "MOLVEN.ini: not a database, map, maptree, save or image file\n");
   EXPECT_EQ(ReadWholeFile(temp.Path() + "out"), "");
 
   temp.Write("Map0002.qmu", "\x0aQorMapUnit\x01\x05");
@@ -287,4 +286,60 @@ TEST(DataToolAuthor, ALayerBeforeTheMapsSizeDumpsAsTheGameHoldsIt) {
   ASSERT_EQ(map.LowerLayer.Width, 30);
   EXPECT_EQ(map.LowerLayer.GetTile(7, 18), 5001);
   EXPECT_EQ(map.LowerLayer.GetTile(5, 3), 0);
+}
+
+// A map page stating a script length below its bytes, at the end of a line: the game runs the
+// lines within the length, and the file rebuilds to its own bytes.
+TEST(DataToolAuthor, AFilesScriptLengthBelowItsBytesRebuildsToItsOwnBytes) {
+  const std::string endLine(4, '\0');
+  const std::string page = Chunk(51, "\x04") + Chunk(52, endLine + FromHex(Script)) + endLine;
+  const std::string file = "\x0aQorMapUnit" +
+                           Chunk(81, "\x01\x04" + Chunk(5, "\x01\x01" + page) + endLine.substr(3)) +
+                           endLine.substr(3);
+  TQorMap map(0);
+  TMemoryStream stream(file);
+  map.LoadUnitFromStream(stream);
+  ASSERT_EQ(map.Events.GetByID(4)->Pages.GetByID(1)->Script.GetCount(), 1);
+  TTempFolder temp;
+  RoundTripThroughJson(temp, file);
+}
+
+// A dump the reader refuses names the file and the part of it at fault: a script cut inside a
+// line, in a map's event page and in a database's common event.
+TEST(DataToolAuthor, ARefusedDumpNamesThePartAtFault) {
+  const std::string cut =
+      Chunk(21, "\x05") + Chunk(22, FromHex("e07a000268")) + std::string(1, '\0');
+  const std::string map =
+      "\x0aQorMapUnit" +
+      Chunk(81, "\x01\x04" +
+                    Chunk(5, "\x01\x01" + Chunk(51, "\x05") + Chunk(52, FromHex("e07a000268")) +
+                                 std::string(1, '\0')) +
+                    std::string(1, '\0')) +
+      std::string(1, '\0');
+  int32_t commonEvents = 0;
+  for (const TDataBaseTable& table : TQorDataBase::Tables())
+    if (std::string(table.Name) == "DBCommonEvent") commonEvents = table.ChunkId;
+  std::string database;
+  {
+    TQorDataBase db;
+    TMemoryStream written;
+    db.SaveToStream(written);
+    database = WithTopLevelChunk(written.Bytes(), commonEvents,
+                                 [&](const std::string&) { return "\x01\x03" + cut; });
+  }
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    const char* Part;
+  };
+  const TCase cases[] = {
+      {"Map0003.qmu", map, "Events[id 4].Pages[id 1].Script"},
+      {"MOLVEN.qdb", database, "DBCommonEvent[id 3].Script"},
+  };
+  TTempFolder temp;
+  for (const TCase& c : cases) {
+    temp.Write(c.Name, c.Bytes);
+    EXPECT_EQ(RunDataTool(temp, "dump '" + temp.Path() + c.Name + "'"), 1) << c.Name;
+    EXPECT_EQ(Error(temp), temp.Path() + c.Name + ": " + c.Part + ": Stream read error\n");
+  }
 }

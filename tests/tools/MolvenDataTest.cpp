@@ -69,7 +69,8 @@ TEST(MolvenData, FailuresGiveTheMessageAndStatus1) {
     std::string file;
     std::string message;
   } cases[] = {
-      {"cut table", "\x0bQorDataBase\x17\x05\x02\x01\x01\x02\x61", "DBSwitch: Stream read error\n"},
+      {"cut table", "\x0bQorDataBase\x17\x05\x02\x01\x01\x02\x61",
+       "DBSwitch[id 1]: Stream read error\n"},
       {"wrong signature", "\x0bQorDataBasf",
        "Event script referenced a \"shigunichi\" that does not exist.\n"},
       {"missing file", "", "Cannot open file \"" + temp.Path() + "missing.qdb\".\n"},

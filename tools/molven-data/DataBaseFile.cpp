@@ -152,15 +152,20 @@ void NameTheTableAtFault(const std::vector<TDataBaseTable>& tables, const std::s
     auto table = std::find_if(tables.begin(), tables.end(),
                               [id = id](const TDataBaseTable& t) { return t.ChunkId == id; });
     if (table == tables.end()) continue;
+    TMemoryStream payload(chunk);
     try {
-      TMemoryStream payload(chunk.substr(static_cast<size_t>(PayloadOffset(chunk))));
+      payload.SetPosition(PayloadOffset(chunk));
       if (table->List != nullptr)
         table->List->LoadFromStream(payload);
       else
         table->Record->LoadFromStream(payload);
     } catch (const Exception&) {
+      payload.SetPosition(PayloadOffset(chunk));
+      std::string part = table->List != nullptr ? RefusedPartOfList(*table->List, payload)
+                                                : RefusedPartOf(*table->Record, payload);
+      if (!part.empty() && part[0] != '[') part.insert(0, ".");
       EJsonError named(Cp932ToUtf8(fault.Message));
-      named.Within(table->Name);
+      named.Within(table->Name + part);
       throw named;
     }
   }

@@ -39,11 +39,10 @@ void AfterJsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
     FitAndDecode(json, "ScriptLength", page->ScriptLength, page->ScriptBytes, "Script",
                  [page] { page->DecodeScript(); });
   else if (auto* frame = dynamic_cast<TQorgScriptData*>(&record))
-    FitAndDecode(json, "ScriptSize", frame->ScriptSize, frame->ScriptBytes, "ScriptBytes",
-                 [frame] {
-                   TMemoryStream lines = StatedBlock(frame->ScriptBytes, frame->ScriptSize);
-                   frame->Lines.LoadFromStream(lines);
-                 });
+    FitAndDecode(json, "ScriptSize", frame->ScriptSize, frame->ScriptBytes, "ScriptBytes", [frame] {
+      TMemoryStream lines = StatedBlock(frame->ScriptBytes, frame->ScriptSize);
+      frame->Lines.LoadFromStream(lines);
+    });
   else if (auto* route = dynamic_cast<TQorMoveRoute*>(&record))
     route->Decode();
   else if (auto* hero = dynamic_cast<TQorgPlayerItem*>(&record))
@@ -99,6 +98,17 @@ void MapFromJson(const TJsonValue& fields, TCatalogBaseItem& record) {
 
 } // namespace
 
+namespace {
+
+std::string RefusedPartAfterSignature(TQorMap& map, TMemoryStream& stream) {
+  stream.SetPosition(0);
+  std::string signature;
+  ReadSizedString(stream, signature);
+  return RefusedPartOf(map, stream);
+}
+
+} // namespace
+
 bool IsMapFile(const std::string& bytes) {
   return HasSignature(bytes, MapUnitSignature);
 }
@@ -106,7 +116,17 @@ bool IsMapFile(const std::string& bytes) {
 int DumpMapFile(const std::string& path) {
   TMemoryStream stream(ReadWholeFile(path));
   TQorMap map(0);
-  map.LoadUnitFromStream(stream);
+  try {
+    map.LoadUnitFromStream(stream);
+  } catch (const Exception& e) {
+    // Past a signature of ours, the part of the map its reader refuses.
+    const std::string part =
+        IsMapFile(stream.Bytes()) ? RefusedPartAfterSignature(map, stream) : "";
+    if (part.empty()) throw;
+    EJsonError named(Cp932ToUtf8(e.Message));
+    named.Within(part);
+    throw named;
+  }
   TJsonValue json = TJsonValue::Object();
   json.Add("kind", TJsonValue::String("map"));
   TJsonValue fields = RecordToJson(map);

@@ -206,6 +206,12 @@ private:
   bool Previous;
 };
 
+// The JSON path, inside the record or list whose bytes lie at the stream's position, of the
+// part its reader refuses ("Events[id 1].Pages[id 2].Script", a list's item "[id 3]"); empty
+// where no part alone is refused.
+std::string RefusedPartOf(TCatalogBaseItem& record, TMemoryStream& raw);
+std::string RefusedPartOfList(TCatalog& list, TMemoryStream& raw);
+
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) or takes from its
 // chunks once read (a hero's arrays, a runner's key variable), once JsonToRecord has set them
 // from the JSON. A script's length, which the writer works out from its lines, is fitted to

@@ -1,5 +1,6 @@
 #include "MolvenData.h"
 
+#include "data/QD_Event.h"
 #include "data/StreamUtils.h"
 #include "platform/PlatformText.h"
 #include "platform/SysUtils.h"
@@ -1061,6 +1062,58 @@ void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json, bool
 }
 
 } // namespace
+
+std::string RefusedPartOfList(TCatalog& list, TMemoryStream& raw) {
+  try {
+    for (int32_t count = ReadVarInt(raw); count > 0; --count) {
+      const int32_t id = ReadVarInt(raw);
+      const int64_t start = raw.GetPosition();
+      std::unique_ptr<TCatalogItem> item = list.ItemClass(id);
+      try {
+        item->LoadFromStream(raw);
+      } catch (const Exception&) {
+        raw.SetPosition(start);
+        const std::string inner = RefusedPartOf(*item, raw);
+        return "[id " + std::to_string(id) + "]" + (inner.empty() ? "" : "." + inner);
+      }
+    }
+  } catch (const Exception&) {}
+  return {};
+}
+
+std::string RefusedPartOf(TCatalogBaseItem& record, TMemoryStream& raw) {
+  std::vector<TFileChunk> chunks;
+  try {
+    chunks = SkipRecord(raw);
+  } catch (const Exception&) {
+    return {};
+  }
+  TCatalogVarData d;
+  for (const TFileChunk& chunk : chunks) {
+    d.Reset();
+    record.DescribeField(chunk.Id, d, true);
+    if (d.Kind != vkList && d.Kind != vkRecord) continue;
+    TMemoryStream part(raw.Bytes());
+    part.SetPosition(chunk.PayloadAt);
+    std::string inner;
+    if (d.Kind == vkList) {
+      inner = RefusedPartOfList(d.List(), part);
+      if (inner.empty()) continue;
+    } else {
+      try {
+        d.Record().LoadFromStream(part);
+        continue;
+      } catch (const Exception&) {
+        part.SetPosition(chunk.PayloadAt);
+        inner = RefusedPartOf(d.Record(), part);
+        if (!inner.empty() && inner[0] != '[') inner.insert(0, ".");
+      }
+    }
+    return FieldName(d, chunk.Id) + inner;
+  }
+  // A record whose chunks all read refuses what it decodes from them: a page its script.
+  return dynamic_cast<TQorBaseEventPageItem*>(&record) != nullptr ? "Script" : "";
+}
 
 // Bytes the reader took otherwise than the walk expects only leave fields unmarked, which
 // costs the rebuilt file its bytes, never its meaning.
