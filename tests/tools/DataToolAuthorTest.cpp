@@ -288,20 +288,24 @@ TEST(DataToolAuthor, ALayerBeforeTheMapsSizeDumpsAsTheGameHoldsIt) {
   EXPECT_EQ(map.LowerLayer.GetTile(5, 3), 0);
 }
 
-// A map page stating a script length below its bytes, at the end of a line: the game runs the
-// lines within the length, and the file rebuilds to its own bytes.
+// A map page stating a script length below its bytes: the game runs the lines within the
+// length, the dump shows them, and the file rebuilds to its own bytes, whether what lies past
+// the length is whole lines or not.
 TEST(DataToolAuthor, AFilesScriptLengthBelowItsBytesRebuildsToItsOwnBytes) {
-  const std::string endLine(4, '\0');
-  const std::string page = Chunk(51, "\x04") + Chunk(52, endLine + FromHex(Script)) + endLine;
-  const std::string file = "\x0aQorMapUnit" +
-                           Chunk(81, "\x01\x04" + Chunk(5, "\x01\x01" + page) + endLine.substr(3)) +
-                           endLine.substr(3);
-  TQorMap map(0);
-  TMemoryStream stream(file);
-  map.LoadUnitFromStream(stream);
-  ASSERT_EQ(map.Events.GetByID(4)->Pages.GetByID(1)->Script.GetCount(), 1);
-  TTempFolder temp;
-  RoundTripThroughJson(temp, file);
+  const std::string endLine(4, '\0'), end(1, '\0');
+  for (const std::string& past : {FromHex(Script), FromHex("e07a000268")}) {
+    SCOPED_TRACE(ToHex(past));
+    const std::string page = Chunk(51, "\x04") + Chunk(52, endLine + past) + end;
+    const std::string file =
+        "\x0aQorMapUnit" + Chunk(81, "\x01\x04" + Chunk(5, "\x01\x01" + page) + end) + end;
+    TQorMap map(0);
+    TMemoryStream stream(file);
+    map.LoadUnitFromStream(stream);
+    ASSERT_EQ(map.Events.GetByID(4)->Pages.GetByID(1)->Script.GetCount(), 1);
+    TTempFolder temp;
+    TJsonValue json = ParseJson(RoundTripThroughJson(temp, file));
+    EXPECT_EQ(WriteJson(JsonAt(json, {"Events", "0", "Pages", "0", "Script"})), "\"00000000\"\n");
+  }
 }
 
 // A dump the reader refuses names the file and the part of it at fault: a script cut inside a

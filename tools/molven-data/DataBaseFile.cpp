@@ -87,15 +87,12 @@ std::string DataBaseBytes(const TJsonValue& json) {
     auto table = std::find_if(tables.begin(), tables.end(),
                               [&name = key](const TDataBaseTable& t) { return name == t.Name; });
     if (table != tables.end()) {
-      try {
+      AtStep(key, [&, &value = value] {
         if (table->List != nullptr)
           JsonToList(value, *table->List);
         else
           JsonToRecord(value, *table->Record);
-      } catch (EJsonError& e) {
-        e.Within(key);
-        throw;
-      }
+      });
       continue;
     }
     if (key.rfind("chunk", 0) != 0 || value.Kind != TJsonValue::jString)
@@ -164,9 +161,7 @@ void NameTheTableAtFault(const std::vector<TDataBaseTable>& tables, const std::s
       std::string part = table->List != nullptr ? RefusedPartOfList(*table->List, payload)
                                                 : RefusedPartOf(*table->Record, payload);
       if (!part.empty() && part[0] != '[') part.insert(0, ".");
-      EJsonError named(Cp932ToUtf8(fault.Message));
-      named.Within(table->Name + part);
-      throw named;
+      RaiseAt(table->Name + part, Cp932ToUtf8(fault.Message));
     }
   }
 }

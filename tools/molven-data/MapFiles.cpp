@@ -26,9 +26,7 @@ void FitAndDecode(const TJsonValue& json, const char* lengthKey, int32_t& length
   try {
     decode();
   } catch (const Exception&) {
-    EJsonError fault("the script ends inside a line");
-    fault.Within(bytesKey);
-    throw fault;
+    RaiseAt(bytesKey, "the script ends inside a line");
   }
 }
 
@@ -123,9 +121,7 @@ int DumpMapFile(const std::string& path) {
     const std::string part =
         IsMapFile(stream.Bytes()) ? RefusedPartAfterSignature(map, stream) : "";
     if (part.empty()) throw;
-    EJsonError named(Cp932ToUtf8(e.Message));
-    named.Within(part);
-    throw named;
+    RaiseAt(part, Cp932ToUtf8(e.Message));
   }
   TJsonValue json = TJsonValue::Object();
   json.Add("kind", TJsonValue::String("map"));
@@ -222,7 +218,7 @@ std::string TreeBytes(const TJsonValue& json) {
       order = &value;
       continue;
     }
-    try {
+    AtStep(key, [&, &key = key, &value = value] {
       if (key == "Nodes") {
         JsonToList(value, tree);
       } else if (key == "TreeOrder") {
@@ -237,14 +233,7 @@ std::string TreeBytes(const TJsonValue& json) {
       } else {
         throw EJsonError("unknown member");
       }
-    } catch (EJsonError& e) {
-      e.Within(key);
-      throw;
-    } catch (const Exception& e) {
-      EJsonError fault(Cp932ToUtf8(e.Message));
-      fault.Within(key);
-      throw fault;
-    }
+    });
   }
   TMemoryStream file;
   tree.SaveTreeToStream(file);

@@ -206,6 +206,13 @@ private:
   bool Previous;
 };
 
+// Runs the part of a build that a step of the JSON path names (a member's key, a list's item
+// "[id N]"): a fault raised in it, EJsonError or the engine's, is raised again as EJsonError
+// with the step before its path.
+void AtStep(const std::string& step, const std::function<void()>& part);
+// Raises EJsonError of the message at the JSON path.
+[[noreturn]] void RaiseAt(const std::string& path, const std::string& message);
+
 // The JSON path, inside the record or list whose bytes lie at the stream's position, of the
 // part its reader refuses ("Events[id 1].Pages[id 2].Script", a list's item "[id 3]"); empty
 // where no part alone is refused.

@@ -673,6 +673,23 @@ TJsonValue ListToJson(TCatalog& list) {
   return json;
 }
 
+void AtStep(const std::string& step, const std::function<void()>& part) {
+  try {
+    part();
+  } catch (EJsonError& e) {
+    e.Within(step);
+    throw;
+  } catch (const Exception& e) {
+    RaiseAt(step, Cp932ToUtf8(e.Message));
+  }
+}
+
+void RaiseAt(const std::string& path, const std::string& message) {
+  EJsonError fault(message);
+  fault.Within(path);
+  throw fault;
+}
+
 void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   if (json.Kind != TJsonValue::jObject) Fail("expected an object for a record");
   bool isItem = dynamic_cast<TCatalogItem*>(&record) != nullptr;
@@ -685,16 +702,7 @@ void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
     if (found == 0) Fail("unknown field \"" + key + "\"");
     d.Reset();
     record.DescribeField(found, d, true);
-    try {
-      JsonToField(value, d);
-    } catch (EJsonError& e) {
-      e.Within(key);
-      throw;
-    } catch (const Exception& e) {
-      EJsonError fault(Cp932ToUtf8(e.Message));
-      fault.Within(key);
-      throw fault;
-    }
+    AtStep(key, [&] { JsonToField(value, d); });
     if (Memories == nullptr) continue;
     TFieldMemory& field = (*Memories)[&record].Fields[found];
     field.Given = true;
@@ -707,15 +715,11 @@ void JsonToList(const TJsonValue& json, TCatalog& list) {
   if (json.Kind != TJsonValue::jArray) Fail("expected an array for a list");
   list.Clear();
   std::vector<int32_t> ids;
-  for (size_t i = 0; i < json.Items.size(); ++i) {
-    try {
+  for (size_t i = 0; i < json.Items.size(); ++i)
+    AtStep("[" + std::to_string(i) + "]", [&] {
       if (json.Items[i].Kind != TJsonValue::jObject) Fail("expected an object for a record");
       ids.push_back(JsonInt(Member(json.Items[i], "ID"), "ID"));
-    } catch (EJsonError& e) {
-      e.Within("[" + std::to_string(i) + "]");
-      throw;
-    }
-  }
+    });
   // An id given twice is read as the reader reads a list naming it twice: the later record
   // is the list's item; a build writes the earlier one too, as an item of its own.
   TListOrder order;
@@ -729,13 +733,7 @@ void JsonToList(const TJsonValue& json, TCatalog& list) {
       item = list.GetOrCreate(ids[i]);
     }
     const bool filling = std::exchange(FillingFreshItems, true);
-    try {
-      JsonToRecord(json.Items[i], *item);
-    } catch (EJsonError& e) {
-      FillingFreshItems = filling;
-      e.Within("[id " + std::to_string(ids[i]) + "]");
-      throw;
-    }
+    AtStep("[id " + std::to_string(ids[i]) + "]", [&] { JsonToRecord(json.Items[i], *item); });
     FillingFreshItems = filling;
     order.Items.emplace_back(ids[i], item);
   }
@@ -1121,13 +1119,15 @@ void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& 
                       const TRecordFromJson& fromJson, bool toStreamEnd, bool withReads) {
   try {
     MarkAbsentIn(record, raw, json, withReads, fromJson, toStreamEnd);
-  } catch (const Exception&) {}
+  } catch (const Exception&) {
+  } catch (const EJsonError&) {}
 }
 
 void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json, bool withReads) {
   try {
     MarkAbsentInList(list, raw, json, withReads);
-  } catch (const Exception&) {}
+  } catch (const Exception&) {
+  } catch (const EJsonError&) {}
 }
 
 bool EarlierRecordsHold(TCatalogItemClass itemClass, const std::string& bytes, size_t at,

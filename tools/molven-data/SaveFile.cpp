@@ -204,12 +204,7 @@ std::string SaveBytes(const TJsonValue& json) {
     const TJsonValue* value = nullptr;
     for (const auto& [key, member] : json.Members)
       if (key == object.Name) value = &member;
-    try {
-      chunks[object.Id] = ObjectBytes(object, value);
-    } catch (EJsonError& e) {
-      e.Within(object.Name);
-      throw;
-    }
+    AtStep(object.Name, [&] { chunks[object.Id] = ObjectBytes(object, value); });
     // The map's events are those of the map the party stands on.
     if (object.Id == sciParty && QorgParty->MapId != 0) QorgMap->Setup(true);
   }
