@@ -26,25 +26,34 @@ std::string ScriptMembers(const char* length) {
          "\"Script\": \"" + Script + "\"";
 }
 
-// Where a script may lie: the JSON of a file holding it and the file's kind.
+// Where a script may lie: the JSON of a file holding it, the file's kind, and the page in the
+// database or map read from the file.
 struct TScriptPlace {
   const char* Name;
   const char* Kind;
   std::string (*Json)(const std::string& scriptMembers);
+  const TQorBaseEventPageItem* (*Page)(const TQorMap& map);
 };
 
 const TScriptPlace ScriptPlaces[] = {
     {"DBCommonEvent[id 3]", "database",
      [](const std::string& m) {
        return R"({"kind": "database", "DBCommonEvent": [{"ID": 3, )" + m + "}]}";
-     }},
+     },
+     [](const TQorMap&) -> const TQorBaseEventPageItem* { return DBCommonEvent->FindItem(3); }},
     {"DBMonGroup[id 1].Pages[id 2]", "database",
      [](const std::string& m) {
        return R"({"kind": "database", "DBMonGroup": [{"ID": 1, "Pages": [{"ID": 2, )" + m + "}]}]}";
+     },
+     [](const TQorMap&) -> const TQorBaseEventPageItem* {
+       return DBMonGroup->FindItem(1)->Pages.FindItem(2);
      }},
     {"Events[id 4].Pages[id 1]", "map",
      [](const std::string& m) {
        return R"({"kind": "map", "Events": [{"ID": 4, "Pages": [{"ID": 1, )" + m + "}]}]}";
+     },
+     [](const TQorMap& map) -> const TQorBaseEventPageItem* {
+       return map.Events.GetByID(4)->Pages.GetByID(1);
      }},
 };
 
@@ -54,11 +63,10 @@ const TQorBaseEventPageItem* BuiltPage(const TScriptPlace& place, const std::str
   if (std::string(place.Kind) == "map") {
     TMemoryStream stream(ReadWholeFile(file));
     map.LoadUnitFromStream(stream);
-    return map.Events.GetByID(4)->Pages.GetByID(1);
+  } else {
+    db.LoadFromFile(file);
   }
-  db.LoadFromFile(file);
-  if (place.Name[2] == 'C') return DBCommonEvent->FindItem(3);
-  return DBMonGroup->FindItem(1)->Pages.FindItem(2);
+  return place.Page(map);
 }
 
 int Build(const TTempFolder& temp, const std::string& json) {
