@@ -108,6 +108,8 @@ void TQorBaseEventPageItem::DecodeScript() {
 void TQorBaseEventPageItem::LoadFromStream(TMemoryStream& stream) {
   TCatalogItem::LoadFromStream(stream);
   DecodeScript();
+  // The script is the bytes within its stated length: what lies past them is never read.
+  ScriptBytes.resize(std::min(ScriptBytes.size(), static_cast<size_t>(std::max(ScriptLength, 0))));
 }
 
 void TQorBaseEventPageItem::SaveToStream(TMemoryStream& stream) {
