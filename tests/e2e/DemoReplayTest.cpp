@@ -771,9 +771,9 @@ TEST_F(DemoReplayTest, TheMeadowsTheCaveAndTheBoatEachPlayTheirOwnMusic) {
 }
 
 TEST_F(DemoReplayTest, TheChildsWalkStaysOffTheTownsTreeRows) {
-  // The child's random walk from its place above the crowns along the town's bottom edge, for
-  // twelve seconds after New Game under four seeds: it never stands in the top rows of crowns
-  // and trunks, nor in the bottom row under the crowns, where only its head would show.
+  // The child's random walk in the south of the town, for twelve seconds after New Game under
+  // four seeds: it never stands in the top rows of crowns and trunks, nor in the bottom row
+  // under the crowns, where only its head would show.
   for (const char* seed : {"1", "2", "3", "4"}) {
     SCOPED_TRACE(std::string("seed ") + seed);
     Saves.clear();
@@ -797,7 +797,7 @@ TEST_F(DemoReplayTest, TheChildsWalkStaysOffTheTownsTreeRows) {
 TEST_F(DemoReplayTest, AnEncounterMetInTheBoatLeavesThePartyAboardWhereItWas) {
   // To the cave's water as the boat test goes, then sailing without Ctrl, back and forth along
   // the water, until the cave's encounter (with the seed the replays use, on the step to
-  // (10, 5)).
+  // (14, 5)).
   TPlayScript keys = NewGame(80);
   keys.Down("CONTROL");
   OntoTheMeadows(keys);
@@ -827,10 +827,10 @@ TEST_F(DemoReplayTest, AnEncounterMetInTheBoatLeavesThePartyAboardWhereItWas) {
     double Battles, VehicleKind, PartyX, PartyY, BoatX;
   };
   const TStage stages[] = {
-      {"in the battle", battle, "02", 0, 1, 10, 5, 10},
-      {"after it", after, "00", 1, 1, 10, 5, 10},
-      {"sailing on", sailed, "00", 1, 1, 9, 5, 9},
-      {"ashore", ashore, "00", 1, 0, 9, 4, 9},
+      {"in the battle", battle, "02", 0, 1, 14, 5, 14},
+      {"after it", after, "00", 1, 1, 14, 5, 14},
+      {"sailing on", sailed, "00", 1, 1, 13, 5, 13},
+      {"ashore", ashore, "00", 1, 0, 13, 4, 13},
   };
   for (const TStage& stage : stages) {
     SCOPED_TRACE(stage.Name);
