@@ -166,3 +166,29 @@ TEST_F(TitleReplayTest, ADamagedSlotIsPassedOverAndAnotherLoads) {
   EXPECT_EQ(dump.Find("QorgParty")->Find("Y")->Num, 4);
   EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("Gold")->Num, 1234);
 }
+
+TEST_F(TitleReplayTest, ATappedDirectionMovesTheCursorAPressWithinAFrameDoesNot) {
+  // As the README writes the input lines: down twice to Quit, then the decision key. A tap is
+  // seen held through its frame; a down and an up in the same frame never are.
+  struct TCase {
+    TPlayScript Keys;
+    bool Quits;
+  } cases[] = {
+      {TPlayScript().TapAt(220, "DOWN").TapAt(230, "DOWN").TapAt(240, "RETURN"), true},
+      {TPlayScript().Press(220, "DOWN", 0).Press(230, "DOWN", 0).TapAt(240, "RETURN"), false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Keys.Lines);
+    TProgramResult result =
+        Replay(DemoGameFolder(), c.Keys.Lines, {"--frames", "600", "--stats"}, {"", "", "Window"});
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    const size_t at = result.Out.find("frames ");
+    ASSERT_NE(at, std::string::npos) << result.Out;
+    const int frames = std::stoi(result.Out.substr(at + 7));
+    if (c.Quits)
+      EXPECT_LT(frames, 300) << "Quit was chosen";
+    else
+      EXPECT_EQ(frames, 600) << "New Game was chosen";
+  }
+}

@@ -65,7 +65,7 @@ public:
 
   // ---- At given frames.
 
-  // Down and up in the same frame.
+  // Down at the frame and up at the next: seen pressed and held once, so a cursor steps.
   TPlayScript& TapAt(int frame, const std::string& key) {
     Line(frame, key, "tap");
     return *this;

@@ -177,6 +177,28 @@ TEST(MolvenMaps, PageLinesSetTheTileTheMovementAndTheRoute) {
   EXPECT_EQ(guard.BlocksEvents, 0);
 }
 
+TEST(MolvenMaps, ARouteChangesItsSpriteAndPlaysASound) {
+  TTempFolder temp;
+  TQorMap map(1);
+  BuildMap(temp,
+           "chipset 1\nlegend\n  g 5000\nlower\n  g\n"
+           "event 1 0 0 Actor\n  page\n    move route\n"
+           "    route repeat 2 34 Villagers 5 35 Step 90 110 30 32 7 0\n",
+           map);
+  const TQorMoveRoute& route = map.Events.GetByID(1)->Pages.GetItem(0)->MoveRoute;
+  ASSERT_EQ(route.GetCount(), 5);
+  const int codes[] = {2, 34, 35, 32, 0};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(route.GetCommand(i)->Code, codes[i]) << i;
+  EXPECT_EQ(route.GetCommand(1)->SpriteFile, "Villagers");
+  EXPECT_EQ(route.GetCommand(1)->SpriteIndex, 5);
+  const TQorMoveRouteItem& sound = *route.GetCommand(2);
+  EXPECT_EQ(sound.SoundFile, "Step");
+  EXPECT_EQ(sound.SoundVolume, 90);
+  EXPECT_EQ(sound.SoundTempo, 110);
+  EXPECT_EQ(sound.SoundBalance, 30);
+  EXPECT_EQ(route.GetCommand(3)->SwitchId, 7);
+}
+
 TEST(MolvenMaps, APanoramaTakesItsLoopsAndScrolling) {
   struct TCase {
     const char* Line;
@@ -224,10 +246,14 @@ TEST(MolvenMaps, FaultsInASourceAreReportedWithTheirLine) {
       {head + "panorama Sky scroll-x\n", "m.txt:4: \"scroll-x\" needs a speed"},
       {head + "lower\n  g\nevent 1 0 0 A\n  page\n    script\n      message \u20ac\n",
        "has characters CP932 lacks"},
-      {head + "lower\n  g\nevent 1 0 0 A\n  page\n    route repeat 1 34 2\n",
-       "move route code 34 is not one of 0-41 without a file"},
+      {head + "lower\n  g\nevent 1 0 0 A\n  page\n    route repeat 1 42 2\n",
+       "m.txt:8: move route code 42 is not one of 0-41"},
       {head + "lower\n  g\nevent 1 0 0 A\n  page\n    route once 1 32\n",
-       "a switch command needs its switch id"},
+       "move route code 32 needs its switch id"},
+      {head + "lower\n  g\nevent 1 0 0 A\n  page\n    route once 34 People\n",
+       "move route code 34 needs its sprite index"},
+      {head + "lower\n  g\nevent 1 0 0 A\n  page\n    route once 35 Step 100 100\n",
+       "move route code 35 needs its balance"},
       {head + "lower\n  g\nevent 1 0 0 A\n  page\n    route repeat\n", "needs repeat|once"},
   };
   for (const TCase& c : cases) {
@@ -237,6 +263,100 @@ TEST(MolvenMaps, FaultsInASourceAreReportedWithTheirLine) {
     EXPECT_NE(ReadWholeFile(temp.Path() + "err").find(c.Message), std::string::npos)
         << ReadWholeFile(temp.Path() + "err");
     EXPECT_FALSE(FileExists(temp.Path() + "m.json"));
+  }
+}
+
+// A one-line script on an event's page: the line is line 9 of the source.
+std::string ScriptOf(const std::string& line) {
+  return "chipset 1\nlegend\n  g 5000\nlower\n  g\nevent 1 0 0 A\n  page\n    script\n      " +
+         line + "\n";
+}
+
+TEST(MolvenMaps, ScriptLinesThatCannotDoWhatTheyMeanAreRefused) {
+  struct TCase {
+    const char* Line;
+    const char* Message;
+  } cases[] = {
+      // A picture shown without its "from variables" parameter: every later one shifts.
+      {"11110 1 160 120 0 100 0 1 100 100 100 100 0 0 | Emblem",
+       "command 11110 takes at least 14 parameters, not 13"},
+      {"11110 1 0 160 120 0 0 0 1 100 100 100 100 0 0 | Emblem",
+       "command 11110: a magnification of 0 shows nothing"},
+      {"11110 0 0 160 120 0 100 0 1 100 100 100 100 0 0 | Emblem",
+       "command 11110: the picture (P0) is 0, not 1 to 50"},
+      {"11120 1 0 40 40 0 200 50 0 100 100 100 100 0 0 100",
+       "command 11120 takes 16 to 17 parameters, not 15"},
+      {"11130 51", "command 11130: the picture (P0) is 51, not 1 to 50"},
+      {"10710 0 5 1 0 1", "command 10710 takes 6 to 9 parameters, not 5"},
+      {"10710 0 0 5 1 0 1 0 | Grassland",
+       "command 10710: the background kind (P2) is 5, not 0 to 2"},
+      {"10710 0 5 0 1 0 2", "command 10710: the first strike (P5) is 2, not 0 to 1"},
+      {"11750 0 5003 5007", "command 11750: the old tile index (P1) is 5003, not 0 to 143"},
+      {"11750 1 3 10007", "command 11750: the new tile index (P2) is 10007, not 0 to 143"},
+      {"11750 0 3", "command 11750 takes 3 parameters, not 2"},
+      {"11050 3 6 0 1", "command 11050: a shake of time 0 does nothing"},
+      {"11070 1 3", "command 11070: the strength (P1) is 3, not 0 to 2"},
+      {"12420 1", "command 12420 takes 0 parameters, not 1"},
+      {"11330 10001 8 0 0 1 256", "command 11330: the route byte P5 is 256, not 0 to 255"},
+      {"11330 10001 8 0 0 1 32", "command 11330: the route bytes end inside a command"},
+      {"11330 10001 8 0 0 50", "command 11330: the route holds code 50, not one of 0-41"},
+      // The command words are checked as well.
+      {"inn 2 10", "command 10730: the message style (P0) is 2, not 0 to 1"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Line);
+    TTempFolder temp;
+    temp.Write("m.txt", ScriptOf(c.Line));
+    EXPECT_EQ(RunTool(temp, "molven-maps map", "m.txt", "m.json"), 1);
+    EXPECT_EQ(ReadWholeFile(temp.Path() + "err"),
+              "molven-maps: " + temp.Path() + "m.txt:9: " + c.Message + "\n");
+    EXPECT_FALSE(FileExists(temp.Path() + "m.json"));
+  }
+}
+
+TEST(MolvenMaps, ScriptLinesThatDoSomethingAreKept) {
+  const char* lines[] = {
+      "11110 1 0 160 120 0 1 0 1 100 100 100 100 0 0 | Emblem",
+      "11110 1 0 160 120 0 100 0 1 100 100 100 100 0 0 40 0 | Emblem",
+      // A move of time 0 takes the picture to its targets at once.
+      "11120 1 0 40 40 0 200 50 0 100 100 100 100 0 0 0 0",
+      "11120 1 0 40 40 0 200 50 0 100 100 100 100 0 0 10 1 20",
+      "10710 0 5 1 0 1 0 | Grassland",
+      "10710 0 5 2 2 1 1 4 2 3",
+      "11750 1 0 143",
+      // A stop, and a shake until stopped, need no time.
+      "11050 0 0 0 0 2",
+      "11050 3 6 0 0 1",
+      "11330 10001 8 0 0 34 6 80 101 111 112 108 101 2",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    TTempFolder temp;
+    TQorMap map(0);
+    BuildMap(temp, ScriptOf(line), map);
+    ASSERT_EQ(map.Events.GetByID(1)->Pages.GetItem(0)->Script.GetCount(), 2);
+  }
+}
+
+TEST(MolvenMaps, ADataBaseScriptLineIsNamedByItsRecordAndLine) {
+  struct TCase {
+    const char* Source;
+    const char* Message;
+  } cases[] = {
+      {R"({"kind": "database", "DBCommonEvent": [{"ID": 4, "Script":
+          ["wait 1", "11750 1 10024 10025"]}]})",
+       "DBCommonEvent 4, script line 2: command 11750: the old tile index (P1) is 10024, not 0 "
+       "to 143"},
+      {R"({"kind": "database", "DBMonGroup": [{"ID": 2, "Pages": [{"ID": 3,
+          "Script": ["11130 0"]}]}]})",
+       "DBMonGroup 2 page 3, script line 1: command 11130: the picture (P0) is 0, not 1 to 50"},
+  };
+  for (const TCase& c : cases) {
+    TTempFolder temp;
+    temp.Write("d.json", c.Source);
+    EXPECT_EQ(RunTool(temp, "molven-maps database", "d.json", "e.json"), 1);
+    EXPECT_EQ(ReadWholeFile(temp.Path() + "err"),
+              "molven-maps: " + temp.Path() + "d.json: " + c.Message + "\n");
   }
 }
 

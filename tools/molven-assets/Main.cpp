@@ -92,8 +92,9 @@ int main(int argc, char** argv) {
       WriteBytes(argv[2], RenderInnTune());
       return 0;
     }
-    std::fprintf(stderr, "usage: molven-assets game FOLDER | inn-tune FILE\n");
-    return 2;
+    const bool help = argc == 2 && command == "--help";
+    std::fputs("usage: molven-assets game FOLDER | inn-tune FILE\n", help ? stdout : stderr);
+    return help ? 0 : 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "molven-assets: %s\n", e.what());
     return 1;

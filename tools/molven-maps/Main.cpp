@@ -9,17 +9,21 @@
 // A page takes "sprite FILE INDEX" (or "tile INDEX" for an upper-layer tile), "facing
 // up|right|down|left", "trigger key|touch|event-touch|auto|parallel", "move fixed|random|
 // up-down|left-right|toward|away|route", "route repeat|once [skip] CODE..." (the page's own move
-// route), "frequency N", "speed N", "no-overlap", "layer below|same|above", "animation KIND",
-// "pattern N", "when-switch ID", "when-item ID" (owned or worn by a member), "when-timer SECONDS"
-// (timer 1 at or below) and "script", whose lines nest by two spaces and are command words
-// (message, more, face, switch, items, gold, party, full-heal, shop, traded, not-traded, inn,
-// stay, leave, transfer, if-switch, else, end, sound, wait, erase) or "CODE P0 P1 ... | TEXT".
+// route, each code followed by its parameters: "32 ID", "33 ID", "34 FILE INDEX", "35 FILE
+// VOLUME TEMPO BALANCE"), "frequency N", "speed N", "no-overlap", "layer below|same|above",
+// "animation KIND", "pattern N", "when-switch ID", "when-item ID" (owned or worn by a member),
+// "when-timer SECONDS" (timer 1 at or below) and "script", whose lines nest by two spaces and are
+// command words (message, more, face, switch, items, gold, party, full-heal, shop, traded,
+// not-traded, inn, stay, leave, transfer, if-switch, else, end, sound, wait, erase) or "CODE P0 P1
+// ... | TEXT". A script line's parameters are checked against its code: their count, the range of
+// the values that select something, and times or sizes with which the command would do nothing.
 // Lines starting with '#' are comments.
 //
 // database: expands the shorthands of a database source (stat curves as end points, tileset
 // tables as tile id ranges, battle commands and initial equipment as lists, the scripts of
 // common events and troop pages as lists of script lines) into the hex fields of the database JSON;
 // everything else is copied unchanged.
+#include "ScriptChecks.h"
 #include "molven-data/MolvenData.h"
 
 #include "data/QD_ChipSet.h"
@@ -33,6 +37,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -287,8 +292,9 @@ private:
     page.ScriptLength = static_cast<int32_t>(page.ScriptBytes.size());
   }
 
-  // route repeat|once [skip] CODE...: commands without parameters, and "32 ID" or "33 ID" for a
-  // switch on or off.
+  // route repeat|once [skip] CODE...: each code followed by its parameters: "32 ID" or "33 ID"
+  // for a switch on or off, "34 FILE INDEX" for a sprite, "35 FILE VOLUME TEMPO BALANCE" for a
+  // sound; every other code has none.
   static void ReadRoute(TQorMoveRoute& route, const std::vector<std::string>& w,
                         const std::string& where) {
     if (w.size() < 3) Fail(where, "\"route\" needs repeat|once and commands");
@@ -296,19 +302,32 @@ private:
     size_t i = 2;
     route.Skippable = w[i] == "skip" ? 1 : 0;
     if (route.Skippable) ++i;
-    TMemoryStream bytes;
+    std::vector<std::unique_ptr<TQorMoveRouteItem>> commands;
     for (; i < w.size(); ++i) {
-      const int32_t code = Number(w[i], where);
-      if (code < 0 || code > 41 || code == MoveCodeChangeSprite || code == MoveCodePlaySound)
-        Fail(where, "move route code " + w[i] + " is not one of 0-41 without a file");
-      WriteVarInt(bytes, static_cast<uint32_t>(code));
-      if (code == MoveCodeSwitchOn || code == MoveCodeSwitchOff) {
-        if (++i >= w.size()) Fail(where, "a switch command needs its switch id");
-        WriteVarInt(bytes, static_cast<uint32_t>(Number(w[i], where)));
+      const std::string& code = w[i];
+      auto& command = *commands.emplace_back(std::make_unique<TQorMoveRouteItem>());
+      command.Code = Number(code, where);
+      if (command.Code < 0 || command.Code > 41)
+        Fail(where, "move route code " + code + " is not one of 0-41");
+      auto next = [&](const char* what) -> const std::string& {
+        if (++i >= w.size()) Fail(where, "move route code " + code + " needs its " + what);
+        return w[i];
+      };
+      if (command.Code == MoveCodeSwitchOn || command.Code == MoveCodeSwitchOff) {
+        command.SwitchId = Number(next("switch id"), where);
+      } else if (command.Code == MoveCodeChangeSprite) {
+        command.SpriteFile = Cp932(next("sprite file"), where);
+        command.SpriteIndex = Number(next("sprite index"), where);
+      } else if (command.Code == MoveCodePlaySound) {
+        command.SoundFile = Cp932(next("sound file"), where);
+        command.SoundVolume = Number(next("volume"), where);
+        command.SoundTempo = Number(next("tempo"), where);
+        command.SoundBalance = Number(next("balance"), where);
       }
     }
-    const std::string& b = bytes.Bytes();
-    route.SetCommands(reinterpret_cast<const uint8_t*>(b.data()), static_cast<int32_t>(b.size()));
+    const std::string bytes = EncodeMoveRoute(commands);
+    route.SetCommands(reinterpret_cast<const uint8_t*>(bytes.data()),
+                      static_cast<int32_t>(bytes.size()));
   }
 
   // Script lines: a command word (or a command code) and its parameters; two spaces of
@@ -333,6 +352,8 @@ public:
     std::vector<std::string> w = Words(text);
     const std::string rest = RestOfLine(text, 1);
     auto add = [&](int32_t code, const std::vector<int32_t>& params, const std::string& t = "") {
+      const std::string problem = ScriptLineProblem(code, params);
+      if (!problem.empty()) Fail(where, problem);
       TQorEventScriptLine* line = script.Add();
       line->Code = code;
       line->Indent = indent;
@@ -537,6 +558,13 @@ void ExpandMember(TJsonValue& record, const char* name, TJsonValue::TKind kind,
   if (field != nullptr && field->Kind == kind) expand(*field);
 }
 
+// " ID" of a record that has one, for messages.
+std::string RecordId(TJsonValue& record) {
+  const TJsonValue* id = FindMember(record, "ID");
+  return id != nullptr && id->Kind == TJsonValue::jNumber ? " " + std::to_string(JsonInt(*id, "ID"))
+                                                          : "";
+}
+
 // "Script": ["LINE", ...]: a common event's or a troop page's script in the words of the map
 // sources' scripts, nesting by two spaces; the end line is added and ScriptLength set.
 void ExpandScript(TJsonValue& record, const std::string& where) {
@@ -547,7 +575,8 @@ void ExpandScript(TJsonValue& record, const std::string& where) {
     const size_t spaces = line.Text.find_first_not_of(' ');
     if (line.Kind != TJsonValue::jString || spaces == std::string::npos || spaces % 2 != 0)
       Fail(where, "script lines are texts that nest by two spaces");
-    TMapSource::AddCommand(script, static_cast<int>(spaces / 2), line.Text.substr(spaces), where);
+    TMapSource::AddCommand(script, static_cast<int>(spaces / 2), line.Text.substr(spaces),
+                           where + ", script line " + std::to_string(script.GetCount() + 1));
   }
   script.Add()->Code = 0;
   TMemoryStream block;
@@ -574,11 +603,13 @@ int ExpandDataBase(const std::string& source, const std::string& out) {
       }
   }
   if (TJsonValue* list = FindMember(json, "DBCommonEvent"))
-    for (TJsonValue& record : list->Items) ExpandScript(record, source + ": DBCommonEvent");
+    for (TJsonValue& record : list->Items)
+      ExpandScript(record, source + ": DBCommonEvent" + RecordId(record));
   if (TJsonValue* list = FindMember(json, "DBMonGroup"))
     for (TJsonValue& troop : list->Items)
       if (TJsonValue* pages = FindMember(troop, "Pages"))
-        for (TJsonValue& page : pages->Items) ExpandScript(page, source + ": DBMonGroup");
+        for (TJsonValue& page : pages->Items)
+          ExpandScript(page, source + ": DBMonGroup" + RecordId(troop) + " page" + RecordId(page));
   const std::string where = source + ": DBChipSet";
   if (TJsonValue* list = FindMember(json, "DBChipSet"))
     for (TJsonValue& record : list->Items)
@@ -595,10 +626,11 @@ int main(int argc, char** argv) {
   try {
     if (argc == 4 && std::string(argv[1]) == "map") return ConvertMap(argv[2], argv[3]);
     if (argc == 4 && std::string(argv[1]) == "database") return ExpandDataBase(argv[2], argv[3]);
+    const bool help = argc == 2 && std::string(argv[1]) == "--help";
     std::fputs("usage: molven-maps map SOURCE.txt OUT.json\n"
                "       molven-maps database IN.json OUT.json\n",
-               stderr);
-    return 2;
+               help ? stdout : stderr);
+    return help ? 0 : 2;
   } catch (const Exception& e) {
     std::fprintf(stderr, "molven-maps: %s\n", e.Message.c_str());
   } catch (const std::exception& e) {

@@ -37,11 +37,13 @@ struct TOptions {
   std::vector<std::string> PlayerArgs;
 };
 
+const char* const UsageText =
+    "usage: molven-replay GAME_DIR [--frames N] [--input FILE] [--shot N:FILE.png]...\n"
+    "       [--save N:FILE]... [--seed S] [--fast] [--audio FILE.wav] [--stats]\n"
+    "       [-- player arguments]\n";
+
 int Usage(const std::string& problem) {
-  std::cerr << "molven-replay: " << problem << "\n"
-            << "usage: molven-replay GAME_DIR [--frames N] [--input FILE] [--shot N:FILE.png]...\n"
-               "       [--save N:FILE]... [--seed S] [--fast] [--audio FILE.wav] [--stats]\n"
-               "       [-- player arguments]\n";
+  std::cerr << "molven-replay: " << problem << "\n" << UsageText;
   return 2;
 }
 
@@ -54,7 +56,8 @@ bool ParseFrameFile(const std::string& text, int& frame, std::string& file) {
   return !file.empty();
 }
 
-// Lines "FRAME KEY down|up|tap"; blank lines and lines starting with '#' are skipped.
+// Lines "FRAME KEY down|up|tap"; blank lines and lines starting with '#' are skipped. A tap is
+// down at its frame and up at the next.
 bool ReadInputScript(const std::string& path, THeadlessPlatform& platform, std::string& problem) {
   std::string text;
   try {
@@ -79,8 +82,9 @@ bool ReadInputScript(const std::string& path, THeadlessPlatform& platform, std::
       problem = path + ":" + std::to_string(number) + ": expected FRAME KEY down|up|tap";
       return false;
     }
+    // Held through its frame, a tap is seen held as well as pressed: cursors step on it.
     if (action != "up") platform.ScheduleKey(frame, key, true);
-    if (action != "down") platform.ScheduleKey(frame, key, false);
+    if (action != "down") platform.ScheduleKey(action == "tap" ? frame + 1 : frame, key, false);
   }
   return true;
 }
@@ -102,6 +106,9 @@ int main(int argc, char** argv) {
     if (arg == "--") {
       ++i;
       break;
+    } else if (arg == "--help") {
+      std::cout << UsageText;
+      return 0;
     } else if (arg == "--frames") {
       if (!value(text) || !TryStrToInt(text, options.Frames) || options.Frames < 0)
         return Usage("--frames needs a number");

@@ -9,9 +9,10 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: molven-resart FOLDER\n");
-    return 2;
+  const bool help = argc == 2 && std::string(argv[1]) == "--help";
+  if (argc != 2 || help) {
+    std::fputs("usage: molven-resart FOLDER\n", help ? stdout : stderr);
+    return help ? 0 : 2;
   }
   try {
     std::string folder = argv[1];
