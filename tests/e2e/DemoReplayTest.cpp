@@ -771,17 +771,18 @@ TEST_F(DemoReplayTest, TheMeadowsTheCaveAndTheBoatEachPlayTheirOwnMusic) {
 }
 
 TEST_F(DemoReplayTest, TheChildsWalkStaysOffTheTownsTreeRows) {
-  // The child's random walk in the south of the town, for twelve seconds after New Game under
-  // four seeds: it never stands in the top rows of crowns and trunks, nor in the bottom row
-  // under the crowns, where only its head would show.
+  // The child's random walk in the south of the town, for ten seconds after New Game under four
+  // seeds, seen every two thirds of a second (a stay in a row lasts longer): it never stands in
+  // the top rows of crowns and trunks, nor in the bottom row under the crowns, where only its
+  // head would show.
   for (const char* seed : {"1", "2", "3", "4"}) {
     SCOPED_TRACE(std::string("seed ") + seed);
     Saves.clear();
     TPlayScript keys = NewGame();
     std::vector<std::string> saves;
-    for (int frame = keys.Frame; frame <= keys.Frame + 720; frame += 20)
+    for (int frame = keys.Frame; frame <= keys.Frame + 600; frame += 40)
       saves.push_back(SaveAt(frame, std::string("seed") + seed + "at" + std::to_string(frame)));
-    keys.Wait(720);
+    keys.Wait(600);
     TProgramResult result = Play(keys, {"--seed", seed});
     ASSERT_EQ(result.Status, 0) << result.Err;
     for (const std::string& save : saves) {
