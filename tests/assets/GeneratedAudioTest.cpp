@@ -53,7 +53,7 @@ TEST_F(GeneratedAudio, SongsLoopAtTheirController111) {
        {TCase{"Music/Title.mid", 2 * 1920, true}, TCase{"Music/Town.mid", 0, true},
         TCase{"Music/Battle.mid", 2 * 1920, true}, TCase{"Music/Victory.mid", 3 * 1920, true},
         TCase{"Music/Inn.mid", 4 * 1920, false}, TCase{"Music/Meadows.mid", 0, true},
-        TCase{"Music/Cave.mid", 0, true}}) {
+        TCase{"Music/Cave.mid", 0, true}, TCase{"Music/Boat.mid", 0, true}}) {
     SCOPED_TRACE(c.File);
     TMidiPlayer player;
     player.LoadFromFile(File(c.File));
@@ -83,7 +83,7 @@ TEST_F(GeneratedAudio, NoSongStrikesAKeyThatStillSounds) {
   // note-off would find nothing: every song, through one pass and into its loop.
   for (const char* file :
        {"Music/Title.mid", "Music/Town.mid", "Music/Battle.mid", "Music/Victory.mid",
-        "Music/Inn.mid", "Music/Meadows.mid", "Music/Cave.mid"}) {
+        "Music/Inn.mid", "Music/Meadows.mid", "Music/Cave.mid", "Music/Boat.mid"}) {
     SCOPED_TRACE(file);
     TMidiPlayer player;
     player.LoadFromFile(File(file));

@@ -371,7 +371,10 @@ TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
   keys.Tap("RETURN", 80);
   keys.Shot("DemoDiarySlots");
   keys.Tap("RETURN", 80);
+  // Back at the table the diary says it has saved.
+  keys.Shot("DemoDiarySaved");
   const std::string saved = SaveAt(keys.Frame, "saved");
+  keys.Tap("RETURN", 40);
   // The menu: the party's order Mira, Kai, Sol; then Quit, and yes.
   keys.Tap("ESCAPE", 40);
   keys.Move("DOWN", 6);
@@ -390,7 +393,10 @@ TEST_F(DemoReplayTest, ANameTheDiarysSaveTheMenuQuitAndContinue) {
   keys.Shot("DemoLoadList");
   keys.Tap("RETURN", 120);
   const std::string loaded = SaveAt(keys.Frame, "loaded");
-  // Out of the house and through the gate to the meadows.
+  // The game goes on where it was saved, with the diary's line; out of the house and through
+  // the gate to the meadows.
+  keys.Shot("DemoDiaryLoaded");
+  keys.Tap("RETURN", 40);
   OutOfTheHouse(keys);
   keys.Shot("DemoBackInTown");
   FromTheHouseOntoTheMeadows(keys);
@@ -491,6 +497,9 @@ TEST_F(DemoReplayTest, ABattleTestFieldsTheTestPartyAtItsLevelsWithItsEquipmentA
   keys.Wait(190);
   keys.Shot("DemoBattleTestOpens");
   const std::string state = SaveAt(keys.Frame, "battle");
+  // Once Fight is chosen the time gauges fill behind the status rows, whose numbers show whole
+  // over them.
+  keys.Shots["DemoBattleTestStatusRows"] = keys.Frame + 16;
   TapDecision(keys, 200, 20);
   TProgramResult result = Play(keys, {"--stats"}, {"BattleTest", "", "Window", "3", "0", "0", "0"});
   ASSERT_EQ(result.Status, 0) << result.Err;
@@ -531,13 +540,17 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   keys.Tap("RETURN", 60);
   TapDecision(keys, 2, 80);
   const std::string saved = SaveAt(keys.Frame, "saved");
-  // Quit from the menu's last command, and Continue from the diary's slot.
+  // The diary's line closed; quit from the menu's last command, and Continue from the diary's
+  // slot, where the line shows again.
+  keys.Tap("RETURN", 40);
   keys.Tap("ESCAPE", 40);
   keys.Move("DOWN", 8);
   keys.Shot("DemoMenuQuit");
   QuitAndOpenTheLoadList(keys);
   keys.Tap("RETURN", 120);
   const std::string loaded = SaveAt(keys.Frame, "loaded");
+  keys.Wait(20);
+  keys.Tap("RETURN", 40);
   // Out of the house, through the gate, across the meadows and into the Old Cave.
   OutOfTheHouse(keys);
   keys.Down("CONTROL");
@@ -720,9 +733,10 @@ TEST_F(DemoReplayTest, TheHealersWalkStaysBelowTheTreeLine) {
   }
 }
 
-TEST_F(DemoReplayTest, TheMeadowsAndTheCaveEachPlayTheirOwnMusic) {
+TEST_F(DemoReplayTest, TheMeadowsTheCaveAndTheBoatEachPlayTheirOwnMusic) {
   // Thirteen seconds of the title's tune on the title screen, then New Game, through the gate to
-  // the meadows and on to the Old Cave (in test play, Ctrl held: no encounter on the way).
+  // the meadows, on to the Old Cave and aboard its boat (in test play, Ctrl held: no encounter
+  // on the way).
   TPlayScript keys = NewGame(800);
   keys.Down("CONTROL");
   OntoTheMeadows(keys);
@@ -730,6 +744,9 @@ TEST_F(DemoReplayTest, TheMeadowsAndTheCaveEachPlayTheirOwnMusic) {
   keys.Wait(60);
   AlongTheRoadIntoTheCave(keys);
   const int cave = keys.Frame;
+  keys.Wait(60);
+  SailTheCavesWater(keys);
+  const int boat = keys.Frame;
   keys.Wait(60);
   const std::string wav = Work.Path() + "out.wav";
   TProgramResult result = Play(keys, {"--audio", wav}, {"TestPlay", "", "Window"});
@@ -741,14 +758,40 @@ TEST_F(DemoReplayTest, TheMeadowsAndTheCaveEachPlayTheirOwnMusic) {
     left[i] = full[4 * i] + full[4 * i + 1] + full[4 * i + 2] + full[4 * i + 3];
   constexpr size_t Rate = SoundRate / 4;
   const size_t length = 2 * Rate / 5;
-  ASSERT_GT(left.size(), static_cast<size_t>(cave) * Rate / 60 + length);
-  // Four tenths of a second of each map's music once the map is on the screen: nowhere in the
+  ASSERT_GT(left.size(), static_cast<size_t>(boat) * Rate / 60 + length);
+  // Four tenths of a second of each place's music once the party is there: nowhere in the
   // title's tune, as the same tune at another volume or tempo would be, from its start on the
-  // meadows or going on from there in the cave.
-  for (const auto& [name, frame] : {std::pair{"meadows", meadows}, std::pair{"cave", cave}}) {
+  // meadows and aboard the boat, or going on from there in the cave.
+  for (const auto& [name, frame] :
+       {std::pair{"meadows", meadows}, std::pair{"cave", cave}, std::pair{"boat", boat}}) {
     SCOPED_TRACE(name);
     const size_t at = static_cast<size_t>(frame) * Rate / 60;
     EXPECT_LT(BestLikeness(left, at, 0, 13 * Rate, length), 0.5);
+  }
+}
+
+TEST_F(DemoReplayTest, TheChildsWalkStaysOffTheTownsTreeRows) {
+  // The child's random walk in the south of the town, for ten seconds after New Game under four
+  // seeds, seen every two thirds of a second (a stay in a row lasts longer): it never stands in
+  // the top rows of crowns and trunks, nor in the bottom row under the crowns, where only its
+  // head would show.
+  for (const char* seed : {"1", "2", "3", "4"}) {
+    SCOPED_TRACE(std::string("seed ") + seed);
+    Saves.clear();
+    TPlayScript keys = NewGame();
+    std::vector<std::string> saves;
+    for (int frame = keys.Frame; frame <= keys.Frame + 600; frame += 40)
+      saves.push_back(SaveAt(frame, std::string("seed") + seed + "at" + std::to_string(frame)));
+    keys.Wait(600);
+    TProgramResult result = Play(keys, {"--seed", seed});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    for (const std::string& save : saves) {
+      SCOPED_TRACE(save);
+      const TJsonValue dump = Dump(save);
+      const double y = EntryWithId(*dump.Find("QorgMap")->Find("Events"), 2).Find("Y")->Num;
+      EXPECT_GE(y, 2);
+      EXPECT_LE(y, 12);
+    }
   }
 }
 

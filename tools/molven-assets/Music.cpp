@@ -394,6 +394,33 @@ std::string CaveTheme() {
   return Song(Bpm(66), t, "Cave");
 }
 
+// A rowing song: an accordion over a rocking bass, each bar rising and falling like the water.
+std::string BoatSong() {
+  std::vector<TTrack> t;
+  t.emplace_back(0, 21, 100, 64); // accordion
+  t.emplace_back(1, 12, 75, 40);  // marimba
+  t.emplace_back(2, 58, 85, 80);  // tuba
+  const std::string chords = "G C G D Em C D G G Am D G C D G G";
+  t[0].Control(0, 111, 0);
+  PlayMelody(t[0], 0,
+             "d5/3 g5/1 b5/2 a5/2 g5/4 e5/2 c5/2 d5/3 b4/1 g4/2 b4/2 a4/8 "
+             "b4/3 c5/1 d5/2 g5/2 e5/4 g5/2 e5/2 d5/2 c5/2 b4/2 a4/2 g4/8 "
+             "b4/3 d5/1 g5/2 b5/2 a5/3 g5/1 e5/4 f#5/3 e5/1 d5/2 a4/2 b4/4 d5/4 "
+             "e5/3 d5/1 c5/2 e5/2 d5/3 c5/1 a4/4 g4/6 r/2 g4/4 r/4",
+             98);
+  Accompany(t[1], 0, chords, Arpeggio, 5, 64);
+  int tick = 0;
+  for (const TChord& c : ParseChords(chords)) {
+    const int root = 2 * 12 + 12 + c.Root; // a rocking root and fifth, two to a bar
+    for (int half = 0; half < 2; ++half) {
+      t[2].Note(tick + half * 4 * Eighth, root, 2 * Eighth, 92);
+      t[2].Note(tick + half * 4 * Eighth + 2 * Eighth, root + 7, 2 * Eighth - 20, 70);
+    }
+    tick += Bar;
+  }
+  return Song(Bpm(84), t, "Boat");
+}
+
 const char* const InnMelody = "b5/2 d6/2 g6/4 e6/2 c6/2 a5/4 f#5/2 a5/2 d6/2 c6/2 b5/8";
 
 std::string InnJingle() {
@@ -491,7 +518,7 @@ std::vector<TNamedFile> ComposeMusic() {
   return {{"Title.mid", TitleTheme()},   {"Town.mid", TownTheme()},
           {"Battle.mid", BattleTheme()}, {"Victory.mid", VictoryFanfare()},
           {"Inn.mid", InnJingle()},      {"Meadows.mid", MeadowTheme()},
-          {"Cave.mid", CaveTheme()}};
+          {"Cave.mid", CaveTheme()},     {"Boat.mid", BoatSong()}};
 }
 
 std::vector<TNamedFile> SynthesiseSounds() {

@@ -10,8 +10,9 @@ struct TNamedFile {
   std::string Bytes;
 };
 
-// Title, Town, Battle, Victory and Inn. Each marks its loop point with controller 111; the
-// victory fanfare loops after its opening flourish and the inn jingle rests at its end.
+// Title, Town, Battle, Victory, Inn, Meadows, Cave and Boat. Each marks its loop point with
+// controller 111; the victory fanfare loops after its opening flourish and the inn jingle rests at
+// its end.
 std::vector<TNamedFile> ComposeMusic();
 // Cursor, Decision, Cancel, Buzzer, BattleStart, Attack, Damage, Heal and Step.
 std::vector<TNamedFile> SynthesiseSounds();

@@ -139,8 +139,9 @@ TCanvas DrawPanorama(int kind) {
     Stars(img, 60, 120, 23);
     return img;
   }
-  // The dark below the cave: thin veils of mist winding over a black depth, and far crystals
-  // glinting. It repeats both ways, so it can scroll without a seam.
+  // The depths seen from above: veils of violet mist winding over a blue deep, lit enough to
+  // read against the cave's grey floor, and far crystals glinting. It repeats both ways, so it
+  // can scroll without a seam.
   TCanvas img(160, 160);
   constexpr double Turn = 2 * 3.14159265358979;
   for (int y = 0; y < 160; ++y)
@@ -148,23 +149,25 @@ TCanvas DrawPanorama(int kind) {
       const double veil = std::sin(Turn * (y / 40.0 + 0.2 * std::sin(Turn * x / 80.0))) +
                           0.4 * std::sin(Turn * (x / 80.0 + y / 160.0));
       const bool odd = (x + y) % 2 != 0;
-      uint8_t c = odd ? Black : Shade(Night, 0);
+      uint8_t c = Shade(Navy, odd ? 2 : 3);
       if (veil > 1.1)
-        c = Shade(Purple, odd ? 2 : 1);
+        c = Shade(Purple, odd ? 6 : 5);
       else if (veil > 0.7)
-        c = odd ? Shade(Purple, 1) : Shade(Night, 1);
+        c = Shade(Purple, odd ? 5 : 4);
       else if (veil > 0.3)
-        c = Shade(Night, odd ? 0 : 1);
+        c = odd ? Shade(Purple, 3) : Shade(Navy, 4);
+      else if (veil > -0.1)
+        c = Shade(Navy, odd ? 3 : 4);
       img.Set(x, y, c);
     }
   TRandom rng(29);
   for (int k = 0; k < 40; ++k) {
-    const int x = rng.Below(160), y = rng.Below(160), bright = 3 + rng.Below(5);
-    img.Set(x, y, Shade(Teal, bright));
+    const int x = rng.Below(160), y = rng.Below(160), bright = 5 + rng.Below(3);
+    img.Set(x, y, bright == 7 ? White : Shade(Teal, bright));
     if (bright > 5)
       for (int d : {-1, 1}) {
-        img.Set((x + d + 160) % 160, y, Shade(Teal, bright - 3));
-        img.Set(x, (y + d + 160) % 160, Shade(Teal, bright - 3));
+        img.Set((x + d + 160) % 160, y, Shade(Teal, bright - 1));
+        img.Set(x, (y + d + 160) % 160, Shade(Teal, bright - 1));
       }
   }
   return img;
