@@ -28,14 +28,10 @@ void OpenGameData() {
 }
 
 void CloseGameData() {
-  delete GameSaveData;
-  GameSaveData = nullptr;
-  delete CurrentMap;
-  CurrentMap = nullptr;
-  delete MapTree;
-  MapTree = nullptr;
-  delete DataBase;
-  DataBase = nullptr;
+  FreeLinked(GameSaveData);
+  FreeLinked(CurrentMap);
+  FreeLinked(MapTree);
+  FreeLinked(DataBase);
 }
 
 void CheckSlotFrame(const std::string& fileName) {

@@ -32,11 +32,11 @@ std::string OneLine(const TJsonValue& value) {
 
 TEST_F(CrowdReplayTest, TheCrowdAndThePlayerStandWhereTheyStoodAfterSixHundredFrames) {
   // New Game, then a loop right, down, left and up through the crowd.
-  const std::string keys = "220 RETURN tap\n"
-                           "240 RIGHT down\n330 RIGHT up\n"
-                           "340 DOWN down\n420 DOWN up\n"
-                           "430 LEFT down\n520 LEFT up\n"
-                           "530 UP down\n600 UP up\n";
+  const TPlayScript keys = TitleNewGame()
+                               .Press(240, "RIGHT", 90)
+                               .Press(340, "DOWN", 80)
+                               .Press(430, "LEFT", 90)
+                               .Press(530, "UP", 70);
   const std::string save = Work.Path() + "600.qsd";
   const TProgramResult result =
       Replay(FixtureGameFolder("crowd"), keys, {"--frames", "610", "--save", "600:" + save},
@@ -50,7 +50,7 @@ TEST_F(CrowdReplayTest, TheCrowdAndThePlayerStandWhereTheyStoodAfterSixHundredFr
        {"QorgSystem", "QorgParty", "QorgPartyInfo", "QorgScripter", "QorgCommonEvent"})
     state += std::string(part) + " " + OneLine(*dump.Find(part)) + "\n";
   TJsonValue map = TJsonValue::Object();
-  for (const auto& [name, value] : dump.Find("QorgMap")->Members) {
+  for (const auto& [name, value] : At(dump, "QorgMap").Members) {
     if (name != "Events") map.Add(name, value);
     for (const TJsonValue& event : value.Items) state += "event " + OneLine(event) + "\n";
   }
