@@ -4,10 +4,12 @@
 # over a window of SECONDS after it has started, for two scenes: the demo's idle title (an
 # unchanged picture at 60 frames a second) and a scene that changes every frame, the busy
 # field's crowd walking (the fixture "busy" whose crier lets events move during messages). Each
-# with the software renderer and the default one.
+# with the software renderer (the player's default) and with GL (SDL_RENDER_DRIVER=opengl).
 # usage: bench/window-cost.sh [BUILD_DIR] [SECONDS]
 # Prints one line per scene and renderer, each followed by its threads that ran: the share of a
-# core and the wake-ups a second (voluntary context switches).
+# core and the wake-ups a second (voluntary context switches). The renderer named is the one
+# that ran, told by whether the program loaded a GL driver: where GL is not available, SDL
+# falls back to another renderer, and the line says which was asked for.
 set -eu
 build=$(cd "${1:-build}" && pwd)
 seconds=${2:-10}
@@ -50,7 +52,17 @@ threads() {
   done 2>/dev/null
 }
 
-measure() { # LABEL GAME CAPTION [KEY], with SDL_RENDER_DRIVER set or unset by the caller
+# The renderer that draws a running program's window: GL when a GL driver is loaded into it (a
+# GL library alone stays loaded when SDL could not make a GL context and fell back).
+renderer_of() {
+  if grep -q -e '_dri\.so' -e 'libgallium' -e 'libnvidia-glcore' "/proc/$1/maps"; then
+    echo GL
+  else
+    echo software
+  fi
+}
+
+measure() { # SCENE GAME CAPTION [KEY], with SDL_RENDER_DRIVER set by the caller
   MOLVEN_GAME_DIR="$2" "$player" "" "" Window >/dev/null 2>&1 &
   pid=$!
   sleep 2 # start-up, the soundfont and the first frames
@@ -64,23 +76,35 @@ measure() { # LABEL GAME CAPTION [KEY], with SDL_RENDER_DRIVER set or unset by t
     fi
     sleep 2 # New Game and the crier's first frames
   fi
+  if ! kill -0 "$pid" 2>/dev/null; then
+    status=0
+    wait "$pid" || status=$?
+    echo "$1 with SDL_RENDER_DRIVER=$SDL_RENDER_DRIVER: the program ended before it was measured (exit status $status)"
+    return 0
+  fi
   before=$(ticks "$pid")
   threads "$pid" >"$work/before"
   sleep "$seconds"
   after=$(ticks "$pid")
   threads "$pid" >"$work/after"
   rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$pid/status")
+  ran=$(renderer_of "$pid")
+  label="$1 $ran"
+  case "$SDL_RENDER_DRIVER:$ran" in
+  software:software | opengl:GL) ;;
+  *) label="$label (asked for $SDL_RENDER_DRIVER)" ;;
+  esac
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-  awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v rss="$rss" -v l="$1" \
+  awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v rss="$rss" -v l="$label" \
     'BEGIN { printf "%-20s cpu %5.1f %% of a core over %d s, resident %.1f MB\n", l, 100 * t / hz / s, s, rss / 1024 }'
   awk -v hz="$hz" -v s="$seconds" 'NR == FNR { t[$1] = $3; w[$1] = $4; next }
     ($1 in t) && ($3 > t[$1] || $4 > w[$1]) { printf "  thread %-7s %-12s cpu %5.1f %%, %6.1f wake-ups/s\n", $1, $2,
                   100 * ($3 - t[$1]) / hz / s, ($4 - w[$1]) / s }' "$work/before" "$work/after"
 }
 
-for renderer in software default; do
-  if [ "$renderer" = default ]; then unset SDL_RENDER_DRIVER; else export SDL_RENDER_DRIVER=$renderer; fi
-  measure "title $renderer" "$demo" ""
-  measure "busy field $renderer" "$busy" "Fixture: Busy" Return
+for renderer in software opengl; do
+  export SDL_RENDER_DRIVER=$renderer
+  measure title "$demo" ""
+  measure "busy field" "$busy" "Fixture: Busy" Return
 done

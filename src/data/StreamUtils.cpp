@@ -30,13 +30,7 @@ void TMemoryStream::WriteBuffer(const void* buffer, size_t count) {
 }
 
 int32_t ReadVarInt(TMemoryStream& stream) {
-  uint32_t result = 0;
-  uint8_t byte;
-  do {
-    byte = stream.ReadByte();
-    result = (result << 7) | (byte & 0x7F);
-  } while (byte & 0x80);
-  return static_cast<int32_t>(result);
+  return ReadVarIntFrom([&stream] { return stream.ReadByte(); });
 }
 
 void ReadSizedString(TMemoryStream& stream, std::string& text) {

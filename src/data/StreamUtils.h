@@ -42,6 +42,17 @@ private:
 [[noreturn]] void RaiseStreamReadError();
 
 int32_t ReadVarInt(TMemoryStream& stream);
+// A varint of the bytes next() gives one at a time: seven bits a byte, the high bit set on all
+// but the last.
+template <class TNextByte> int32_t ReadVarIntFrom(TNextByte next) {
+  uint32_t result = 0;
+  uint8_t byte;
+  do {
+    byte = next();
+    result = (result << 7) | (byte & 0x7F);
+  } while (byte & 0x80);
+  return static_cast<int32_t>(result);
+}
 // A varint length, then that many bytes; a length that is negative or past the end raises the
 // read error before anything is allocated.
 void ReadSizedString(TMemoryStream& stream, std::string& text);

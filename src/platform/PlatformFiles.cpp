@@ -58,7 +58,10 @@ void SyncFolder(const std::string& folder) {
 
 } // namespace
 
-std::string ReadWholeFile(const std::string& path) {
+namespace {
+
+// A regular file opened for reading, and its size; EFOpenError when there is none.
+int OpenRegularFile(const std::string& path, int64_t& size) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw EFOpenError(CannotOpenFileText(path));
   struct stat info {};
@@ -66,8 +69,17 @@ std::string ReadWholeFile(const std::string& path) {
     close(fd);
     throw EFOpenError(CannotOpenFileText(path));
   }
+  size = static_cast<int64_t>(info.st_size);
+  return fd;
+}
+
+} // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+  int64_t size = 0;
+  int fd = OpenRegularFile(path, size);
   std::string data;
-  data.reserve(static_cast<size_t>(info.st_size));
+  data.reserve(static_cast<size_t>(size));
   char buffer[65536];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
@@ -83,11 +95,33 @@ std::string ReadWholeFile(const std::string& path) {
   return data;
 }
 
+TFileReader::TFileReader(const std::string& path) : Handle(OpenRegularFile(path, FileSize)) {}
+
+TFileReader::~TFileReader() {
+  close(Handle);
+}
+
+std::string TFileReader::Read(int64_t offset, size_t count) const {
+  if (offset < 0 || offset > FileSize || count > static_cast<uint64_t>(FileSize - offset))
+    throw EReadError(StreamReadErrorText);
+  std::string data(count, '\0');
+  size_t got = 0;
+  while (got < count) {
+    const ssize_t n = pread(Handle, data.data() + got, count - got,
+                            static_cast<off_t>(offset + static_cast<int64_t>(got)));
+    if (n < 0 && errno == EINTR) continue;
+    // A file cut short since it was opened.
+    if (n <= 0) throw EReadError(StreamReadErrorText);
+    got += static_cast<size_t>(n);
+  }
+  return data;
+}
+
 void ReplaceFileAtomically(const std::string& path, const std::string& data) {
   RemoveStaleTemporaries(path);
   std::string temp = TemporaryOf(path, getpid());
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\".");
+  if (fd < 0) throw EFCreateError(CannotCreateFileText(path));
   const char* p = data.data();
   size_t left = data.size();
   bool ok = true;
@@ -105,7 +139,7 @@ void ReplaceFileAtomically(const std::string& path, const std::string& data) {
   if (close(fd) != 0) ok = false;
   if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
     unlink(temp.c_str());
-    throw EFCreateError("Cannot create file \"" + path + "\".");
+    throw EFCreateError(CannotCreateFileText(path));
   }
   SyncFolder(ExtractFilePath(path));
 }

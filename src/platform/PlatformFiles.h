@@ -12,6 +12,24 @@ inline constexpr char PathDelim = '/';
 // "Cannot open file "NAME"." (NAME as given).
 std::string ReadWholeFile(const std::string& path);
 
+// A file opened to read parts of it, without reading the rest. A file that cannot be opened
+// raises EFOpenError as ReadWholeFile does.
+class TFileReader {
+public:
+  explicit TFileReader(const std::string& path);
+  ~TFileReader();
+  TFileReader(const TFileReader&) = delete;
+  TFileReader& operator=(const TFileReader&) = delete;
+
+  int64_t Size() const { return FileSize; }
+  // The count bytes at offset; EReadError "Stream read error" when the file holds fewer there.
+  std::string Read(int64_t offset, size_t count) const;
+
+private:
+  int64_t FileSize = 0;
+  int Handle;
+};
+
 // Writes data to a temporary file in the same folder, flushes it to disk and renames it over
 // path, so a failure leaves the old file whole; the folder is synced after the rename, and
 // temporaries of path that killed writers left are removed first. Raises EFCreateError on

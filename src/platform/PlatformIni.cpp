@@ -3,8 +3,9 @@
 #include "platform/PlatformFiles.h"
 #include "platform/SysUtils.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <ini.h>
+#include <string_view>
 
 bool TryStrToInt(const std::string& text, int& value) {
   size_t i = 0;
@@ -46,6 +47,20 @@ bool TryStrToInt(const std::string& text, int& value) {
   return true;
 }
 
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+} // namespace
+
 TIniFile::TIniFile(std::string path) : Path(std::move(path)) {
   std::string text;
   try {
@@ -53,13 +68,25 @@ TIniFile::TIniFile(std::string path) : Path(std::move(path)) {
   } catch (const Exception&) {
     return;
   }
-  auto handler = [](void* user, const char* section, const char* name, const char* value) -> int {
-    auto* self = static_cast<TIniFile*>(user);
-    if (name == nullptr) return 1;
-    self->WriteString(section, name, value == nullptr ? "" : value);
-    return 1;
-  };
-  ini_parse_string(text.c_str(), handler, this);
+  const std::string_view all(text);
+  std::string section;
+  size_t start = all.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; // a UTF-8 byte order mark
+  while (start < all.size()) {
+    const size_t end = std::min(all.find_first_of("\r\n", start), all.size());
+    const std::string_view line = Trimmed(all.substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    if (line.front() == '[') {
+      const size_t close = line.find(']');
+      if (close != std::string_view::npos) section = Trimmed(line.substr(1, close - 1));
+      continue;
+    }
+    // The value is the whole rest of the line: a ';' there is part of it.
+    const size_t equals = line.find('=');
+    if (equals != std::string_view::npos)
+      WriteString(section, std::string(Trimmed(line.substr(0, equals))),
+                  std::string(Trimmed(line.substr(equals + 1))));
+  }
 }
 
 namespace {

@@ -54,17 +54,12 @@ public:
     mpg123_rates(&rates, &rateCount);
     for (size_t i = 0; i < rateCount; ++i)
       mpg123_format(Handle, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    long rate = 0;
-    int channels = 0, encoding = 0;
     if (mpg123_replace_reader_handle(Handle, TMemoryReader::Read, TMemoryReader::Seek, nullptr) !=
             MPG123_OK ||
-        mpg123_open_handle(Handle, &Reader) != MPG123_OK ||
-        mpg123_getformat(Handle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0) {
+        mpg123_open_handle(Handle, &Reader) != MPG123_OK || !ReadFormat()) {
       mpg123_delete(Handle);
       throw Exception("Unsupported MP3 stream");
     }
-    Rate = static_cast<int>(rate);
-    Step = ResampleStep(Rate);
   }
 
   ~TSource() override {
@@ -94,18 +89,46 @@ public:
     }
   }
 
-  // Makes the frame under the cursor and the one after it available (the last frame of the file
-  // stands alone); false when nothing can be decoded at all.
+  // The rate and channels of the part of the file that the decoder gives next, and the step that
+  // plays it at its own pitch and the tempo; false when the decoder has no format to give.
+  bool ReadFormat() {
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_getformat(Handle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+        channels != 2)
+      return false;
+    Rate = static_cast<int>(rate);
+    SetStep();
+    return true;
+  }
+
+  void SetStep() { Step = ResampleStep(std::clamp(Rate * Tempo, 1.0, 1000000.0)); }
+
+  // Makes the frame under the cursor and the one after it available (the last frame of the file,
+  // and of each part before a change of format, stands alone); false when nothing can be decoded
+  // at all.
   bool Fill() {
     for (int attempt = 0; attempt < 64; ++attempt) {
       size_t index = Cursor >> 32;
       size_t have = Pending.size() / 2;
-      if (index + 1 < have || (EndOfFile && index < have)) return true;
-      if (EndOfFile) { // loop: back to the start
-        if (!DecodedAny) return false;
-        mpg123_seek(Handle, 0, SEEK_SET);
+      const bool partEnds = EndOfFile || NewFormat;
+      if (index + 1 < have || (partEnds && index < have)) return true;
+      if (NewFormat) { // the part played out: the next one at its own rate
+        NewFormat = false;
+        PartStartSeconds += static_cast<double>(BufferStart + have) / Rate;
         Pending.clear();
         BufferStart = 0;
+        Cursor &= 0xFFFFFFFFu;
+        if (!ReadFormat()) EndOfFile = true;
+        continue;
+      }
+      if (EndOfFile) { // loop: back to the start, whose rate may differ from the last part's
+        if (!DecodedAny) return false;
+        mpg123_seek(Handle, 0, SEEK_SET);
+        if (!ReadFormat()) return false;
+        Pending.clear();
+        BufferStart = 0;
+        PartStartSeconds = 0;
         Cursor &= 0xFFFFFFFFu;
         EndOfFile = false;
         DecodedAny = false;
@@ -120,9 +143,13 @@ public:
       int16_t chunk[4608];
       size_t bytes = 0;
       int result = mpg123_read(Handle, chunk, sizeof chunk, &bytes);
+      // What comes with the new-format signal is still in the old format.
       Pending.insert(Pending.end(), chunk, chunk + bytes / 4 * 2);
       if (bytes >= 4) DecodedAny = true;
-      if (result != MPG123_OK && result != MPG123_NEW_FORMAT) EndOfFile = true;
+      if (result == MPG123_NEW_FORMAT)
+        NewFormat = true;
+      else if (result != MPG123_OK)
+        EndOfFile = true;
     }
     return false;
   }
@@ -130,15 +157,18 @@ public:
   std::mutex Lock;
   TMemoryReader Reader;
   mpg123_handle* Handle = nullptr;
-  int Rate = 44100;
+  int Rate = 44100; // of the part being played
+  double Tempo = 1.0;
   bool Playing = false;
   bool EndOfFile = false;
+  bool NewFormat = false; // what Pending holds ends a part: the next has another format
   bool DecodedAny = false;
   std::atomic<bool> Looped{false};
   std::vector<int16_t> Pending; // decoded stereo frames from BufferStart on
-  uint64_t BufferStart = 0;     // file frame of Pending's first frame
+  double PartStartSeconds = 0;  // of the part being played, into the file
+  uint64_t BufferStart = 0;     // frame of the part of Pending's first frame
   uint64_t Cursor = 0;          // 32.32 frames into Pending
-  uint64_t Step;
+  uint64_t Step = 0;
   double Gain = 1.0;
   double LeftPan = 1.0;
   double RightPan = 1.0;
@@ -174,9 +204,9 @@ void TPlatformMp3Stream::SetPan(int hundredthsDb) {
 }
 
 void TPlatformMp3Stream::SetRate(double rate) {
-  uint64_t step = ResampleStep(std::clamp(Source->Rate * rate, 1.0, 1000000.0));
   std::lock_guard<std::mutex> lock(Source->Lock);
-  Source->Step = step;
+  Source->Tempo = rate;
+  Source->SetStep();
 }
 
 bool TPlatformMp3Stream::HasLooped() const {
@@ -185,5 +215,6 @@ bool TPlatformMp3Stream::HasLooped() const {
 
 double TPlatformMp3Stream::Position() const {
   std::lock_guard<std::mutex> lock(Source->Lock);
-  return static_cast<double>(Source->BufferStart + (Source->Cursor >> 32)) / Source->Rate;
+  return Source->PartStartSeconds +
+         static_cast<double>(Source->BufferStart + (Source->Cursor >> 32)) / Source->Rate;
 }

@@ -39,7 +39,7 @@ void WriteRgb565Png(const std::string& path, const uint16_t* pixels, int width, 
   std::vector<Bytef> packed(packedSize);
   if (compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(raw.data()), raw.size(),
                 6) != Z_OK)
-    throw EFCreateError("Cannot create file \"" + path + "\".");
+    throw EFCreateError(CannotCreateFileText(path));
   std::string header;
   PutBigEndian(header, static_cast<uint32_t>(width));
   PutBigEndian(header, static_cast<uint32_t>(height));

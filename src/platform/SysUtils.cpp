@@ -3,8 +3,27 @@
 #include <algorithm>
 #include <cstdio>
 
+std::string FileNameInMessage(const std::string& name) {
+  std::string shown;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown += c;
+      continue;
+    }
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+    shown += escape;
+  }
+  return shown;
+}
+
 std::string CannotOpenFileText(const std::string& name) {
-  return "Cannot open file \"" + name + "\".";
+  return "Cannot open file \"" + FileNameInMessage(name) + "\".";
+}
+
+std::string CannotCreateFileText(const std::string& name) {
+  return "Cannot create file \"" + FileNameInMessage(name) + "\".";
 }
 
 bool SameText(const std::string& a, const std::string& b) {

@@ -69,7 +69,14 @@ public:
 // The platform's text of a short read.
 inline const char* const StreamReadErrorText = "Stream read error";
 
+// "Cannot open file "NAME"." and "Cannot create file "NAME".", the name as FileNameInMessage
+// shows it.
 std::string CannotOpenFileText(const std::string& name);
+std::string CannotCreateFileText(const std::string& name);
+// A file or resource name as an error message shows it: each byte below 0x20 and 0x7F as an
+// escape \xNN, so that a name from the game's data stays on one line and cannot drive a
+// terminal. No CP932 byte of a double-byte character is one of them.
+std::string FileNameInMessage(const std::string& name);
 
 // Equal but for the case of the ASCII letters A-Z.
 bool SameText(const std::string& a, const std::string& b);

@@ -212,7 +212,8 @@ void TFormQorGameMain::ResetGame() {
   // values of the game it then finds.
   for (int scene = scField; scene < scDebug; ++scene)
     if (Scenes[scene] != nullptr) Scenes[scene]->Reset();
-  if (auto* debugger = dynamic_cast<TQorDebugScene*>(Scenes[scDebug])) debugger->ForgetValues();
+  // A scene a test put in its place is not the debugger, whose link is then empty.
+  if (TQorDebugScene* debugger = QorDebugScene) debugger->ForgetValues();
   while (Platform().IsKeyDown(VK_F12)) GameDisplay->WaitFrame();
   for (int i = 0; i < 20; ++i) GameDisplay->WaitFrame();
   if (IsBattleTest)

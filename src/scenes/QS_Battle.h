@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -203,7 +204,50 @@ public:
     bool Decided = false;
     int32_t Command = 0; // the battle command; -1 when the hero acts by itself
   };
+  // What the command input knows of the commanded hero, its command and the keys this frame.
+  struct THeroCommandFacts {
+    int32_t Layout = blGaugesOnly;
+    bool ActsByItself = false; // automatic, or attacking opponents or allies at random
+    bool Decision = false;     // newly pressed
+    bool Cancel = false;       // newly pressed
+    // Only with the decision: the battle command under the cursor and its kind
+    // (TBattleCommandKind), -1 for the row-change entry (no command there).
+    int32_t Command = 0;
+    int32_t CommandKind = -1;
+    bool EscapeAllowed = false;
+    int FacingRowCount = 0;      // members in the row that faces the enemy
+    bool HeroFacesEnemy = false; // the hero is one of them
+  };
+  // The list or target choice a command opens.
+  enum THeroCommandOpens { hcoNothing, hcoMonsterTarget, hcoSkillList, hcoItemList };
+  // What the command input does, carried out in this order: the sound; the command window
+  // hidden, its cursor made inactive; the action's kind, basic action and pose; the cursor
+  // hidden; the choice opened (it decides when there is one); the basic action of a completed
+  // item choice; the windows set again after a command; back to the gauges.
+  struct THeroCommandDecision {
+    std::optional<TSystemSoundKind> Sound = std::nullopt;
+    bool HideWindow = false;
+    bool CursorInactive = false;
+    std::optional<uint8_t> Kind = std::nullopt;        // TActionKind; none keeps the action's
+    std::optional<uint8_t> BasicAction = std::nullopt; // TBasicBattleAction; none keeps it
+    bool EscapePose = false;
+    bool HideCursor = false;
+    THeroCommandOpens Opens = hcoNothing;
+    std::optional<uint8_t> BasicActionOnceChosen = std::nullopt; // written once the choice is made
+    bool RestoreWindows = false; // the status windows after a command
+    bool BackToGauges = false;   // state 1, the press spent
+    bool FrameDone = false;
+    bool Decided = false; // without a choice
+    int32_t Command = 0;
+    bool operator==(const THeroCommandDecision&) const = default;
+  };
+  static THeroCommandDecision DecideHeroCommand(const THeroCommandFacts& facts);
+  THeroCommandFacts HeroCommandFacts(const TQorgPlayerItem& hero) const;
+  // Gathers the facts, decides and carries the decision out.
   THeroCommandChoice ChooseHeroCommand(TQorgPlayerItem& hero);
+  // The status window (and in layout 0 the monster window) as the command input leaves them
+  // after a command.
+  void RestoreWindowsAfterCommand();
   // Finds the hero's place in the ready queue, then commits a decided action or lets the
   // command input go on.
   void CommitHeroCommand(TQorgPlayerItem& hero, const THeroCommandChoice& choice);

@@ -220,117 +220,74 @@ void TQorBattleScene::UpdateCommandInput() {
   if (!choice.FrameDone) CommitHeroCommand(*hero, choice);
 }
 
+TQorBattleScene::THeroCommandFacts
+TQorBattleScene::HeroCommandFacts(const TQorgPlayerItem& hero) const {
+  THeroCommandFacts facts;
+  facts.Layout = Layout();
+  facts.ActsByItself = ActsByItself(hero);
+  facts.Decision = ScenePressed(ibDecision);
+  facts.Cancel = ScenePressed(ibCancel);
+  if (facts.ActsByItself || !facts.Decision) return facts;
+  facts.Command = hero.GetBattleCommand(HeroCommandWindow.CursorIndex);
+  const TQorBattleCMDItem* entry =
+      facts.Command > 0 ? DBBattle->Commands.GetByID(facts.Command) : nullptr;
+  facts.CommandKind = entry != nullptr ? entry->Kind : -1;
+  facts.EscapeAllowed = CanUseEscapeCommand();
+  for (int i = 0; i < Party().MemberCount; ++i) {
+    const TQorgPlayerItem& member = *Member(i);
+    if (member.Row != member.Facing) continue;
+    ++facts.FacingRowCount;
+    facts.HeroFacesEnemy = facts.HeroFacesEnemy || &member == &hero;
+  }
+  return facts;
+}
+
 TQorBattleScene::THeroCommandChoice TQorBattleScene::ChooseHeroCommand(TQorgPlayerItem& hero) {
+  const THeroCommandDecision d = DecideHeroCommand(HeroCommandFacts(hero));
   TQorCommandWindow2& window = HeroCommandWindow;
-  const int32_t layout = Layout();
   TQorgUnitActItem& action = hero.Action;
-  // The window gives way to what the command opens, except in layout 1.
-  const auto leaveWindow = [&] {
-    if (layout == blPartyCommand) return;
-    window.Hide();
-    window.SetCursorActive(false);
-  };
-  bool decided = false;
-  int32_t command = 0;
-  if (ActsByItself(hero)) {
-    if (layout != blPartyCommand) window.Hide();
-    action.Kind = akAutomatic;
-    command = -1;
-    decided = true;
-  } else if (ScenePressed(ibDecision)) {
-    command = hero.GetBattleCommand(window.CursorIndex);
-    const TQorBattleCMDItem* entry = command > 0 ? DBBattle->Commands.GetByID(command) : nullptr;
-    if (entry == nullptr) {
-      // The row change: the row that faces the enemy must keep someone in it.
-      int facingRow = 0;
-      bool heroThere = false;
-      for (int i = 0; i < Party().MemberCount; ++i) {
-        const TQorgPlayerItem& member = *Member(i);
-        if (member.Row != member.Facing) continue;
-        ++facingRow;
-        heroThere = heroThere || &member == &hero;
-      }
-      if (facingRow < 2 && heroThere) {
-        PlaySceneSound(sskBuzzer);
-      } else {
-        PlaySceneSound(sskDecision);
-        if (layout != blPartyCommand) window.Hide();
-        window.SetCursorActive(false);
-        action.Kind = akBasic;
-        action.BasicAction = baChangeRow;
-        window.SetCursorVisible(false);
-        decided = true;
-      }
-    } else if (entry->Kind == bkEscape && !CanUseEscapeCommand()) {
-      PlaySceneSound(sskBuzzer);
-      return {true, false, 0};
-    } else {
-      PlaySceneSound(sskDecision);
-      switch (entry->Kind) {
-      case bkAttack:
-        leaveWindow();
-        action.Kind = akBasic;
-        action.BasicAction = baAttack;
-        decided = SelectMonsterTarget();
-        break;
-      case bkSkill:
-      case bkSkillSubset:
-        leaveWindow();
-        action.Kind = akSkill;
-        action.BasicAction = baEscapeFailed;
-        window.Hide();
-        decided = SelectSkill(command);
-        break;
-      case bkDefend:
-        leaveWindow();
-        action.Kind = akBasic;
-        action.BasicAction = baDefend;
-        window.SetCursorVisible(false);
-        decided = true;
-        break;
-      case bkItem:
-        leaveWindow();
-        action.Kind = akItem;
-        window.Hide();
-        decided = SelectItem();
-        if (decided) action.BasicAction = baAttack;
-        break;
-      case bkEscape:
-        if (layout != blPartyCommand) window.Hide();
-        action.Kind = akBasic;
-        action.BasicAction = baEscape;
-        hero.Pose = ActionOverPose;
-        window.SetCursorVisible(false);
-        decided = true;
-        break;
-      default:
-        // A command for the troop's pages: the action stays as it was.
-        leaveWindow();
-        decided = true;
-        break;
-      }
-    }
-    // A choice may have hidden the status window; the gauges run only while it is open, so it
-    // is opened again in every layout, not only where the choice itself would reopen it.
-    if (layout == blPartyCommand) BattleStatusWindow.Hide();
-    if (!BattleStatusWindow.IsVisible()) BattleStatusWindow.OpenStatus();
-    if (layout != blGaugesOnly) BattleStatusWindow.X = 0;
-    if (layout == blGaugesOnly) {
-      MonsterWindow.OpenList();
-      MonsterWindow.SetCursorVisible(false);
-    }
-  } else if (ScenePressed(ibCancel) && layout != blGaugesOnly) {
-    PlaySceneSound(sskCancel);
-    if (layout == blFaces)
-      window.Hide();
-    else
-      window.SetCursorVisible(false);
+  if (d.Sound) PlaySceneSound(*d.Sound);
+  if (d.HideWindow) window.Hide();
+  if (d.CursorInactive) window.SetCursorActive(false);
+  if (d.Kind) action.Kind = *d.Kind;
+  if (d.BasicAction) action.BasicAction = *d.BasicAction;
+  if (d.EscapePose) hero.Pose = ActionOverPose;
+  if (d.HideCursor) window.SetCursorVisible(false);
+  bool decided = d.Decided;
+  switch (d.Opens) {
+  case hcoMonsterTarget:
+    decided = SelectMonsterTarget();
+    break;
+  case hcoSkillList:
+    decided = SelectSkill(d.Command);
+    break;
+  case hcoItemList:
+    decided = SelectItem();
+    break;
+  case hcoNothing:
+    break;
+  }
+  if (decided && d.BasicActionOnceChosen) action.BasicAction = *d.BasicActionOnceChosen;
+  if (d.RestoreWindows) RestoreWindowsAfterCommand();
+  if (d.BackToGauges) {
     SetState(bsGauges);
     // The press is spent here; the status window must not take it as a way back as well.
     GameInput->Flush();
-    return {true, false, 0};
   }
-  return {false, decided, command};
+  return {d.FrameDone, decided, d.Command};
+}
+
+void TQorBattleScene::RestoreWindowsAfterCommand() {
+  const int32_t layout = Layout();
+  // A choice may have hidden the status window; the gauges run only while it is open, so it
+  // is opened again in every layout, not only where the choice itself would reopen it.
+  if (layout == blPartyCommand) BattleStatusWindow.Hide();
+  if (!BattleStatusWindow.IsVisible()) BattleStatusWindow.OpenStatus();
+  if (layout != blGaugesOnly) BattleStatusWindow.X = 0;
+  if (layout == blGaugesOnly) {
+    MonsterWindow.OpenList();
+    MonsterWindow.SetCursorVisible(false);
+  }
 }
 
 void TQorBattleScene::CommitHeroCommand(TQorgPlayerItem& hero, const THeroCommandChoice& choice) {

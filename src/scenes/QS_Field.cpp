@@ -92,7 +92,7 @@ TQorFieldScene::~TQorFieldScene() {
 void TQorFieldScene::Reset() {
   TQorScene::Reset();
   FadedIn = false;
-  TransferPending = TransferIsPlacement = PlacementTurns = false;
+  TransferPending = false;
   TransferMap = TransferX = TransferY = TransferDirection = 0;
 }
 
@@ -134,26 +134,11 @@ void TQorFieldScene::RequestTransfer(int32_t mapId, int32_t x, int32_t y, int32_
   TransferX = x;
   TransferY = y;
   TransferDirection = direction;
-  TransferIsPlacement = false;
-}
-
-void TQorFieldScene::RequestPlacement(int32_t mapId, int32_t x, int32_t y,
-                                      std::optional<int32_t> direction) {
-  RequestTransfer(mapId, x, y, direction.value_or(0));
-  TransferIsPlacement = true;
-  PlacementTurns = direction.has_value();
 }
 
 void TQorFieldScene::PerformTransfer() {
   TQorgParty& party = Party();
   if (!TransferPending || party.Leaving) return;
-  if (TransferIsPlacement) {
-    TransferPending = TransferIsPlacement = false;
-    TQorgBaseScripter::PlaceVehicleTarget(party, TransferMap, TransferX, TransferY,
-                                          PlacementTurns ? std::optional<int32_t>(TransferDirection)
-                                                         : std::nullopt);
-    return;
-  }
   MessageWindow().Close();
   const bool visible = !ScreenIsBlack();
   TQorgSystem& system = System();

@@ -9,7 +9,6 @@
 #include "state/SceneServices.h"
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 class TQorChipSetGraphic;
@@ -39,8 +38,6 @@ public:
   bool ForceDraw() const override { return ForceDrawFlag; }
 
   void RequestTransfer(int32_t mapId, int32_t x, int32_t y, int32_t direction) override;
-  void RequestPlacement(int32_t mapId, int32_t x, int32_t y,
-                        std::optional<int32_t> direction) override;
   void PerformTransfer() override;
   void StartBattle() override;
   void CheckGameOver() override;
@@ -65,10 +62,6 @@ public:
   int32_t TransferY = 0;
   bool ForceDrawFlag = false;
   int32_t TransferDirection = 0;
-  // The pending transfer is a placement: a move without transitions, which turns its target
-  // only when its place was given by the line (not by variables).
-  bool TransferIsPlacement = false;
-  bool PlacementTurns = false;
 
 private:
   struct TCellLayers {

@@ -8,8 +8,23 @@
 #include "state/QGD_System.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 
 namespace {
+
+// Sets a flag for as long as it lives, then gives it back the value it had.
+class TFlagHeld {
+public:
+  explicit TFlagHeld(bool& flag) : Flag(flag), Before(flag) { Flag = true; }
+  ~TFlagHeld() { Flag = Before; }
+  TFlagHeld(const TFlagHeld&) = delete;
+  TFlagHeld& operator=(const TFlagHeld&) = delete;
+
+private:
+  bool& Flag;
+  bool Before;
+};
 
 constexpr int DX[8] = {0, 1, 0, -1, 1, 1, -1, -1};
 constexpr int DY[8] = {-1, 0, 1, 0, -1, 1, 1, -1};
@@ -327,6 +342,8 @@ void TQorgEventItem::DecideMovement() {
   default:
     return;
   }
+  // A step that updated another character may have left this one's map with it.
+  if (Page == nullptr) return;
   if (StepProgress == 0) {
     if (Starting || WaitCounter >= pause + 60) {
       WaitCounter = 0;
@@ -343,6 +360,7 @@ void TQorgEventItem::Update() {
   // A character that stepped against this one may have updated it already this frame; its
   // parallel script then has had its pass too.
   if (!Active || Page == nullptr || UpdatedThisFrame) return;
+  const TFlagHeld updating(Updating);
   if (Page->Trigger == 4) {
     if (!Runner.IsRunning()) Runner.Start(ID, Page->Script);
     Runner.Update();
@@ -365,13 +383,16 @@ TQorgEventItem* TQorgEvent::GetByID(int32_t id) const {
 
 void TQorgEvent::ClearEvents() {
   std::erase_if(RetiredEvents, [](const std::unique_ptr<TCatalogItem>& e) {
-    return !static_cast<TQorgEventItem&>(*e).Runner.Executing;
+    return !static_cast<TQorgEventItem&>(*e).Updating;
   });
   for (std::unique_ptr<TCatalogItem>& item : Items) {
     auto& e = static_cast<TQorgEventItem&>(*item);
-    if (!e.Runner.Executing) continue;
-    e.Runner.Clear();
+    if (!e.Updating) continue;
+    e.Runner.ForgetOwners();
     e.Retired = true;
+    // The map file's records go with the old map: the rest of the update sees no page.
+    e.Page = nullptr;
+    e.EventRecord = nullptr;
     RetiredEvents.push_back(std::move(item));
   }
   Clear();
@@ -379,32 +400,54 @@ void TQorgEvent::ClearEvents() {
 
 void TQorgEvent::RefreshPages() {
   Index();
-  const std::vector<TQorgEventItem*> due = PagesDue();
-  RefreshedAtWrite = System().GetStoreWriteCount();
-  Pageless.clear();
+  const std::vector<TQorgEventItem*>& due = PagesDue();
+  RefreshedAtChange = System().GetStoreChangeCount();
+  PageLooks += due.size();
+  StillPageless.clear();
   for (TQorgEventItem* e : due) {
     e->RefreshPage();
-    if (e->Page == nullptr) Pageless.push_back(e);
+    if (e->Page == nullptr) StillPageless.push_back(e);
   }
+  Pageless.swap(StillPageless);
   PagesFresh = true;
 }
 
-std::vector<TQorgEventItem*> TQorgEvent::PagesDue() {
+const std::vector<TQorgEventItem*>& TQorgEvent::PagesDue() {
   if (!PagesFresh) return ChangingPages;
-  std::vector<TQorgEventItem*> due = AlwaysDue;
-  due.insert(due.end(), Pageless.begin(), Pageless.end());
+  // Each list due stands in list order: one alone is the answer as it is; more are merged by
+  // marks at their places, which also leave out an event that two of them hold.
+  const std::vector<TQorgEventItem*>* first = nullptr;
+  bool more = false;
+  const auto add = [&](const std::vector<TQorgEventItem*>& events) {
+    if (events.empty() || &events == first) return;
+    if (first == nullptr) {
+      first = &events;
+      return;
+    }
+    if (!more) MarkDue(*first);
+    more = true;
+    MarkDue(events);
+  };
   const bool kept =
-      System().ForEachStoreWriteSince(RefreshedAtWrite, [&](bool isSwitch, int32_t id) {
+      System().ForEachStoreChangeSince(RefreshedAtChange, [&](bool isSwitch, int32_t id) {
         auto found = Dependants.find(isSwitch ? SwitchKey(id) : VariableKey(id));
-        if (found != Dependants.end())
-          due.insert(due.end(), found->second.begin(), found->second.end());
+        if (found != Dependants.end()) add(found->second);
       });
   if (!kept) return ChangingPages;
-  std::sort(due.begin(), due.end(), [](const TQorgEventItem* a, const TQorgEventItem* b) {
-    return a->ListPosition < b->ListPosition;
-  });
-  due.erase(std::unique(due.begin(), due.end()), due.end());
-  return due;
+  add(AlwaysDue);
+  add(Pageless);
+  Due.clear();
+  if (first == nullptr) return Due;
+  if (!more) return *first;
+  for (size_t word = 0; word < DueMarks.size(); ++word)
+    for (uint64_t bits = std::exchange(DueMarks[word], 0); bits != 0; bits &= bits - 1)
+      Due.push_back(ChangingPages[word * 64 + static_cast<size_t>(std::countr_zero(bits))]);
+  return Due;
+}
+
+void TQorgEvent::MarkDue(const std::vector<TQorgEventItem*>& events) {
+  for (const TQorgEventItem* e : events)
+    DueMarks[e->ChangingPosition / 64] |= uint64_t{1} << (e->ChangingPosition % 64);
 }
 
 namespace {
@@ -428,6 +471,7 @@ void TQorgEvent::Index() {
     e->IndexedTile = TileKey(e->X, e->Y);
     Tiles[e->IndexedTile].push_back(e);
     if (e->HasFixedPage()) continue;
+    e->ChangingPosition = ChangingPages.size();
     ChangingPages.push_back(e);
     // What the conditions of the event's pages read (ConditionHolds).
     std::vector<int64_t> keys;
@@ -446,6 +490,7 @@ void TQorgEvent::Index() {
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (int64_t key : keys) Dependants[key].push_back(e);
   }
+  DueMarks.assign((ChangingPages.size() + 63) / 64, 0);
   // The events were made or read since the last refresh: each looks at its next one.
   PagesFresh = false;
   Pageless.clear();

@@ -48,8 +48,11 @@ public:
 
 private:
   friend class TQorgEvent;
-  // Set when the list let the event go while its script ran (see TQorgEvent::ClearEvents).
+  // Set when the list let the event go while its update ran (see TQorgEvent::ClearEvents).
   bool Retired = false;
+  // Set while its update runs, its script's lines or a step that updates another character on
+  // the way; an update nested in it (a command's modal loop runs the field) leaves it set.
+  bool Updating = false;
   bool ConditionHolds(const TQorEventCondition& c) const;
   // The highest page whose condition holds.
   TQorEventPageItem* FindPage() const;
@@ -60,6 +63,8 @@ private:
   TQorgEvent* IndexedIn = nullptr;
   int ListPosition = 0;
   uint64_t IndexedTile = 0;
+  // Its place among the list's events whose page can change.
+  size_t ChangingPosition = 0;
 };
 
 class TQorgEvent : public TCatalogOf<TQorgEventItem> {
@@ -68,15 +73,21 @@ public:
   TQorgEventItem* GetByID(int32_t id) const;
   // Every event whose page can change looks for its page again, in list order; an event whose
   // pages have no conditions keeps the page it has. An event whose page stands and whose pages
-  // look only at switches and variables none of which was written since it last looked keeps
-  // its page without looking: it would find the same one.
+  // look only at switches and variables none of which changed since it last looked keeps its
+  // page without looking: it would find the same one.
   void RefreshPages();
+  // How many times events of the list have looked for their pages at refreshes: what the
+  // refreshes cost.
+  uint64_t GetPageLooks() const { return PageLooks; }
   // The saved list counts only when the map file is unchanged since the save: the player
   // character, read first, holds the edit counter it was saved with.
   void LoadFromStream(TMemoryStream& stream) override;
-  // Empties the list for another map's events. An event whose script is running (a modal loop
-  // of one of its commands moved the party away) is kept, its script ended, until the list is
-  // emptied again: the command and the event's update return through it.
+  // Empties the list for another map's events. An event whose update is running (a line of its
+  // script moved the party away, or a modal loop of one let another script do it, or its step
+  // updated an event that did) is kept until the list is emptied again: the command and the
+  // event's update return through it. Its script goes on to the end of that pass without its
+  // owner, as the foreground's frames of the old map do, and is not run again; the event has
+  // no page from then on.
   void ClearEvents();
 
   // The first event standing on (x, y) at list position index or later; index is set to its
@@ -96,8 +107,10 @@ private:
   const std::vector<TQorgEventItem*>* EventsAt(int32_t x, int32_t y);
   void Index();
 
-  // Who looks for its page again at a refresh, in list order.
-  std::vector<TQorgEventItem*> PagesDue();
+  // Who looks for its page again at a refresh, in list order; valid until the next call.
+  const std::vector<TQorgEventItem*>& PagesDue();
+  // Marks the events of a list due, by their places in ChangingPages.
+  void MarkDue(const std::vector<TQorgEventItem*>& events);
 
   std::unordered_map<uint64_t, std::vector<TQorgEventItem*>> Tiles;
   std::vector<TQorgEventItem*> ChangingPages;
@@ -108,12 +121,19 @@ private:
   std::unordered_map<int64_t, std::vector<TQorgEventItem*>> Dependants;
   std::vector<TQorgEventItem*> AlwaysDue;
   std::vector<TQorgEventItem*> Pageless;
+  // Where the lists due are merged: a bit for each changing event by its place, and the events
+  // whose bits were set, in list order.
+  std::vector<uint64_t> DueMarks;
+  std::vector<TQorgEventItem*> Due;
+  // The page-less events as the refresh under way finds them.
+  std::vector<TQorgEventItem*> StillPageless;
   // The events let go while their scripts ran.
   std::vector<std::unique_ptr<TCatalogItem>> RetiredEvents;
   // Whether every changing event has looked for its page since the index was made, and the
-  // store writes counted at the last refresh.
+  // store changes counted at the last refresh.
   bool PagesFresh = false;
-  uint64_t RefreshedAtWrite = 0;
+  uint64_t RefreshedAtChange = 0;
+  uint64_t PageLooks = 0;
   // The revision of the list the index was made for; none yet.
   uint64_t IndexedRevision = ~uint64_t{0};
 };

@@ -267,6 +267,17 @@ constexpr std::array<TQorgCommandEntry, 115> CommandTable = {{
     {23310, cgNone, &B::CmdBattleElse},
 }};
 
+// The lookup halves the table, so its codes ascend, each once. The hand-kept size counts the
+// rows: a size above them leaves entries of code 0 at the end, out of order; a size below them
+// does not compile.
+constexpr bool HoldsEachCodeOnceInOrder(const decltype(CommandTable)& table) {
+  for (size_t i = 1; i < table.size(); ++i)
+    if (table[i - 1].Code >= table[i].Code) return false;
+  return true;
+}
+static_assert(HoldsEachCodeOnceInOrder(CommandTable),
+              "the command table's codes ascend, each once, and its size counts its rows");
+
 TQorMessageWindow& MessageWindow() {
   return *QorMessageWindow;
 }
@@ -652,10 +663,9 @@ bool TQorgBaseScripter::ExecuteLine() {
 // A later runner of the field frame in which a scene has been called (the scene number is no
 // longer the field's) runs a line before it stops; a call of another scene there would take the
 // called one's place, and the script would read that one's outcome. Its line waits for the
-// field to come back instead. The battle's runner does not wait: in a battle such a call does
-// nothing (its handler), and the battle would never give way to the field while it waited.
+// field to come back instead.
 bool TQorgBaseScripter::WaitsForTheField() const {
-  return QorgSystem->Scene != scField && dynamic_cast<const TQorgBattleScripter*>(this) == nullptr;
+  return QorgSystem->Scene != scField && CallsWaitForTheField();
 }
 
 bool TQorgBaseScripter::IsGateOpen(TCommandGate gate) {

@@ -121,11 +121,6 @@ public:
   static TQorgCharacter& GetCharacter(int32_t code, const TQorgScriptData& frame);
   // The loaded map's live events; a missing map raises naming it.
   static TQorgEvent& MapEvents();
-  // The vehicle location command's move of its target, also when the field carries it out
-  // later: the place; then, for a place the line gives, direction 1 up ... 4 left (other values
-  // keep it) and the facing. A place from variables (no direction) is the place alone.
-  static void PlaceVehicleTarget(TQorgCharacter& target, int32_t mapId, int32_t x, int32_t y,
-                                 std::optional<int32_t> direction);
   TQorgBaseScripter() { TQorgBaseScripter::Clear(); }
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
   void Clear() override;
@@ -146,8 +141,17 @@ public:
   bool ExecuteLine();
   // Whether a line behind the gate may run now, by the message window's state.
   static bool IsGateOpen(TCommandGate gate);
-  // A line that calls another scene waits: a scene has been called in this field frame.
+  // A line that calls another scene waits: a scene has been called in this field frame, and
+  // this runner's calls wait for the field.
   bool WaitsForTheField() const;
+
+  // Where the runners differ, each answered by its own class.
+  // A transfer moves the party at once; otherwise the field carries it out at its frame's end.
+  virtual bool TransfersAtOnce() const = 0;
+  // A line that calls another scene waits while the scene is not the field's.
+  virtual bool CallsWaitForTheField() const = 0;
+  // The wait for moves holds the script while a map character walks its forced route.
+  virtual bool WaitsForMoves() const = 0;
   void CallCommonEvent(int32_t commonEventId);
   // Every frame's OwnerEventId := 0: after a change of map the scripts of the old map's events
   // no longer refer to their owner.
@@ -382,6 +386,10 @@ public:
   // The saved record is applied only when the saved map is the loaded one.
   void LoadFromStream(TMemoryStream& stream) override;
   void UpdateForeground();
+  // It runs once the map's characters have had their frame, so a new map may replace them.
+  bool TransfersAtOnce() const override { return true; }
+  bool CallsWaitForTheField() const override { return true; }
+  bool WaitsForMoves() const override { return true; }
 
 private:
   // Moves lines of the message pool into a new message; false when the pool is empty.
@@ -398,6 +406,10 @@ public:
   void Update();
   // With one frame the script restarts at its first line, its waits kept.
   void EndScript() override;
+  // It runs inside the update of the map's characters, which a new map would replace.
+  bool TransfersAtOnce() const override { return false; }
+  bool CallsWaitForTheField() const override { return true; }
+  bool WaitsForMoves() const override { return true; }
 };
 
 // The foreground interpreter of the run; the save data creates it.
@@ -429,6 +441,15 @@ public:
   // Once per battle frame while the battle scene lets events run.
   void Update();
   bool HasPageRun(int32_t pageId) const { return PageRunFlags.count(pageId) != 0; }
+  // The battle must not show the field's transitions or step the map's events in its middle:
+  // a transfer waits for the field frame after it.
+  bool TransfersAtOnce() const override { return false; }
+  // A call of another scene does nothing in a battle, which would never give way to the field
+  // while the line waited.
+  bool CallsWaitForTheField() const override { return false; }
+  // The map's characters stand still while a battle runs: a wait for them would hold it for
+  // ever. Their routes go on when the field comes back.
+  bool WaitsForMoves() const override { return false; }
 
 private:
   // The ids of the pages started since the flags were last cleared.

@@ -54,10 +54,7 @@ void TQorgBaseScripter::CmdSetMoveRoute(TQorgScriptData& frame, const TQorEventS
 }
 
 void TQorgBaseScripter::CmdWaitForMoves(TQorgScriptData&, const TQorEventScriptLine&) {
-  // The map's characters stand still while a battle runs: a troop page that waited for them
-  // would hold the battle for ever. Their routes go on when the field comes back.
-  if (dynamic_cast<TQorgBattleScripter*>(this) != nullptr) return;
-  WaitingForMoves = 1;
+  if (WaitsForMoves()) WaitingForMoves = 1;
 }
 
 void TQorgBaseScripter::CmdHaltMoves(TQorgScriptData&, const TQorEventScriptLine&) {

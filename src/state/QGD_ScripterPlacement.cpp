@@ -75,26 +75,14 @@ void TQorgBaseScripter::CmdSetVehicleLocation(TQorgScriptData&, const TQorEventS
                                            system.GetVariable(line.GetParam(4))}
                                    : TTile{line.GetParam(3), line.GetParam(4)};
   if (fromVariables && !IsPlaceOnMap(mapId, tile)) return;
-  const std::optional<int32_t> direction =
-      fromVariables ? std::nullopt
-                    : std::optional<int32_t>(line.GetParamCount() >= 6 ? line.GetParam(5) : 0);
-  // A map event's own runner (its bottom frame names the event) runs inside that event's
-  // update, and the new map's events would replace it there: the field moves the party at the
-  // frame's end instead.
-  if (target == &player && mapId != player.MapId && dynamic_cast<TQorgRegularScripter*>(this) &&
-      CallStack.GetItem(0)->OwnerEventId != 0) {
-    FieldServices->RequestPlacement(mapId, tile.X, tile.Y, direction);
-    return;
-  }
-  PlaceVehicleTarget(*target, mapId, tile.X, tile.Y, direction);
-}
-
-void TQorgBaseScripter::PlaceVehicleTarget(TQorgCharacter& target, int32_t mapId, int32_t x,
-                                           int32_t y, std::optional<int32_t> direction) {
-  target.SetPosition(mapId, x, y);
-  if (!direction) return;
-  SetDirectionByCode(target, *direction);
-  target.UpdateFacing();
+  // The party aboard moves with its vehicle at once, whichever runner this is, so the lines
+  // after this one read the new map and place. A map event whose map is left so goes with its
+  // map; its script runs on without its owner, as a transfer leaves the frames of the old map.
+  target->SetPosition(mapId, tile.X, tile.Y);
+  // A place from variables is the place alone.
+  if (fromVariables) return;
+  if (line.GetParamCount() >= 6) SetDirectionByCode(*target, line.GetParam(5));
+  target->UpdateFacing();
 }
 
 void TQorgBaseScripter::CmdSetEventLocation(TQorgScriptData& frame,
@@ -138,10 +126,8 @@ void TQorgBaseScripter::CmdGetEventId(TQorgScriptData&, const TQorEventScriptLin
 void TQorgBaseScripter::TransferParty(int32_t mapId, int32_t x, int32_t y, int32_t direction) {
   TFieldServices& field = *FieldServices;
   field.RequestTransfer(mapId, x, y, direction);
-  // Only the foreground interpreter moves the party at once. A parallel runner's transfer, and
-  // a troop page's, is carried out at the end of a field frame: the battle must not show the
-  // field's transitions or step the map's events in its middle.
-  if (dynamic_cast<TQorgScripter*>(this) == nullptr) return;
+  // Else the field carries it out at the end of its frame.
+  if (!TransfersAtOnce()) return;
   // The party's move to another map leaves the frames without their owners.
   field.PerformTransfer();
 }

@@ -167,7 +167,7 @@ void TQorgSystem::Clear() {
   Variables.clear();
   VariableCount = 0;
   // Also before a read, which fills the stores whole.
-  ForgetStoreWrites();
+  ForgetStoreChanges();
   MessageTransparent = 0;
   MessagePosition = 2;
   MessageAutoPosition = 1;
@@ -262,7 +262,7 @@ void TQorgSystem::SetSwitchCount(int32_t n) {
   const int32_t before = SwitchCount;
   SwitchCount = StoreCount(n);
   Switches.resize(static_cast<size_t>(SwitchCount), 0);
-  if (SwitchCount < before) ForgetStoreWrites(); // the ids cut off now read 0
+  if (SwitchCount < before) ForgetStoreChanges(); // the ids cut off now read 0
 }
 
 uint8_t TQorgSystem::GetSwitch(int32_t n) const {
@@ -272,16 +272,17 @@ uint8_t TQorgSystem::GetSwitch(int32_t n) const {
 
 void TQorgSystem::SetSwitch(int32_t n, uint8_t value) {
   if (n < 1 || n > MaxStoredId) return;
+  const uint8_t before = GetSwitch(n);
   if (n > SwitchCount) SetSwitchCount(n);
   Switches[static_cast<size_t>(n - 1)] = value;
-  NoteStoreWrite(true, n);
+  if (value != before) NoteStoreChange(true, n);
 }
 
 void TQorgSystem::SetVariableCount(int32_t n) {
   const int32_t before = VariableCount;
   VariableCount = StoreCount(n);
   Variables.resize(static_cast<size_t>(VariableCount) * 4, 0);
-  if (VariableCount < before) ForgetStoreWrites();
+  if (VariableCount < before) ForgetStoreChanges();
 }
 
 int32_t TQorgSystem::GetVariable(int32_t n) const {
@@ -293,42 +294,43 @@ int32_t TQorgSystem::GetVariable(int32_t n) const {
 
 void TQorgSystem::SetVariable(int32_t n, int32_t value) {
   if (n < 1 || n > MaxStoredId) return;
+  const int32_t before = GetVariable(n);
   if (n > VariableCount) SetVariableCount(n);
   uint8_t* p = &Variables[static_cast<size_t>(n - 1) * 4];
   const uint32_t v = static_cast<uint32_t>(value);
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-  NoteStoreWrite(false, n);
+  if (value != before) NoteStoreChange(false, n);
 }
 
 namespace {
 
-// Writes kept at most; the older half goes when they are reached, so that keeping them costs a
-// constant a write and one who looks after every few writes never loses them.
-constexpr size_t MaxKeptStoreWrites = 4096;
+// Changes kept at most; the older half goes when they are reached, so that keeping them costs a
+// constant a change and one who looks after every few changes never loses them.
+constexpr size_t MaxKeptStoreChanges = 4096;
 
 } // namespace
 
-void TQorgSystem::NoteStoreWrite(bool isSwitch, int32_t id) {
-  if (StoreWrites.size() >= MaxKeptStoreWrites)
-    StoreWrites.erase(StoreWrites.begin(),
-                      StoreWrites.begin() + static_cast<std::ptrdiff_t>(MaxKeptStoreWrites / 2));
-  StoreWrites.push_back(isSwitch ? id : -id);
-  ++StoreWriteCount;
+void TQorgSystem::NoteStoreChange(bool isSwitch, int32_t id) {
+  if (StoreChanges.size() >= MaxKeptStoreChanges)
+    StoreChanges.erase(StoreChanges.begin(),
+                       StoreChanges.begin() + static_cast<std::ptrdiff_t>(MaxKeptStoreChanges / 2));
+  StoreChanges.push_back(isSwitch ? id : -id);
+  ++StoreChangeCount;
 }
 
-void TQorgSystem::ForgetStoreWrites() {
-  StoreWrites.clear();
-  // Counted as a write, so that one who had looked at every write before still looks again.
-  ++StoreWriteCount;
+void TQorgSystem::ForgetStoreChanges() {
+  StoreChanges.clear();
+  // Counted as a change, so that one who had looked at every change before still looks again.
+  ++StoreChangeCount;
 }
 
-bool TQorgSystem::ForEachStoreWriteSince(
-    uint64_t since, const std::function<void(bool isSwitch, int32_t id)>& written) const {
-  const uint64_t first = StoreWriteCount - StoreWrites.size();
-  if (since < first || since > StoreWriteCount) return false;
-  for (size_t i = static_cast<size_t>(since - first); i < StoreWrites.size(); ++i) {
-    const int32_t w = StoreWrites[i];
-    written(w > 0, w > 0 ? w : -w);
+bool TQorgSystem::ForEachStoreChangeSince(
+    uint64_t since, const std::function<void(bool isSwitch, int32_t id)>& changed) const {
+  const uint64_t first = StoreChangeCount - StoreChanges.size();
+  if (since < first || since > StoreChangeCount) return false;
+  for (size_t i = static_cast<size_t>(since - first); i < StoreChanges.size(); ++i) {
+    const int32_t w = StoreChanges[i];
+    changed(w > 0, w > 0 ? w : -w);
   }
   return true;
 }

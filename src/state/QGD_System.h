@@ -72,14 +72,15 @@ public:
   void SetVariableCount(int32_t n);
   int32_t GetVariable(int32_t n) const;
   void SetVariable(int32_t n, int32_t value);
-  // Writes of switches and variables are counted and the latest ones kept, so that what depends
-  // on a few ids can tell which were written since it last looked, without looking at the rest.
-  uint64_t GetStoreWriteCount() const { return StoreWriteCount; }
-  // written (isSwitch, id) for each write after the first since writes, oldest first; false,
-  // calling nothing, when those writes are no longer all kept, or the stores were read or
+  // Changes of switches and variables are counted and the latest ones kept, so that what
+  // depends on a few ids can tell which changed since it last looked, without looking at the
+  // rest. A write that leaves the value as it was is no change.
+  uint64_t GetStoreChangeCount() const { return StoreChangeCount; }
+  // changed (isSwitch, id) for each change after the first since changes, oldest first; false,
+  // calling nothing, when those changes are no longer all kept, or the stores were read or
   // cleared whole since: then any id may have changed.
-  bool ForEachStoreWriteSince(uint64_t since,
-                              const std::function<void(bool isSwitch, int32_t id)>& written) const;
+  bool ForEachStoreChangeSince(uint64_t since,
+                               const std::function<void(bool isSwitch, int32_t id)>& changed) const;
 
   // --- Music and sound ---
   // Empty when there is no such file.
@@ -200,14 +201,14 @@ private:
   void ReloadSystemGraphic();
   // After a read: counts within the store's limits and the blocks exactly their size.
   void FitStores();
-  void NoteStoreWrite(bool isSwitch, int32_t id);
-  // The stores changed other than id by id: the writes kept so far tell no more.
-  void ForgetStoreWrites();
+  void NoteStoreChange(bool isSwitch, int32_t id);
+  // The stores changed other than id by id: the changes kept so far tell no more.
+  void ForgetStoreChanges();
 
-  uint64_t StoreWriteCount = 0;
-  // The latest writes, the last one written last: a switch by its id, a variable by its id
-  // negated (written ids run from 1 to MaxStoredId).
-  std::vector<int32_t> StoreWrites;
+  uint64_t StoreChangeCount = 0;
+  // The latest changes, the last one made last: a switch by its id, a variable by its id
+  // negated (stored ids run from 1 to MaxStoredId).
+  std::vector<int32_t> StoreChanges;
 };
 
 // The one system state of the run, created by the save data.

@@ -25,8 +25,10 @@
 #include "state/QGD_Teleport.h"
 #include "state/SceneServices.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 
 TLink<TQorgSaveData> GameSaveData("GameSaveData");
 TLink<TQorgSaveHeader> QorgSaveHeader("QorgSaveHeader");
@@ -51,39 +53,105 @@ bool IsSaveChunk(int32_t id) {
   return id >= sciSaveHeader && id <= sciCommonEvent;
 }
 
-// The payloads of the save chunks in file order, checked before anything is read into the
-// game: the signature, each id of 100..114 at most once, every length inside the file.
-// Other ids are skipped. headerOnly stops after the summary.
-std::vector<std::pair<int32_t, std::string>> ReadSaveFrame(TMemoryStream& stream, bool headerOnly) {
-  std::string signature;
-  ReadSizedString(stream, signature);
-  if (signature != SaveDataSignature) RaiseBadSignature();
-  std::vector<std::pair<int32_t, std::string>> chunks;
-  std::map<int32_t, bool> seen;
-  while (stream.GetPosition() < stream.GetSize()) {
-    const int32_t id = ReadVarInt(stream);
-    const int32_t size = ReadVarInt(stream);
-    if (size < 0 || size > stream.Remaining()) RaiseStreamReadError();
-    const int64_t start = stream.GetPosition();
-    if (IsSaveChunk(id)) {
-      if (seen[id]) RaiseStreamReadError();
-      seen[id] = true;
-      chunks.emplace_back(
-          id, stream.Bytes().substr(static_cast<size_t>(start), static_cast<size_t>(size)));
-    }
-    stream.SetPosition(start + size);
-    if (headerOnly && id == sciSaveHeader) return chunks;
+// A save file as its frame is read: from memory, or from the file itself, so that a slot's
+// summary reads no other payload.
+class TSaveBytes {
+public:
+  virtual ~TSaveBytes() = default;
+  virtual int64_t Size() const = 0;
+  // The count bytes at offset, which the frame has found inside the file.
+  virtual std::string Read(int64_t offset, size_t count) const = 0;
+};
+
+class TStreamBytes : public TSaveBytes {
+public:
+  explicit TStreamBytes(const TMemoryStream& stream) : Stream(stream) {}
+  int64_t Size() const override { return Stream.GetSize(); }
+  std::string Read(int64_t offset, size_t count) const override {
+    return Stream.Bytes().substr(static_cast<size_t>(offset), count);
   }
-  if (headerOnly) RaiseStreamReadError(); // a file without a summary is no save of ours
+
+private:
+  const TMemoryStream& Stream;
+};
+
+class TFileBytes : public TSaveBytes {
+public:
+  explicit TFileBytes(const std::string& fileName) : File(fileName) {}
+  int64_t Size() const override { return File.Size(); }
+  std::string Read(int64_t offset, size_t count) const override { return File.Read(offset, count); }
+
+private:
+  TFileReader File;
+};
+
+// Where a chunk's payload lies in the file.
+struct TChunkPlace {
+  int32_t Id;
+  int64_t Start;
+  int32_t Size;
+};
+
+enum class TFrameRead {
+  Whole,       // each of the chunks 100..114 exactly once: a game that can be loaded
+  SummaryOnly, // stops after chunk 100, which must come
+  AsItIs,      // the chunks the file has
+};
+
+// The chunks of ids 100..114 in file order, checked before anything is read into the game: the
+// signature, each id at most once, every length inside the file. Other ids are skipped.
+std::vector<TChunkPlace> ReadSaveFrame(const TSaveBytes& bytes, TFrameRead read) {
+  int64_t position = 0;
+  auto readVarInt = [&] {
+    return ReadVarIntFrom([&] {
+      if (position >= bytes.Size()) RaiseStreamReadError();
+      return static_cast<uint8_t>(bytes.Read(position++, 1)[0]);
+    });
+  };
+  auto readLength = [&] {
+    const int32_t length = readVarInt();
+    if (length < 0 || length > bytes.Size() - position) RaiseStreamReadError();
+    return length;
+  };
+  const std::string signature = SaveDataSignature;
+  const int32_t signatureLength = readLength();
+  // A longer signature is told apart by one byte more than ours.
+  const size_t compared = std::min(static_cast<size_t>(signatureLength), signature.size() + 1);
+  if (bytes.Read(position, compared) != signature) RaiseBadSignature();
+  position += signatureLength;
+  std::vector<TChunkPlace> chunks;
+  std::set<int32_t> seen;
+  while (position < bytes.Size()) {
+    const int32_t id = readVarInt();
+    const int32_t size = readLength();
+    if (IsSaveChunk(id)) {
+      if (!seen.insert(id).second) RaiseStreamReadError();
+      chunks.push_back({id, position, size});
+    }
+    position += size;
+    if (read == TFrameRead::SummaryOnly && id == sciSaveHeader) return chunks;
+  }
+  // A summary is read only from a file that has one; a game is loaded only whole.
+  if (read == TFrameRead::SummaryOnly ||
+      (read == TFrameRead::Whole && chunks.size() != sciCommonEvent - sciSaveHeader + 1))
+    RaiseStreamReadError();
   return chunks;
 }
 
-} // namespace
-
-void CheckSaveFrame(TMemoryStream& stream) {
-  if (ReadSaveFrame(stream, false).size() != sciCommonEvent - sciSaveHeader + 1)
-    RaiseStreamReadError();
+std::string Payload(const TSaveBytes& bytes, const TChunkPlace& chunk) {
+  return bytes.Read(chunk.Start, static_cast<size_t>(chunk.Size));
 }
+
+// Reads the summary of the frame into QorgSaveHeader.
+void LoadSummary(const TSaveBytes& bytes, const std::vector<TChunkPlace>& chunks) {
+  for (const TChunkPlace& chunk : chunks)
+    if (chunk.Id == sciSaveHeader) {
+      TMemoryStream payload(Payload(bytes, chunk));
+      QorgSaveHeader->LoadFromStream(payload);
+    }
+}
+
+} // namespace
 
 // --- TQorgSaveHeader ---
 
@@ -295,36 +363,38 @@ void TQorgSaveData::ReadChunk(int32_t id, TMemoryStream& payload) {
 }
 
 void TQorgSaveData::LoadHeaderFromStream(TMemoryStream& stream) {
-  TMemoryStream payload(ReadSaveFrame(stream, true).back().second);
-  QorgSaveHeader->LoadFromStream(payload);
+  const TStreamBytes bytes(stream);
+  LoadSummary(bytes, ReadSaveFrame(bytes, TFrameRead::SummaryOnly));
 }
 
 void TQorgSaveData::LoadHeaderFromFile(const std::string& fileName) {
-  TMemoryStream stream(ReadWholeFile(fileName));
-  LoadHeaderFromStream(stream);
+  const TFileBytes bytes(fileName);
+  LoadSummary(bytes, ReadSaveFrame(bytes, TFrameRead::Whole));
 }
 
 void TQorgSaveData::RestoreFromStream(TMemoryStream& stream) {
-  const auto chunks = ReadSaveFrame(stream, false);
+  const TStreamBytes bytes(stream);
+  const auto chunks = ReadSaveFrame(bytes, TFrameRead::AsItIs);
   Reset();
-  for (const auto& [id, bytes] : chunks) {
-    TMemoryStream payload(bytes);
-    RestoreChunk(id, payload);
+  for (const TChunkPlace& chunk : chunks) {
+    TMemoryStream payload(Payload(bytes, chunk));
+    RestoreChunk(chunk.Id, payload);
   }
   QorgScreen->ResolveAnimationTarget();
 }
 
 void TQorgSaveData::LoadFromStream(TMemoryStream& stream) {
-  const auto chunks = ReadSaveFrame(stream, false);
+  const TStreamBytes bytes(stream);
+  const auto chunks = ReadSaveFrame(bytes, TFrameRead::Whole);
   // A chunk that its reader rejects must not leave half a game behind: the state before the
   // read is kept in save form and put back.
   TMemoryStream before;
   SaveToStream(before);
   try {
     Reset();
-    for (const auto& [id, bytes] : chunks) {
-      TMemoryStream payload(bytes);
-      ReadChunk(id, payload);
+    for (const TChunkPlace& chunk : chunks) {
+      TMemoryStream payload(Payload(bytes, chunk));
+      ReadChunk(chunk.Id, payload);
     }
     QorgScreen->ResolveAnimationTarget();
   } catch (const std::exception&) {
@@ -369,7 +439,6 @@ bool TQorgSaveData::LoadSlotHeader(int slot) {
   if (!FileExists(fileName)) return false;
   try {
     LoadHeaderFromFile(fileName);
-    CheckSlotFrame(fileName);
     return true;
   } catch (const std::exception&) {
     QorgSaveHeader->Clear();

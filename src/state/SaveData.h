@@ -78,16 +78,18 @@ public:
   // Reset, then the field takes the party to the map tree's start position.
   void NewGame();
   void SaveToStream(TMemoryStream& stream);
-  // The whole file is checked first (signature, chunk ids 100..114 at most once, every
+  // The whole file is checked first (signature, each chunk id of 100..114 exactly once, every
   // length inside the file); a file that fails leaves the game untouched. A chunk whose
   // reader fails puts the game back as it was before the read. Both raise the read error.
   void LoadFromStream(TMemoryStream& stream);
   // Written to a temporary file beside the slot and renamed over it.
   void SaveToFile(const std::string& fileName);
   void LoadFromFile(const std::string& fileName);
-  // Reads the summary alone into QorgSaveHeader and touches nothing else: the slot lists'
-  // read. A file without a summary raises the read error.
+  // Reads the summary alone into QorgSaveHeader and touches nothing else; what follows the
+  // summary is not looked at. A file without a summary raises the read error.
   void LoadHeaderFromStream(TMemoryStream& stream);
+  // The slot lists' read: the summary as above, once the frame is checked as a load checks it,
+  // in one pass over the file that reads no other payload.
   void LoadHeaderFromFile(const std::string& fileName);
   // Reset, then every chunk as RestoreChunk reads it: the game as the file holds it, for
   // putting a game back and for tools that show a file.
@@ -97,8 +99,8 @@ public:
   // slot's file already there when it differs only in letter case.
   std::string GetSlotFileName(int slot);
   bool LoadSlot(int slot);
-  // Reads the summary alone into QorgSaveHeader; false (with the summary cleared) when the
-  // file is missing, its summary cannot be read or its frame is not whole (CheckSlotFrame).
+  // Reads the summary alone into QorgSaveHeader (LoadHeaderFromFile); false (with the summary
+  // cleared) when the file is missing, its summary cannot be read or its frame is not whole.
   bool LoadSlotHeader(int slot);
   void SaveSlot(int slot);
 
@@ -114,12 +116,6 @@ private:
   void ReadChunk(int32_t id, TMemoryStream& payload);
 };
 
-// Raises the read error unless the stream holds the signature and each chunk 100..114 once,
-// every length inside the file (the frame that a full load needs before it reads anything).
-void CheckSaveFrame(TMemoryStream& stream);
-// The same for a slot's file: a slot whose summary reads well but whose file is cut short or
-// lacks a chunk is listed as empty.
-void CheckSlotFrame(const std::string& fileName);
 // A save file: the signature, then each payload as a chunk of its id, in ascending id order.
 void WriteSaveFile(TMemoryStream& stream, const std::map<int32_t, std::string>& payloads);
 

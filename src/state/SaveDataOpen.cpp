@@ -5,7 +5,6 @@
 #include "data/QD_MapTree.h"
 #include "graphics/GR_CharSet.h"
 #include "graphics/GR_ChipSet.h"
-#include "platform/PlatformFiles.h"
 #include "state/QGD_Map.h"
 
 #include <memory>
@@ -32,9 +31,4 @@ void CloseGameData() {
   FreeLinked(CurrentMap);
   FreeLinked(MapTree);
   FreeLinked(DataBase);
-}
-
-void CheckSlotFrame(const std::string& fileName) {
-  TMemoryStream stream(ReadWholeFile(fileName));
-  CheckSaveFrame(stream);
 }

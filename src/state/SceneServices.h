@@ -73,12 +73,6 @@ public:
   virtual ~TFieldServices() = default;
   // direction 0 keeps the facing, else 1 down... as the teleport command gives it.
   virtual void RequestTransfer(int32_t mapId, int32_t x, int32_t y, int32_t direction) = 0;
-  // A move of the party to another map that cannot load it at once (asked for inside the update
-  // of a map event, which the new map's events replace): carried out with the pending transfer,
-  // but as a move, without the transfer's transitions and clean-up, as the vehicle location
-  // command places its target (TQorgBaseScripter::PlaceVehicleTarget).
-  virtual void RequestPlacement(int32_t mapId, int32_t x, int32_t y,
-                                std::optional<int32_t> direction) = 0;
   virtual void PerformTransfer() = 0;
   // BattleSetup is filled; the field hands over to the battle scene.
   virtual void StartBattle() = 0;

@@ -201,7 +201,7 @@ TEST_F(MeetingReplayTest, AJumpIntoAChoicesBlockEntersNoCase) {
 TEST_F(MeetingReplayTest, AParallelEventMovesTheAirshipWithThePartyWithoutATransition) {
   // Up into the dock on the looping map: it brings the airship there and boards it; once it has
   // risen, the parallel launcher sets it down on the hall facing down. The party moves with it
-  // at the end of that frame, as a move: no erase and show (a transfer's erase would leave the
+  // at once, as a move: no erase and show (a transfer's erase would leave the
   // screen black at frame 666) and the direction the command gives.
   const TPlayScript keys = LoopKeys().Press(600, "UP", 4);
   TProgramResult result =

@@ -1,11 +1,16 @@
 // The program's start through the headless runner: the runtime-package check, the game title,
 // the runner's options.
+#include "data/DataBaseObj.h"
+#include "data/QD_System.h"
 #include "support/GameFolders.h"
+#include "support/GameStateFixture.h"
+#include "support/Golden.h"
 #include "support/Replay.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -49,6 +54,60 @@ TEST_F(ReplayStartTest, AMissingMapTreeEndsWithOneBoxTitledWithTheGameTitle) {
     EXPECT_EQ(result.Err, std::string(*title != '\0' ? title : "Untitled") +
                               ": Cannot open file \"" + Game.Path() + "MOLVEN.qmt\".\n");
   }
+}
+
+// A game that is not a full package gets its resources from a runtime package whose path is
+// longer than any settings line used to be: its title is the fixture's own.
+TEST_F(ReplayStartTest, ARuntimePackageOfALongPathSuppliesTheResources) {
+  TTempFolder root;
+  std::string package = root.Path() + "runtime-package-";
+  package += std::string(238 - package.size(), 'p');
+  ASSERT_EQ(package.size(), 238u);
+  std::filesystem::copy(FixtureGameFolder("basic"), package,
+                        std::filesystem::copy_options::recursive);
+  for (const char* data : {"MOLVEN.qdb", "MOLVEN.qmt", "Map0001.qmu"})
+    std::filesystem::copy(package + "/" + data, Game.Path() + data);
+  Game.Write("MOLVEN.ini", "[MOLVEN]\nGameTitle=Fixture: Basic\n");
+  Settings.Write("molven/registry.ini",
+                 "[Software\\Brindlecor\\Sandrel]\nRuntimePackagePath=" + package + "\n");
+  const std::string shot = Work.Path() + "title.png";
+  TProgramResult result = Replay({Game.Path(), "--fast", "--frames", "200", "--shot", "200:" + shot,
+                                  "--", "TestPlay", "", "Window"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_TRUE(MatchesGoldenShot("ReplayBasicTitle.png", shot));
+}
+
+// The game title as the settings file gives it titles the error box: a long line whole, the
+// later of a key given twice, a ';' in the value kept.
+TEST_F(ReplayStartTest, TheErrorBoxIsTitledWithTheWholeGameTitle) {
+  const std::string longTitle = "The " + std::string(242, 'L') + " End";
+  ASSERT_EQ(longTitle.size(), 250u);
+  const struct {
+    std::string Lines;
+    std::string Title;
+  } cases[] = {
+      {"GameTitle=" + longTitle + "\n", longTitle},
+      {"GameTitle=Draft\ngametitle=Sky ; Quest\n", "Sky ; Quest"},
+      {"; GameTitle=Commented\n", "Untitled"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Game.Write("MOLVEN.ini", "[MOLVEN]\nFullPackageFlag=1\n" + c.Lines);
+    TProgramResult result = Replay({Game.Path(), "--fast", "--", "", "", "Window"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Err, c.Title + ": Cannot open file \"" + Game.Path() + "MOLVEN.qmt\".\n");
+  }
+}
+
+// A resource name from the game's data with control characters in it: the error is one line,
+// the characters shown as escapes.
+TEST_F(ReplayStartTest, AMissingResourceOfAStrangeNameIsReportedOnOneLine) {
+  WriteMinimalGame(Game);
+  WriteMinimalDataBase(Game, [] { DBSystem->TitleName = "Ti\ntle\x1b[31m\x7f"; });
+  TProgramResult result = Replay({Game.Path(), "--fast", "--", "TestPlay", "", "Window"});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err, "Untitled: Cannot open file \"Ti\\x0Atle\\x1B[31m\\x7F\".\n");
 }
 
 TEST_F(ReplayStartTest, ShotsAndStatsOfAFullPackageGame) {

@@ -1,8 +1,7 @@
 // Replays on the stale fixture, where what a save names may no longer be there when it is
 // loaded: a page that a parallel common event called, saved while it waits, loaded after the
 // room's map file was edited; and the airship flown to another map by variables, from a map
-// event's own parallel runner, whose move the field carries out at the frame's end, and from a
-// parallel common event, which moves it at once.
+// event's own parallel runner and from a parallel common event, each of which moves it at once.
 #include "molven-data/Json.h"
 #include "platform/PlatformFiles.h"
 #include "support/DataTool.h"

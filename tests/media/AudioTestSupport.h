@@ -230,4 +230,32 @@ inline std::string MakeMp3(const TTempFolder& temp, double seconds) {
   return mp3;
 }
 
+// One part of a joined MP3: a sine at half scale, encoded by lame at the part's own rate.
+struct TMp3Part {
+  int Rate;
+  int Channels;
+  double Hz;
+  double Seconds;
+};
+
+// The parts encoded one by one and their files joined, as a song whose sample rate or channels
+// change partway; answers the joined file's bytes.
+inline std::string JoinedMp3(const TTempFolder& temp, const std::vector<TMp3Part>& parts) {
+  std::string joined;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const TMp3Part& p = parts[i];
+    const std::string wav = temp.Path() + "part" + std::to_string(i) + ".wav";
+    const std::string mp3 = temp.Path() + "part" + std::to_string(i) + ".mp3";
+    char khz[16];
+    std::snprintf(khz, sizeof khz, "%g", p.Rate / 1000.0);
+    EXPECT_TRUE(RunTool("sox -n -r " + std::to_string(p.Rate) + " -c " +
+                        std::to_string(p.Channels) + " -b 16 " + wav + " synth " +
+                        std::to_string(p.Seconds) + " sine " + std::to_string(p.Hz) + " vol 0.5"));
+    EXPECT_TRUE(
+        RunTool("lame --quiet -b 64 --resample " + std::string(khz) + " " + wav + " " + mp3));
+    joined += ReadFile(mp3);
+  }
+  return joined;
+}
+
 } // namespace audiotest

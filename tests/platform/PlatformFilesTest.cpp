@@ -195,6 +195,68 @@ TEST(PlatformIni, ManySectionsKeepTheirOrderAndTheirFirstSpelling) {
   EXPECT_EQ(written.find("SECTION5"), std::string::npos);
 }
 
+// No line is cut, however long: the tail of a long line never becomes a line of its own.
+TEST(PlatformIni, LinesOfAnyLengthAreReadWhole) {
+  TTempFolder temp;
+  const std::string title = std::string(250, 'T') + "=FullPackageFlag=1";
+  const std::string path = "/" + std::string(100000, 'p');
+  const std::string section(300, 'S'), key(400, 'k');
+  TIniFile ini(temp.Write("long.ini", "[MOLVEN]\nGameTitle=" + title + "\nRuntimePackagePath=" +
+                                          path + "\n[" + section + "]\n" + key + "=v\nLast=1\n"));
+  EXPECT_EQ(ini.ReadString("MOLVEN", "GameTitle", ""), title);
+  EXPECT_EQ(ini.ReadString("MOLVEN", "RuntimePackagePath", ""), path);
+  EXPECT_FALSE(ini.ValueExists("MOLVEN", "FullPackageFlag"));
+  EXPECT_EQ(ini.ReadString(section, key, ""), "v");
+  EXPECT_EQ(ini.ReadInteger(section, "last", 0), 1);
+}
+
+// What each line gives, as the README's settings section says: a comment is a line of its own,
+// the value is the whole rest of its line, blanks around names and values are dropped.
+TEST(PlatformIni, ACommentIsALineOfItsOwnAndAValueTheRestOfItsLine) {
+  struct TCase {
+    const char* Text;
+    const char* Value; // of key "Key" in section "S"; nullptr: none
+  } cases[] = {
+      {"[S]\nKey=Quest ; first draft\n", "Quest ; first draft"},
+      {"[S]\nKey=a;b#c\n", "a;b#c"},
+      {"[S]\n; Key=commented out\n", nullptr},
+      {"[S]\n  # Key=commented out\n", nullptr},
+      {"[S] ; the section's comment\nKey=v\n", "v"},
+      {"[S]\n \tKey \t=  two  words \t\n", "two  words"},
+      {"[S]\nKey=\n", ""},
+      {"[S]\nKey=a=b\n", "a=b"},
+      {"[ S ]\r\nKey=crlf\r\n", "crlf"},
+      {"\xEF\xBB\xBF[S]\nKey=after a byte order mark\n", "after a byte order mark"},
+      // An indented line is a line of its own, not more of the value above it.
+      {"[S]\nOther=1\n  Key=indented\n", "indented"},
+      {"[S]\nKey: colon\n", nullptr},
+      {"[S]\njunk\n[broken\nKey=still in S\n", "still in S"},
+      {"Key=before any section\n", nullptr},
+  };
+  TTempFolder temp;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TIniFile ini(temp.Write("case.ini", c.Text));
+    EXPECT_EQ(ini.ValueExists("S", "Key"), c.Value != nullptr);
+    EXPECT_EQ(ini.ReadString("S", "Key", "none"), c.Value != nullptr ? c.Value : "none");
+  }
+  // A number followed by a comment is no number.
+  TIniFile flag(temp.Write("flag.ini", "[MOLVEN]\nFullPackageFlag=1 ; all resources here\n"));
+  EXPECT_EQ(flag.ReadInteger("MOLVEN", "FullPackageFlag", 0), 0);
+  EXPECT_FALSE(flag.ReadBool("MOLVEN", "FullPackageFlag", false));
+}
+
+// A key given twice holds its later line, in any letter case and across a section given twice.
+TEST(PlatformIni, AKeyGivenTwiceHoldsItsLaterValue) {
+  TTempFolder temp;
+  TIniFile ini(temp.Write("twice.ini", "[MOLVEN]\nGameTitle=First\nFullPackageFlag=1\n"
+                                       "gametitle=Second\n[Other]\nGameTitle=Elsewhere\n"
+                                       "[molven]\nGAMETITLE=Third\n"));
+  EXPECT_EQ(ini.ReadString("MOLVEN", "GameTitle", ""), "Third");
+  EXPECT_EQ(ini.ReadInteger("MOLVEN", "FullPackageFlag", 0), 1);
+  EXPECT_EQ(ini.ReadString("Other", "GameTitle", ""), "Elsewhere");
+}
+
 // Within a run the game's settings file is read once; outside one, every time.
 TEST(PlatformIni, ASettingsFileIsReadOnceWhileTheRunLasts) {
   TTempFolder temp;
@@ -224,6 +286,23 @@ TEST(PlatformSettings, StoresValuesUnderTheConfigFolder) {
     EXPECT_EQ(ReadUserSetting("Software\\K", "V"), "/games/pkg");
   }
   chmod((temp.Path() + "molven").c_str(), 0755);
+  if (old.empty())
+    unsetenv("XDG_CONFIG_HOME");
+  else
+    setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+}
+
+// The per-user store gives back what it was given: a long path, or one with a ';' in it.
+TEST(PlatformSettings, AValueReadsBackAsItWasWritten) {
+  TTempFolder temp;
+  std::string old = GetEnvironmentVariable("XDG_CONFIG_HOME");
+  setenv("XDG_CONFIG_HOME", temp.Path().c_str(), 1);
+  for (const std::string& value :
+       {"/games/" + std::string(300, 'p') + "/Vandt", std::string("/games/old ; kept/Vandt"),
+        std::string("/games/#1/Vandt")}) {
+    EXPECT_TRUE(WriteUserSetting("Software\\Brindlecor\\Sandrel", "RuntimePackagePath", value));
+    EXPECT_EQ(ReadUserSetting("Software\\Brindlecor\\Sandrel", "RuntimePackagePath"), value);
+  }
   if (old.empty())
     unsetenv("XDG_CONFIG_HOME");
   else

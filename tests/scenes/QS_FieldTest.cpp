@@ -124,37 +124,6 @@ TEST_F(FieldSceneTest, TransferTransitionsFollowTheScreenAndTheEraseType) {
   }
 }
 
-TEST_F(FieldSceneTest, APlacementMovesThePartyWithoutTransitionsInItsDirection) {
-  QorgSystem->SetTransferEraseTransition(9);
-  QorgSystem->SetTransferShowTransition(9);
-  QorgParty->Direction = QorgParty->Facing = 1;
-  Field->RequestPlacement(1, 4, 5, 3);
-  EXPECT_EQ(FramesOf([&] { Field->PerformTransfer(); }), 0);
-  EXPECT_FALSE(Field->TransferPending);
-  EXPECT_EQ(QorgParty->X, 4);
-  EXPECT_EQ(QorgParty->Y, 5);
-  EXPECT_EQ(QorgParty->Direction, 2);
-  EXPECT_EQ(QorgParty->Facing, 2);
-  EXPECT_EQ(Screen().Brightness, 100);
-  // A place from variables is the place alone: the facing that differs from the direction
-  // stays; a place the line gives without a direction turns the facing to it.
-  QorgParty->Facing = 3;
-  Field->RequestPlacement(1, 5, 6, std::nullopt);
-  Field->PerformTransfer();
-  EXPECT_EQ(QorgParty->Y, 6);
-  EXPECT_EQ(QorgParty->Direction, 2);
-  EXPECT_EQ(QorgParty->Facing, 3);
-  Field->RequestPlacement(1, 5, 7, 0);
-  Field->PerformTransfer();
-  EXPECT_EQ(QorgParty->Y, 7);
-  EXPECT_EQ(QorgParty->Facing, 2);
-  // A transfer asked for after it is a transfer again, with its transitions.
-  Field->RequestPlacement(1, 6, 6, 0);
-  Field->RequestTransfer(1, 7, 7, 0);
-  EXPECT_GT(FramesOf([&] { Field->PerformTransfer(); }), 0);
-  EXPECT_EQ(QorgParty->X, 7);
-}
-
 TEST_F(FieldSceneTest, TheScreenCommandsEraseOnceAndShowAgain) {
   const int erase = FramesOf([&] { Field->EraseScreen(9); });
   Field->ShowScreen(9);

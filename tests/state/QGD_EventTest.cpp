@@ -20,9 +20,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -405,6 +407,121 @@ TEST_F(EventTest, EveryRefreshLeavesEachEventOnThePageALookNowWouldFind) {
     list.RefreshPages();
     check(round);
   }
+}
+
+TEST_F(EventTest, AWriteThatLeavesAValueAsItWasMakesNoEventLook) {
+  // File events 1 to 3 with a second page for switch 2, for variable 1 at 3 or more, and for
+  // switch 50, which lies beyond the switches stored.
+  const auto fileEvent = [&](int32_t id, uint8_t flags, int32_t which) {
+    TQorEventItem* e = Around->File.Events.GetOrCreate(id);
+    e->X = id;
+    e->Pages.GetOrCreate(1)->Script.Assign(CodeScript({10}));
+    TQorEventCondition& c = e->Pages.GetOrCreate(2)->Condition;
+    c.Flags = flags;
+    c.SwitchA = c.Variable = which;
+    c.Comparison = 1;
+    c.Value = 3;
+  };
+  fileEvent(1, TQorEventCondition::SwitchAFlag, 2);
+  fileEvent(2, TQorEventCondition::VariableFlag, 1);
+  fileEvent(3, TQorEventCondition::SwitchAFlag, 50);
+  TQorgSystem& system = Around->System;
+  system.SetSwitch(2, 0);
+  TQorgEvent& list = *Around->Map.Events;
+  for (int32_t id = 1; id <= 3; ++id) list.GetOrCreate(id);
+  list.RefreshPages();
+  struct TCase {
+    const char* Write;
+    std::function<void()> Run;
+    uint64_t Looks;
+    std::vector<int32_t> Pages;
+  } cases[] = {
+      {"switch 2 off while off, as a guard sets it", [&] { system.SetSwitch(2, 0); }, 0, {1, 1, 1}},
+      {"variable 1 := 0 while 0", [&] { system.SetVariable(1, 0); }, 0, {1, 1, 1}},
+      {"switch 50 off beyond the store", [&] { system.SetSwitch(50, 0); }, 0, {1, 1, 1}},
+      {"switch 2 on", [&] { system.SetSwitch(2, 1); }, 1, {2, 1, 1}},
+      {"switch 2 on again", [&] { system.SetSwitch(2, 1); }, 0, {2, 1, 1}},
+      {"variable 1 := 3", [&] { system.SetVariable(1, 3); }, 1, {2, 2, 1}},
+      {"variable 1 := 3 again", [&] { system.SetVariable(1, 3); }, 0, {2, 2, 1}},
+      {"switch 2 off and on again before the refresh",
+       [&] {
+         system.SetSwitch(2, 0);
+         system.SetSwitch(2, 1);
+       },
+       1,
+       {2, 2, 1}},
+      {"switch 50 on", [&] { system.SetSwitch(50, 1); }, 1, {2, 2, 2}},
+      {"switch 2 off", [&] { system.SetSwitch(2, 0); }, 1, {1, 2, 2}},
+      {"switch 2 on, then more changes of switch 60 than are kept",
+       [&] {
+         system.SetSwitch(2, 1);
+         for (int i = 0; i < 5000; ++i) system.SetSwitch(60, static_cast<uint8_t>(i % 2));
+       },
+       3,
+       {2, 2, 2}},
+  };
+  for (const TCase& c : cases) {
+    const uint64_t before = list.GetPageLooks();
+    c.Run();
+    list.RefreshPages();
+    EXPECT_EQ(list.GetPageLooks() - before, c.Looks) << c.Write;
+    std::vector<int32_t> pages;
+    for (int32_t id = 1; id <= 3; ++id) pages.push_back(list.GetByID(id)->GetPageId());
+    EXPECT_EQ(pages, c.Pages) << c.Write;
+  }
+}
+
+TEST_F(EventTest, EventsDueForSeveralReasonsLookOnceEachInListOrder) {
+  // File events 1 to 6 whose last page walks at random, for: switch 1; an item; variable 1;
+  // switch 2 (event 4, which has no other page and so no page at first); switch 2; switch 3.
+  const auto fileEvent = [&](int32_t id, uint8_t flags, bool firstPage) {
+    TQorEventItem* e = Around->File.Events.GetOrCreate(id);
+    e->X = id;
+    e->Pages.Clear();
+    if (firstPage) e->Pages.GetOrCreate(1)->Script.Assign(CodeScript({10}));
+    TQorEventPageItem& walker = *e->Pages.GetOrCreate(2);
+    walker.MoveKind = 1;
+    walker.Frequency = id % 3 + 3;
+    TQorEventCondition& c = walker.Condition;
+    c.Flags = flags;
+    c.SwitchA = id == 1 ? 1 : id == 6 ? 3 : 2;
+    c.Variable = 1;
+    c.Value = 1;
+    c.Item = 1;
+  };
+  fileEvent(1, TQorEventCondition::SwitchAFlag, true);
+  fileEvent(2, TQorEventCondition::ItemFlag, true);
+  fileEvent(3, TQorEventCondition::VariableFlag, true);
+  fileEvent(4, TQorEventCondition::SwitchAFlag, false);
+  fileEvent(5, TQorEventCondition::SwitchAFlag, true);
+  fileEvent(6, TQorEventCondition::SwitchAFlag, true);
+  TQorgEvent& list = *Around->Map.Events;
+  for (int32_t id = 1; id <= 6; ++id) list.GetOrCreate(id);
+  list.RefreshPages();
+  ASSERT_EQ(list.GetByID(4)->Page, nullptr);
+  Around->System.SetSwitch(1, 1);
+  Around->PartyInfo.AddItems(1, 1);
+  Around->System.SetVariable(1, 1);
+  Around->System.SetSwitch(2, 1);
+  // Each walker that takes its page draws its wait: in list order, the draws show the order.
+  RandSeed(5);
+  std::vector<int32_t> draws;
+  for (int i = 0; i < 5; ++i) draws.push_back(R(4));
+  ASSERT_NE(std::set<int32_t>(draws.begin(), draws.end()).size(), 1u);
+  RandSeed(5);
+  const uint64_t before = list.GetPageLooks();
+  list.RefreshPages();
+  EXPECT_EQ(list.GetPageLooks() - before, 5u);
+  for (int32_t id = 1; id <= 5; ++id) {
+    const TQorgEventItem& e = *list.GetByID(id);
+    ASSERT_EQ(e.GetPageId(), 2) << id;
+    EXPECT_EQ(e.MoveWait, (draws[id - 1] + 3) * MovePause(e.Frequency) / 5) << id;
+  }
+  EXPECT_EQ(list.GetByID(6)->GetPageId(), 1);
+  // What the inventory changes is not counted: who reads it looks at every refresh.
+  Around->System.SetSwitch(1, 1);
+  list.RefreshPages();
+  EXPECT_EQ(list.GetPageLooks() - before, 6u);
 }
 
 TEST_F(EventTest, AnEventWithoutAPageIsInertAndLetsAllPass) {

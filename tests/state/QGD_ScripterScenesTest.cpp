@@ -248,28 +248,41 @@ TEST_F(SceneCommandTest, ParallelTeleportWaitsForTheEndOfTheFrame) {
   EXPECT_EQ(services.Log, std::vector<std::string>({"transfer 2 3 3 4"}));
   EXPECT_EQ(QorgParty->MapId, 1);
   EXPECT_EQ(runner.GetTopFrame().OwnerEventId, 1);
-  // Nor does a map event's parallel vehicle placement that carries the player away rebuild the
-  // map under its event: the field places the player at the frame's end, in the direction given.
+  // A vehicle placement that carries the player away does not wait: the map event's own runner
+  // moves the party at once, in the direction given, and the lines after it read the new map
+  // and place. The event goes with its map; its script runs on without its owner, so a line
+  // that names its own event does nothing instead of looking it up among the yard's (none).
   QorgParty->VehicleKind = vhBoat;
-  runner.Start(1, Script({{10850, 0, {0, 0, 2, 6, 6, 3}}}));
-  ASSERT_TRUE(runner.ExecuteLine());
-  EXPECT_EQ(services.Log.back(), "placement 2 6 6 3");
-  EXPECT_EQ(QorgParty->MapId, 1);
-  // A place from variables asks for no turn.
-  System->SetVariable(1, 2);
-  System->SetVariable(2, 7);
-  runner.Start(1, Script({{10850, 0, {0, 1, 1, 2, 2}}}));
-  ASSERT_TRUE(runner.ExecuteLine());
-  EXPECT_EQ(services.Log.back(), "placement 2 7 7 -");
-  // A common event's runner outlives the map's events: it carries the player at once.
-  services.Log.clear();
-  runner.Start(0, Script({{10850, 0, {0, 0, 2, 6, 6, 3}}}));
-  ASSERT_TRUE(runner.ExecuteLine());
-  EXPECT_TRUE(services.Log.empty());
+  TQorgEventItem& event = Event(1);
+  event.Page->Trigger = 4; // parallel
+  TQorgRegularScripter& own = event.Runner;
+  own.Start(1, Script({{10850, 0, {0, 0, 2, 6, 6, 3}},
+                       {10820, 0, {1, 2, 3}},
+                       {10860, 0, {10005, 0, 3, 3}},
+                       Mark(0, 4)}));
+  event.Update();
+  EXPECT_EQ(services.Log.size(), 1u) << "no transfer asked";
   EXPECT_EQ(QorgParty->MapId, 2);
   EXPECT_EQ(QorgParty->X, 6);
   EXPECT_EQ(QorgBoat->MapId, 2);
   EXPECT_EQ(QorgParty->Direction, 2);
+  EXPECT_EQ(QorgParty->Facing, 2);
+  EXPECT_EQ(std::vector<int32_t>({Var(1), Var(2), Var(3)}), std::vector<int32_t>({2, 6, 6}));
+  EXPECT_EQ(Var(4), 1) << "the script ran to its end";
+  EXPECT_EQ(own.GetTopFrame().OwnerEventId, 0);
+  EXPECT_EQ(QorgMap->Events->GetCount(), 0);
+  // A place from variables is the place alone: a facing held apart from the direction stays.
+  QorgParty->Facing = 3;
+  System->SetVariable(11, 1);
+  System->SetVariable(12, 5);
+  System->SetVariable(13, 7);
+  runner.Start(0, Script({{10850, 0, {0, 1, 11, 12, 13}}}));
+  ASSERT_TRUE(runner.ExecuteLine());
+  EXPECT_EQ(services.Log.size(), 1u);
+  EXPECT_EQ(QorgParty->MapId, 1);
+  EXPECT_EQ(QorgParty->Y, 7);
+  EXPECT_EQ(QorgParty->Direction, 2);
+  EXPECT_EQ(QorgParty->Facing, 3);
 }
 
 TEST_F(SceneCommandTest, RecallAndPlacementFromVariablesStayOnTheMap) {
@@ -343,6 +356,26 @@ TEST_F(SceneCommandTest, CarryingThePlayerAboardToAnotherMapLeavesTheOldMapsEven
   EXPECT_EQ(QorgBoat->MapId, 2);
   EXPECT_EQ(runner.GetTopFrame().OwnerEventId, 0);
   EXPECT_EQ(common.GetTopFrame().OwnerEventId, 0);
+}
+
+TEST_F(SceneCommandTest, AnEventWhoseStepUpdatesTheOneThatCarriesThePartyAwayOutlivesIt) {
+  // The greeter's parallel script carries the boat with the player to the yard; the mover's
+  // step against the greeter updates it, in the middle of the mover's own update.
+  QorgParty->VehicleKind = vhBoat;
+  TQorgEventItem& greeter = Event(1);
+  greeter.Page->Trigger = 4; // parallel
+  greeter.Runner.Start(1, Script({{10850, 0, {0, 0, 2, 6, 6}}}));
+  TQorgEventItem& mover = Event(2);
+  mover.SetPosition(0, greeter.X - 1, greeter.Y);
+  const uint8_t stepRight[] = {1};
+  mover.StartForcedRoute(stepRight, 1, 8, false, false);
+  mover.Update();
+  EXPECT_EQ(QorgParty->MapId, 2);
+  EXPECT_EQ(QorgMap->Events->GetCount(), 0);
+  // Both stay until the next change of map: the mover's update went on to take its step (the
+  // greeter stands on another layer).
+  EXPECT_EQ(mover.X, greeter.X);
+  EXPECT_GT(mover.StepProgress, 0);
 }
 
 TEST_F(SceneCommandTest, SwappingAnEventWithItselfLeavesItInPlace) {

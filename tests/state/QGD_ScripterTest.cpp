@@ -33,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -709,6 +711,61 @@ TEST_F(QGD_ScripterTest, WaitsForMovesOfEveryCharacterOnTheMap) {
     EXPECT_EQ(runner.WaitingForMoves, c.Waits ? 1 : 0);
     c.Walker.ForcedRouteActive = c.Walker.ForcedRouteDone = 0;
   }
+}
+
+// The three runners, one line each, with what their kind does: a transfer at once (or at the
+// end of the field frame), a call of another scene that waits for the field, a wait for moves.
+struct TRunnerKind {
+  const char* Name;
+  std::function<std::unique_ptr<TQorgBaseScripter>()> Make;
+  bool TransfersAtOnce, CallsWaitForTheField, WaitsForMoves;
+};
+const TRunnerKind RunnerKinds[] = {
+    {"foreground", [] { return std::make_unique<TQorgScripter>(); }, true, true, true},
+    {"parallel", [] { return std::make_unique<TQorgRegularScripter>(); }, false, true, true},
+    {"battle", [] { return std::make_unique<TQorgBattleScripter>(); }, false, false, false},
+};
+
+TEST_F(QGD_ScripterTest, ARunnerTransfersAtOnceOrAtTheEndOfTheFieldFrameByItsKind) {
+  for (const TRunnerKind& kind : RunnerKinds) {
+    SCOPED_TRACE(kind.Name);
+    Field.Log.clear();
+    const std::unique_ptr<TQorgBaseScripter> runner = kind.Make();
+    runner->Start(0, Script({{10810, 0, {1, 4, 5}}}));
+    ASSERT_TRUE(runner->ExecuteLine());
+    std::vector<std::string> asked = {"transfer 1 4 5 0"};
+    if (kind.TransfersAtOnce) asked.push_back("perform");
+    EXPECT_EQ(Field.Log, asked);
+    EXPECT_EQ(runner->TransfersAtOnce(), kind.TransfersAtOnce);
+  }
+}
+
+TEST_F(QGD_ScripterTest, ARunnersCallOfASceneWaitsForTheFieldByItsKind) {
+  // A battle has been called in this frame; the menu command comes next.
+  System().Scene = scBattle;
+  for (const TRunnerKind& kind : RunnerKinds) {
+    SCOPED_TRACE(kind.Name);
+    const std::unique_ptr<TQorgBaseScripter> runner = kind.Make();
+    runner->Start(0, Script({{11950, 0, {}}, {Marker, 0, {1}}}));
+    EXPECT_EQ(runner->ExecuteLine(), !kind.CallsWaitForTheField);
+    EXPECT_EQ(runner->GetTopFrame().LineIndex, kind.CallsWaitForTheField ? 0 : 1);
+    EXPECT_EQ(System().Scene, scBattle) << "no menu called off the field";
+    EXPECT_EQ(runner->CallsWaitForTheField(), kind.CallsWaitForTheField);
+  }
+}
+
+TEST_F(QGD_ScripterTest, ARunnerWaitsForMovesByItsKind) {
+  Player().ForcedRouteActive = 1;
+  for (const TRunnerKind& kind : RunnerKinds) {
+    SCOPED_TRACE(kind.Name);
+    const std::unique_ptr<TQorgBaseScripter> runner = kind.Make();
+    runner->Start(0, Script({{11340, 0, {}}, {Marker, 0, {1}}}));
+    ASSERT_TRUE(runner->ExecuteLine());
+    EXPECT_EQ(runner->WaitingForMoves, kind.WaitsForMoves ? 1 : 0);
+    EXPECT_EQ(runner->ExecuteLine(), !kind.WaitsForMoves) << "the line after it";
+    EXPECT_EQ(runner->WaitsForMoves(), kind.WaitsForMoves);
+  }
+  Player().ForcedRouteActive = 0;
 }
 
 TEST_F(QGD_ScripterTest, WaitsForAKey) {

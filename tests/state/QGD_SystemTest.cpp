@@ -24,6 +24,8 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -254,6 +256,45 @@ TEST_F(QGD_SystemTest, SwitchAndVariableStore) {
   system.SetVariableCount(-1);
   EXPECT_EQ(system.VariableCount, 0);
   EXPECT_TRUE(system.Variables.empty());
+}
+
+TEST_F(QGD_SystemTest, OnlyAWriteThatChangesAValueCountsAsAChange) {
+  TQorgSystem system;
+  system.SetSwitch(3, 1);
+  system.SetVariable(4, -7);
+  // Writes in turn, each of a switch or a variable, and whether it changes what is read.
+  struct TWrite {
+    bool Switch;
+    int32_t Id, Value;
+    bool Changes;
+  } writes[] = {
+      {true, 3, 1, false},    // on again
+      {true, 3, 0, true},     // off
+      {true, 9, 0, false},    // beyond the count: the store grows, the switch still reads 0
+      {true, 9, 2, true},     // another byte reads on as 1 does, but is another value
+      {false, 4, -7, false},  // the same number again
+      {false, 4, 7, true},    // the same magnitude, the other sign
+      {false, 600, 0, false}, // beyond the count
+      {false, 0, 5, false},   // ignored
+  };
+  for (const TWrite& w : writes) {
+    const uint64_t before = system.GetStoreChangeCount();
+    if (w.Switch)
+      system.SetSwitch(w.Id, static_cast<uint8_t>(w.Value));
+    else
+      system.SetVariable(w.Id, w.Value);
+    std::vector<std::pair<bool, int32_t>> changed;
+    EXPECT_TRUE(system.ForEachStoreChangeSince(
+        before, [&](bool isSwitch, int32_t id) { changed.emplace_back(isSwitch, id); }));
+    const std::vector<std::pair<bool, int32_t>> expected =
+        w.Changes ? std::vector<std::pair<bool, int32_t>>{{w.Switch, w.Id}}
+                  : std::vector<std::pair<bool, int32_t>>{};
+    EXPECT_EQ(changed, expected) << (w.Switch ? "switch " : "variable ") << w.Id
+                                 << " := " << w.Value;
+    EXPECT_EQ(system.GetStoreChangeCount(), before + (w.Changes ? 1 : 0));
+  }
+  EXPECT_EQ(system.SwitchCount, 9);
+  EXPECT_EQ(system.VariableCount, 600);
 }
 
 TEST_F(QGD_SystemTest, MusicAndSoundOverridesFallBackToTheDatabase) {

@@ -57,6 +57,15 @@ std::string File(const std::vector<std::pair<int, std::string>>& chunks,
   return s.Bytes();
 }
 
+// The whole save file with the payloads of some chunks replaced, or added.
+std::string WithChunks(const std::string& file, const std::map<int32_t, std::string>& replaced) {
+  auto chunks = ChunksOf(file);
+  for (const auto& [id, payload] : replaced) chunks[id] = payload;
+  TMemoryStream s;
+  WriteSaveFile(s, chunks);
+  return s.Bytes();
+}
+
 class SaveDataTest : public TGameStateTest {};
 
 TEST_F(SaveDataTest, CreatesEveryStateObjectAndFreesThemAll) {
@@ -156,25 +165,19 @@ TEST_F(SaveDataTest, SavingAndLoadingIntoAFreshProgramKeepsEveryChunk) {
   for (int32_t id = 101; id <= 114; ++id) EXPECT_EQ(Hex(after.at(id)), Hex(before.at(id))) << id;
 }
 
-TEST_F(SaveDataTest, ASignatureAloneLoadsTheNewGame) {
-  const std::string fresh = SaveFile();
-  PlaySomeGame();
-  LoadFile(File({}));
-  EXPECT_EQ(SaveFile(), fresh);
-}
-
 TEST_F(SaveDataTest, UnknownChunksAndUnreadTailsAreSkipped) {
   PlaySomeGame();
   auto chunks = ChunksOf(SaveFile());
   GameSaveData->Reset();
   // A newer writer's extra field at the end of the system record, after its end marker.
-  const std::string system = chunks[101] + Bytes("05 01 07");
-  LoadFile(File({{99, "junk"},
-                 {100, chunks[100]},
-                 {101, system},
-                 {115, Bytes("ff ff")},
-                 {109, chunks[109]},
-                 {0x4000, ""}}));
+  chunks[101] += Bytes("05 01 07");
+  std::vector<std::pair<int, std::string>> file{{99, "junk"}};
+  for (const auto& [id, payload] : chunks) {
+    file.emplace_back(id, payload);
+    if (id == 101) file.emplace_back(115, Bytes("ff ff"));
+  }
+  file.emplace_back(0x4000, "");
+  LoadFile(File(file));
   EXPECT_EQ(QorgSystem->GetVariable(1), 42);
   EXPECT_EQ(QorgPartyInfo->Gold, 321);
 }
@@ -200,11 +203,12 @@ TEST_F(SaveDataTest, ADamagedFileChangesNothingAndRaisesTheReadError) {
       {"wrong signature", File({{101, chunks.at(101)}}, "QorSaveDatA"),
        LoadResString(SBadSignature)},
       {"database signature", File({}, "QorDataBase"), LoadResString(SBadSignature)},
-      {"chunk twice", File({{101, chunks.at(101)}, {109, chunks.at(109)}, {101, chunks.at(101)}}),
+      {"the signature alone", File({}), "Stream read error"},
+      {"the summary alone", File({{100, chunks.at(100)}}), "Stream read error"},
+      {"chunk twice", good + Chunk(101, chunks.at(101)), "Stream read error"},
+      {"a reader past its chunk", WithChunks(good, {{109, Bytes("02 04 01")}}),
        "Stream read error"},
-      {"a reader past its chunk", File({{101, chunks.at(101)}, {109, Bytes("02 04 01")}}),
-       "Stream read error"},
-      {"heroes beyond the file", File({{108, Bytes("ff ff ff 0f")}}), ""},
+      {"heroes beyond the file", WithChunks(good, {{108, Bytes("ff ff ff 0f")}}), ""},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -411,6 +415,51 @@ TEST_F(SaveSlotTest, ASlotWhoseBodyIsDamagedListsAsEmpty) {
   EXPECT_EQ(QorgSaveHeader->TimeStamp, stamp);
 }
 
+// A save lacking any one of its chunks, a game without its party or its map, is refused by the
+// load itself, whoever asks for it, and the game stays as it was; the slot list shows it empty.
+TEST_F(SaveSlotTest, ASaveLackingAChunkIsRefusedByEveryLoad) {
+  PlaySomeGame();
+  GameSaveData->SaveSlot(1);
+  const auto chunks = ChunksOf(ReadWholeFile(GameSaveData->GetSlotFileName(1)));
+  QorgSystem->SetVariable(1, 7);
+  const std::string playing = SaveFile();
+  for (int32_t lacking = sciSaveHeader; lacking <= sciCommonEvent; ++lacking) {
+    SCOPED_TRACE(lacking);
+    auto without = chunks;
+    without.erase(lacking);
+    TMemoryStream file;
+    WriteSaveFile(file, without);
+    const std::string path = Game.Write("Save02.qsd", file.Bytes());
+    EXPECT_FALSE(GameSaveData->LoadSlotHeader(2));
+    EXPECT_TRUE(RaisesError<EReadError>([&] { GameSaveData->LoadSlot(2); }, "Stream read error"));
+    EXPECT_TRUE(
+        RaisesError<EReadError>([&] { GameSaveData->LoadFromFile(path); }, "Stream read error"));
+    EXPECT_EQ(Hex(SaveFile()), Hex(playing));
+  }
+  EXPECT_TRUE(GameSaveData->LoadSlot(1));
+  EXPECT_EQ(QorgSystem->GetVariable(1), 42);
+}
+
+// The slot list reads a summary and the frame around it in one pass over the file, whatever the
+// size of the chunks after it: a big save lists as it loads.
+TEST_F(SaveSlotTest, ABigSaveIsListedAndLoaded) {
+  PlaySomeGame();
+  const std::string playing = SaveFile();
+  // A newer writer's big chunk, skipped by every reader.
+  Game.Write("Save03.qsd", playing + Chunk(115, std::string(8 << 20, '\x5a')));
+  GameSaveData->Reset();
+  ASSERT_TRUE(GameSaveData->LoadSlotHeader(3));
+  EXPECT_GT(QorgSaveHeader->TimeStamp, 0.0);
+  EXPECT_EQ(QorgSystem->GetVariable(1), 0) << "the summary alone";
+  ASSERT_TRUE(GameSaveData->LoadSlot(3));
+  EXPECT_EQ(QorgSystem->GetVariable(1), 42);
+  // Cut inside the big chunk: neither listed nor loaded.
+  const std::string whole = ReadWholeFile(GameSaveData->GetSlotFileName(3));
+  Game.Write("Save03.qsd", whole.substr(0, whole.size() - 1));
+  EXPECT_FALSE(GameSaveData->LoadSlotHeader(3));
+  EXPECT_THROW(GameSaveData->LoadSlot(3), EReadError);
+}
+
 TEST_F(SaveSlotTest, AFailedSaveLeavesTheOldSlotWhole) {
   GameSaveData->SaveSlot(1);
   const std::string old = ReadWholeFile(GameSaveData->GetSlotFileName(1));
@@ -497,7 +546,11 @@ TEST_F(SaveDataTest, AtTheTitleADamagedFileLeavesTheGameAsItWas) {
   QorgParty->RefreshSprite();
   const std::string title = SaveFile();
   ASSERT_EQ(QorgParty->MapId, 0);
-  EXPECT_THROW(LoadFile(File({{101, ChunksOf(title).at(101)}, {109, Bytes("02 04 01")}})),
+  // A game on the fixture's map whose party information its reader rejects.
+  QorgParty->MapId = 1;
+  const std::string onMap = ChunksOf(SaveFile()).at(sciParty);
+  QorgParty->MapId = 0;
+  EXPECT_THROW(LoadFile(WithChunks(title, {{sciParty, onMap}, {109, Bytes("02 04 01")}})),
                EReadError);
   EXPECT_EQ(Hex(SaveFile()), Hex(title));
   EXPECT_EQ(QorgSystem->GetVariable(1), 8);
@@ -516,7 +569,7 @@ TEST_F(SaveDataTest, AFailedLoadPutsBackTheRunningInterpreter) {
   // The interpreter's record cut short: its reader fails after the player was read.
   std::string broken = chunks.at(113);
   broken.resize(broken.size() / 2);
-  EXPECT_THROW(LoadFile(File({{104, chunks.at(104)}, {113, broken}})), Exception);
+  EXPECT_THROW(LoadFile(WithChunks(playing, {{113, broken}})), Exception);
   EXPECT_TRUE(QorgScripter->IsRunning());
   EXPECT_EQ(Hex(SaveFile()), Hex(playing));
 }

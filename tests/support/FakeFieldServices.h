@@ -4,7 +4,6 @@
 
 #include "state/SceneServices.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,12 +17,6 @@ public:
   void RequestTransfer(int32_t mapId, int32_t x, int32_t y, int32_t direction) override {
     Log.push_back("transfer " + std::to_string(mapId) + " " + std::to_string(x) + " " +
                   std::to_string(y) + " " + std::to_string(direction));
-  }
-  // The direction is "-" for a place from variables.
-  void RequestPlacement(int32_t mapId, int32_t x, int32_t y,
-                        std::optional<int32_t> direction) override {
-    Log.push_back("placement " + std::to_string(mapId) + " " + std::to_string(x) + " " +
-                  std::to_string(y) + " " + (direction ? std::to_string(*direction) : "-"));
   }
   void PerformTransfer() override { Log.push_back("perform"); }
   void StartBattle() override { Log.push_back("battle " + std::to_string(BattleSetup.TroopId)); }
