@@ -213,7 +213,7 @@ void TFormQorGameMain::ResetGame() {
   for (int scene = scField; scene < scDebug; ++scene)
     if (Scenes[scene] != nullptr) Scenes[scene]->Reset();
   // A scene a test put in its place is not the debugger, whose link is then empty.
-  if (TQorDebugScene* debugger = QorDebugScene) debugger->ForgetValues();
+  if (TQorDebugScene* debugger = QorDebugScene.IfInstalled()) debugger->ForgetValues();
   while (Platform().IsKeyDown(VK_F12)) GameDisplay->WaitFrame();
   for (int i = 0; i < 20; ++i) GameDisplay->WaitFrame();
   if (IsBattleTest)

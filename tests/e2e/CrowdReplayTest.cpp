@@ -37,13 +37,8 @@ TEST_F(CrowdReplayTest, TheCrowdAndThePlayerStandWhereTheyStoodAfterSixHundredFr
                                .Press(340, "DOWN", 80)
                                .Press(430, "LEFT", 90)
                                .Press(530, "UP", 70);
-  const std::string save = Work.Path() + "600.qsd";
-  const TProgramResult result =
-      Replay(FixtureGameFolder("crowd"), keys, {"--frames", "610", "--save", "600:" + save},
-             {"TestPlay", "", "Window"});
-  ASSERT_EQ(result.Status, 0) << result.Err;
-  EXPECT_EQ(result.Err, "");
-  const TJsonValue dump = DumpSave(FixtureGameFolder("crowd"), save);
+  const TJsonValue dump = PlayAndDump(FixtureGameFolder("crowd"), keys, 600, {"--frames", "610"},
+                                      {"TestPlay", "", "Window"});
   // Everything but the header, which holds the time of saving; a line for each of the people.
   std::string state;
   for (const char* part :

@@ -80,11 +80,8 @@ TEST_F(DebugReplayTest, AReturnToTheTitleKeepsTheDebuggerWhereItWasLeft) {
 
 TEST_F(DebugReplayTest, F9WithoutTestPlayDoesNothing) {
   // The logo comes first without test play; the field is there by frame 360.
-  const std::string save = Work.Path() + "played.qsd";
-  TProgramResult result = Replay(Game, TitleNewGame().Press(360, "F9", 20),
-                                 {"--frames", "390", "--save", "370:" + save}, {"", "", "Window"});
-  ASSERT_EQ(result.Status, 0) << result.Err;
-  const TJsonValue dump = DumpSave(save);
+  const TJsonValue dump = PlayAndDump(Game, TitleNewGame().Press(360, "F9", 20), 370,
+                                      {"--frames", "390"}, {"", "", "Window"});
   const TJsonValue& system = At(dump, "QorgSystem");
   EXPECT_EQ(At(system, "Scene").Text, "00");
   EXPECT_EQ(At(system, "Switches").Text, "");
