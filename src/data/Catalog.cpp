@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <typeindex>
+#include <unordered_map>
 
 TCatalogVarData& TCatalogVarData::InitData(TCatalogVarKind kind, void* data, int32_t size,
                                            const char* name) {
@@ -251,12 +253,39 @@ void WriteFieldChunk(TMemoryStream& stream, int chunkId, const TCatalogVarData& 
   }
 }
 
-void TCatalogBaseItem::WriteChunks(TMemoryStream& stream) {
-  if (RecordWriteRule && RecordWriteRule(*this, stream)) return;
+std::vector<int> ProbeWrittenChunkIds(TCatalogBaseItem& record) {
+  std::vector<int> ids;
   TCatalogVarData d;
   for (int id = 1; id <= MaxWrittenChunkId; ++id) {
     d.Reset();
-    DescribeField(id, d, false);
+    record.DescribeField(id, d, false);
+    if (d.Kind != vkNone) ids.push_back(id);
+  }
+  return ids;
+}
+
+const std::vector<int>& WrittenChunkIds(TCatalogBaseItem& record) {
+  static std::unordered_map<std::type_index, std::vector<int>> known;
+  auto [entry, added] = known.try_emplace(typeid(record));
+  if (added) entry->second = ProbeWrittenChunkIds(record);
+  return entry->second;
+}
+
+void TCatalogBaseItem::WriteChunks(TMemoryStream& stream) {
+  if (RecordWriteRule && RecordWriteRule(*this, stream)) return;
+  static const std::vector<int> everyId = [] {
+    std::vector<int> ids(MaxWrittenChunkId);
+    for (int id = 1; id <= MaxWrittenChunkId; ++id) ids[static_cast<size_t>(id - 1)] = id;
+    return ids;
+  }();
+  const std::vector<int>* own = DescribesTheIdsOfItsClass() ? &WrittenChunkIds(*this) : nullptr;
+  // A rule is asked for every id, even those the writer does not describe.
+  const std::vector<int>& asked = own == nullptr || ChunkWriteRule ? everyId : *own;
+  TCatalogVarData d;
+  for (int id : asked) {
+    d.Reset();
+    if (own == nullptr || std::binary_search(own->begin(), own->end(), id))
+      DescribeField(id, d, false);
     std::optional<bool> rule = ChunkWriteRule ? ChunkWriteRule(*this, id, d) : std::nullopt;
     if (d.Kind == vkNone) {
       // A chunk only the reader describes, which the rule keeps: written as the reader sees it.
@@ -294,15 +323,27 @@ void TCatalog::LoadFromStream(TMemoryStream& stream) {
     int32_t count = ReadVarInt(stream);
     // Every item takes at least its id and its record's end marker.
     if (count < 0 || count > stream.Remaining() / 2) RaiseStreamReadError();
-    // Gathered by id first, so ids in any order cost no more than ascending ones; an id read
-    // twice is the same item, read again.
+    // Ascending ids, as the writer gives them, are kept in the order read; from the first id
+    // out of order on, the items are gathered by id, so ids in any order cost no more than
+    // ascending ones. An id read twice is the same item, read again. The list holds them once
+    // all are read.
+    std::vector<std::unique_ptr<TCatalogItem>> ascending;
+    ascending.reserve(static_cast<size_t>(std::min(count, 4096)));
     std::map<int32_t, std::unique_ptr<TCatalogItem>> read;
     for (int32_t i = 0; i < count; ++i) {
       int32_t id = ReadVarInt(stream);
+      if (read.empty() && (ascending.empty() || ascending.back()->ID < id)) {
+        ascending.push_back(ItemClass(id));
+        ascending.back()->LoadFromStream(stream);
+        continue;
+      }
+      for (auto& item : ascending) read.emplace(item->ID, std::move(item));
+      ascending.clear();
       std::unique_ptr<TCatalogItem>& item = read[id];
       if (!item) item = ItemClass(id);
       item->LoadFromStream(stream);
     }
+    Items = std::move(ascending);
     for (auto& entry : read) Items.push_back(std::move(entry.second));
     ++Revision;
   } catch (...) {

@@ -81,6 +81,13 @@ private:
 // Chunk ids a record may write; ids from here on are only ever read.
 inline constexpr int MaxWrittenChunkId = 999;
 
+// The chunk ids up to MaxWrittenChunkId that the record's writer describes as the record is
+// now, ascending.
+std::vector<int> ProbeWrittenChunkIds(TCatalogBaseItem& record);
+// ProbeWrittenChunkIds of the first record of the class asked, kept for the class: the writer
+// asks a record whose DescribesTheIdsOfItsClass these ids, in place of every id.
+const std::vector<int>& WrittenChunkIds(TCatalogBaseItem& record);
+
 // True when the writer leaves the field out by its defaults: an integer, boolean or double at
 // its default, or an empty string that may be skipped. Blocks, buffers, lists and records are
 // always written.
@@ -129,6 +136,11 @@ public:
   virtual void Assign(const TCatalogBaseItem& source);
   virtual void LoadFromStream(TMemoryStream& stream);
   virtual void SaveToStream(TMemoryStream& stream);
+  // True when the writer describes the same chunk ids for every record of the class, so that
+  // it asks only those. False for a record whose writer leaves a field out by more than its
+  // defaults (the id is described only in some states) or whose fields are another record's:
+  // the writer asks such a record every id.
+  virtual bool DescribesTheIdsOfItsClass() const { return true; }
 
 protected:
   // The plain chunked writer, without anything an override adds.

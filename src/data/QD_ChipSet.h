@@ -25,6 +25,7 @@ public:
   explicit TQorChipSetItem(int32_t id) : TCatalogItem(id) { TQorChipSetItem::Clear(); }
   // Terrain and passability are always read; the writer leaves them out at their defaults.
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
+  bool DescribesTheIdsOfItsClass() const override { return false; }
   void Clear() override;
 
   // The index of a tile id in the tables: water 0-2, animated 3-5, terrain autotiles 6-17,

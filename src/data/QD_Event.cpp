@@ -7,15 +7,31 @@
 // ---- TQorEventScriptLine
 
 void TQorEventScriptLine::SetParamCount(int32_t count) {
-  Params.resize(static_cast<size_t>(std::max(count, 0)));
+  count = std::max(count, 0);
+  if (count > InlineParams) {
+    if (ParamCount <= InlineParams) Overflow.assign(Inline.begin(), Inline.begin() + ParamCount);
+    Overflow.resize(static_cast<size_t>(count));
+  } else if (ParamCount > InlineParams) {
+    std::copy_n(Overflow.begin(), count, Inline.begin());
+    Overflow = std::vector<int32_t>();
+  } else if (count > ParamCount) {
+    std::fill(Inline.begin() + ParamCount, Inline.begin() + count, 0);
+  }
+  ParamCount = count;
 }
 
 int32_t TQorEventScriptLine::GetParam(int index) const {
-  return index >= 0 && index < GetParamCount() ? Params[static_cast<size_t>(index)] : 0;
+  if (index < 0 || index >= ParamCount) return 0;
+  return ParamCount > InlineParams ? Overflow[static_cast<size_t>(index)]
+                                   : Inline[static_cast<size_t>(index)];
 }
 
 void TQorEventScriptLine::SetParam(int index, int32_t value) {
-  if (index >= 0 && index < GetParamCount()) Params[static_cast<size_t>(index)] = value;
+  if (index < 0 || index >= ParamCount) return;
+  if (ParamCount > InlineParams)
+    Overflow[static_cast<size_t>(index)] = value;
+  else
+    Inline[static_cast<size_t>(index)] = value;
 }
 
 // ---- TQorEventScriptList
@@ -79,7 +95,9 @@ void TQorBaseEventPageItem::Clear() {
   TCatalogItem::Clear();
   ScriptLength = 4;
   ScriptBytes.assign(4, 0);
-  DecodeScript();
+  // The decoding of those bytes.
+  Script.Clear();
+  Script.Add();
 }
 
 void TQorBaseEventPageItem::DecodeScript() {
@@ -90,6 +108,8 @@ void TQorBaseEventPageItem::DecodeScript() {
 void TQorBaseEventPageItem::LoadFromStream(TMemoryStream& stream) {
   TCatalogItem::LoadFromStream(stream);
   DecodeScript();
+  // The script is the bytes within its stated length: what lies past them is never read.
+  ScriptBytes.resize(std::min(ScriptBytes.size(), static_cast<size_t>(std::max(ScriptLength, 0))));
 }
 
 void TQorBaseEventPageItem::SaveToStream(TMemoryStream& stream) {

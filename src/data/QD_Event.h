@@ -5,6 +5,7 @@
 #include "data/Catalog.h"
 #include "data/QD_MoveRoute.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ public:
   int32_t Indent = 0;
   std::string Text;
 
-  int32_t GetParamCount() const { return static_cast<int32_t>(Params.size()); }
+  int32_t GetParamCount() const { return ParamCount; }
   // New entries are 0.
   void SetParamCount(int32_t count);
   // 0 outside the parameters.
@@ -24,7 +25,13 @@ public:
   void SetParam(int index, int32_t value);
 
 private:
-  std::vector<int32_t> Params;
+  // Most lines have a few parameters: those are kept in the line itself, so that a map's
+  // scripts are read without a heap block for each line's parameters. A line with more keeps
+  // all of them in Overflow.
+  static constexpr int32_t InlineParams = 7;
+  int32_t ParamCount = 0;
+  std::array<int32_t, InlineParams> Inline{};
+  std::vector<int32_t> Overflow;
 };
 
 // The lines of one script. Encoded as lines back to back, each: varint code, varint indent,

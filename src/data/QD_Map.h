@@ -204,6 +204,9 @@ public:
   TMapChipSetGraphic* ChipSetGraphic = nullptr;
   TMapCharSetCache* CharSetCache = nullptr;
 
+  // The writer leaves out a layer whose size is not the map's.
+  bool DescribesTheIdsOfItsClass() const override { return false; }
+
 private:
   // The reader resizes the layer to the map's size first; the writer leaves out a layer
   // whose size is not the map's.

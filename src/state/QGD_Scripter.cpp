@@ -340,7 +340,8 @@ void TQorgScriptData::LoadFromStream(TMemoryStream& stream) {
   TCatalogItem::LoadFromStream(stream);
   // Never more than the bytes the block really holds.
   const size_t size = std::min(ScriptBytes.size(), static_cast<size_t>(std::max(ScriptSize, 0)));
-  TMemoryStream script(std::string(ScriptBytes.begin(), ScriptBytes.begin() + size));
+  ScriptBytes.resize(size);
+  TMemoryStream script(std::string(ScriptBytes.begin(), ScriptBytes.end()));
   Lines.LoadFromStream(script);
   // The branch bytes the frame states, whatever the file held.
   BranchResultCount = std::max(BranchResultCount, 0);

@@ -211,6 +211,76 @@ TEST(Catalog, AWriteRuleKeepsAChunkOnlyTheReaderDescribes) {
   SetChunkWriteRule(std::move(previous));
 }
 
+// The writer asks a record only for the ids its class describes, found once for the class:
+// what it writes is what asking every id writes, and ids from 1000 on stay out.
+TEST(Catalog, TheWriterAsksOnlyTheIdsTheClassDescribes) {
+  class TCounted : public TCatalogBaseItem {
+  public:
+    void DescribeField(int id, TCatalogVarData& d, bool) override {
+      ++Asked;
+      if (id == 2) d.InitInteger(&Low, 0, "Low");
+      if (id == 999) d.InitString(&High, true, "High");
+      if (id == 1000) d.InitInteger(&Unwritten, 0, "Unwritten");
+    }
+    int Asked = 0;
+    int32_t Low = 3, Unwritten = 4;
+    std::string High = "x";
+  };
+  TCounted first, second;
+  EXPECT_EQ(WrittenChunkIds(first), (std::vector<int>{2, 999}));
+  EXPECT_EQ(ProbeWrittenChunkIds(first), (std::vector<int>{2, 999}));
+  second.Low = 0;
+  EXPECT_EQ(Hex(WriteRecord(first)), "02 01 03 87 67 01 78 00");
+  EXPECT_EQ(Hex(WriteRecord(second)), "87 67 01 78 00");
+  EXPECT_EQ(second.Asked, 2);
+}
+
+// A record whose writer leaves a field out by its state says so, and is asked every id: a
+// record of the class written first without the field does not keep it out of the others.
+TEST(Catalog, ARecordWhoseIdsFollowItsStateIsAskedEveryId) {
+  class TSometimes : public TCatalogBaseItem {
+  public:
+    void DescribeField(int id, TCatalogVarData& d, bool reading) override {
+      if (id == 1) d.InitInteger(&Value, 0, "Value");
+      if (id == 5 && (reading || Shown)) d.InitInteger(&Extra, 0, "Extra");
+    }
+    bool DescribesTheIdsOfItsClass() const override { return false; }
+    bool Shown = false;
+    int32_t Value = 1, Extra = 2;
+  };
+  TSometimes hidden, shown;
+  shown.Shown = true;
+  EXPECT_EQ(Hex(WriteRecord(hidden)), "01 01 01 00");
+  EXPECT_EQ(ProbeWrittenChunkIds(hidden), (std::vector<int>{1}));
+  EXPECT_EQ(ProbeWrittenChunkIds(shown), (std::vector<int>{1, 5}));
+  EXPECT_EQ(Hex(WriteRecord(shown)), "01 01 01 05 01 02 00");
+}
+
+// With a write rule, every id is put to the rule as before, those the class does not describe
+// as vkNone.
+TEST(Catalog, AWriteRuleIsAskedForEveryIdTheWriterKeeps) {
+  class TTwo : public TCatalogBaseItem {
+  public:
+    void DescribeField(int id, TCatalogVarData& d, bool reading) override {
+      if (id == 4) d.InitInteger(&Value, 0, "Value");
+      if (id == 7 && reading) d.InitInteger(&ReadOnly, 0, "ReadOnly");
+    }
+    int32_t Value = 1, ReadOnly = 6;
+  } r;
+  int asked = 0, described = 0;
+  TChunkWriteRule previous = SetChunkWriteRule(
+      [&](const TCatalogBaseItem& record, int chunkId, const TCatalogVarData& field) {
+        if (&record != &r) return std::optional<bool>();
+        ++asked;
+        if (field.Kind != vkNone) described += chunkId;
+        return chunkId == 7 ? std::optional<bool>(true) : std::nullopt;
+      });
+  EXPECT_EQ(Hex(WriteRecord(r)), "04 01 01 07 01 06 00");
+  EXPECT_EQ(asked, MaxWrittenChunkId);
+  EXPECT_EQ(described, 4);
+  SetChunkWriteRule(std::move(previous));
+}
+
 TEST(Catalog, AllDefaultRecordIsOneByte) {
   TSample::TInner r;
   EXPECT_EQ(Hex(WriteRecord(r)), "00");

@@ -84,6 +84,113 @@ TEST(EventScript, ParametersOutsideTheLineReadZeroAndIgnoreWrites) {
   EXPECT_EQ(line.GetParamCount(), 3);
 }
 
+// Lines of a few parameters hold them in the line, longer ones elsewhere: a script of lines of
+// every count about that border, one after the other in both directions, reads and writes as
+// its bytes say.
+TEST(EventScript, LinesOfAnyParameterCountReadAndWriteBack) {
+  const std::vector<int32_t> counts = {0, 1, 6, 7, 8, 0, 9, 40, 7, 300, 2};
+  std::string bytes;
+  for (size_t i = 0; i < counts.size(); ++i) {
+    bytes += static_cast<char>(i + 1);                                      // code
+    bytes += '\0';                                                          // indent
+    bytes += '\0';                                                          // no text
+    bytes += counts[i] < 128 ? std::string(1, static_cast<char>(counts[i])) // count
+                             : std::string("\x82\x2c");
+    for (int32_t p = 0; p < counts[i]; ++p) bytes += static_cast<char>((p + i) % 100 + 1);
+  }
+  TMemoryStream block(bytes);
+  TQorEventScriptList list;
+  list.LoadFromStream(block);
+  ASSERT_EQ(list.GetCount(), static_cast<int>(counts.size()));
+  for (size_t i = 0; i < counts.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TQorEventScriptLine& line = *list.GetLine(static_cast<int>(i));
+    EXPECT_EQ(line.Code, static_cast<int32_t>(i + 1));
+    ASSERT_EQ(line.GetParamCount(), counts[i]);
+    for (int32_t p = 0; p < counts[i]; ++p)
+      EXPECT_EQ(line.GetParam(p), static_cast<int32_t>((p + i) % 100 + 1)) << p;
+    EXPECT_EQ(line.GetParam(counts[i]), 0);
+  }
+  TMemoryStream out;
+  list.SaveToStream(out);
+  EXPECT_EQ(Hex(out.Bytes()), Hex(bytes));
+}
+
+// A count up to the bytes left is read; one past them, or a huge one, is refused.
+TEST(EventScript, ACountOfMoreParametersThanBytesLeftIsRefused) {
+  TMemoryStream exact(Bytes("05 00 00 03 01 02 03"));
+  TQorEventScriptList list;
+  list.LoadFromStream(exact);
+  ASSERT_EQ(list.GetCount(), 1);
+  EXPECT_EQ(list.GetLine(0)->GetParam(2), 3);
+  for (const char* hex : {"05 00 00 04 01 02 03", "05 00 00 87 ff ff ff 7f 01 02",
+                          "00 00 00 00 05 00 00 86 8d 20 01"}) {
+    SCOPED_TRACE(hex);
+    TMemoryStream block(Bytes(hex));
+    ExpectReadError([&] { list.LoadFromStream(block); });
+  }
+}
+
+// Growing and shrinking the parameters across the border keeps the values held and makes
+// the new ones 0.
+TEST(EventScript, ParameterCountsChangeKeepingTheValuesHeld) {
+  TQorEventScriptLine line;
+  line.SetParamCount(3);
+  for (int p = 0; p < 3; ++p) line.SetParam(p, p + 1);
+  line.SetParamCount(20);
+  line.SetParam(19, 99);
+  EXPECT_EQ(line.GetParam(2), 3);
+  EXPECT_EQ(line.GetParam(3), 0);
+  EXPECT_EQ(line.GetParam(19), 99);
+  line.SetParamCount(2);
+  EXPECT_EQ(line.GetParam(1), 2);
+  EXPECT_EQ(line.GetParam(2), 0);
+  line.SetParamCount(9);
+  EXPECT_EQ(line.GetParam(0), 1);
+  for (int p = 2; p < 9; ++p) EXPECT_EQ(line.GetParam(p), 0) << p;
+  line.SetParamCount(-4);
+  EXPECT_EQ(line.GetParamCount(), 0);
+  line.SetParamCount(5);
+  EXPECT_EQ(line.GetParam(0), 0);
+}
+
+// A line added stays where it is as more lines are added after it.
+TEST(EventScript, AnAddedLineStaysWhileMoreAreAdded) {
+  TQorEventScriptList list;
+  TQorEventScriptLine* first = list.Add();
+  first->Text = "first";
+  for (int i = 0; i < 1000; ++i) list.Add()->Code = i;
+  EXPECT_EQ(list.GetLine(0), first);
+  EXPECT_EQ(first->Text, "first");
+  EXPECT_EQ(list.GetLine(1000)->Code, 999);
+}
+
+// A line added or read after a Clear or a read cut short holds nothing of the line that
+// stood there before.
+TEST(EventScript, ALineWhereAnotherStoodHoldsNothingOfIt) {
+  TQorEventScriptList list;
+  TMemoryStream longer(Bytes("0a 01 02 61 62 09 01 02 03 04 05 06 07 08 09 0b 00 00 01 05"));
+  list.LoadFromStream(longer);
+  ASSERT_EQ(list.GetCount(), 2);
+  list.Clear();
+  TQorEventScriptLine* added = list.Add();
+  EXPECT_EQ(added->Code, 0);
+  EXPECT_EQ(added->Indent, 0);
+  EXPECT_EQ(added->Text, "");
+  EXPECT_EQ(added->GetParamCount(), 0);
+  added->SetParamCount(3);
+  EXPECT_EQ(added->GetParam(0), 0);
+
+  // The second line is cut short: the first is kept, the second is not, nor what it read.
+  TMemoryStream cut(Bytes("0c 00 00 00 0d 02 03 78 79 7a 02 01"));
+  ExpectReadError([&] { list.LoadFromStream(cut); });
+  ASSERT_EQ(list.GetCount(), 1);
+  EXPECT_EQ(list.GetLine(0)->Code, 12);
+  EXPECT_EQ(list.Add()->Text, "");
+  EXPECT_EQ(list.GetLine(1)->Code, 0);
+  EXPECT_EQ(list.GetLine(1)->GetParamCount(), 0);
+}
+
 TEST(EventScript, AssignIsADeepCopy) {
   TMemoryStream block(Bytes("ce 7e 01 02 61 62 02 8f ff ff ff 7f 82 2c"));
   TQorEventScriptList source, copy;

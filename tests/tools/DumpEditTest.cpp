@@ -304,6 +304,47 @@ TEST_F(DumpEditOfSaveTest, AnEditReachesTheSaveWhereTheBuildKeepsOrAddsAChunk) {
   }
 }
 
+// A call frame's script size that the JSON states below the frame's bytes, or leaves out, is
+// fitted to them; bytes that end inside a line are refused, named.
+TEST_F(DumpEditOfSaveTest, ACallFramesScriptSizeIsFittedToItsBytes) {
+  PlaySomeGame();
+  TMemoryStream written;
+  GameSaveData->SaveToStream(written);
+  const int32_t size = QorgCommonEvent->GetByIndex(0)->Runner.CallStack.GetItem(0)->ScriptSize;
+  ASSERT_GT(size, 4);
+  setenv("MOLVEN_GAME_DIR", FixtureGameFolder("basic").c_str(), 1);
+  TTempFolder temp;
+  const TJsonValue dump = ParseJson(RoundTripThroughJson(temp, written.Bytes()));
+  const std::vector<std::string> frame = {"QorgCommonEvent", "0", "Runner", "CallStack", "0"};
+  for (const char* length : {"3", "0", static_cast<const char*>(nullptr), "90"}) {
+    SCOPED_TRACE(length != nullptr ? length : "left out");
+    TJsonValue json = dump;
+    auto& members = JsonAt(json, frame).Members;
+    for (auto& [key, value] : members)
+      if (key == "ScriptSize" && length != nullptr) value = ParseJson(length);
+    if (length == nullptr)
+      members.erase(std::find_if(members.begin(), members.end(),
+                                 [](const auto& member) { return member.first == "ScriptSize"; }));
+    ASSERT_TRUE(BuildFromJson(temp, json, "fitted.qsd"));
+    ASSERT_EQ(RunDataTool(temp, "dump '" + temp.Path() + "fitted.qsd'"), 0)
+        << ReadWholeFile(temp.Path() + "err");
+    TJsonValue built = ParseJson(ReadWholeFile(temp.Path() + "out"));
+    std::vector<std::string> sizePath = frame;
+    sizePath.push_back("ScriptSize");
+    // A size above the bytes is kept as the frame states it; the lines are read within them.
+    EXPECT_EQ(JsonAt(built, sizePath).Num, length != nullptr && length[0] == '9' ? 90 : size);
+  }
+  TJsonValue cut = dump;
+  std::vector<std::string> bytesPath = frame;
+  bytesPath.push_back("ScriptBytes");
+  JsonAt(cut, bytesPath) = TJsonValue::String("e07a000268");
+  temp.Write("cut.json", WriteJson(cut));
+  EXPECT_EQ(RunDataTool(temp, "build '" + temp.Path() + "cut.json' '" + temp.Path() + "x.qsd'"), 1);
+  EXPECT_EQ(ReadWholeFile(temp.Path() + "err"),
+            temp.Path() + "cut.json: QorgCommonEvent[id 1].Runner.CallStack[id 1].ScriptBytes: "
+                          "the script ends inside a line\n");
+}
+
 // The crowd's square, whose events' set-up draws their waits: a save without its map reads
 // them anew, and the build judges the file as the dump read it.
 TEST_F(DumpEditOfSaveTest, AnEventOfASaveWithoutItsMapDrawnAtRandomReachesTheSave) {

@@ -209,7 +209,8 @@ TEST(DumpFidelity, WrongSignaturesNameTheKindTheFileClaims) {
   for (const TCase& c : cases) {
     temp.Write(c.Name, c.Bytes);
     EXPECT_EQ(RunDataTool(temp, std::string("dump '") + temp.Path() + c.Name + "'"), 1) << c.Name;
-    EXPECT_EQ(ReadWholeFile(temp.Path() + "err"), std::string(c.Message) + "\n") << c.Name;
+    EXPECT_EQ(ReadWholeFile(temp.Path() + "err"), temp.Path() + c.Name + ": " + c.Message + "\n")
+        << c.Name;
   }
 }
 

@@ -74,6 +74,6 @@ TEST(ImageDump, ReportsTheEnginesErrorAndAnswersOne) {
     std::ostringstream out, err;
     EXPECT_EQ(Dump(c.Path, out, err), 1);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), c.Message);
+    EXPECT_EQ(err.str(), c.Path + ": " + c.Message);
   }
 }

@@ -127,10 +127,11 @@ TEST(MolvenDataMaps, BadMapFilesGiveTheEngineMessage) {
   TTempFolder temp;
   temp.Write("bad", std::string("\x0aQorMapUnit\x02\x01\x00\x00", 15));
   EXPECT_EQ(RunDataTool(temp, "dump '" + temp.Path() + "bad'"), 1);
-  EXPECT_EQ(ReadWholeFile(temp.Path() + "err"), "Stream read error\n");
+  EXPECT_EQ(ReadWholeFile(temp.Path() + "err"), temp.Path() + "bad: Stream read error\n");
   temp.Write("bad.json", R"({"kind": "maptree", "Nodes": [{"ID": 1}], "TreeOrder": [2]})");
   EXPECT_EQ(RunDataTool(temp, "build '" + temp.Path() + "bad.json' '" + temp.Path() + "x'"), 1);
   EXPECT_EQ(ReadWholeFile(temp.Path() + "err"),
-            "Event script referenced a map that does not exist.\n");
+            temp.Path() +
+                "bad.json: TreeOrder: Event script referenced a map that does not exist.\n");
   EXPECT_FALSE(FileExists(temp.Path() + "x"));
 }

@@ -69,16 +69,17 @@ TEST(MolvenData, FailuresGiveTheMessageAndStatus1) {
     std::string file;
     std::string message;
   } cases[] = {
-      {"cut table", "\x0bQorDataBase\x17\x05\x02\x01\x01\x02\x61", "Stream read error\n"},
-      {"wrong signature", "\x0bqorDataBase",
+      {"cut table", "\x0bQorDataBase\x17\x05\x02\x01\x01\x02\x61",
+       "DBSwitch[id 1]: Stream read error\n"},
+      {"wrong signature", "\x0bQorDataBasf",
        "Event script referenced a \"shigunichi\" that does not exist.\n"},
-      {"missing file", "", "Cannot open file \"" + temp.Path() + "missing\".\n"},
+      {"missing file", "", "Cannot open file \"" + temp.Path() + "missing.qdb\".\n"},
   };
   for (const auto& c : cases) {
-    std::string path = temp.Path() + (c.file.empty() ? "missing" : "bad");
-    if (!c.file.empty()) temp.Write("bad", c.file);
+    std::string path = temp.Path() + (c.file.empty() ? "missing.qdb" : "bad.qdb");
+    if (!c.file.empty()) temp.Write("bad.qdb", c.file);
     EXPECT_EQ(RunDataTool(temp, "dump '" + path + "'"), 1) << c.name;
-    EXPECT_EQ(ReadWholeFile(temp.Path() + "err"), c.message) << c.name;
+    EXPECT_EQ(ReadWholeFile(temp.Path() + "err"), path + ": " + c.message) << c.name;
   }
   for (const char* json : {R"({"kind": "database", "DBSystem": {"NoSuchField": 1}})",
                            R"({"kind": "database", "DBSwitch": [{"ID": 1, "Name": "\u00e9"}]})",

@@ -2,6 +2,8 @@
 
 #include "data/DataBaseObj.h"
 #include "platform/PlatformFiles.h"
+#include "platform/PlatformText.h"
+#include "platform/SysUtils.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,10 +87,12 @@ std::string DataBaseBytes(const TJsonValue& json) {
     auto table = std::find_if(tables.begin(), tables.end(),
                               [&name = key](const TDataBaseTable& t) { return name == t.Name; });
     if (table != tables.end()) {
-      if (table->List != nullptr)
-        JsonToList(value, *table->List);
-      else
-        JsonToRecord(value, *table->Record);
+      AtStep(key, [&, &value = value] {
+        if (table->List != nullptr)
+          JsonToList(value, *table->List);
+        else
+          JsonToRecord(value, *table->Record);
+      });
       continue;
     }
     if (key.rfind("chunk", 0) != 0 || value.Kind != TJsonValue::jString)
@@ -131,6 +135,37 @@ std::string DataBaseBytes(const TJsonValue& json) {
   return WithSignatureOf(json, file.Bytes());
 }
 
+// Raises the fault of reading the file again, naming the table it lies in where one table's
+// chunk alone raises it.
+void NameTheTableAtFault(const std::vector<TDataBaseTable>& tables, const std::string& bytes,
+                         const Exception& fault) {
+  std::vector<std::pair<int32_t, std::string>> chunks;
+  try {
+    chunks = TopLevelChunks(bytes);
+  } catch (const Exception&) {
+    return;
+  }
+  for (const auto& [id, chunk] : chunks) {
+    auto table = std::find_if(tables.begin(), tables.end(),
+                              [id = id](const TDataBaseTable& t) { return t.ChunkId == id; });
+    if (table == tables.end()) continue;
+    TMemoryStream payload(chunk);
+    try {
+      payload.SetPosition(PayloadOffset(chunk));
+      if (table->List != nullptr)
+        table->List->LoadFromStream(payload);
+      else
+        table->Record->LoadFromStream(payload);
+    } catch (const Exception&) {
+      payload.SetPosition(PayloadOffset(chunk));
+      std::string part = table->List != nullptr ? RefusedPartOfList(*table->List, payload)
+                                                : RefusedPartOf(*table->Record, payload);
+      if (!part.empty() && part[0] != '[') part.insert(0, ".");
+      RaiseAt(table->Name + part, Cp932ToUtf8(fault.Message));
+    }
+  }
+}
+
 } // namespace
 
 bool IsDataBaseFile(const std::string& bytes) {
@@ -146,7 +181,12 @@ int DumpDataBaseFile(const std::string& path) {
     TMemoryStream stream(bytes);
     TQorDataBase db;
     tables = TQorDataBase::Tables();
-    db.LoadFromStream(stream);
+    try {
+      db.LoadFromStream(stream);
+    } catch (const Exception& e) {
+      NameTheTableAtFault(tables, bytes, e);
+      throw;
+    }
     json.Add("kind", TJsonValue::String("database"));
     for (const TDataBaseTable& t : tables)
       json.Add(t.Name, t.List != nullptr ? ListToJson(*t.List) : RecordToJson(*t.Record));

@@ -42,7 +42,7 @@ int DumpImageFile(const std::string& path) {
       sheet.LoadFromBitmap(bitmap);
     }
   } catch (const Exception& e) {
-    std::cerr << e.Message << "\n";
+    std::cerr << path << ": " << e.Message << "\n";
     return 1;
   }
   std::string palette, pixels;

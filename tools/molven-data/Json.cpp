@@ -22,6 +22,12 @@ TJsonValue TJsonValue::String(std::string text) {
   return v;
 }
 
+void EJsonError::Within(const std::string& step) {
+  if (!Path.empty() && Path[0] != '[') Path.insert(0, ".");
+  Path.insert(0, step);
+  Message = Path + ": " + Reason;
+}
+
 const TJsonValue* TJsonValue::Find(const std::string& key) const {
   for (const auto& member : Members)
     if (member.first == key) return &member.second;

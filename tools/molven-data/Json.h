@@ -2,14 +2,24 @@
 // their order.
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
 
-class EJsonError : public std::runtime_error {
+// A fault of a JSON document or of a file made from one: its message names the JSON path of
+// the value at fault ("DBCommonEvent[id 3].Script") before the reason.
+class EJsonError : public std::exception {
 public:
-  using std::runtime_error::runtime_error;
+  explicit EJsonError(std::string reason) : Reason(std::move(reason)), Message(Reason) {}
+  // Puts a member's key, or a list's item "[id N]", before the path so far.
+  void Within(const std::string& step);
+  const char* what() const noexcept override { return Message.c_str(); }
+
+private:
+  std::string Path;
+  std::string Reason;
+  std::string Message;
 };
 
 struct TJsonValue {

@@ -7,6 +7,7 @@
 #include "platform/SysUtils.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -28,9 +29,20 @@ const std::pair<const char*, const char*> KindsByExtension[] = {
     {".png", "image"},    {".xyz", "image"}, {".bmp", "image"},
 };
 
+const char* const UsageText = "usage: molven-data dump FILE\n       molven-data build JSON FILE\n";
+
 int Usage() {
-  std::fputs("usage: molven-data dump FILE\n       molven-data build JSON FILE\n", stderr);
+  std::fputs(UsageText, stderr);
   return 2;
+}
+
+// The kinds' names for a message: "a database, map, ... or image".
+std::string KindNames() {
+  std::string names;
+  const size_t count = std::size(FileKinds);
+  for (size_t i = 0; i < count; ++i)
+    names += (i == 0 ? "" : i + 1 == count ? " or " : ", ") + std::string(FileKinds[i].Kind);
+  return names;
 }
 
 int Dump(const std::string& path) {
@@ -41,8 +53,7 @@ int Dump(const std::string& path) {
     if (LowerExtension(path) == extension)
       for (const TFileKind& kind : FileKinds)
         if (std::string(kind.Kind) == kindName) return kind.Dump(path);
-  // Let the loader of the closest kind report the signature in its own words.
-  return FileKinds[0].Dump(path);
+  throw EJsonError("not a " + KindNames() + " file");
 }
 
 int Build(const std::string& jsonPath, const std::string& path) {
@@ -51,22 +62,37 @@ int Build(const std::string& jsonPath, const std::string& path) {
   const std::string& kindName = Member(json, "kind").Text;
   TKeepChunkPresence keep;
   for (const TFileKind& kind : FileKinds)
-    if (kindName == kind.Kind && kind.Build != nullptr) return kind.Build(json, path);
+    if (kindName == kind.Kind) {
+      if (kind.Build == nullptr)
+        throw EJsonError("molven-data does not build " + kindName + " files");
+      return kind.Build(json, path);
+    }
   throw EJsonError("unknown kind \"" + kindName + "\"");
+}
+
+// The message of what went wrong, after the file it concerns.
+int Report(const std::string& file, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", file.c_str(), message.c_str());
+  return 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  try {
-    std::string command = argc > 1 ? argv[1] : "";
-    if (command == "dump" && argc == 3) return Dump(argv[2]);
-    if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
-    return Usage();
-  } catch (const Exception& e) {
-    std::fprintf(stderr, "%s\n", Cp932ToUtf8(e.Message).c_str());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "--help" && argc == 2) {
+    std::fputs(UsageText, stdout);
+    return 0;
   }
-  return 1;
+  // The file a fault is told of: the dumped file, or the JSON of a build.
+  const bool dump = command == "dump" && argc == 3;
+  if (!dump && !(command == "build" && argc == 4)) return Usage();
+  const std::string file = argv[2];
+  try {
+    return dump ? Dump(file) : Build(file, argv[3]);
+  } catch (const Exception& e) {
+    return Report(file, Cp932ToUtf8(e.Message));
+  } catch (const std::exception& e) {
+    return Report(file, e.what());
+  }
 }

@@ -4,6 +4,7 @@
 #include "data/QD_Map.h"
 #include "data/QD_MapTree.h"
 #include "platform/PlatformFiles.h"
+#include "platform/PlatformText.h"
 #include "platform/SysUtils.h"
 #include "state/QGD_Player.h"
 #include "state/QGD_Scripter.h"
@@ -13,9 +14,33 @@
 #include <set>
 #include <vector>
 
-void AfterJsonToRecord(TCatalogBaseItem& record) {
+namespace {
+
+// The stated length of a script the JSON gives, where it is below the script's bytes or left
+// out, becomes the bytes' length; the lines are then decoded from the bytes within it.
+void FitAndDecode(const TJsonValue& json, const char* lengthKey, int32_t& length,
+                  const TByteBuffer& bytes, const char* bytesKey,
+                  const std::function<void()>& decode) {
+  const auto held = static_cast<int32_t>(bytes.size());
+  if (json.Find(lengthKey) == nullptr || length < held) length = held;
+  try {
+    decode();
+  } catch (const Exception&) {
+    RaiseAt(bytesKey, "the script ends inside a line");
+  }
+}
+
+} // namespace
+
+void AfterJsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   if (auto* page = dynamic_cast<TQorBaseEventPageItem*>(&record))
-    page->DecodeScript();
+    FitAndDecode(json, "ScriptLength", page->ScriptLength, page->ScriptBytes, "Script",
+                 [page] { page->DecodeScript(); });
+  else if (auto* frame = dynamic_cast<TQorgScriptData*>(&record))
+    FitAndDecode(json, "ScriptSize", frame->ScriptSize, frame->ScriptBytes, "ScriptBytes", [frame] {
+      TMemoryStream lines = StatedBlock(frame->ScriptBytes, frame->ScriptSize);
+      frame->Lines.LoadFromStream(lines);
+    });
   else if (auto* route = dynamic_cast<TQorMoveRoute*>(&record))
     route->Decode();
   else if (auto* hero = dynamic_cast<TQorgPlayerItem*>(&record))
@@ -71,6 +96,17 @@ void MapFromJson(const TJsonValue& fields, TCatalogBaseItem& record) {
 
 } // namespace
 
+namespace {
+
+std::string RefusedPartAfterSignature(TQorMap& map, TMemoryStream& stream) {
+  stream.SetPosition(0);
+  std::string signature;
+  ReadSizedString(stream, signature);
+  return RefusedPartOf(map, stream);
+}
+
+} // namespace
+
 bool IsMapFile(const std::string& bytes) {
   return HasSignature(bytes, MapUnitSignature);
 }
@@ -78,7 +114,15 @@ bool IsMapFile(const std::string& bytes) {
 int DumpMapFile(const std::string& path) {
   TMemoryStream stream(ReadWholeFile(path));
   TQorMap map(0);
-  map.LoadUnitFromStream(stream);
+  try {
+    map.LoadUnitFromStream(stream);
+  } catch (const Exception& e) {
+    // Past a signature of ours, the part of the map its reader refuses.
+    const std::string part =
+        IsMapFile(stream.Bytes()) ? RefusedPartAfterSignature(map, stream) : "";
+    if (part.empty()) throw;
+    RaiseAt(part, Cp932ToUtf8(e.Message));
+  }
   TJsonValue json = TJsonValue::Object();
   json.Add("kind", TJsonValue::String("map"));
   TJsonValue fields = RecordToJson(map);
@@ -170,22 +214,26 @@ std::string TreeBytes(const TJsonValue& json) {
   const TJsonValue* order = nullptr;
   for (const auto& [key, value] : json.Members) {
     if (key == "kind" || key == SignatureKey) continue;
-    if (key == "Nodes") {
-      JsonToList(value, tree);
-    } else if (key == "TreeOrder") {
-      if (value.Kind != TJsonValue::jArray) throw EJsonError("TreeOrder: expected an array");
-      // Nodes come first in the document, so the ids can be looked up.
-      for (const TJsonValue& id : value.Items)
-        tree.TreeOrder.push_back(tree.GetByID(JsonInt(id, "TreeOrder")));
-    } else if (key == "ActiveMapId") {
-      tree.ActiveMapId = JsonInt(value, key);
-    } else if (key == "StartPosition") {
-      JsonToRecord(value, tree.StartPosition);
-    } else if (key == ChunksKey) {
+    if (key == ChunksKey) {
       order = &value;
-    } else {
-      throw EJsonError("unknown member \"" + key + "\"");
+      continue;
     }
+    AtStep(key, [&, &key = key, &value = value] {
+      if (key == "Nodes") {
+        JsonToList(value, tree);
+      } else if (key == "TreeOrder") {
+        if (value.Kind != TJsonValue::jArray) throw EJsonError("expected an array");
+        // Nodes come first in the document, so the ids can be looked up.
+        for (const TJsonValue& id : value.Items)
+          tree.TreeOrder.push_back(tree.GetByID(JsonInt(id, "")));
+      } else if (key == "ActiveMapId") {
+        tree.ActiveMapId = JsonInt(value, "");
+      } else if (key == "StartPosition") {
+        JsonToRecord(value, tree.StartPosition);
+      } else {
+        throw EJsonError("unknown member");
+      }
+    });
   }
   TMemoryStream file;
   tree.SaveTreeToStream(file);

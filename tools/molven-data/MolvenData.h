@@ -206,6 +206,22 @@ private:
   bool Previous;
 };
 
+// Runs the part of a build that a step of the JSON path names (a member's key, a list's item
+// "[id N]"): a fault raised in it, EJsonError or the engine's, is raised again as EJsonError
+// with the step before its path.
+void AtStep(const std::string& step, const std::function<void()>& part);
+// Raises EJsonError of the message at the JSON path.
+[[noreturn]] void RaiseAt(const std::string& path, const std::string& message);
+
+// The JSON path, inside the record or list whose bytes lie at the stream's position, of the
+// part its reader refuses ("Events[id 1].Pages[id 2].Script", a list's item "[id 3]"); empty
+// where no part alone is refused.
+std::string RefusedPartOf(TCatalogBaseItem& record, TMemoryStream& raw);
+std::string RefusedPartOfList(TCatalog& list, TMemoryStream& raw);
+
 // Rebuilds what a record decodes from its stored bytes (scripts, move routes) or takes from its
-// chunks once read (a hero's arrays, a runner's key variable), once JsonToRecord has set them.
-void AfterJsonToRecord(TCatalogBaseItem& record);
+// chunks once read (a hero's arrays, a runner's key variable), once JsonToRecord has set them
+// from the JSON. A script's length, which the writer works out from its lines, is fitted to
+// the script's bytes where the JSON leaves it out or states fewer; EJsonError for a script
+// that ends inside a line.
+void AfterJsonToRecord(const TJsonValue& json, TCatalogBaseItem& record);

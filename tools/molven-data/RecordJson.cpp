@@ -1,5 +1,6 @@
 #include "MolvenData.h"
 
+#include "data/QD_Event.h"
 #include "data/StreamUtils.h"
 #include "platform/PlatformText.h"
 #include "platform/SysUtils.h"
@@ -63,39 +64,44 @@ TJsonValue FieldToJson(const TCatalogVarData& d) {
   throw EJsonError(what);
 }
 
-std::string JsonText(const TJsonValue& v, const std::string& key) {
+// The reason, after what it is about where that is given.
+std::string About(const std::string& what, const std::string& reason) {
+  return what.empty() ? reason : what + ": " + reason;
+}
+
+std::string JsonText(const TJsonValue& v) {
   if (v.Kind == TJsonValue::jString) {
-    if (!IsValidCp932Text(v.Text)) Fail(key + ": text has characters CP932 lacks");
+    if (!IsValidCp932Text(v.Text)) Fail("text has characters CP932 lacks");
     return Utf8ToCp932(v.Text);
   }
   if (v.Kind == TJsonValue::jObject) return FromHex(Member(v, "cp932").Text);
-  Fail(key + ": expected a text");
+  Fail("expected a text");
 }
 
-std::string JsonHex(const TJsonValue& v, const std::string& key) {
-  if (v.Kind != TJsonValue::jString) Fail(key + ": expected a hex string");
+std::string JsonHex(const TJsonValue& v, const std::string& what = "") {
+  if (v.Kind != TJsonValue::jString) Fail(About(what, "expected a hex string"));
   return FromHex(v.Text);
 }
 
-void JsonToField(const TJsonValue& v, const TCatalogVarData& d, const std::string& key) {
+void JsonToField(const TJsonValue& v, const TCatalogVarData& d) {
   switch (d.Kind) {
   case vkInteger:
-    d.SetInteger(JsonInt(v, key));
+    d.SetInteger(JsonInt(v, ""));
     break;
   case vkBytes: {
-    std::string bytes = JsonHex(v, key);
+    std::string bytes = JsonHex(v);
     if (bytes.size() != static_cast<size_t>(d.Size))
-      Fail(key + ": expected " + std::to_string(d.Size) + " bytes");
+      Fail("expected " + std::to_string(d.Size) + " bytes, not " + std::to_string(bytes.size()));
     std::memcpy(d.Data, bytes.data(), bytes.size());
     break;
   }
   case vkBuffer: {
-    std::string bytes = JsonHex(v, key);
+    std::string bytes = JsonHex(v);
     d.Buffer().assign(bytes.begin(), bytes.end());
     break;
   }
   case vkString:
-    d.String() = JsonText(v, key);
+    d.String() = JsonText(v);
     break;
   case vkList:
     JsonToList(v, d.List());
@@ -105,15 +111,15 @@ void JsonToField(const TJsonValue& v, const TCatalogVarData& d, const std::strin
     break;
   case vkBoolean:
     *d.Bytes() = v.Kind == TJsonValue::jBool ? static_cast<uint8_t>(v.Bool)
-                                             : static_cast<uint8_t>(JsonInt(v, key));
+                                             : static_cast<uint8_t>(JsonInt(v, ""));
     break;
   case vkDouble: {
     if (v.Kind == TJsonValue::jString) {
-      std::string bytes = JsonHex(v, key);
-      if (bytes.size() != 8) Fail(key + ": expected 8 bytes");
+      std::string bytes = JsonHex(v);
+      if (bytes.size() != 8) Fail("expected 8 bytes");
       std::memcpy(d.Data, bytes.data(), 8);
     } else {
-      if (v.Kind != TJsonValue::jNumber) Fail(key + ": expected a number");
+      if (v.Kind != TJsonValue::jNumber) Fail("expected a number");
       std::memcpy(d.Data, &v.Num, sizeof v.Num);
     }
     break;
@@ -491,7 +497,9 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
   // A raw chunk of a varint, list or record holds while what its reader takes from where the
   // chunk lies, which may run on past the chunk, is what the field holds.
   auto write = [&](TMemoryStream& out, const std::set<size_t>& fromField) {
-    std::set<int> written;
+    // The fields written, by their storage: a field of two chunk ids is in the file under the
+    // ids it has there.
+    std::set<const void*> written;
     std::vector<TKeptPart> kept;
     for (size_t i = 0; i < entries.size(); ++i) {
       const TChunkEntry& entry = entries[i];
@@ -500,7 +508,7 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
         continue;
       }
       describe(entry.ChunkId);
-      written.insert(entry.ChunkId);
+      written.insert(d.Data);
       if (!entry.Raw.empty() && ReadsOnPast(d) && !fromField.count(i)) {
         kept.emplace_back(i, out.GetPosition() + PayloadOffset(entry.Raw));
         out.WriteBytes(entry.Raw);
@@ -515,10 +523,9 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
       }
     }
     for (int id = 1; id <= MaxWrittenChunkId; ++id) {
-      if (written.count(id)) continue;
       d.Reset();
       record.DescribeField(id, d, false);
-      if (d.Kind == vkNone) continue;
+      if (d.Kind == vkNone || written.count(d.Data)) continue;
       auto field = memory->second.Fields.find(id);
       if (field == memory->second.Fields.end()) continue;
       std::optional<std::string> value = ScalarValue(d);
@@ -628,7 +635,7 @@ const TJsonValue& Member(const TJsonValue& object, const std::string& key) {
 int32_t JsonInt(const TJsonValue& v, const std::string& what) {
   if (v.Kind != TJsonValue::jNumber || v.Num != std::trunc(v.Num) || v.Num < -2147483648.0 ||
       v.Num > 2147483647.0)
-    Fail(what + ": expected a 32-bit integer");
+    Fail(About(what, "expected a 32-bit integer"));
   return static_cast<int32_t>(v.Num);
 }
 
@@ -666,6 +673,23 @@ TJsonValue ListToJson(TCatalog& list) {
   return json;
 }
 
+void AtStep(const std::string& step, const std::function<void()>& part) {
+  try {
+    part();
+  } catch (EJsonError& e) {
+    e.Within(step);
+    throw;
+  } catch (const Exception& e) {
+    RaiseAt(step, Cp932ToUtf8(e.Message));
+  }
+}
+
+void RaiseAt(const std::string& path, const std::string& message) {
+  EJsonError fault(message);
+  fault.Within(path);
+  throw fault;
+}
+
 void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   if (json.Kind != TJsonValue::jObject) Fail("expected an object for a record");
   bool isItem = dynamic_cast<TCatalogItem*>(&record) != nullptr;
@@ -678,20 +702,24 @@ void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
     if (found == 0) Fail("unknown field \"" + key + "\"");
     d.Reset();
     record.DescribeField(found, d, true);
-    JsonToField(value, d, key);
+    AtStep(key, [&] { JsonToField(value, d); });
     if (Memories == nullptr) continue;
     TFieldMemory& field = (*Memories)[&record].Fields[found];
     field.Given = true;
     if (ScalarValue(d) || d.Kind == vkBuffer) field.FromJson = FieldValue(d);
   }
-  AfterJsonToRecord(record);
+  AfterJsonToRecord(json, record);
 }
 
 void JsonToList(const TJsonValue& json, TCatalog& list) {
   if (json.Kind != TJsonValue::jArray) Fail("expected an array for a list");
   list.Clear();
   std::vector<int32_t> ids;
-  for (const TJsonValue& item : json.Items) ids.push_back(JsonInt(Member(item, "ID"), "ID"));
+  for (size_t i = 0; i < json.Items.size(); ++i)
+    AtStep("[" + std::to_string(i) + "]", [&] {
+      if (json.Items[i].Kind != TJsonValue::jObject) Fail("expected an object for a record");
+      ids.push_back(JsonInt(Member(json.Items[i], "ID"), "ID"));
+    });
   // An id given twice is read as the reader reads a list naming it twice: the later record
   // is the list's item; a build writes the earlier one too, as an item of its own.
   TListOrder order;
@@ -705,7 +733,7 @@ void JsonToList(const TJsonValue& json, TCatalog& list) {
       item = list.GetOrCreate(ids[i]);
     }
     const bool filling = std::exchange(FillingFreshItems, true);
-    JsonToRecord(json.Items[i], *item);
+    AtStep("[id " + std::to_string(ids[i]) + "]", [&] { JsonToRecord(json.Items[i], *item); });
     FillingFreshItems = filling;
     order.Items.emplace_back(ids[i], item);
   }
@@ -794,6 +822,23 @@ std::vector<TFileChunk> SkipRecord(TMemoryStream& raw) {
                       payload});
   }
   return chunks;
+}
+
+// True when the reader, come to the chunk of the index, skips it: its record describes a fixed
+// block of another size there (a map's layer before the map's size). The record is left as
+// the chunks before it read.
+bool ReaderSkips(TCatalogBaseItem& record, const std::vector<TFileChunk>& chunks, size_t index) {
+  std::string before;
+  for (size_t i = 0; i < index; ++i) before += chunks[i].Bytes;
+  TMemoryStream stream(before + std::string(1, '\0'));
+  try {
+    record.LoadFromStream(stream);
+  } catch (const Exception&) {
+    return false;
+  }
+  TCatalogVarData d;
+  record.DescribeField(chunks[index].Id, d, true);
+  return d.Kind == vkNone || (IsFixedSize(d) && d.Size != chunks[index].Size);
 }
 
 // Where the record's bytes differ from what the build gives for its JSON, the JSON gets the
@@ -904,6 +949,13 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
   for (const TFileChunk& chunk : fileChunks) chunks[chunk.Id] = &chunk;
   TJsonValue absent = TJsonValue::Array();
   TCatalogVarData d;
+  // The fields the file gives under a chunk id: one of two ids is not absent for lacking one.
+  std::set<const void*> given;
+  for (const auto& [id, chunk] : chunks) {
+    d.Reset();
+    record.DescribeField(id, d, false);
+    if (d.Kind != vkNone) given.insert(d.Data);
+  }
   std::set<const void*> shown;
   // Members go in chunk order: after the ID, each after the one of the field before it.
   size_t next = !json.Members.empty() && json.Members[0].first == "ID" ? 1 : 0;
@@ -916,8 +968,17 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
       // entries but the first are 15): shown, so that a build writes it again.
       d.Reset();
       record.DescribeField(id, d, true);
-      // Not a fixed block the reader skipped: the map describes its layers at the final size.
+      // Not a fixed block the reader skipped: the map describes its layers at the final size,
+      // and at the size read so far where it comes to the layer's chunk.
       bool skipped = IsFixedSize(d) && d.Size != chunk->second->Size;
+      if (!skipped && d.Kind == vkBytes) {
+        skipped =
+            ReaderSkips(record, fileChunks, static_cast<size_t>(chunk->second - fileChunks.data()));
+        raw.SetPosition(start);
+        record.LoadFromStream(raw);
+        d.Reset();
+        record.DescribeField(id, d, true);
+      }
       if (d.Kind != vkNone && !skipped && !shown.count(d.Data)) {
         json.Members.insert(json.Members.begin() + static_cast<std::ptrdiff_t>(next),
                             {FieldName(d, id), FieldToJson(d)});
@@ -931,7 +992,7 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
         next = i + 1;
       }
     if (chunk == chunks.end()) {
-      if (IsWriterDefault(d)) continue;
+      if (IsWriterDefault(d) || given.count(d.Data)) continue;
       std::optional<std::string> value = ScalarValue(d);
       if (!withReads || !value) {
         absent.Items.push_back(TJsonValue::String(FieldName(d, id)));
@@ -1000,19 +1061,73 @@ void MarkAbsentInList(TCatalog& list, TMemoryStream& raw, TJsonValue& json, bool
 
 } // namespace
 
+std::string RefusedPartOfList(TCatalog& list, TMemoryStream& raw) {
+  try {
+    for (int32_t count = ReadVarInt(raw); count > 0; --count) {
+      const int32_t id = ReadVarInt(raw);
+      const int64_t start = raw.GetPosition();
+      std::unique_ptr<TCatalogItem> item = list.ItemClass(id);
+      try {
+        item->LoadFromStream(raw);
+      } catch (const Exception&) {
+        raw.SetPosition(start);
+        const std::string inner = RefusedPartOf(*item, raw);
+        return "[id " + std::to_string(id) + "]" + (inner.empty() ? "" : "." + inner);
+      }
+    }
+  } catch (const Exception&) {}
+  return {};
+}
+
+std::string RefusedPartOf(TCatalogBaseItem& record, TMemoryStream& raw) {
+  std::vector<TFileChunk> chunks;
+  try {
+    chunks = SkipRecord(raw);
+  } catch (const Exception&) {
+    return {};
+  }
+  TCatalogVarData d;
+  for (const TFileChunk& chunk : chunks) {
+    d.Reset();
+    record.DescribeField(chunk.Id, d, true);
+    if (d.Kind != vkList && d.Kind != vkRecord) continue;
+    TMemoryStream part(raw.Bytes());
+    part.SetPosition(chunk.PayloadAt);
+    std::string inner;
+    if (d.Kind == vkList) {
+      inner = RefusedPartOfList(d.List(), part);
+      if (inner.empty()) continue;
+    } else {
+      try {
+        d.Record().LoadFromStream(part);
+        continue;
+      } catch (const Exception&) {
+        part.SetPosition(chunk.PayloadAt);
+        inner = RefusedPartOf(d.Record(), part);
+        if (!inner.empty() && inner[0] != '[') inner.insert(0, ".");
+      }
+    }
+    return FieldName(d, chunk.Id) + inner;
+  }
+  // A record whose chunks all read refuses what it decodes from them: a page its script.
+  return dynamic_cast<TQorBaseEventPageItem*>(&record) != nullptr ? "Script" : "";
+}
+
 // Bytes the reader took otherwise than the walk expects only leave fields unmarked, which
 // costs the rebuilt file its bytes, never its meaning.
 void MarkAbsentChunks(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json,
                       const TRecordFromJson& fromJson, bool toStreamEnd, bool withReads) {
   try {
     MarkAbsentIn(record, raw, json, withReads, fromJson, toStreamEnd);
-  } catch (const Exception&) {}
+  } catch (const Exception&) {
+  } catch (const EJsonError&) {}
 }
 
 void MarkAbsentChunksOfList(TCatalog& list, TMemoryStream& raw, TJsonValue& json, bool withReads) {
   try {
     MarkAbsentInList(list, raw, json, withReads);
-  } catch (const Exception&) {}
+  } catch (const Exception&) {
+  } catch (const EJsonError&) {}
 }
 
 bool EarlierRecordsHold(TCatalogItemClass itemClass, const std::string& bytes, size_t at,

@@ -56,6 +56,8 @@ public:
     KeepChunkOrderFor(Json != nullptr ? &Record : nullptr, *this, part);
   }
   void DescribeField(int chunkId, TCatalogVarData& d, bool reading) override;
+  // The fields are the record's it reads.
+  bool DescribesTheIdsOfItsClass() const override { return false; }
 
 private:
   void SetFromJson(const std::string& name, const TJsonValue& value) {
@@ -204,7 +206,7 @@ std::string SaveBytes(const TJsonValue& json) {
     const TJsonValue* value = nullptr;
     for (const auto& [key, member] : json.Members)
       if (key == object.Name) value = &member;
-    chunks[object.Id] = ObjectBytes(object, value);
+    AtStep(object.Name, [&] { chunks[object.Id] = ObjectBytes(object, value); });
     // The map's events are those of the map the party stands on.
     if (object.Id == sciParty && QorgParty->MapId != 0) QorgMap->Setup(true);
   }
