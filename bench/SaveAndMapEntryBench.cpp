@@ -120,10 +120,8 @@ public:
     QorgMap->Setup(true);
   }
   ~TCrowdedGame() {
-    delete QorMessageWindow;
-    QorMessageWindow = nullptr;
-    delete QorMessagePool;
-    QorMessagePool = nullptr;
+    FreeLinked(QorMessageWindow);
+    FreeLinked(QorMessagePool);
     RemoveGraphicsLinks();
     CloseGameData();
     GameDisplay = nullptr;

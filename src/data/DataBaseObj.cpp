@@ -41,19 +41,13 @@ struct TTableRow {
 };
 
 template <class T, TLink<T>* Global> TTableRow Row(int chunkId) {
-  TTableRow row{chunkId,
-                Global->GetName(),
-                [] { *Global = new T; },
-                [] {
-                  delete *Global;
-                  *Global = nullptr;
-                },
-                nullptr,
-                nullptr};
+  TTableRow row{
+      chunkId, Global->GetName(), [] { *Global = new T; }, [] { FreeLinked(*Global); }, nullptr,
+      nullptr};
   if constexpr (std::is_base_of_v<TCatalog, T>)
-    row.List = []() -> TCatalog* { return *Global; };
+    row.List = []() -> TCatalog* { return Global->IfInstalled(); };
   else
-    row.Record = []() -> TCatalogBaseItem* { return *Global; };
+    row.Record = []() -> TCatalogBaseItem* { return Global->IfInstalled(); };
   return row;
 }
 

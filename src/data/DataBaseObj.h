@@ -78,7 +78,7 @@ public:
   // chunk order (the system record raises its edit counter as it is written).
   void SaveToStream(TMemoryStream& stream);
 
-  // The tables in the order of the globals.
+  // The tables in the order of the globals, each with its object while a database is open.
   static std::vector<TDataBaseTable> Tables();
 
   int32_t CachedSize = 0;

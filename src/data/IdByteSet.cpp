@@ -27,9 +27,9 @@ void TIdByteSet::Trim(uint8_t neutral, int32_t limit) {
 }
 
 int32_t DataBaseConditionCount() {
-  return DBStatus != nullptr ? DBStatus->GetCount() : -1;
+  return DBStatus.IfInstalled() != nullptr ? DBStatus->GetCount() : -1;
 }
 
 int32_t DataBaseAttributeCount() {
-  return DBAttrib != nullptr ? DBAttrib->GetCount() : -1;
+  return DBAttrib.IfInstalled() != nullptr ? DBAttrib->GetCount() : -1;
 }

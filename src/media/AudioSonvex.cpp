@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-std::unique_ptr<TAudioSonvex> SonvexAudio;
+TLink<TAudioSonvex> SonvexAudio("SonvexAudio");
 
 namespace {
 

@@ -3,6 +3,8 @@
 // operation lets an error escape: each answers false instead.
 #pragma once
 
+#include "platform/SysUtils.h"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -61,5 +63,5 @@ private:
   int LastSlot = 0;
 };
 
-// The one facade that the Audio routines work on.
-extern std::unique_ptr<TAudioSonvex> SonvexAudio;
+// The one facade that the Audio routines work on: AudioCreate installs it, AudioDestroy frees it.
+extern TLink<TAudioSonvex> SonvexAudio;

@@ -6,9 +6,10 @@
 
 namespace {
 
+// Without the facade (no audio device) every routine answers failure, which is silence.
 template <class F> int Answer(F operation) {
-  if (!SonvexAudio) return 0;
-  return operation(*SonvexAudio) ? -1 : 0;
+  TAudioSonvex* audio = SonvexAudio.IfInstalled();
+  return audio != nullptr && operation(*audio) ? -1 : 0;
 }
 
 std::string Name(const char* fileName) {
@@ -18,9 +19,9 @@ std::string Name(const char* fileName) {
 } // namespace
 
 int AudioCreate() {
-  if (SonvexAudio) return 0;
+  if (SonvexAudio.IfInstalled() != nullptr) return 0;
   try {
-    SonvexAudio = std::make_unique<TAudioSonvex>();
+    SonvexAudio = new TAudioSonvex();
     return -1;
   } catch (const std::exception&) {
     return 0;
@@ -28,8 +29,10 @@ int AudioCreate() {
 }
 
 int AudioDestroy() {
-  if (!SonvexAudio) return 0;
-  SonvexAudio.reset();
+  TAudioSonvex* audio = SonvexAudio.IfInstalled();
+  if (audio == nullptr) return 0;
+  SonvexAudio = nullptr;
+  delete audio;
   return -1;
 }
 
@@ -84,5 +87,6 @@ int AudioUnlockSound(const char* fileName) {
 }
 
 int AudioGetMusicPosition() {
-  return SonvexAudio ? SonvexAudio->GetMusicPosition() : 0;
+  TAudioSonvex* audio = SonvexAudio.IfInstalled();
+  return audio != nullptr ? audio->GetMusicPosition() : 0;
 }

@@ -113,11 +113,18 @@ public:
     if (Object == nullptr) RaiseMissingLink(Name);
     return *Object;
   }
-  // The installed object or nullptr, for those that may ask whether there is one.
-  operator T*() const { return Object; }
+  // The installed object or nullptr, for those that may ask whether there is one (an owner's
+  // destructor, which raises nothing).
+  T* IfInstalled() const { return Object; }
   const char* GetName() const { return Name; }
 
 private:
   T* Object = nullptr;
   const char* Name;
 };
+
+// For the owner of what the cell holds: frees that, if anything is installed, and empties it.
+template <class T> void FreeLinked(TLink<T>& cell) {
+  delete cell.IfInstalled();
+  cell = nullptr;
+}

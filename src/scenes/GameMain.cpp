@@ -44,12 +44,19 @@ std::string GameTitleFromSettings() {
   return ReadIniFile(ini)->ReadString("MOLVEN", "GameTitle", "Untitled");
 }
 
-// Frees a scene the form made; the slot is emptied only when it holds that scene. The scene's
-// cell is a pointer or a TLink.
-template <class TSceneCell> void FreeScene(TQorScene*& slot, TSceneCell& scene) {
-  if (slot == scene) slot = nullptr;
-  delete scene;
+// Frees a scene the form made; the slot is emptied only when it holds that scene.
+template <class T> void FreeScene(TQorScene*& slot, TLink<T>& scene) {
+  T* made = scene.IfInstalled();
+  if (slot == made) slot = nullptr;
+  delete made;
   scene = nullptr;
+}
+
+// Makes the scene, installs it in its cell and gives it to the slot.
+template <class T> void MakeScene(TQorScene*& slot, TLink<T>& scene) {
+  T* made = new T();
+  scene = made;
+  slot = made;
 }
 
 } // namespace
@@ -114,32 +121,31 @@ void TFormQorGameMain::FormShow() {
 
 void TFormQorGameMain::CreateScenes() {
   // A scene a test has put in place is kept.
-  if (Scenes[scField] == nullptr) Scenes[scField] = QorFieldScene = new TQorFieldScene();
-  if (Scenes[scMenu] == nullptr) Scenes[scMenu] = QorMenuScene = new TQorMenuScene();
-  if (Scenes[scBattle] == nullptr) Scenes[scBattle] = QorBattleScene = new TQorBattleScene();
-  if (Scenes[scShop] == nullptr) Scenes[scShop] = QorShopScene = new TQorShopScene();
-  if (Scenes[scName] == nullptr) Scenes[scName] = QorNameScene = new TQorNameScene();
-  if (Scenes[scSaveFile] == nullptr)
-    Scenes[scSaveFile] = QorSaveFileScene = new TQorSaveFileScene();
-  if (Scenes[scTitle] == nullptr) Scenes[scTitle] = QorTitleScene = new TQorTitleScene();
-  if (Scenes[scGameOver] == nullptr)
-    Scenes[scGameOver] = QorGameOverScene = new TQorGameOverScene();
-  if (Scenes[scDebug] == nullptr) Scenes[scDebug] = QorDebugScene = new TQorDebugScene();
+  if (Scenes[scField] == nullptr) MakeScene(Scenes[scField], QorFieldScene);
+  if (Scenes[scMenu] == nullptr) MakeScene(Scenes[scMenu], QorMenuScene);
+  if (Scenes[scBattle] == nullptr) MakeScene(Scenes[scBattle], QorBattleScene);
+  if (Scenes[scShop] == nullptr) MakeScene(Scenes[scShop], QorShopScene);
+  if (Scenes[scName] == nullptr) MakeScene(Scenes[scName], QorNameScene);
+  if (Scenes[scSaveFile] == nullptr) MakeScene(Scenes[scSaveFile], QorSaveFileScene);
+  if (Scenes[scTitle] == nullptr) MakeScene(Scenes[scTitle], QorTitleScene);
+  if (Scenes[scGameOver] == nullptr) MakeScene(Scenes[scGameOver], QorGameOverScene);
+  if (Scenes[scDebug] == nullptr) MakeScene(Scenes[scDebug], QorDebugScene);
   // A new game and a load hand over to the field.
-  if (QorSaveFileScene != nullptr) QorSaveFileScene->FieldScene = Scenes[scField];
-  if (QorTitleScene != nullptr) QorTitleScene->FieldScene = Scenes[scField];
-  if (QorMenuScene != nullptr) QorMenuScene->FieldScene = Scenes[scField];
+  if (TQorSaveFileScene* scene = QorSaveFileScene.IfInstalled())
+    scene->FieldScene = Scenes[scField];
+  if (TQorTitleScene* scene = QorTitleScene.IfInstalled()) scene->FieldScene = Scenes[scField];
+  if (TQorMenuScene* scene = QorMenuScene.IfInstalled()) scene->FieldScene = Scenes[scField];
 }
 
 bool TFormQorGameMain::FormCloseQuery() {
-  if (GameDisplay != nullptr && GameDisplay->Board() != nullptr) {
+  if (GameDisplay.IfInstalled() != nullptr && GameDisplay->Board() != nullptr) {
     for (int i = 0; i < 2; ++i) { // both buffers of a flip chain go black
       GameDisplay->Board()->Clear();
       GameDisplay->Present();
     }
   }
   // The display lets its board go once the close is accepted.
-  if (QorgSystem != nullptr) QorgSystem->SystemGraphic->Screen = nullptr;
+  if (QorgSystem.IfInstalled() != nullptr) QorgSystem->SystemGraphic->Screen = nullptr;
   AudioDestroy();
   return true;
 }
@@ -148,8 +154,7 @@ void TFormQorGameMain::FormDestroy() {
   if (Destroyed) return;
   Destroyed = true;
   AudioDestroy();
-  delete GameInput;
-  GameInput = nullptr;
+  FreeLinked(GameInput);
   // The scenes the form made; a test's own stay with the test.
   FreeScene(Scenes[scField], QorFieldScene);
   FreeScene(Scenes[scMenu], QorMenuScene);
@@ -157,18 +162,15 @@ void TFormQorGameMain::FormDestroy() {
   FreeScene(Scenes[scShop], QorShopScene);
   // The game state before the map and the database it refers to.
   RemoveGraphicsLinks();
-  delete QorMessageWindow;
-  QorMessageWindow = nullptr;
-  delete QorMessagePool;
-  QorMessagePool = nullptr;
+  FreeLinked(QorMessageWindow);
+  FreeLinked(QorMessagePool);
   FreeScene(Scenes[scName], QorNameScene);
   FreeScene(Scenes[scSaveFile], QorSaveFileScene);
   FreeScene(Scenes[scTitle], QorTitleScene);
   FreeScene(Scenes[scGameOver], QorGameOverScene);
   FreeScene(Scenes[scDebug], QorDebugScene);
   CloseGameData();
-  delete GameDisplay;
-  GameDisplay = nullptr;
+  FreeLinked(GameDisplay);
 }
 
 void TFormQorGameMain::VistrelDrawMain() {
@@ -211,7 +213,7 @@ void TFormQorGameMain::ResetGame() {
   for (int scene = scField; scene < scDebug; ++scene)
     if (Scenes[scene] != nullptr) Scenes[scene]->Reset();
   // A scene a test put in its place is not the debugger, whose link is then empty.
-  if (TQorDebugScene* debugger = QorDebugScene) debugger->ForgetValues();
+  if (TQorDebugScene* debugger = QorDebugScene.IfInstalled()) debugger->ForgetValues();
   while (Platform().IsKeyDown(VK_F12)) GameDisplay->WaitFrame();
   for (int i = 0; i < 20; ++i) GameDisplay->WaitFrame();
   if (IsBattleTest)

@@ -53,7 +53,7 @@ TQorBattleScene::TQorBattleScene() {
 }
 
 TQorBattleScene::~TQorBattleScene() {
-  if (BattleServices == this) BattleServices = nullptr;
+  if (BattleServices.IfInstalled() == this) BattleServices = nullptr;
 }
 
 int32_t TQorBattleScene::Layout() {

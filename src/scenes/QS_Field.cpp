@@ -71,7 +71,7 @@ int ComparePlacedCharacters(const TPlacedCharacter& a, const TPlacedCharacter& b
   if (layers != 0) return layers;
   const int feet = a.Y - b.Y;
   if (feet != 0) return feet;
-  const bool aPlayer = a.Character == QorgParty, bPlayer = b.Character == QorgParty;
+  const bool aPlayer = a.Character == &*QorgParty, bPlayer = b.Character == &*QorgParty;
   if (aPlayer != bPlayer) return aPlayer ? 1 : -1;
   return a.X - b.X;
 }
@@ -86,7 +86,7 @@ TQorFieldScene::TQorFieldScene() {
 }
 
 TQorFieldScene::~TQorFieldScene() {
-  if (FieldServices == this) FieldServices = nullptr;
+  if (FieldServices.IfInstalled() == this) FieldServices = nullptr;
 }
 
 void TQorFieldScene::Reset() {
@@ -287,7 +287,7 @@ void TQorFieldScene::GatherCharacters() {
   Middle.push_back(PlaceCharacter(party));
   for (TQorgShip* vehicle : {&QorgBoat.Get(), &QorgShip.Get(), &QorgAirship.Get()}) {
     if (!IsOnPlayersMap(*vehicle) || !vehicle->IsOnScreen()) continue;
-    if (vehicle == QorgAirship && vehicle->Flying) continue;
+    if (vehicle == &*QorgAirship && vehicle->Flying) continue;
     Middle.push_back(PlaceCharacter(*vehicle));
   }
   // Stable, so that equal characters keep the map's order and pictures are reproducible.

@@ -72,7 +72,7 @@ TQorgMap::TQorgMap() : Events(std::make_unique<TQorgEvent>()) {
 
 TQorgMap::~TQorgMap() {
   // The map file may outlive this map; it keeps no pointer to graphics that are gone.
-  if (CurrentMap != nullptr && CurrentMap->ChipSetGraphic == TileGraphic.get()) {
+  if (CurrentMap.IfInstalled() != nullptr && CurrentMap->ChipSetGraphic == TileGraphic.get()) {
     CurrentMap->ChipSetGraphic = nullptr;
     CurrentMap->CharSetCache = nullptr;
   }
@@ -167,7 +167,7 @@ void TQorgMap::Setup(bool reset) {
   if (player.MapId == 0) throw Exception(LoadResString(65286));
   TQorMap& file = *CurrentMap;
   file.LoadMap(player.MapId);
-  if (file.Generated) file.GenerateDungeon(player.X, player.Y, MapTree);
+  if (file.Generated) file.GenerateDungeon(player.X, player.Y, &*MapTree);
   if (TQorCharSetGraphic* cache = GetCharSetGraphic()) cache->Transparent = true;
   if (TQorChipSetGraphic* tiles = GetChipSetGraphic()) tiles->SetTransparent(true);
   player.RefreshSprite();

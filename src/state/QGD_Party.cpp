@@ -247,7 +247,7 @@ void TQorgParty::RefreshSprite() {
 }
 
 bool TQorgParty::CollidesWith(TQorgCharacter& other, bool tileFlag) {
-  if (&other == QorgAirship) return false;
+  if (&other == &*QorgAirship) return false;
   return TQorgCharacter::CollidesWith(other, tileFlag);
 }
 

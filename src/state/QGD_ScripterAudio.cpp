@@ -19,7 +19,7 @@ public:
   ~TWaveOutputPause() {
     AudioEnableWave();
     // A destructor raises nothing, so a missing state is skipped here.
-    if (QorgSystem != nullptr) QorgSystem->CacheMenuSounds();
+    if (QorgSystem.IfInstalled() != nullptr) QorgSystem->CacheMenuSounds();
   }
   TWaveOutputPause(const TWaveOutputPause&) = delete;
   TWaveOutputPause& operator=(const TWaveOutputPause&) = delete;

@@ -124,7 +124,7 @@ void TQorgShip::RefreshSprite() {
   SpriteName = GetSpriteName();
   SpriteIndex = GetSpriteIndex();
   // Made before the first map, a vehicle finds its sheet when it is first drawn.
-  if (SpriteName.empty() || CharacterWorld == nullptr) return;
+  if (SpriteName.empty() || CharacterWorld.IfInstalled() == nullptr) return;
   if (TQorCharSetGraphic* cache = CharacterWorld->GetCharSetGraphic()) cache->Acquire(SpriteName);
 }
 
@@ -151,7 +151,7 @@ bool TQorgShip::IsOnScreen() {
 }
 
 bool TQorgShip::CollidesWith(TQorgCharacter& other, bool tileFlag) {
-  if (&other == QorgParty) return false;
+  if (&other == &*QorgParty) return false;
   return TQorgCharacter::CollidesWith(other, tileFlag);
 }
 

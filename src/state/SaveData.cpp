@@ -231,7 +231,7 @@ TQorgSaveData::TQorgSaveData() {
   QorgPartyInfo = new TQorgPartyInfo();
   QorgTeleport = new TQorgTeleport();
   QorgMap = new TQorgMap();
-  CharacterWorld = QorgMap;
+  CharacterWorld = &*QorgMap;
   QorgPanorama = new TQorgPanorama();
   QorgScripter = new TQorgScripter();
   QorgCommonEvent = new TQorgCommonEvent();
@@ -240,28 +240,24 @@ TQorgSaveData::TQorgSaveData() {
 }
 
 TQorgSaveData::~TQorgSaveData() {
-  auto destroy = [](auto& object) {
-    delete object;
-    object = nullptr;
-  };
-  destroy(QorgBattleScripter);
-  destroy(QorgMonster);
-  destroy(QorgCommonEvent);
-  destroy(QorgScripter);
-  destroy(QorgPanorama);
+  FreeLinked(QorgBattleScripter);
+  FreeLinked(QorgMonster);
+  FreeLinked(QorgCommonEvent);
+  FreeLinked(QorgScripter);
+  FreeLinked(QorgPanorama);
   CharacterWorld = nullptr;
-  destroy(QorgMap);
-  destroy(QorgTeleport);
-  destroy(QorgPartyInfo);
-  destroy(QorgPlayer);
-  destroy(QorgAirship);
-  destroy(QorgShip);
-  destroy(QorgBoat);
-  destroy(QorgParty);
-  destroy(QorgPicture);
-  destroy(QorgScreen);
-  destroy(QorgSystem);
-  destroy(QorgSaveHeader);
+  FreeLinked(QorgMap);
+  FreeLinked(QorgTeleport);
+  FreeLinked(QorgPartyInfo);
+  FreeLinked(QorgPlayer);
+  FreeLinked(QorgAirship);
+  FreeLinked(QorgShip);
+  FreeLinked(QorgBoat);
+  FreeLinked(QorgParty);
+  FreeLinked(QorgPicture);
+  FreeLinked(QorgScreen);
+  FreeLinked(QorgSystem);
+  FreeLinked(QorgSaveHeader);
 }
 
 void TQorgSaveData::Reset() {
@@ -270,8 +266,8 @@ void TQorgSaveData::Reset() {
   QorgScreen->Clear();
   QorgPicture->CreatePictures();
   for (TCatalogBaseItem* character :
-       {static_cast<TCatalogBaseItem*>(QorgParty), static_cast<TCatalogBaseItem*>(QorgBoat),
-        static_cast<TCatalogBaseItem*>(QorgShip), static_cast<TCatalogBaseItem*>(QorgAirship)})
+       {static_cast<TCatalogBaseItem*>(&*QorgParty), static_cast<TCatalogBaseItem*>(&*QorgBoat),
+        static_cast<TCatalogBaseItem*>(&*QorgShip), static_cast<TCatalogBaseItem*>(&*QorgAirship)})
     character->Clear();
   // The heroes come before the party, whose new-game members take their faces from them.
   QorgPlayer->ResetHeroes();
@@ -300,21 +296,21 @@ void TQorgSaveData::NewGame() {
 
 std::vector<TSaveChunk> TQorgSaveData::Chunks() {
   return {
-      {sciSaveHeader, "QorgSaveHeader", QorgSaveHeader, nullptr},
-      {sciSystem, "QorgSystem", QorgSystem, nullptr},
-      {sciScreen, "QorgScreen", QorgScreen, nullptr},
-      {sciPicture, "QorgPicture", nullptr, QorgPicture},
-      {sciParty, "QorgParty", QorgParty, nullptr},
-      {sciBoat, "QorgBoat", QorgBoat, nullptr},
-      {sciShip, "QorgShip", QorgShip, nullptr},
-      {sciAirship, "QorgAirship", QorgAirship, nullptr},
-      {sciPlayer, "QorgPlayer", nullptr, QorgPlayer},
-      {sciPartyInfo, "QorgPartyInfo", QorgPartyInfo, nullptr},
-      {sciTeleport, "QorgTeleport", nullptr, QorgTeleport},
-      {sciMap, "QorgMap", QorgMap, nullptr},
-      {sciPanorama, "QorgPanorama", QorgPanorama, nullptr},
-      {sciScripter, "QorgScripter", QorgScripter, nullptr},
-      {sciCommonEvent, "QorgCommonEvent", nullptr, QorgCommonEvent},
+      {sciSaveHeader, "QorgSaveHeader", &*QorgSaveHeader, nullptr},
+      {sciSystem, "QorgSystem", &*QorgSystem, nullptr},
+      {sciScreen, "QorgScreen", &*QorgScreen, nullptr},
+      {sciPicture, "QorgPicture", nullptr, &*QorgPicture},
+      {sciParty, "QorgParty", &*QorgParty, nullptr},
+      {sciBoat, "QorgBoat", &*QorgBoat, nullptr},
+      {sciShip, "QorgShip", &*QorgShip, nullptr},
+      {sciAirship, "QorgAirship", &*QorgAirship, nullptr},
+      {sciPlayer, "QorgPlayer", nullptr, &*QorgPlayer},
+      {sciPartyInfo, "QorgPartyInfo", &*QorgPartyInfo, nullptr},
+      {sciTeleport, "QorgTeleport", nullptr, &*QorgTeleport},
+      {sciMap, "QorgMap", &*QorgMap, nullptr},
+      {sciPanorama, "QorgPanorama", &*QorgPanorama, nullptr},
+      {sciScripter, "QorgScripter", &*QorgScripter, nullptr},
+      {sciCommonEvent, "QorgCommonEvent", nullptr, &*QorgCommonEvent},
   };
 }
 

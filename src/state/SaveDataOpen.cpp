@@ -27,12 +27,8 @@ void OpenGameData() {
 }
 
 void CloseGameData() {
-  delete GameSaveData;
-  GameSaveData = nullptr;
-  delete CurrentMap;
-  CurrentMap = nullptr;
-  delete MapTree;
-  MapTree = nullptr;
-  delete DataBase;
-  DataBase = nullptr;
+  FreeLinked(GameSaveData);
+  FreeLinked(CurrentMap);
+  FreeLinked(MapTree);
+  FreeLinked(DataBase);
 }

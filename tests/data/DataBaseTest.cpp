@@ -88,7 +88,8 @@ TEST(DataBase, SignatureOnlyLoadsTheResetState) {
   // The tables it does not hold keep what they had: only Reset (or LoadFromFile) clears.
   db.Reset();
   LoadBytes(db, Signature);
-  for (TCatalog* list : {static_cast<TCatalog*>(DBSwitch), static_cast<TCatalog*>(DBVariable)}) {
+  for (TCatalog* list :
+       {static_cast<TCatalog*>(&*DBSwitch), static_cast<TCatalog*>(&*DBVariable)}) {
     ASSERT_EQ(list->GetCount(), 1);
     EXPECT_EQ(list->GetItem(0)->ID, 1);
     EXPECT_EQ(list->GetItem(0)->Name, "");

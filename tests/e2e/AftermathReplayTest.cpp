@@ -10,32 +10,27 @@
 
 namespace {
 
-constexpr const char* ContinueKeys = "220 DOWN down\n222 DOWN up\n240 RETURN tap\n300 RETURN tap\n";
-
 class AftermathReplayTest : public TReplayTest {
 protected:
   static std::string Game() { return FixtureGameFolder("aftermath"); }
   // New Game, a step down onto the trap, and the victory's lines closed one by one.
-  static std::string BattleKeys() {
-    std::string keys = "220 RETURN tap\n380 DOWN down\n384 DOWN up\n";
-    for (int frame = 700; frame <= 1400; frame += 40)
-      keys += std::to_string(frame) + " RETURN tap\n";
+  static TPlayScript BattleKeys() {
+    TPlayScript keys = TitleNewGame();
+    keys.Press(380, "DOWN", 4);
+    for (int frame = 700; frame <= 1400; frame += 40) keys.TapAt(frame, "RETURN");
     return keys;
   }
   // Steps left, one each 24 frames from the given frame.
-  static std::string LeftSteps(int from, int count) {
-    std::string keys;
-    for (int i = 0; i < count; ++i) {
-      const int frame = from + 24 * i;
-      keys += std::to_string(frame) + " LEFT down\n" + std::to_string(frame + 4) + " LEFT up\n";
-    }
+  static TPlayScript LeftSteps(int from, int count) {
+    TPlayScript keys;
+    for (int i = 0; i < count; ++i) keys.Press(from + 24 * i, "LEFT", 4);
     return keys;
   }
   static const TJsonValue& Hero(const TJsonValue& dump, int id) {
-    return EntryWithId(*dump.Find("QorgPlayer"), id);
+    return EntryWithId(At(dump, "QorgPlayer"), id);
   }
   static std::string Members(const TJsonValue& dump) {
-    return dump.Find("QorgPartyInfo")->Find("MemberIds")->Text;
+    return At(dump, "QorgPartyInfo.MemberIds").Text;
   }
 };
 
@@ -54,26 +49,26 @@ TEST_F(AftermathReplayTest, AHeroWhoJoinedInBattleGainsItsExperienceAndAPoisonLa
   ASSERT_EQ(first.Status, 0) << first.Err;
   EXPECT_EQ(first.Err, "");
   const TJsonValue walked = DumpSave(game.Path(), save);
-  ASSERT_EQ(walked.Find("QorgSystem")->Find("Scene")->Text, "00");
+  ASSERT_EQ(At(walked, "QorgSystem.Scene").Text, "00");
   EXPECT_TRUE(SavedSwitch(walked, 1)) << "the trap's script ran on after the victory";
-  EXPECT_EQ(walked.Find("QorgPartyInfo")->Find("VictoryCount")->Num, 1);
+  EXPECT_EQ(At(walked, "QorgPartyInfo.VictoryCount").Num, 1);
   EXPECT_EQ(Members(walked), "01000300") << "Ann and Cy";
-  EXPECT_EQ(Hero(walked, 1).Find("Exp")->Num, 6);
-  EXPECT_EQ(Hero(walked, 2).Find("Exp")->Num, 0) << "Bo left before the victory";
-  EXPECT_EQ(Hero(walked, 3).Find("Exp")->Num, 6);
-  EXPECT_EQ(Hero(walked, 1).Find("ConditionTurns")->Text, "000001000000")
+  EXPECT_EQ(At(Hero(walked, 1), "Exp").Num, 6);
+  EXPECT_EQ(At(Hero(walked, 2), "Exp").Num, 0) << "Bo left before the victory";
+  EXPECT_EQ(At(Hero(walked, 3), "Exp").Num, 6);
+  EXPECT_EQ(At(Hero(walked, 1), "ConditionTurns").Text, "000001000000")
       << "the poison is held, the daze is not";
-  EXPECT_EQ(Hero(walked, 1).Find("HP")->Num, 85) << "three poisoned steps";
-  EXPECT_EQ(Hero(walked, 3).Find("HP")->Num, 80);
+  EXPECT_EQ(At(Hero(walked, 1), "HP").Num, 85) << "three poisoned steps";
+  EXPECT_EQ(At(Hero(walked, 3), "HP").Num, 80);
 
   const std::string after = Work.Path() + "after.qsd";
   const TProgramResult loaded =
-      Replay(game.Path(), ContinueKeys + LeftSteps(600, 2),
+      Replay(game.Path(), TitleContinue() + LeftSteps(600, 2),
              {"--frames", "700", "--save", "690:" + after}, {"TestPlay", "", "Window"});
   ASSERT_EQ(loaded.Status, 0) << loaded.Err;
   const TJsonValue later = DumpSave(game.Path(), after);
-  EXPECT_EQ(later.Find("QorgPartyInfo")->Find("StepCount")->Num, 6);
-  EXPECT_EQ(Hero(later, 1).Find("ConditionTurns")->Text, "000001000000");
-  EXPECT_EQ(Hero(later, 1).Find("HP")->Num, 75) << "two more poisoned steps after the load";
-  EXPECT_EQ(Hero(later, 3).Find("HP")->Num, 80);
+  EXPECT_EQ(At(later, "QorgPartyInfo.StepCount").Num, 6);
+  EXPECT_EQ(At(Hero(later, 1), "ConditionTurns").Text, "000001000000");
+  EXPECT_EQ(At(Hero(later, 1), "HP").Num, 75) << "two more poisoned steps after the load";
+  EXPECT_EQ(At(Hero(later, 3), "HP").Num, 80);
 }

@@ -27,14 +27,14 @@ using TLogEntry = std::array<int32_t, LoggedCount>;
 constexpr int LogPointer = 100;
 
 // The script of "FRAME KEY" pairs, each key held for two frames.
-std::string Keys(const std::string& presses) {
-  return TPlayScript().Presses(presses).Lines;
+TPlayScript Keys(const std::string& presses) {
+  return TPlayScript().Presses(presses);
 }
 
 // The commands of the first troop's battle, in layout 1. Fight; when both heroes are ready Ann
 // attacks the goblin; when she is back Bo casts Flame; in the next turn Ann gives Bo a potion
 // and Bo defends; then Ann defends; the goblin and the imp strike; Bo runs.
-const std::string DamageBattleKeys = Keys("150 RETURN\n"
+const TPlayScript DamageBattleKeys = Keys("150 RETURN\n"
                                           "290 RETURN 300 RETURN 310 RETURN\n"
                                           "420 RETURN 430 DOWN 440 RETURN 450 RETURN\n"
                                           "610 RETURN 620 DOWN 630 DOWN 640 DOWN 650 RETURN\n"
@@ -47,14 +47,14 @@ const std::string DamageBattleKeys = Keys("150 RETURN\n"
 class BattleActionsReplayTest : public TReplayTest {
 protected:
   // A battle test of the troop in battle condition 0 on the game, with the keys and options.
-  TProgramResult BattleTest(const std::string& game, int troop, const std::string& keys,
+  TProgramResult BattleTest(const std::string& game, int troop, const TPlayScript& keys,
                             const std::vector<std::string>& options, int condition = 0) {
     return Replay(
         FixtureGameFolder(game), keys, options,
         {"BattleTest", "", "Window", std::to_string(troop), "0", std::to_string(condition), "0"});
   }
   // The same with a shot at each frame, each held against its golden once the run has ended well.
-  TProgramResult BattleWithShots(const std::string& game, int troop, const std::string& keys,
+  TProgramResult BattleWithShots(const std::string& game, int troop, const TPlayScript& keys,
                                  std::vector<std::string> options,
                                  std::span<const std::pair<int, const char*>> shots) {
     for (const auto& [frame, golden] : shots)
@@ -214,7 +214,7 @@ TEST_F(BattleActionsReplayTest, ASkillsAndAnItemsNameStayOnTheLineForTheirWaits)
 TEST_F(BattleActionsReplayTest, TheWindowsOfEachLayout) {
   struct TCase {
     const char* Game;
-    std::string Keys;
+    TPlayScript Keys;
     std::vector<std::pair<int, const char*>> Shots; // frame, golden
   } cases[] = {
       // Layout 1: the party command; Ann's commands once she is picked; the target cursor on
@@ -296,12 +296,12 @@ TEST_F(BattleActionsReplayTest, TroopPagesStartOnTheirTestsAndChangeTheBattle) {
   EXPECT_GE(variables[5], 34);
   EXPECT_LE(variables[5], 36);
   const TJsonValue dump = DumpSave(FixtureGameFolder("battle2"), save);
-  EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "00");
+  EXPECT_EQ(At(dump, "QorgSystem.Scene").Text, "00");
   // Switches 3 and 4 from the pages, 7 from the event after its battle.
-  EXPECT_EQ(dump.Find("QorgSystem")->Find("Switches")->Text, "00000101000001");
-  EXPECT_EQ(dump.Find("QorgPlayer")->Items[0].Find("HP")->Num, 100) << "Ann fully healed";
-  const TJsonValue& party = *dump.Find("QorgPartyInfo");
-  EXPECT_EQ(party.Find("BattleCount")->Num, 1);
+  EXPECT_EQ(At(dump, "QorgSystem.Switches").Text, "00000101000001");
+  EXPECT_EQ(At(dump, "QorgPlayer.0.HP").Num, 100) << "Ann fully healed";
+  const TJsonValue& party = At(dump, "QorgPartyInfo");
+  EXPECT_EQ(At(party, "BattleCount").Num, 1);
   for (const char* outcome : {"VictoryCount", "EscapeCount", "DefeatCount"})
     EXPECT_EQ(party.Find(outcome)->Num, 0) << "an ended battle counts no " << outcome;
 }
@@ -333,10 +333,10 @@ TEST_F(BattleActionsReplayTest, ALostBattleEndsTheGameUnlessTheEventLetsItBeLost
     EXPECT_TRUE(
         MatchesGoldenShot("BattleDefeatLine.png", ShotPath(std::string("fallen") + c.Step)));
     const TJsonValue dump = DumpSave(FixtureGameFolder("battle2"), save);
-    EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, c.Scene);
-    EXPECT_EQ(dump.Find("QorgSystem")->Find("Switches")->Text, c.Switches);
-    EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("BattleCount")->Num, c.Battles);
-    EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("DefeatCount")->Num, c.Defeats);
+    EXPECT_EQ(At(dump, "QorgSystem.Scene").Text, c.Scene);
+    EXPECT_EQ(At(dump, "QorgSystem.Switches").Text, c.Switches);
+    EXPECT_EQ(At(dump, "QorgPartyInfo.BattleCount").Num, c.Battles);
+    EXPECT_EQ(At(dump, "QorgPartyInfo.DefeatCount").Num, c.Defeats);
   }
 }
 
@@ -366,7 +366,7 @@ TEST_F(BattleActionsReplayTest, AMonsterOfAgility50ActsWhenItsGaugeFormulaSays) 
     for (const auto& [frame, count] : c.Counts)
       options.insert(options.end(),
                      {"--save", std::to_string(frame) + ":" + Work.Path() + std::to_string(frame)});
-    ASSERT_EQ(BattleTest("battle2-gauges", 6, "", options, c.Condition).Status, 0);
+    ASSERT_EQ(BattleTest("battle2-gauges", 6, TPlayScript(), options, c.Condition).Status, 0);
     for (const auto& [frame, count] : c.Counts) {
       const std::vector<int32_t> variables =
           SavedVariables("battle2-gauges", Work.Path() + std::to_string(frame));
@@ -383,7 +383,7 @@ TEST_F(BattleActionsReplayTest, AHeroCannotRunFromHaresThreeTimesAsFast) {
   // of the windows takes one battle frame, sets the gauges going from frame 152; the hare's,
   // from half at 300000 div ((250 * 100) div 151) = 1818 a frame, exceeds 300000 after 83
   // frames (152 to 234), and it acts in the frame after, 235.
-  const std::string keys = Keys("150 RETURN 410 RETURN 420 DOWN 430 DOWN 440 DOWN 450 DOWN "
+  const TPlayScript keys = Keys("150 RETURN 410 RETURN 420 DOWN 430 DOWN 440 DOWN 450 DOWN "
                                 "460 RETURN");
   struct TLine {
     const char* Golden;
@@ -432,13 +432,13 @@ TEST_F(BattleActionsReplayTest, HeroesOnTheirOwnWinAndTheVictoryTellsTheSpoils) 
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Out.find("frames 1000\n"), std::string::npos) << "the battle test ended";
   const TJsonValue dump = DumpSave(FixtureGameFolder("battle2-auto"), save);
-  const TJsonValue& party = *dump.Find("QorgPartyInfo");
-  EXPECT_EQ(party.Find("Gold")->Num, 8);
+  const TJsonValue& party = At(dump, "QorgPartyInfo");
+  EXPECT_EQ(At(party, "Gold").Num, 8);
   // Potions 99 (the battle test's), gems 2.
-  EXPECT_EQ(party.Find("InventoryIds")->Text, "01000200");
-  EXPECT_EQ(party.Find("InventoryCounts")->Text, "6302");
-  for (const TJsonValue& hero : dump.Find("QorgPlayer")->Items)
-    EXPECT_EQ(hero.Find("Exp")->Num, 1506) << "level 3 at 1500, and 6 more";
+  EXPECT_EQ(At(party, "InventoryIds").Text, "01000200");
+  EXPECT_EQ(At(party, "InventoryCounts").Text, "6302");
+  for (const TJsonValue& hero : At(dump, "QorgPlayer").Items)
+    EXPECT_EQ(At(hero, "Exp").Num, 1506) << "level 3 at 1500, and 6 more";
 }
 
 TEST_F(BattleActionsReplayTest, TheHeroChoiceEndsWhenTheVictoryIsShown) {
@@ -460,7 +460,7 @@ TEST_F(BattleActionsReplayTest, TheBattleOpensOnItsPicture) {
   // automatic layout's places facing them.
   const std::pair<int, const char*> shots[] = {{21, "BattleFirstFrame.png"},
                                                {55, "BattleStartLine.png"}};
-  ASSERT_EQ(BattleWithShots("battle2", 1, "", {"--frames", "60"}, shots).Status, 0);
+  ASSERT_EQ(BattleWithShots("battle2", 1, TPlayScript(), {"--frames", "60"}, shots).Status, 0);
 }
 
 TEST_F(BattleActionsReplayTest, AHerosPoseFollowsWhatBefallsIt) {
@@ -486,8 +486,8 @@ TEST_F(BattleActionsReplayTest, TheDefeatIsShownSixtyFramesAfterTheLastHeroFalls
   const auto hp = [&](const char* frame) {
     std::vector<double> values;
     const TJsonValue dump = DumpSave(FixtureGameFolder("battle2"), Work.Path() + frame);
-    for (const TJsonValue& hero : dump.Find("QorgPlayer")->Items)
-      values.push_back(hero.Find("HP")->Num);
+    for (const TJsonValue& hero : At(dump, "QorgPlayer").Items)
+      values.push_back(At(hero, "HP").Num);
     return values;
   };
   EXPECT_EQ(hp("710"), (std::vector<double>{100, 80}));

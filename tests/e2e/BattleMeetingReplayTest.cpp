@@ -16,7 +16,9 @@ namespace {
 
 // New Game once the title is up; the party starts at (10, 8) and steps down
 // into the trap.
-constexpr const char* TrapKeys = "220 RETURN tap\n380 DOWN down\n384 DOWN up\n";
+TPlayScript TrapKeys() {
+  return TitleNewGame().Press(380, "DOWN", 4);
+}
 
 class BattleMeetingReplayTest : public TReplayTest {
 protected:
@@ -25,20 +27,17 @@ protected:
     return std::to_string(frame) + ":" + Work.Path() + name;
   }
   TJsonValue Dump(const std::string& name) { return DumpSave(Game(), Work.Path() + name); }
-  static std::string Scene(const TJsonValue& dump) {
-    return dump.Find("QorgSystem")->Find("Scene")->Text;
-  }
+  static std::string Scene(const TJsonValue& dump) { return At(dump, "QorgSystem.Scene").Text; }
   static std::pair<double, double> Place(const TJsonValue& dump) {
-    const TJsonValue& party = *dump.Find("QorgParty");
-    return {party.Find("X")->Num, party.Find("Y")->Num};
+    const TJsonValue& party = At(dump, "QorgParty");
+    return {At(party, "X").Num, At(party, "Y").Num};
   }
   // New Game, then a step each 24 frames in the directions given.
-  static std::string WalkKeys(const std::vector<std::string>& steps) {
-    std::string keys = "220 RETURN tap\n";
+  static TPlayScript WalkKeys(const std::vector<std::string>& steps) {
+    TPlayScript keys = TitleNewGame();
     int frame = 380;
     for (const std::string& key : steps) {
-      keys += std::to_string(frame) + " " + key + " down\n" + std::to_string(frame + 4) + " " +
-              key + " up\n";
+      keys.Press(frame, key, 4);
       frame += 24;
     }
     return keys;
@@ -76,7 +75,7 @@ protected:
     EXPECT_EQ(Scene(Dump("page.qsd")), "02") << "the battle goes on under its page";
     const TJsonValue back = Dump("back.qsd");
     EXPECT_EQ(Scene(back), "00") << "the page ended the battle";
-    EXPECT_EQ(back.Find("QorgPartyInfo")->Find("BattleCount")->Num, 1);
+    EXPECT_EQ(At(back, "QorgPartyInfo.BattleCount").Num, 1);
     EXPECT_EQ(SwitchesOn(back), trap.SwitchesAfter);
     EXPECT_EQ(Place(back), trap.PlaceAfter);
   }
@@ -91,7 +90,7 @@ TEST_F(BattleMeetingReplayTest, ATransferFromATroopPageWaitsForTheField) {
   // goes on undisturbed: no field transition is shown and no field event steps
   // in it; the party moves once the field has come back, after the trap's
   // script has run to its end.
-  TProgramResult result = Replay(Game(), TrapKeys,
+  TProgramResult result = Replay(Game(), TrapKeys(),
                                  {"--frames", "910", "--shot", ShotAt(640, "sent"), "--save",
                                   SaveAt(650, "sent.qsd"), "--save", SaveAt(900, "back.qsd")},
                                  {"TestPlay", "", "Window"});
@@ -153,7 +152,7 @@ TEST_F(BattleMeetingReplayTest, ATroopCommandInTheFrameThatCallsABattleWaitsForT
   // next in the same field frame, runs its line that strikes the troop before the battle has
   // set its troop up. The line does nothing, as on the field: the battle is fought, and the
   // common event goes on after it.
-  const std::string keys = WalkKeys({"UP", "UP", "UP"});
+  const TPlayScript keys = WalkKeys({"UP", "UP", "UP"});
   const TProgramResult result = Replay(
       Game(), keys,
       {"--frames", "1010", "--save", SaveAt(650, "called.qsd"), "--save", SaveAt(1000, "back.qsd")},
@@ -163,7 +162,7 @@ TEST_F(BattleMeetingReplayTest, ATroopCommandInTheFrameThatCallsABattleWaitsForT
   EXPECT_EQ(Scene(Dump("called.qsd")), "02");
   const TJsonValue back = Dump("back.qsd");
   EXPECT_EQ(Scene(back), "00");
-  EXPECT_EQ(back.Find("QorgPartyInfo")->Find("BattleCount")->Num, 1);
+  EXPECT_EQ(At(back, "QorgPartyInfo.BattleCount").Num, 1);
   EXPECT_FALSE(SavedSwitch(back, 5));
   EXPECT_FALSE(SavedSwitch(back, 6)) << "common event 3 went on after the battle";
 }
@@ -179,9 +178,9 @@ TEST_F(BattleMeetingReplayTest, AnEscapeThatEndsTheScriptIsTheEscapeOfItsOwnBatt
   EXPECT_EQ(result.Err, "");
   const TJsonValue back = Dump("back.qsd");
   EXPECT_EQ(Scene(back), "00");
-  const TJsonValue& party = *back.Find("QorgPartyInfo");
-  EXPECT_EQ(party.Find("BattleCount")->Num, 2) << "the chase's battle and common event 4's";
-  EXPECT_EQ(party.Find("EscapeCount")->Num, 1);
+  const TJsonValue& party = At(back, "QorgPartyInfo");
+  EXPECT_EQ(At(party, "BattleCount").Num, 2) << "the chase's battle and common event 4's";
+  EXPECT_EQ(At(party, "EscapeCount").Num, 1);
   EXPECT_FALSE(SavedSwitch(back, 7));
   EXPECT_FALSE(SavedSwitch(back, 2)) << "the chase's script ended at the escape";
 }
@@ -192,7 +191,7 @@ TEST_F(BattleMeetingReplayTest, AShopCalledInTheFrameOfAnotherWaitsForTheField) 
   // first shop opens, is left without a trade and its script takes that case; then the second
   // opens, is left too, and takes its own.
   const TProgramResult result = Replay(
-      Game(), WalkKeys({L, L, "UP", "UP", "UP"}) + "600 ESCAPE tap\n720 ESCAPE tap\n",
+      Game(), WalkKeys({L, L, "UP", "UP", "UP"}).TapAt(600, "ESCAPE").TapAt(720, "ESCAPE"),
       {"--frames", "910", "--save", SaveAt(650, "between.qsd"), "--save", SaveAt(900, "back.qsd")},
       {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;

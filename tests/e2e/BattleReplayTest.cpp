@@ -12,16 +12,14 @@ namespace {
 
 // New Game at frame 220; the ambush starts its battle on the first field frame.
 TPlayScript NewGame() {
-  TPlayScript keys;
-  keys.Press(220, "RETURN");
-  return keys;
+  return TPlayScript().Press(220, "RETURN");
 }
 
 class BattleReplayTest : public TReplayTest {
 protected:
   using TReplayTest::Replay;
   // The key script played on the battle fixture.
-  TProgramResult Replay(const std::string& keys, const std::vector<std::string>& options,
+  TProgramResult Replay(const TPlayScript& keys, const std::vector<std::string>& options,
                         const std::vector<std::string>& player) {
     return Replay(FixtureGameFolder("battle"), keys, options, player);
   }
@@ -29,10 +27,10 @@ protected:
   std::string SavedSceneSwitchesAndCounters(const std::string& save) {
     const TJsonValue dump = DumpSave(FixtureGameFolder("battle"), save);
     TJsonValue picked = TJsonValue::Object();
-    const TJsonValue& system = *dump.Find("QorgSystem");
-    picked.Add("Scene", *system.Find("Scene"));
-    picked.Add("Switches", *system.Find("Switches"));
-    const TJsonValue& party = *dump.Find("QorgPartyInfo");
+    const TJsonValue& system = At(dump, "QorgSystem");
+    picked.Add("Scene", At(system, "Scene"));
+    picked.Add("Switches", At(system, "Switches"));
+    const TJsonValue& party = At(dump, "QorgPartyInfo");
     for (const char* field : {"BattleCount", "VictoryCount", "EscapeCount", "DefeatCount",
                               "TurnCount", "Gold", "InventoryIds", "InventoryCounts"})
       picked.Add(field, *party.Find(field));
@@ -44,8 +42,8 @@ protected:
 
 TEST_F(BattleReplayTest, AnAmbushEndedByItsTroopsPageGoesBackToTheFieldAndItsEventGoesOn) {
   const std::string save = Work.Path() + "back.qsd";
-  TProgramResult result = Replay(NewGame().Lines, {"--frames", "620", "--save", "600:" + save},
-                                 {"TestPlay", "", "Window"});
+  TProgramResult result =
+      Replay(NewGame(), {"--frames", "620", "--save", "600:" + save}, {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   // Back on the field (scene 0) with one battle counted under no outcome; the event after its
@@ -60,8 +58,7 @@ TEST_F(BattleReplayTest, ABattleBegunOnABlackScreenLeavesTheFieldBlackUntilItsEv
   TPlayScript keys = NewGame();
   keys.Press(600, "RIGHT", 6);
   TProgramResult result = Replay(
-      keys.Lines,
-      {"--frames", "1010", "--shot", ShotAt(850, "waiting"), "--shot", ShotAt(1000, "shown")},
+      keys, {"--frames", "1010", "--shot", ShotAt(850, "waiting"), "--shot", ShotAt(1000, "shown")},
       {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_TRUE(MatchesGoldenShot("BattleReplayBlackFieldWaits.png", ShotPath("waiting")));
@@ -71,12 +68,11 @@ TEST_F(BattleReplayTest, ABattleBegunOnABlackScreenLeavesTheFieldBlackUntilItsEv
 TEST_F(BattleReplayTest, AnEncounterOnTheDemosMeadowOpensTheBattle) {
   // New Game in Lantern Town, east through the gate onto the meadows, on along the road and
   // into the grass until the meadow's troop of slimes is met (at frame 880 with seed 1).
-  const std::string keys = TPlayScript()
+  const TPlayScript keys = TPlayScript()
                                .TapAt(220, "RETURN")
                                .Press(400, "RIGHT", 200)
                                .Press(620, "RIGHT", 180)
-                               .Press(810, "DOWN", 90)
-                               .Lines;
+                               .Press(810, "DOWN", 90);
   const std::string before = Work.Path() + "before.qsd", battle = Work.Path() + "battle.qsd";
   TProgramResult result =
       Replay(DemoGameFolder(), keys,
@@ -84,7 +80,7 @@ TEST_F(BattleReplayTest, AnEncounterOnTheDemosMeadowOpensTheBattle) {
              {"", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   const auto scene = [&](const std::string& save) {
-    return DumpSave(DemoGameFolder(), save).Find("QorgSystem")->Find("Scene")->Text;
+    return At(DumpSave(DemoGameFolder(), save), "QorgSystem.Scene").Text;
   };
   EXPECT_EQ(scene(before), "00") << "still walking";
   EXPECT_EQ(scene(battle), "02") << "the battle scene";
@@ -100,7 +96,7 @@ TEST_F(BattleReplayTest, ATroopKilledByItsOwnPageIsWonWithItsSpoilsAndTheFieldGo
   for (int frame = 700; frame <= 1200; frame += 20) keys.Press(frame, "RETURN");
   const std::string save = Work.Path() + "won.qsd";
   TProgramResult result =
-      Replay(keys.Lines,
+      Replay(keys,
              {"--frames", "1300", "--shot", ShotAt(780, "won"), "--shot", ShotAt(840, "word"),
               "--shot", ShotAt(900, "exp"), "--shot", ShotAt(980, "gem"), "--shot",
               ShotAt(1140, "field"), "--save", "1290:" + save},
@@ -120,17 +116,18 @@ TEST_F(BattleReplayTest, ATroopKilledByItsOwnPageIsWonWithItsSpoilsAndTheFieldGo
 TEST_F(BattleReplayTest, ABattleTestEndsTheProgramWhenItsBattleEnds) {
   struct Case {
     const char* Name;
-    std::string Troop, Condition, Keys;
+    std::string Troop, Condition;
+    TPlayScript Keys;
     const char* Golden; // the party command at frame 250
   } cases[] = {
       // The troop's page ends the battle as it opens.
-      {"ended by the troop", "5", "0", "", nullptr},
+      {"ended by the troop", "5", "0", TPlayScript(), nullptr},
       // Party first: Run is offered, chosen with two steps down, and the party gets away.
       {"escaped", "1", "1",
-       TPlayScript().Press(300, "DOWN").Press(310, "DOWN").Press(320, "RETURN").Lines,
+       TPlayScript().Press(300, "DOWN").Press(310, "DOWN").Press(320, "RETURN"),
        "BattleReplayTestRun.png"},
       // A normal battle without a first strike: Run is grey.
-      {"normal", "1", "0", "", "BattleReplayTestNoRun.png"},
+      {"normal", "1", "0", TPlayScript(), "BattleReplayTestNoRun.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -139,7 +136,7 @@ TEST_F(BattleReplayTest, ABattleTestEndsTheProgramWhenItsBattleEnds) {
                {"BattleTest", "", "Window", c.Troop, "0", c.Condition, "0"});
     ASSERT_EQ(result.Status, 0) << result.Err;
     const bool ended = result.Out.find("frames 1000\n") == std::string::npos;
-    EXPECT_EQ(ended, c.Golden == nullptr || !c.Keys.empty()) << result.Out;
+    EXPECT_EQ(ended, c.Golden == nullptr || !c.Keys.Lines.empty()) << result.Out;
     if (c.Golden != nullptr) {
       EXPECT_TRUE(MatchesGoldenShot(c.Golden, ShotPath("start")));
     }

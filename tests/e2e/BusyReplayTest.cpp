@@ -24,9 +24,8 @@ TEST_F(BusyReplayTest, TheCrowdTheRainAndTheTurningPicturesDrawAsBefore) {
     options.push_back("--shot");
     options.push_back(ShotAt(shot.Frame, std::to_string(shot.Frame)));
   }
-  const TProgramResult result =
-      TReplayTest::Replay(FixtureGameFolder("busy"), TPlayScript().TapAt(220, "RETURN").Lines,
-                          options, {"TestPlay", "", "Window"});
+  const TProgramResult result = TReplayTest::Replay(FixtureGameFolder("busy"), TitleNewGame(),
+                                                    options, {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   for (const TShot& shot : shots)

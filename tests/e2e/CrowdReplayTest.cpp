@@ -32,25 +32,20 @@ std::string OneLine(const TJsonValue& value) {
 
 TEST_F(CrowdReplayTest, TheCrowdAndThePlayerStandWhereTheyStoodAfterSixHundredFrames) {
   // New Game, then a loop right, down, left and up through the crowd.
-  const std::string keys = "220 RETURN tap\n"
-                           "240 RIGHT down\n330 RIGHT up\n"
-                           "340 DOWN down\n420 DOWN up\n"
-                           "430 LEFT down\n520 LEFT up\n"
-                           "530 UP down\n600 UP up\n";
-  const std::string save = Work.Path() + "600.qsd";
-  const TProgramResult result =
-      Replay(FixtureGameFolder("crowd"), keys, {"--frames", "610", "--save", "600:" + save},
-             {"TestPlay", "", "Window"});
-  ASSERT_EQ(result.Status, 0) << result.Err;
-  EXPECT_EQ(result.Err, "");
-  const TJsonValue dump = DumpSave(FixtureGameFolder("crowd"), save);
+  const TPlayScript keys = TitleNewGame()
+                               .Press(240, "RIGHT", 90)
+                               .Press(340, "DOWN", 80)
+                               .Press(430, "LEFT", 90)
+                               .Press(530, "UP", 70);
+  const TJsonValue dump = PlayAndDump(FixtureGameFolder("crowd"), keys, 600, {"--frames", "610"},
+                                      {"TestPlay", "", "Window"});
   // Everything but the header, which holds the time of saving; a line for each of the people.
   std::string state;
   for (const char* part :
        {"QorgSystem", "QorgParty", "QorgPartyInfo", "QorgScripter", "QorgCommonEvent"})
     state += std::string(part) + " " + OneLine(*dump.Find(part)) + "\n";
   TJsonValue map = TJsonValue::Object();
-  for (const auto& [name, value] : dump.Find("QorgMap")->Members) {
+  for (const auto& [name, value] : At(dump, "QorgMap").Members) {
     if (name != "Events") map.Add(name, value);
     for (const TJsonValue& event : value.Items) state += "event " + OneLine(event) + "\n";
   }

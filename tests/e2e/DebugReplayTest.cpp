@@ -17,7 +17,7 @@ protected:
 };
 
 const TJsonValue& Event(const TJsonValue& dump, int id) {
-  return EntryWithId(*dump.Find("QorgMap")->Find("Events"), id);
+  return EntryWithId(At(dump, "QorgMap.Events"), id);
 }
 
 } // namespace
@@ -37,7 +37,7 @@ TEST_F(DebugReplayTest, F9InTestPlayOpensTheDebuggerWhoseSwitchAndVariableReachT
   const int endFrame = keys.PressEach(leaveFrame, leave) + 20;
   const std::string save = Work.Path() + "debugged.qsd";
   TProgramResult result =
-      Replay(Game, keys.Lines,
+      Replay(Game, keys,
              {"--frames", std::to_string(endFrame + 1), "--shot",
               ShotAt(debuggerFrame - 1, "switches"), "--shot",
               ShotAt(variablesFrame - 1, "variables"), "--shot", ShotAt(editorShotFrame, "editor"),
@@ -51,20 +51,26 @@ TEST_F(DebugReplayTest, F9InTestPlayOpensTheDebuggerWhoseSwitchAndVariableReachT
   EXPECT_TRUE(MatchesGoldenShot("ReplayDebugField.png", ShotPath("field")));
 
   const TJsonValue dump = DumpSave(save);
-  const TJsonValue& system = *dump.Find("QorgSystem");
-  EXPECT_EQ(system.Find("Scene")->Text, "00");
-  EXPECT_EQ(system.Find("Switches")->Text, "01");
-  EXPECT_EQ(system.Find("Variables")->Text, "0000000015000000") << "variable 2 is 21";
-  EXPECT_EQ(Event(dump, 1).Find("SpriteIndex")->Num, 3) << "the page that needs switch 1";
+  const TJsonValue& system = At(dump, "QorgSystem");
+  EXPECT_EQ(At(system, "Scene").Text, "00");
+  EXPECT_EQ(At(system, "Switches").Text, "01");
+  EXPECT_EQ(At(system, "Variables").Text, "0000000015000000") << "variable 2 is 21";
+  EXPECT_EQ(At(Event(dump, 1), "SpriteIndex").Num, 3) << "the page that needs switch 1";
 }
 
 TEST_F(DebugReplayTest, AReturnToTheTitleKeepsTheDebuggerWhereItWasLeft) {
   // In the debugger, the item list of the first group with its cursor moved down to switch 3;
   // F12 back to the title, New Game, F9: the debugger opens again as it was left, its cursor on
   // switch 3 of the item list.
-  const std::string keys = "80 RETURN tap\n200 F9 down\n204 F9 up\n220 RETURN tap\n"
-                           "240 DOWN down\n242 DOWN up\n260 DOWN down\n262 DOWN up\n"
-                           "280 F12 down\n284 F12 up\n420 RETURN tap\n540 F9 down\n544 F9 up\n";
+  const TPlayScript keys = TPlayScript()
+                               .TapAt(80, "RETURN")
+                               .Press(200, "F9", 4)
+                               .TapAt(220, "RETURN")
+                               .Press(240, "DOWN")
+                               .Press(260, "DOWN")
+                               .Press(280, "F12", 4)
+                               .TapAt(420, "RETURN")
+                               .Press(540, "F9", 4);
   TProgramResult result = Replay(Game, keys, {"--frames", "570", "--shot", ShotAt(560, "again")},
                                  {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
@@ -74,14 +80,10 @@ TEST_F(DebugReplayTest, AReturnToTheTitleKeepsTheDebuggerWhereItWasLeft) {
 
 TEST_F(DebugReplayTest, F9WithoutTestPlayDoesNothing) {
   // The logo comes first without test play; the field is there by frame 360.
-  const std::string save = Work.Path() + "played.qsd";
-  TProgramResult result =
-      Replay(Game, TPlayScript().TapAt(220, "RETURN").Press(360, "F9", 20).Lines,
-             {"--frames", "390", "--save", "370:" + save}, {"", "", "Window"});
-  ASSERT_EQ(result.Status, 0) << result.Err;
-  const TJsonValue dump = DumpSave(save);
-  const TJsonValue& system = *dump.Find("QorgSystem");
-  EXPECT_EQ(system.Find("Scene")->Text, "00");
-  EXPECT_EQ(system.Find("Switches")->Text, "");
-  EXPECT_EQ(Event(dump, 1).Find("SpriteIndex")->Num, 1);
+  const TJsonValue dump = PlayAndDump(Game, TitleNewGame().Press(360, "F9", 20), 370,
+                                      {"--frames", "390"}, {"", "", "Window"});
+  const TJsonValue& system = At(dump, "QorgSystem");
+  EXPECT_EQ(At(system, "Scene").Text, "00");
+  EXPECT_EQ(At(system, "Switches").Text, "");
+  EXPECT_EQ(At(Event(dump, 1), "SpriteIndex").Num, 1);
 }

@@ -58,7 +58,7 @@ protected:
   // The fields of each hero of a dump, in id order.
   static TJsonValue HeroFields(const TJsonValue& dump, std::initializer_list<const char*> fields) {
     TJsonValue heroes = TJsonValue::Array();
-    for (const TJsonValue& hero : dump.Find("QorgPlayer")->Items) {
+    for (const TJsonValue& hero : At(dump, "QorgPlayer").Items) {
       TJsonValue picked = TJsonValue::Object();
       AddFields(picked, hero, fields);
       heroes.Items.push_back(picked);
@@ -69,16 +69,16 @@ protected:
   // and HP, the switches and the variables.
   static std::string Progress(const TJsonValue& dump) {
     TJsonValue picked = TJsonValue::Object();
-    AddFields(picked, *dump.Find("QorgPartyInfo"),
+    AddFields(picked, At(dump, "QorgPartyInfo"),
               {"MemberIds", "InventoryIds", "InventoryCounts", "Gold"});
     picked.Add("Heroes", HeroFields(dump, {"ID", "Name", "Level", "HP", "SP"}));
-    AddFields(picked, *dump.Find("QorgSystem"), {"Switches", "Variables"});
+    AddFields(picked, At(dump, "QorgSystem"), {"Switches", "Variables"});
     return WriteJson(picked);
   }
   // A save taken in the battle scene, on the map.
   static void ExpectInBattleOn(const TJsonValue& dump, int mapId) {
-    EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "02");
-    EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, mapId);
+    EXPECT_EQ(At(dump, "QorgSystem.Scene").Text, "02");
+    EXPECT_EQ(At(dump, "QorgParty.MapId").Num, mapId);
   }
 
   // The scripts below hold CONTROL down (keys.Down) where the party is to walk through whatever
@@ -458,15 +458,15 @@ TEST_F(DemoReplayTest, TheMeadowsTheBoatTheDepthsAndAFallToGameOver) {
   EXPECT_EQ(result.Err, "");
   // On the water the party is in the boat (vehicle kind 1), and the boat is where the party is.
   const TJsonValue dump = Dump(sailing);
-  const TJsonValue& party = *dump.Find("QorgParty");
-  const TJsonValue& boat = *dump.Find("QorgBoat");
-  EXPECT_EQ(party.Find("VehicleKind")->Num, 1);
+  const TJsonValue& party = At(dump, "QorgParty");
+  const TJsonValue& boat = At(dump, "QorgBoat");
+  EXPECT_EQ(At(party, "VehicleKind").Num, 1);
   for (const char* field : {"MapId", "X", "Y"}) {
     SCOPED_TRACE(field);
     EXPECT_EQ(boat.Find(field)->Num, party.Find(field)->Num);
   }
-  EXPECT_EQ(party.Find("MapId")->Num, 3);
-  EXPECT_EQ(party.Find("Y")->Num, 5) << "one tile over the water";
+  EXPECT_EQ(At(party, "MapId").Num, 3);
+  EXPECT_EQ(At(party, "Y").Num, 5) << "one tile over the water";
 }
 
 TEST_F(DemoReplayTest, TheDebuggersSwitchTakesTheElderToTheEndAndTheTitle) {
@@ -511,8 +511,8 @@ TEST_F(DemoReplayTest, ABattleTestFieldsTheTestPartyAtItsLevelsWithItsEquipmentA
   // (the guard his axe and shield, the two casters no shield); 99 of each item usable in battle.
   const TJsonValue dump = Dump(state);
   TJsonValue picked = TJsonValue::Object();
-  picked.Add("Scene", *dump.Find("QorgSystem")->Find("Scene"));
-  AddFields(picked, *dump.Find("QorgPartyInfo"), {"MemberIds", "InventoryIds", "InventoryCounts"});
+  picked.Add("Scene", At(dump, "QorgSystem.Scene"));
+  AddFields(picked, At(dump, "QorgPartyInfo"), {"MemberIds", "InventoryIds", "InventoryCounts"});
   picked.Add("Heroes", HeroFields(dump, {"ID", "Level", "HP", "SP", "Equipment"}));
   EXPECT_TRUE(MatchesGoldenText("DemoBattleTestParty.json", WriteJson(picked)));
 }
@@ -625,22 +625,22 @@ TEST_F(DemoReplayTest, FromNewGameThroughASaveALoadAndTheGolemToTheEnd) {
   // golem's switches off again and the defeat's switch on, one battle won.
   const TJsonValue after = Dump(won);
   EXPECT_TRUE(MatchesGoldenText("DemoGolemDefeated.json", Progress(after)));
-  const TJsonValue& party = *after.Find("QorgPartyInfo");
-  EXPECT_EQ(party.Find("BattleCount")->Num, 1);
-  EXPECT_EQ(party.Find("VictoryCount")->Num, 1);
-  for (const TJsonValue& hero : after.Find("QorgPlayer")->Items) {
-    SCOPED_TRACE(hero.Find("ID")->Num);
-    EXPECT_EQ(hero.Find("Exp")->Num, hero.Find("ID")->Num <= 3 ? 60 : 0);
+  const TJsonValue& party = At(after, "QorgPartyInfo");
+  EXPECT_EQ(At(party, "BattleCount").Num, 1);
+  EXPECT_EQ(At(party, "VictoryCount").Num, 1);
+  for (const TJsonValue& hero : At(after, "QorgPlayer").Items) {
+    SCOPED_TRACE(At(hero, "ID").Num);
+    EXPECT_EQ(At(hero, "Exp").Num, At(hero, "ID").Num <= 3 ? 60 : 0);
   }
   // Music on every map: the town's, the house its town's, the meadows', the boat's own, the
   // cave's and the depths its cave's, and the battle's.
   TJsonValue music = TJsonValue::Array();
   for (const auto& [name, save] : places) {
     const TJsonValue dump = Dump(save);
-    const TJsonValue& playing = *dump.Find("QorgSystem")->Find("CurrentMusic");
+    const TJsonValue& playing = At(dump, "QorgSystem.CurrentMusic");
     TJsonValue entry = TJsonValue::Object();
     entry.Add("Place", TJsonValue::String(name));
-    entry.Add("MapId", *dump.Find("QorgParty")->Find("MapId"));
+    entry.Add("MapId", At(dump, "QorgParty.MapId"));
     for (const char* field : {"FileName", "Volume", "Tempo"})
       entry.Add(field, *playing.Find(field));
     music.Items.push_back(entry);
@@ -700,8 +700,8 @@ TEST_F(DemoReplayTest, MonstersOnTheMeadowsAreFoughtWithAttacksAndWon) {
   ExpectInBattleOn(Dump(battle), 2);
   const TJsonValue won = Dump(after);
   TJsonValue picked = TJsonValue::Object();
-  picked.Add("Scene", *won.Find("QorgSystem")->Find("Scene"));
-  AddFields(picked, *won.Find("QorgPartyInfo"),
+  picked.Add("Scene", At(won, "QorgSystem.Scene"));
+  AddFields(picked, At(won, "QorgPartyInfo"),
             {"BattleCount", "VictoryCount", "EscapeCount", "DefeatCount", "Gold"});
   picked.Add("Heroes", HeroFields(won, {"ID", "Level", "Exp", "HP"}));
   EXPECT_TRUE(MatchesGoldenText("DemoMeadowWon.json", WriteJson(picked)));
@@ -728,8 +728,8 @@ TEST_F(DemoReplayTest, TheHealersWalkStaysBelowTheTreeLine) {
   for (const std::string& save : saves) {
     SCOPED_TRACE(save);
     const TJsonValue dump = Dump(save);
-    EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 1);
-    EXPECT_GE(EntryWithId(*dump.Find("QorgMap")->Find("Events"), 8).Find("Y")->Num, 2);
+    EXPECT_EQ(At(dump, "QorgParty.MapId").Num, 1);
+    EXPECT_GE(At(EntryWithId(At(dump, "QorgMap.Events"), 8), "Y").Num, 2);
   }
 }
 
@@ -836,16 +836,16 @@ TEST_F(DemoReplayTest, AnEncounterMetInTheBoatLeavesThePartyAboardWhereItWas) {
   for (const TStage& stage : stages) {
     SCOPED_TRACE(stage.Name);
     const TJsonValue dump = Dump(stage.Save);
-    const TJsonValue& party = *dump.Find("QorgParty");
-    const TJsonValue& boat = *dump.Find("QorgBoat");
-    EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, stage.Scene);
-    EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("BattleCount")->Num, stage.Battles);
-    EXPECT_EQ(party.Find("VehicleKind")->Num, stage.VehicleKind);
-    EXPECT_EQ(party.Find("MapId")->Num, 3);
-    EXPECT_EQ(party.Find("X")->Num, stage.PartyX);
-    EXPECT_EQ(party.Find("Y")->Num, stage.PartyY);
-    EXPECT_EQ(boat.Find("MapId")->Num, 3);
-    EXPECT_EQ(boat.Find("X")->Num, stage.BoatX);
-    EXPECT_EQ(boat.Find("Y")->Num, 5) << "the boat stays on the water";
+    const TJsonValue& party = At(dump, "QorgParty");
+    const TJsonValue& boat = At(dump, "QorgBoat");
+    EXPECT_EQ(At(dump, "QorgSystem.Scene").Text, stage.Scene);
+    EXPECT_EQ(At(dump, "QorgPartyInfo.BattleCount").Num, stage.Battles);
+    EXPECT_EQ(At(party, "VehicleKind").Num, stage.VehicleKind);
+    EXPECT_EQ(At(party, "MapId").Num, 3);
+    EXPECT_EQ(At(party, "X").Num, stage.PartyX);
+    EXPECT_EQ(At(party, "Y").Num, stage.PartyY);
+    EXPECT_EQ(At(boat, "MapId").Num, 3);
+    EXPECT_EQ(At(boat, "X").Num, stage.BoatX);
+    EXPECT_EQ(At(boat, "Y").Num, 5) << "the boat stays on the water";
   }
 }

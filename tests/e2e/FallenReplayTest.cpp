@@ -22,18 +22,12 @@ TEST_F(FallenReplayTest, APartyFallenUnderAMessageWhoseScriptLeavesTheMapEndsThe
   // the thorns hurt every hero past death. The greeting closes, the herald's transfer to the
   // yard runs while it does, and the game is over, the party in the yard; the thorns' command
   // returns through an event of the room that the yard's events replaced.
-  const std::string game = FixtureGameFolder("fallen");
-  const std::string save = Work.Path() + "fallen.qsd";
-  const TProgramResult result =
-      Replay(game, "220 RETURN tap\n",
-             {"--frames", "700", "--shot", ShotAt(690, "over"), "--save", "690:" + save},
-             {"TestPlay", "", "Window"});
-  ASSERT_EQ(result.Status, 0) << result.Err;
-  EXPECT_EQ(result.Err, "");
-  const TJsonValue dump = DumpSave(game, save);
-  EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "07") << "game over";
-  EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 2) << "in the yard";
+  const TJsonValue dump =
+      PlayAndDump(FixtureGameFolder("fallen"), TitleNewGame(), 690,
+                  {"--frames", "700", "--shot", ShotAt(690, "over")}, {"TestPlay", "", "Window"});
+  EXPECT_EQ(At(dump, "QorgSystem.Scene").Text, "07") << "game over";
+  EXPECT_EQ(At(dump, "QorgParty.MapId").Num, 2) << "in the yard";
   for (int hero : {1, 3})
-    EXPECT_EQ(EntryWithId(*dump.Find("QorgPlayer"), hero).Find("HP")->Num, 0) << "hero " << hero;
+    EXPECT_EQ(At(EntryWithId(At(dump, "QorgPlayer"), hero), "HP").Num, 0) << "hero " << hero;
   EXPECT_TRUE(MatchesGoldenShot("GameOverScene.png", ShotPath("over")));
 }

@@ -22,17 +22,12 @@ TEST_F(FerryReplayTest, TheLinesAfterTheVehicleMoveReadTheNewMapAndPlace) {
   TPlayScript keys(220);
   keys.Tap("RETURN", 160); // New Game
   keys.Tap("RETURN", 100); // aboard
-  const std::string game = FixtureGameFolder("ferry");
-  const std::string save = Work.Path() + "yard.qsd";
-  const TProgramResult result = Replay(
-      game, keys, {"--save", std::to_string(keys.Frame) + ":" + save}, {"TestPlay", "", "Window"});
-  ASSERT_EQ(result.Status, 0) << result.Err;
-  EXPECT_EQ(result.Err, "");
-  const TJsonValue dump = DumpSave(game, save);
-  const TJsonValue& party = *dump.Find("QorgParty");
-  ASSERT_EQ(party.Find("MapId")->Num, 2) << "in the yard";
-  EXPECT_EQ(party.Find("VehicleKind")->Num, 1) << "aboard the boat";
-  EXPECT_EQ(party.Find("Direction")->Text, "02") << "down, as the command gives it";
+  const TJsonValue dump =
+      PlayAndDump(FixtureGameFolder("ferry"), keys, keys.Frame, {}, {"TestPlay", "", "Window"});
+  const TJsonValue& party = At(dump, "QorgParty");
+  ASSERT_EQ(At(party, "MapId").Num, 2) << "in the yard";
+  EXPECT_EQ(At(party, "VehicleKind").Num, 1) << "aboard the boat";
+  EXPECT_EQ(At(party, "Direction").Text, "02") << "down, as the command gives it";
   EXPECT_EQ(SavedVariable(dump, 1), 2) << "the map written after the move";
   EXPECT_EQ(SavedVariable(dump, 2), 5);
   EXPECT_EQ(SavedVariable(dump, 3), 5);

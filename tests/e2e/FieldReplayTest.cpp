@@ -26,17 +26,12 @@ std::vector<int32_t> PartyPlace(const std::string& partyRecord) {
   return {QorgParty->MapId, QorgParty->X, QorgParty->Y, static_cast<int32_t>(QorgParty->Direction)};
 }
 
-// New Game is chosen once the title is shown; the party starts at (2, 2) of the yard.
-TPlayScript NewGame() {
-  TPlayScript keys;
-  keys.TapAt(220, "RETURN");
-  return keys;
-}
+// After New Game the party starts at (2, 2) of the yard.
 
 class FieldReplayTest : public TReplayTest {
 protected:
   void SetUp() override { CopyGameFolder(FixtureGameFolder("field"), Game); }
-  TProgramResult Replay(const std::string& keys, int frames, std::vector<std::string> options) {
+  TProgramResult Replay(const TPlayScript& keys, int frames, std::vector<std::string> options) {
     options.insert(options.begin(), {"--frames", std::to_string(frames)});
     return TReplayTest::Replay(Game.Path(), keys, options, {"TestPlay", "", "Window"});
   }
@@ -55,7 +50,7 @@ TEST_F(FieldReplayTest, ATouchEventTeleportsWithATransitionOntoALoopingMap) {
   // Three tiles down to the gate, which sends the party to (1, 1) of the looping ring.
   const std::string dump = Work.Path() + "ring.qsd";
   TProgramResult result =
-      Replay(NewGame().Press(400, "DOWN", 52).Lines, 560,
+      Replay(TitleNewGame().Press(400, "DOWN", 52), 560,
              {"--shot", Shot(380, "yard"), "--shot", Shot(450, "leaving"), "--shot",
               Shot(470, "arriving"), "--shot", Shot(540, "ring"), "--save", "540:" + dump});
   ASSERT_EQ(result.Status, 0) << result.Err;
@@ -72,12 +67,11 @@ TEST_F(FieldReplayTest, ATouchEventTeleportsWithATransitionOntoALoopingMap) {
 TEST_F(FieldReplayTest, ASaveFromAnEventComesBackWholeAfterContinue) {
   // Right into the scribe, who opens the save screen; down twice to slot 3 and save.
   const std::string saved = Work.Path() + "saved.qsd", loaded = Work.Path() + "loaded.qsd";
-  TProgramResult first = Replay(NewGame()
+  TProgramResult first = Replay(TitleNewGame()
                                     .Press(400, "RIGHT", 30)
                                     .Press(480, "DOWN")
                                     .Press(490, "DOWN")
-                                    .TapAt(500, "RETURN")
-                                    .Lines,
+                                    .TapAt(500, "RETURN"),
                                 620, {"--shot", Shot(498, "slots"), "--save", "610:" + saved});
   ASSERT_EQ(first.Status, 0) << first.Err;
   EXPECT_TRUE(MatchesGoldenShot("FieldReplaySaveSlots.png", Shots[0]));
@@ -85,7 +79,7 @@ TEST_F(FieldReplayTest, ASaveFromAnEventComesBackWholeAfterContinue) {
 
   // A new run: Continue, the list opens on slot 3, load it.
   TProgramResult second =
-      Replay(TPlayScript().Press(220, "DOWN").TapAt(230, "RETURN").TapAt(300, "RETURN").Lines, 480,
+      Replay(TPlayScript().Press(220, "DOWN").TapAt(230, "RETURN").TapAt(300, "RETURN"), 480,
              {"--shot", Shot(460, "loaded"), "--save", "470:" + loaded});
   ASSERT_EQ(second.Status, 0) << second.Err;
   EXPECT_TRUE(MatchesGoldenShot("FieldReplayLoaded.png", Shots[1]));
@@ -116,7 +110,7 @@ TEST_F(FieldReplayTest, ASaveFromAnEventComesBackWholeAfterContinue) {
 TEST_F(FieldReplayTest, GameOverFadesInAndReturnsToTheTitle) {
   // Two tiles left into the pit; the decision key leaves the game-over picture.
   TProgramResult result = Replay(
-      NewGame().Press(400, "LEFT", 20).TapAt(700, "RETURN").Lines, 1000,
+      TitleNewGame().Press(400, "LEFT", 20).TapAt(700, "RETURN"), 1000,
       {"--shot", Shot(500, "fading"), "--shot", Shot(690, "shown"), "--shot", Shot(990, "title")});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
@@ -138,7 +132,7 @@ TEST_F(FieldReplayTest, HeldUpThePartyWalksAtItsSpeedAndTheMapsEdgeStopsIt) {
     options.push_back(std::to_string(place.Frame) + ":" + Work.Path() +
                       std::to_string(place.Frame) + ".qsd");
   }
-  TProgramResult result = Replay(NewGame().Press(400, "UP", 70).Lines, 480, options);
+  TProgramResult result = Replay(TitleNewGame().Press(400, "UP", 70), 480, options);
   ASSERT_EQ(result.Status, 0) << result.Err;
   TGameState state(Game.Path());
   for (const TPlace& place : expected) {

@@ -18,15 +18,15 @@ class GuardReplayTest : public TReplayTest {};
 // (event 4): their sprites, and whether the lantern lets all pass, as an event without a page
 // does.
 std::string Seen(const TJsonValue& dump) {
-  const TJsonValue& events = *dump.Find("QorgMap")->Find("Events");
+  const TJsonValue& events = At(dump, "QorgMap.Events");
   const auto sprite = [&](int id) {
     const TJsonValue& e = EntryWithId(events, id);
-    return e.Find("SpriteName")->Text + " " +
-           std::to_string(static_cast<int>(e.Find("SpriteIndex")->Num));
+    return At(e, "SpriteName").Text + " " +
+           std::to_string(static_cast<int>(At(e, "SpriteIndex").Num));
   };
   return std::string("switch 3 ") + (SavedSwitch(dump, 3) ? "on" : "off") + ", switch 4 " +
          (SavedSwitch(dump, 4) ? "on" : "off") + "; watcher " + sprite(3) + ", lantern " +
-         sprite(4) + (EntryWithId(events, 4).Find("Through")->Bool ? " passable" : " solid");
+         sprite(4) + (At(EntryWithId(events, 4), "Through").Bool ? " passable" : " solid");
 }
 
 } // namespace

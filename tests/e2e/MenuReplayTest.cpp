@@ -124,9 +124,9 @@ TEST_F(MenuReplayTest, APotionABookTheEquipmentTheOrderASwitchASaveAndQuit) {
   // The heroes: Tess at 45 HP with the blade, Rook with Heal once; the party in its new order
   // and the inventory without what was used; the lever's switch turned off again by its event.
   TJsonValue picked = TJsonValue::Object();
-  picked.Add("QorgPlayer", *slot.Find("QorgPlayer"));
-  picked.Add("QorgPartyInfo", *slot.Find("QorgPartyInfo"));
-  picked.Add("Switches", *slot.Find("QorgSystem")->Find("Switches"));
+  picked.Add("QorgPlayer", At(slot, "QorgPlayer"));
+  picked.Add("QorgPartyInfo", At(slot, "QorgPartyInfo"));
+  picked.Add("Switches", At(slot, "QorgSystem.Switches"));
   EXPECT_TRUE(MatchesGoldenText("MenuReplaySaved.json", WriteJson(picked)));
 }
 
@@ -164,11 +164,11 @@ TEST_F(MenuReplayTest, TessWarpsToTheRoomsCornerAndFleesToTheEscapePoint) {
   EXPECT_TRUE(MatchesGoldenShot("MenuReplayWarped.png", ShotPath("warped")));
   EXPECT_TRUE(MatchesGoldenShot("MenuReplayEscaped.png", ShotPath("escaped")));
   const TJsonValue dump = DumpSave(Game.Path(), state);
-  const TJsonValue& party = *dump.Find("QorgParty");
-  EXPECT_EQ(party.Find("X")->Num, 16);
-  EXPECT_EQ(party.Find("Y")->Num, 12);
-  EXPECT_EQ(party.Find("Direction")->Text, "02") << "facing down";
-  EXPECT_EQ(dump.Find("QorgPlayer")->Items.at(0).Find("SP")->Num, 10 - 3 - 2);
+  const TJsonValue& party = At(dump, "QorgParty");
+  EXPECT_EQ(At(party, "X").Num, 16);
+  EXPECT_EQ(At(party, "Y").Num, 12);
+  EXPECT_EQ(At(party, "Direction").Text, "02") << "facing down";
+  EXPECT_EQ(At(dump, "QorgPlayer.0.SP").Num, 10 - 3 - 2);
 }
 
 TEST_F(MenuReplayTest, TheDemoMenuListsItsCommands) {

@@ -22,8 +22,8 @@ class MovieReplayTest : public TReplayTest {};
 TEST_F(MovieReplayTest, AMovieWhoseSoundTurnsFromStereoToMonoPlaysToItsEnd) {
   const std::string wav = Work.Path() + "out.wav";
   TProgramResult result =
-      Replay(FixtureGameFolder("movie"), "30 RETURN tap\n", {"--frames", "300", "--audio", wav},
-             {"TestPlay", "HideTitle", "Window"});
+      Replay(FixtureGameFolder("movie"), TPlayScript().TapAt(30, "RETURN"),
+             {"--frames", "300", "--audio", wav}, {"TestPlay", "HideTitle", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
 

@@ -24,7 +24,7 @@ TEST_F(MusicMemoryReplayTest, TheKeptSongComesBackFromItsBeginning) {
   // second, keeps it, plays the battle song for a second and gives the kept one back.
   const std::string wav = Work.Path() + "out.wav";
   TProgramResult result =
-      Replay(FixtureGameFolder("music"), TPlayScript().TapAt(30, "RETURN").Lines,
+      Replay(FixtureGameFolder("music"), TPlayScript().TapAt(30, "RETURN"),
              {"--frames", "400", "--audio", wav}, {"TestPlay", "HideTitle", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   const std::vector<double> left = LeftChannel(ReadWholeFile(wav));

@@ -28,8 +28,8 @@ TEST_F(MusicRatesReplayTest, EachPartOfTheSongPlaysAtItsOwnPitchAndSpeed) {
 
   const std::string wav = Work.Path() + "out.wav";
   TProgramResult result =
-      Replay(game.Path(), TPlayScript().TapAt(30, "RETURN").Lines,
-             {"--frames", "400", "--audio", wav}, {"TestPlay", "HideTitle", "Window"});
+      Replay(game.Path(), TPlayScript().TapAt(30, "RETURN"), {"--frames", "400", "--audio", wav},
+             {"TestPlay", "HideTitle", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   const std::vector<double> left = LeftChannel(ReadWholeFile(wav));
   ASSERT_GT(left.size(), static_cast<size_t>(6 * Rate));

@@ -19,7 +19,7 @@ protected:
 };
 
 const TJsonValue& Hero(const TJsonValue& dump, int id) {
-  return EntryWithId(*dump.Find("QorgPlayer"), id);
+  return EntryWithId(At(dump, "QorgPlayer"), id);
 }
 
 } // namespace
@@ -40,7 +40,7 @@ TEST_F(NameReplayTest, ATypedNameIsTheHerosNameInTheSave) {
   const int endFrame = keys.PressEach(doneFrame, done) + 40;
   const std::string save = Work.Path() + "named.qsd";
   TProgramResult result = Replay(
-      Game, keys.Lines,
+      Game, keys,
       {"--frames", std::to_string(endFrame + 1), "--shot", ShotAt(NameShownFrame - 1, "start"),
        "--shot", ShotAt(symbolsFrame - 1, "letters"), "--shot", ShotAt(doneFrame - 1, "symbols"),
        "--shot", ShotAt(endFrame, "field"), "--save", std::to_string(endFrame) + ":" + save},
@@ -53,8 +53,8 @@ TEST_F(NameReplayTest, ATypedNameIsTheHerosNameInTheSave) {
   EXPECT_TRUE(MatchesGoldenShot("ReplayNameBackOnTheField.png", ShotPath("field")));
 
   const TJsonValue dump = DumpSave(save);
-  EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "00");
-  EXPECT_EQ(Hero(dump, 1).Find("Name")->Text, "Ace$G");
+  EXPECT_EQ(At(dump, "QorgSystem.Scene").Text, "00");
+  EXPECT_EQ(At(Hero(dump, 1), "Name").Text, "Ace$G");
 }
 
 TEST_F(NameReplayTest, ACurrentDoubleByteNameLosesWholeCharactersOnly) {
@@ -70,7 +70,7 @@ TEST_F(NameReplayTest, ACurrentDoubleByteNameLosesWholeCharactersOnly) {
   const std::vector<std::string> shorten = {"RETURN", "ESCAPE", "ESCAPE", "UP", "LEFT", "RETURN"};
   const int endFrame = keys.PressEach(secondShownFrame, shorten) + 40;
   const std::string save = Work.Path() + "renamed.qsd";
-  TProgramResult result = Replay(Game, keys.Lines,
+  TProgramResult result = Replay(Game, keys,
                                  {"--frames", std::to_string(endFrame + 1), "--shot",
                                   ShotAt(secondShownFrame - 1, "current"), "--save",
                                   std::to_string(endFrame) + ":" + save},
@@ -80,9 +80,9 @@ TEST_F(NameReplayTest, ACurrentDoubleByteNameLosesWholeCharactersOnly) {
   EXPECT_TRUE(MatchesGoldenShot("ReplayNameCurrentName.png", ShotPath("current")));
 
   const TJsonValue dump = DumpSave(save);
-  EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "00");
-  EXPECT_EQ(Hero(dump, 1).Find("Name")->Text, "\x01") << "the database's name";
-  EXPECT_EQ(Hero(dump, 2).Find("Name")->Text, "\xE3\x83\x9F") << "the first character alone";
+  EXPECT_EQ(At(dump, "QorgSystem.Scene").Text, "00");
+  EXPECT_EQ(At(Hero(dump, 1), "Name").Text, "\x01") << "the database's name";
+  EXPECT_EQ(At(Hero(dump, 2), "Name").Text, "\xE3\x83\x9F") << "the first character alone";
 }
 
 TEST_F(NameReplayTest, ThePageCellsFrameSpansItsLabel) {
@@ -90,10 +90,10 @@ TEST_F(NameReplayTest, ThePageCellsFrameSpansItsLabel) {
   // after the page changes, "<Letter>", 48 pixels each.
   const std::vector<std::string> toPageCell = {"UP",    "RIGHT", "RIGHT", "RIGHT",
                                                "RIGHT", "RIGHT", "RIGHT"};
-  const int symbolFrame = AfterKeyPresses(NameShownFrame, toPageCell) + 20;
-  const int letterFrame = AfterKeyPresses(symbolFrame, {"RETURN"}) + 20;
-  const std::string keys = "80 RETURN tap\n" + KeyPresses(NameShownFrame, toPageCell) +
-                           KeyPresses(symbolFrame, {"RETURN"});
+  TPlayScript keys;
+  keys.TapAt(80, "RETURN");
+  const int symbolFrame = keys.PressEach(NameShownFrame, toPageCell) + 20;
+  const int letterFrame = keys.PressEach(symbolFrame, {"RETURN"}) + 20;
   TProgramResult result =
       Replay(Game, keys,
              {"--frames", std::to_string(letterFrame + 1), "--shot",

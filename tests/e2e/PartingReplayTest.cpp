@@ -19,16 +19,10 @@ TEST_F(PartingReplayTest, AnAnimationOnAnEventEndsWhenTheBoatCarriesThePartyOffI
   // New Game, and aboard the boat below the start. In frame 471 the lantern shows its
   // animation, four frames long, on itself and moves the boat to the yard: from frame 472 the
   // yard shows, without the lantern and without its animation.
-  const std::string game = FixtureGameFolder("parting");
-  const std::string save = Work.Path() + "yard.qsd";
-  const TProgramResult result =
-      Replay(game, "220 RETURN tap\n380 RETURN tap\n",
-             {"--frames", "480", "--shot", ShotAt(473, "yard"), "--save", "472:" + save},
-             {"TestPlay", "", "Window"});
-  ASSERT_EQ(result.Status, 0) << result.Err;
-  EXPECT_EQ(result.Err, "");
-  const TJsonValue dump = DumpSave(game, save);
-  ASSERT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 2) << "in the yard";
-  EXPECT_FALSE(dump.Find("QorgScreen")->Find("animationPlaying")->Bool);
+  const TJsonValue dump =
+      PlayAndDump(FixtureGameFolder("parting"), TitleNewGame().TapAt(380, "RETURN"), 472,
+                  {"--frames", "480", "--shot", ShotAt(473, "yard")}, {"TestPlay", "", "Window"});
+  ASSERT_EQ(At(dump, "QorgParty.MapId").Num, 2) << "in the yard";
+  EXPECT_FALSE(At(dump, "QorgScreen.animationPlaying").Bool);
   EXPECT_TRUE(MatchesGoldenShot("PartingYard.png", ShotPath("yard")));
 }

@@ -26,23 +26,19 @@ TEST_F(RoutesReplayTest, AWaitForMovesDoesNotWaitForAWalkerThatLeftTheMap) {
     const char* Key;
     int Switch;
   };
+  TJsonValue last; // the runner whose page went
   for (const TCase& c : {TCase{"the thief erased under its route", "DOWN", 1},
                          TCase{"the runner whose page went", "RIGHT", 2}}) {
     SCOPED_TRACE(c.Walker);
-    const std::string keys = std::string("220 RETURN tap\n380 ") + c.Key + " down\n384 " + c.Key +
-                             " up\n620 LEFT down\n624 LEFT up\n";
-    const std::string save = Work.Path() + "after.qsd";
-    const TProgramResult result = Replay(Game(), keys, {"--frames", "710", "--save", "700:" + save},
-                                         {"TestPlay", "", "Window"});
-    ASSERT_EQ(result.Status, 0) << result.Err;
-    EXPECT_EQ(result.Err, "");
-    const TJsonValue dump = DumpSave(Game(), save);
+    const TJsonValue dump =
+        PlayAndDump(Game(), TitleNewGame().Press(380, c.Key, 4).Press(620, "LEFT", 4), 700,
+                    {"--frames", "710"}, {"TestPlay", "", "Window"});
     EXPECT_TRUE(SavedSwitch(dump, c.Switch)) << "the waiting script ran to its end";
-    EXPECT_EQ(dump.Find("QorgScripter")->Find("CallStack")->Items.size(), 0u);
-    EXPECT_EQ(dump.Find("QorgParty")->Find("X")->Num, 9) << "the player walks again";
+    EXPECT_EQ(At(dump, "QorgScripter.CallStack").Items.size(), 0u);
+    EXPECT_EQ(At(dump, "QorgParty.X").Num, 9) << "the player walks again";
+    last = dump;
   }
-  const TJsonValue dump = DumpSave(Game(), Work.Path() + "after.qsd");
-  const TJsonValue& runner = EntryWithId(*dump.Find("QorgMap")->Find("Events"), 3);
-  EXPECT_EQ(runner.Find("X")->Num, 14);
-  EXPECT_TRUE(runner.Find("ForcedRouteActive")->Bool);
+  const TJsonValue& runner = EntryWithId(At(last, "QorgMap.Events"), 3);
+  EXPECT_EQ(At(runner, "X").Num, 14);
+  EXPECT_TRUE(At(runner, "ForcedRouteActive").Bool);
 }

@@ -17,31 +17,20 @@
 
 namespace {
 
-// New Game once the title is up; the party starts at (10, 8) of the room, the trap below it, the
-// merchant on its right, the scribe on its left and the watchman above it.
-constexpr const char* NewGameKey = "220 RETURN tap\n";
-
-// Continue, and the first slot of the list.
-constexpr const char* ContinueKeys = "220 DOWN down\n222 DOWN up\n240 RETURN tap\n300 RETURN tap\n";
-
+// After New Game the party starts at (10, 8) of the room, the trap below it, the merchant on its
+// right, the scribe on its left and the watchman above it.
 class SceneCallReplayTest : public TReplayTest {
 protected:
   static std::string Game() { return FixtureGameFolder("scenecall"); }
   // The key script played in test play for the frames without an error, and the state saved ten
   // frames before their end.
-  TJsonValue PlayToSave(const std::string& keys, int frames, const std::string& game = Game()) {
-    const std::string save = Work.Path() + "state.qsd";
-    const TProgramResult result = Replay(
-        game, keys,
-        {"--frames", std::to_string(frames), "--save", std::to_string(frames - 10) + ":" + save},
-        {"TestPlay", "", "Window"});
-    EXPECT_EQ(result.Status, 0) << result.Err;
-    EXPECT_EQ(result.Err, "");
-    return DumpSave(game, save);
+  TJsonValue PlayToSave(const TPlayScript& keys, int frames, const std::string& game = Game()) {
+    return PlayAndDump(game, keys, frames - 10, {"--frames", std::to_string(frames)},
+                       {"TestPlay", "", "Window"});
   }
   // The switches that are on, switch 1 first.
   static std::vector<int> SwitchesOn(const TJsonValue& dump) {
-    const std::string bytes = Bytes(dump.Find("QorgSystem")->Find("Switches")->Text);
+    const std::string bytes = Bytes(At(dump, "QorgSystem.Switches").Text);
     std::vector<int> on;
     for (size_t i = 0; i < bytes.size(); ++i)
       if (bytes[i] != 0) on.push_back(static_cast<int>(i) + 1);
@@ -56,12 +45,13 @@ TEST_F(SceneCallReplayTest, ABattleStartedBeforeTheLastOneWasReadLeavesItsOutcom
   // through the victory's messages. Back on the field, common event 1 starts a second battle,
   // which its page ends at once. The trap's script then takes its victory case (switch 3), not
   // a case for how the second battle ended.
-  std::string keys = "380 DOWN down\n384 DOWN up\n";
-  for (int frame = 700; frame <= 980; frame += 40) keys += std::to_string(frame) + " RETURN tap\n";
-  const TJsonValue dump = PlayToSave(NewGameKey + keys, 1300);
-  const TJsonValue& party = *dump.Find("QorgPartyInfo");
-  ASSERT_EQ(party.Find("BattleCount")->Num, 2) << "both battles were fought";
-  EXPECT_EQ(party.Find("VictoryCount")->Num, 1);
+  TPlayScript keys = TitleNewGame();
+  keys.Press(380, "DOWN", 4);
+  for (int frame = 700; frame <= 980; frame += 40) keys.TapAt(frame, "RETURN");
+  const TJsonValue dump = PlayToSave(keys, 1300);
+  const TJsonValue& party = At(dump, "QorgPartyInfo");
+  ASSERT_EQ(At(party, "BattleCount").Num, 2) << "both battles were fought";
+  EXPECT_EQ(At(party, "VictoryCount").Num, 1);
   EXPECT_EQ(SwitchesOn(dump), (std::vector<int>{3, 6}));
 }
 
@@ -69,11 +59,14 @@ TEST_F(SceneCallReplayTest, AShopOpenedBeforeTheLastOneWasReadLeavesItsOutcome) 
   // Right into the merchant: a potion is bought in the first shop, which is then left; back on
   // the field, common event 2 opens a second shop, left without a trade. The merchant's script
   // then takes its traded case (switch 7), not the case of the second shop.
-  const TJsonValue dump =
-      PlayToSave(std::string(NewGameKey) + "380 RIGHT down\n384 RIGHT up\n440 RETURN tap\n"
-                                           "480 RETURN tap\n560 ESCAPE tap\n650 ESCAPE tap\n",
-                 800);
-  EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("InventoryIds")->Text, "0100") << "the potion";
+  const TJsonValue dump = PlayToSave(TitleNewGame()
+                                         .Press(380, "RIGHT", 4)
+                                         .TapAt(440, "RETURN")
+                                         .TapAt(480, "RETURN")
+                                         .TapAt(560, "ESCAPE")
+                                         .TapAt(650, "ESCAPE"),
+                                     800);
+  EXPECT_EQ(At(dump, "QorgPartyInfo.InventoryIds").Text, "0100") << "the potion";
   EXPECT_EQ(SwitchesOn(dump), (std::vector<int>{7, 9}));
 }
 
@@ -82,7 +75,7 @@ TEST_F(SceneCallReplayTest, ASaveFromAParallelCommonEventGoesOnAfterItsLineWhenL
   // and the common event goes on: variable 1 becomes 1 and switch 3 goes off.
   TTempFolder game;
   CopyGameFolder(Game(), game);
-  const std::string keys = std::string(NewGameKey) + "380 LEFT down\n384 LEFT up\n480 RETURN tap\n";
+  const TPlayScript keys = TitleNewGame().Press(380, "LEFT", 4).TapAt(480, "RETURN");
   const TJsonValue played = PlayToSave(keys, 600, game.Path());
   EXPECT_EQ(SavedVariable(played, 1), 1);
   EXPECT_EQ(SwitchesOn(played), std::vector<int>{});
@@ -90,8 +83,8 @@ TEST_F(SceneCallReplayTest, ASaveFromAParallelCommonEventGoesOnAfterItsLineWhenL
   ASSERT_EQ(SavedVariable(saved, 1), 0) << "saved before the lines after the save";
   // Loaded, the common event goes on after its save line: it does not open the save screen
   // again, and adds 1 once.
-  const TJsonValue loaded = PlayToSave(ContinueKeys, 500, game.Path());
-  EXPECT_EQ(loaded.Find("QorgSystem")->Find("Scene")->Text, "00");
+  const TJsonValue loaded = PlayToSave(TitleContinue(), 500, game.Path());
+  EXPECT_EQ(At(loaded, "QorgSystem.Scene").Text, "00");
   EXPECT_EQ(SavedVariable(loaded, 1), 1);
   EXPECT_EQ(SwitchesOn(loaded), std::vector<int>{});
 }
@@ -100,12 +93,12 @@ TEST_F(SceneCallReplayTest, ABattleThatChangesThePageOfTheEventThatStartedItEnds
   // Up into the watchman: the sentry's parallel page starts a battle, whose page turns switch
   // 11 on and ends it. Back on the field the sentry shows its chest page, and the script of its
   // old page, which would turn switch 12 on after the battle, has stopped with that page.
-  const std::string keys = std::string(NewGameKey) + "380 UP down\n384 UP up\n";
+  const TPlayScript keys = TitleNewGame().Press(380, "UP", 4);
   const TProgramResult result = Replay(
       Game(), keys, {"--frames", "650", "--shot", ShotAt(640, "back")}, {"TestPlay", "", "Window"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_TRUE(MatchesGoldenShot("SceneCallSentryChangedInBattle.png", ShotPath("back")));
   const TJsonValue dump = PlayToSave(keys, 650);
-  EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("BattleCount")->Num, 1);
+  EXPECT_EQ(At(dump, "QorgPartyInfo.BattleCount").Num, 1);
   EXPECT_EQ(SwitchesOn(dump), (std::vector<int>{10, 11}));
 }

@@ -12,23 +12,21 @@ namespace {
 // New Game at frame 90; the merchant's first words fill the purse with 250 gold and give three
 // potions (price 15) and an old coin, then open the shop at frame 200.
 TPlayScript OpenShop() {
-  TPlayScript keys;
-  keys.TapAt(90, "RETURN").TapAt(200, "RETURN");
-  return keys;
+  return TPlayScript().TapAt(90, "RETURN").TapAt(200, "RETURN");
 }
 
 class ShopReplayTest : public TReplayTest {
 protected:
-  TProgramResult Replay(const std::string& keys, const std::vector<std::string>& options) {
-    return TReplayTest::Replay(FixtureGameFolder("shop"), OpenShop().Lines + keys, options,
+  TProgramResult Replay(const TPlayScript& keys, const std::vector<std::string>& options) {
+    return TReplayTest::Replay(FixtureGameFolder("shop"), OpenShop() + keys, options,
                                {"TestPlay", "", "Window"});
   }
   // The party record and the switches of a save the replay wrote, as the data tool shows them.
   std::string SavedPartyAndSwitches(const std::string& save) {
     const TJsonValue dump = DumpSave(FixtureGameFolder("shop"), save);
     TJsonValue picked = TJsonValue::Object();
-    picked.Add("QorgPartyInfo", *dump.Find("QorgPartyInfo"));
-    picked.Add("Switches", *dump.Find("QorgSystem")->Find("Switches"));
+    picked.Add("QorgPartyInfo", At(dump, "QorgPartyInfo"));
+    picked.Add("Switches", At(dump, "QorgSystem.Switches"));
     return WriteJson(picked);
   }
 };
@@ -39,7 +37,7 @@ TEST_F(ShopReplayTest, BuyingTwoSwordsAndSellingThreePotions) {
   // Buy; the sword (100) with up, which asks for ten more but stops at the two that 250 gold
   // pay for; bought at 280. Then back to the main choice, sell, the potions, right twice for
   // all three, sold at 400; back twice and out of the shop.
-  const std::string keys = TPlayScript()
+  const TPlayScript keys = TPlayScript()
                                .TapAt(230, "RETURN")
                                .TapAt(250, "RETURN")
                                .Press(260, "UP")
@@ -52,8 +50,7 @@ TEST_F(ShopReplayTest, BuyingTwoSwordsAndSellingThreePotions) {
                                .Press(384, "RIGHT")
                                .TapAt(400, "RETURN")
                                .TapAt(450, "ESCAPE")
-                               .TapAt(480, "ESCAPE")
-                               .Lines;
+                               .TapAt(480, "ESCAPE");
   const std::string save = Work.Path() + "traded.qsd";
   TProgramResult result = Replay(
       keys, {"--frames", "560", "--shot", ShotAt(240, "buy"), "--shot", ShotAt(279, "picker"),
@@ -76,8 +73,8 @@ TEST_F(ShopReplayTest, BuyingTwoSwordsAndSellingThreePotions) {
 
 TEST_F(ShopReplayTest, LeavingWithoutATradeTakesTheOtherBranch) {
   const std::string save = Work.Path() + "left.qsd";
-  TProgramResult result = Replay(TPlayScript().TapAt(230, "ESCAPE").Lines,
-                                 {"--frames", "300", "--save", "290:" + save});
+  TProgramResult result =
+      Replay(TPlayScript().TapAt(230, "ESCAPE"), {"--frames", "300", "--save", "290:" + save});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   // The purse untouched; switch 3, not switch 2.
@@ -87,14 +84,13 @@ TEST_F(ShopReplayTest, LeavingWithoutATradeTakesTheOtherBranch) {
 TEST_F(ShopReplayTest, TheHerbalistOnlySellsAndTheCollectorOnlyBuys) {
   // Left to the herbalist, whose face stands beside words of the second set; out with cancel.
   // Right to the collector, third set; out with cancel again.
-  const std::string keys = TPlayScript()
+  const TPlayScript keys = TPlayScript()
                                .Press(200, "LEFT")
                                .TapAt(220, "RETURN")
                                .TapAt(280, "ESCAPE")
                                .Press(320, "RIGHT")
                                .TapAt(340, "RETURN")
-                               .TapAt(400, "ESCAPE")
-                               .Lines;
+                               .TapAt(400, "ESCAPE");
   const std::string save = Work.Path() + "neither.qsd";
   TProgramResult result = Replay(keys, {"--frames", "470", "--shot", ShotAt(260, "herbs"), "--shot",
                                         ShotAt(380, "old"), "--save", "460:" + save});
@@ -109,8 +105,13 @@ TEST_F(ShopReplayTest, TheHerbalistOnlySellsAndTheCollectorOnlyBuys) {
 TEST_F(ShopReplayTest, AnItemOfPrice1IsSoldForNoGold) {
   // New Game; up to the tailor, who gives a button (price 1) and opens a shop that only buys.
   // The button is offered in colour 0; sold for 1 div 2 = 0 gold, it leaves the inventory.
-  const std::string keys = "90 RETURN tap\n200 UP down\n204 UP up\n230 RETURN tap\n"
-                           "290 RETURN tap\n310 RETURN tap\n370 ESCAPE tap\n";
+  const TPlayScript keys = TPlayScript()
+                               .TapAt(90, "RETURN")
+                               .Press(200, "UP", 4)
+                               .TapAt(230, "RETURN")
+                               .TapAt(290, "RETURN")
+                               .TapAt(310, "RETURN")
+                               .TapAt(370, "ESCAPE");
   const std::string save = Work.Path() + "button.qsd";
   TProgramResult result = TReplayTest::Replay(
       FixtureGameFolder("shop"), keys,
@@ -120,7 +121,7 @@ TEST_F(ShopReplayTest, AnItemOfPrice1IsSoldForNoGold) {
   EXPECT_EQ(result.Err, "");
   EXPECT_TRUE(MatchesGoldenShot("ShopReplayButton.png", ShotPath("sell")));
   const TJsonValue dump = DumpSave(FixtureGameFolder("shop"), save);
-  const TJsonValue& party = *dump.Find("QorgPartyInfo");
-  EXPECT_EQ(party.Find("Gold")->Num, 0);
-  EXPECT_EQ(party.Find("InventoryIds")->Text, "");
+  const TJsonValue& party = At(dump, "QorgPartyInfo");
+  EXPECT_EQ(At(party, "Gold").Num, 0);
+  EXPECT_EQ(At(party, "InventoryIds").Text, "");
 }

@@ -16,12 +16,8 @@
 
 namespace {
 
-// New Game once the title is up; the party starts at (10, 8) of the room, the statue above, the
-// lever below, the dock on the right and the ferry on the left.
-constexpr const char* NewGameKey = "220 RETURN tap\n";
-
-// Continue, and the first slot of the list.
-constexpr const char* ContinueKeys = "220 DOWN down\n222 DOWN up\n240 RETURN tap\n300 RETURN tap\n";
+// After New Game the party starts at (10, 8) of the room, the statue above, the lever below,
+// the dock on the right and the ferry on the left.
 
 TJsonValue& Member(TJsonValue& object, const std::string& key) {
   for (auto& [name, value] : object.Members)
@@ -33,7 +29,7 @@ class StaleReplayTest : public TReplayTest {
 protected:
   static std::string Fixture() { return FixtureGameFolder("stale"); }
   // The key script played in test play for the frames, with the options; no error.
-  void Play(const std::string& game, const std::string& keys, int frames,
+  void Play(const std::string& game, const TPlayScript& keys, int frames,
             std::vector<std::string> options) {
     options.insert(options.begin(), {"--frames", std::to_string(frames)});
     const TProgramResult result = Replay(game, keys, options, {"TestPlay", "", "Window"});
@@ -61,7 +57,7 @@ TEST_F(StaleReplayTest, ACalledPageSavedWhileItWaitsLeavesNoEventOfAnEditedMapTo
   // Down onto the lever: common event 1 calls the statue's page, which waits two seconds, then
   // erases its event and turns switch 2 on. The game is saved in the wait, its room edited,
   // and the save loaded from the title.
-  Play(Fixture(), std::string(NewGameKey) + "380 DOWN down\n384 DOWN up\n", 430,
+  Play(Fixture(), TitleNewGame().Press(380, "DOWN", 4), 430,
        {"--save", SaveAt(420, "waiting.qsd")});
   struct TCase {
     const char* Edit;
@@ -95,13 +91,13 @@ TEST_F(StaleReplayTest, ACalledPageSavedWhileItWaitsLeavesNoEventOfAnEditedMapTo
     CopyGameFolder(Fixture(), game);
     if (c.Change) EditRoom(game, c.Change);
     game.Write("Save01.qsd", ReadWholeFile(Work.Path() + "waiting.qsd"));
-    Play(game.Path(), ContinueKeys, 600, {"--save", SaveAt(590, loaded)});
+    Play(game.Path(), TitleContinue(), 600, {"--save", SaveAt(590, loaded)});
     const TJsonValue dump = DumpSave(game.Path(), Work.Path() + loaded);
     EXPECT_TRUE(SavedSwitch(dump, 2)) << "the statue's page ran to its end";
     EXPECT_FALSE(SavedSwitch(dump, 1)) << "and common event 1 after it";
-    for (const TJsonValue& event : dump.Find("QorgMap")->Find("Events")->Items) {
-      const bool erased = event.Find("ID")->Num == 1 && c.EventOneErased;
-      EXPECT_EQ(event.Find("Active")->Bool, !erased) << "event " << event.Find("ID")->Num;
+    for (const TJsonValue& event : At(dump, "QorgMap.Events").Items) {
+      const bool erased = At(event, "ID").Num == 1 && c.EventOneErased;
+      EXPECT_EQ(At(event, "Active").Bool, !erased) << "event " << At(event, "ID").Num;
     }
   }
 }
@@ -117,16 +113,14 @@ TEST_F(StaleReplayTest, TheAirshipFlownByVariablesKeepsThePartysFacingOnEitherRu
   for (const TCase& c : {TCase{"RIGHT", "the dock's own parallel runner"},
                          TCase{"LEFT", "parallel common event 2"}}) {
     SCOPED_TRACE(c.Runner);
-    const std::string keys =
-        std::string(NewGameKey) + "380 " + c.Key + " down\n384 " + c.Key + " up\n";
-    Play(Fixture(), keys, 500, {"--save", SaveAt(490, "flown.qsd")});
+    Play(Fixture(), TitleNewGame().Press(380, c.Key, 4), 500, {"--save", SaveAt(490, "flown.qsd")});
     const TJsonValue dump = DumpSave(Fixture(), Work.Path() + "flown.qsd");
-    const TJsonValue& party = *dump.Find("QorgParty");
-    EXPECT_EQ(party.Find("MapId")->Num, 2);
-    EXPECT_EQ(party.Find("X")->Num, 3);
-    EXPECT_EQ(party.Find("Y")->Num, 4);
-    EXPECT_EQ(party.Find("VehicleKind")->Num, 3) << "aboard the airship";
-    EXPECT_EQ(party.Find("Direction")->Text, "01") << "right, from the step";
-    EXPECT_EQ(party.Find("Facing")->Text, "03") << "left, held through the step";
+    const TJsonValue& party = At(dump, "QorgParty");
+    EXPECT_EQ(At(party, "MapId").Num, 2);
+    EXPECT_EQ(At(party, "X").Num, 3);
+    EXPECT_EQ(At(party, "Y").Num, 4);
+    EXPECT_EQ(At(party, "VehicleKind").Num, 3) << "aboard the airship";
+    EXPECT_EQ(At(party, "Direction").Text, "01") << "right, from the step";
+    EXPECT_EQ(At(party, "Facing").Text, "03") << "left, held through the step";
   }
 }

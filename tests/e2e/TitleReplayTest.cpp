@@ -66,8 +66,7 @@ TEST_F(TitleReplayTest, TheReadmePictureIsTheDemoTitle) {
 
 TEST_F(TitleReplayTest, QuitEndsTheProgram) {
   // Down twice to Quit (a key must be held to move the cursor), then the decision key.
-  const std::string keys =
-      TPlayScript().Press(220, "DOWN").Press(230, "DOWN").TapAt(240, "RETURN").Lines;
+  const TPlayScript keys = TPlayScript().Press(220, "DOWN").Press(230, "DOWN").TapAt(240, "RETURN");
   TProgramResult result =
       Replay(DemoGameFolder(), keys, {"--frames", "2000", "--stats"}, {"", "", "Window"});
   EXPECT_EQ(result.Status, 0) << result.Err;
@@ -83,7 +82,7 @@ TEST_F(TitleReplayTest, NewGameStartsOnTheMapAndTheDirectionKeysWalk) {
   // New Game: Lantern Town at the start position; then two tiles down.
   const std::string start = ShotPath("start"), walked = ShotPath("walked");
   TProgramResult result =
-      Replay(DemoGameFolder(), TPlayScript().TapAt(220, "RETURN").Press(400, "DOWN", 40).Lines,
+      Replay(DemoGameFolder(), TitleNewGame().Press(400, "DOWN", 40),
              {"--frames", "600", "--shot", ShotAt(380, "start"), "--shot", ShotAt(590, "walked")},
              {"", "", "Window"});
   EXPECT_EQ(result.Status, 0) << result.Err;
@@ -101,13 +100,12 @@ TEST_F(TitleReplayTest, ContinueOpensTheLoadListOnTheNewestSave) {
     GameSaveData->SaveSlot(3);
   }
   // Down to Continue, into the list: its picture; cancel: the title again on Continue.
-  const std::string keys = TPlayScript()
+  const TPlayScript keys = TPlayScript()
                                .Press(80, "DOWN")
                                .TapAt(90, "RETURN")
                                .TapAt(130, "ESCAPE")
                                .TapAt(180, "RETURN")
-                               .TapAt(220, "RETURN")
-                               .Lines;
+                               .TapAt(220, "RETURN");
   const std::string list = ShotPath("list"), again = ShotPath("again"), loaded = ShotPath("loaded");
   TProgramResult result = Replay(Game.Path(), keys,
                                  {"--frames", "400", "--shot", ShotAt(120, "list"), "--shot",
@@ -145,8 +143,12 @@ TEST_F(TitleReplayTest, ADamagedSlotIsPassedOverAndAnotherLoads) {
   Game.Write("Save03.qsd", third.substr(0, third.size() / 2));
   // Continue: the list on slot 2, the newest that can be listed. Slot 2 buzzes and the list comes
   // back; up to slot 1, which loads.
-  const std::string keys = "80 DOWN down\n82 DOWN up\n90 RETURN tap\n130 RETURN tap\n"
-                           "240 UP down\n242 UP up\n260 RETURN tap\n";
+  const TPlayScript keys = TPlayScript()
+                               .Press(80, "DOWN")
+                               .TapAt(90, "RETURN")
+                               .TapAt(130, "RETURN")
+                               .Press(240, "UP")
+                               .TapAt(260, "RETURN");
   const std::string save = Work.Path() + "end.qsd";
   TProgramResult result =
       Replay(Game.Path(), keys,
@@ -160,11 +162,11 @@ TEST_F(TitleReplayTest, ADamagedSlotIsPassedOverAndAnotherLoads) {
       << "the same list after the failed load";
   EXPECT_TRUE(MatchesGoldenShot("ReplayBasicLoadedSlot1.png", ShotPath("loaded")));
   const TJsonValue dump = DumpSave(Game.Path(), save);
-  EXPECT_EQ(dump.Find("QorgSystem")->Find("Scene")->Text, "00") << "on the field";
-  EXPECT_EQ(dump.Find("QorgParty")->Find("MapId")->Num, 1);
-  EXPECT_EQ(dump.Find("QorgParty")->Find("X")->Num, 3);
-  EXPECT_EQ(dump.Find("QorgParty")->Find("Y")->Num, 4);
-  EXPECT_EQ(dump.Find("QorgPartyInfo")->Find("Gold")->Num, 1234);
+  EXPECT_EQ(At(dump, "QorgSystem.Scene").Text, "00") << "on the field";
+  EXPECT_EQ(At(dump, "QorgParty.MapId").Num, 1);
+  EXPECT_EQ(At(dump, "QorgParty.X").Num, 3);
+  EXPECT_EQ(At(dump, "QorgParty.Y").Num, 4);
+  EXPECT_EQ(At(dump, "QorgPartyInfo.Gold").Num, 1234);
 }
 
 TEST_F(TitleReplayTest, ATappedDirectionMovesTheCursorAPressWithinAFrameDoesNot) {
@@ -180,7 +182,7 @@ TEST_F(TitleReplayTest, ATappedDirectionMovesTheCursorAPressWithinAFrameDoesNot)
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Keys.Lines);
     TProgramResult result =
-        Replay(DemoGameFolder(), c.Keys.Lines, {"--frames", "600", "--stats"}, {"", "", "Window"});
+        Replay(DemoGameFolder(), c.Keys, {"--frames", "600", "--stats"}, {"", "", "Window"});
     EXPECT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(result.Err, "");
     const size_t at = result.Out.find("frames ");

@@ -318,32 +318,38 @@ TEST_F(MessageWindowTest, ChoiceDecisionAndTheBranchHandle) {
 }
 
 TEST_F(MessageWindowTest, InnPriceCheck) {
-  Host.Gold = 10;
-  OpenInMenu({"Stay?"});
-  Window.AddChoice("yes");
-  Window.AddChoice("no");
-  Window.PriceCheck = true;
-  Window.Price = 11;
-  AnswerInto(2);
-  TypeAll();
-  Window.Update();
-  Press({ibDecision});
-  EXPECT_EQ(Host.Sounds.back(), sskBuzzer);
-  EXPECT_TRUE(Window.IsOpen());
-  EXPECT_TRUE(Runner->Results.empty());
-  Repeat({ibDown});
-  Press({ibDecision});
-  EXPECT_EQ(Runner->Results[2], 1);
-  Host.Gold = 11;
-  OpenInMenu({"Stay?"});
-  Window.AddChoice("yes");
-  Window.PriceCheck = true;
-  Window.Price = 11;
-  AnswerInto(2);
-  TypeAll();
-  Window.Update();
-  Press({ibDecision});
-  EXPECT_EQ(Runner->Results[2], 0);
+  // Staying, the first choice, takes the price in gold: short of it the buzzer sounds, the
+  // window stays open and the other choice still answers.
+  const struct {
+    int Gold, Price;
+    bool Stays;
+  } cases[] = {{10, 11, false}, {11, 11, true}, {12, 11, true}, {0, 0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Gold << " gold, price " << c.Price);
+    Runner->Results.clear();
+    Host.Sounds.clear();
+    Host.Gold = c.Gold;
+    OpenInMenu({"Stay?"});
+    Window.AddChoice("yes");
+    Window.AddChoice("no");
+    Window.PriceCheck = true;
+    Window.Price = c.Price;
+    AnswerInto(2);
+    TypeAll();
+    Window.Update();
+    Press({ibDecision});
+    if (c.Stays) {
+      EXPECT_EQ(Runner->Results[2], 0);
+      continue;
+    }
+    ASSERT_FALSE(Host.Sounds.empty());
+    EXPECT_EQ(Host.Sounds.back(), sskBuzzer);
+    EXPECT_TRUE(Window.IsOpen());
+    EXPECT_TRUE(Runner->Results.empty());
+    Repeat({ibDown});
+    Press({ibDecision});
+    EXPECT_EQ(Runner->Results[2], 1);
+  }
 }
 
 TEST_F(MessageWindowTest, NumberInputUpAndDown) {

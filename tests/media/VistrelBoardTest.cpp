@@ -323,6 +323,11 @@ TEST(VistrelBoard, DrawBoardCopiesPixelsUnchanged) {
 // Wild rectangles, origins, zooms and angles: nothing is read or written outside (the sanitizer
 // build catches any stray access), and the board around a small target stays untouched.
 TEST(VistrelBoard, BlitsStayInsideWhateverTheParameters) {
+  // Each board blit is drawn onto a board and, shifted by Border, onto one Border pixels larger
+  // on every side: the board must come out as the larger one's inside. A blit that writes
+  // beside its board (into another row, past its pixels) differs there, also without the
+  // sanitizers.
+  constexpr int Border = 4;
   std::mt19937 random(12345);
   auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   auto wild = [&] {
@@ -341,44 +346,58 @@ TEST(VistrelBoard, BlitsStayInsideWhateverTheParameters) {
   TVistrelBoard other;
   other.SetSize(6, 4);
   for (int i = 0; i < 20000; ++i) {
-    TVistrelBoard board;
-    board.SetSize(any(0, 9), any(0, 9));
+    const int width = any(0, 9), height = any(0, 9);
     sheet.Transparent = any(0, 1);
     sheet.Opacity = any(0, 1) ? 255 : any(-10, 300);
     const TPlatformRect r{wild(), wild(), wild(), wild()}, d{wild(), wild(), wild(), wild()};
     const double zoom = zooms[any(0, 10)];
-    switch (i % 8) {
-    case 0:
-      board.Draw(wild(), wild(), sheet, r);
-      break;
-    case 1:
-      board.StretchDraw(d, sheet, r);
-      break;
-    case 2:
-      board.ZoomDraw(wild(), wild(), sheet, r, wild(), wild(), zoom);
-      break;
-    case 3:
-      board.RotateDraw(wild(), wild(), sheet, r, wild(), wild(), wild(), zoom);
-      break;
-    case 4:
-      board.WaveDraw(wild(), wild(), sheet, r, wild(), wild(), wild(), wild(), wild(), zoom);
-      break;
-    case 5:
-      board.DrawBoard(wild(), wild(), other, r);
-      break;
-    case 6:
-      board.FillRect(r, 0x123456);
-      break;
-    default: {
+    int p[7];
+    for (int& value : p) value = wild();
+    if (i % 8 == 7) {
       TVistrelSheet target;
       target.SetSize(any(0, 6), any(0, 6));
-      target.Draw(wild(), wild(), sheet, r);
+      target.Draw(p[0], p[1], sheet, r);
       target.FillRect(d, 3);
       (void)target.IsSameArea(r, d);
       (void)target.IsAreaOpaque(r);
       (void)target.IsAreaTransparent(d);
+      continue;
     }
-    }
+    const auto blit = [&](TVistrelBoard& board, int shift) {
+      const int x = p[0] + shift, y = p[1] + shift;
+      const TPlatformRect shifted{d.Left + shift, d.Top + shift, d.Right + shift, d.Bottom + shift};
+      switch (i % 8) {
+      case 0:
+        board.Draw(x, y, sheet, r);
+        break;
+      case 1:
+        board.StretchDraw(shifted, sheet, r);
+        break;
+      case 2:
+        board.ZoomDraw(x, y, sheet, r, p[2], p[3], zoom);
+        break;
+      case 3:
+        board.RotateDraw(x, y, sheet, r, p[2], p[3], p[4], zoom);
+        break;
+      case 4:
+        board.WaveDraw(x, y, sheet, r, p[2], p[3], p[4], p[5], p[6], zoom);
+        break;
+      case 5:
+        board.DrawBoard(x, y, other, r);
+        break;
+      default:
+        board.FillRect(shifted, 0x123456);
+      }
+    };
+    TVistrelBoard board, framed;
+    board.SetSize(width, height);
+    framed.SetSize(width + 2 * Border, height + 2 * Border);
+    blit(board, 0);
+    blit(framed, Border);
+    for (int row = 0; row < height; ++row)
+      ASSERT_TRUE(std::equal(board.GetScanLine(row), board.GetScanLine(row) + width,
+                             framed.GetScanLine(row + Border) + Border))
+          << "blit " << i % 8 << " of round " << i << ", row " << row;
   }
 }
 

@@ -58,11 +58,11 @@ TEST_F(GameMainTest, TheFormMakesTheFieldSceneZeroAndItsServicesTheFields) {
     TQorScene* field = Form->Scenes[scField];
     if (field == nullptr) return;
     ++seen;
-    EXPECT_EQ(FieldServices, dynamic_cast<TQorFieldScene*>(field));
+    EXPECT_EQ(FieldServices.IfInstalled(), dynamic_cast<TQorFieldScene*>(field));
   });
   EXPECT_EQ(Run({"", "", "Window"}, nullptr), 0);
   EXPECT_GT(seen, 0);
-  EXPECT_EQ(FieldServices, nullptr) << "uninstalled with the scene";
+  EXPECT_EQ(FieldServices.IfInstalled(), nullptr) << "uninstalled with the scene";
 }
 
 TEST_F(GameMainTest, ClosingTheWindowEndsWithoutABox) {
@@ -114,8 +114,9 @@ TEST_F(GameMainTest, EveryReturnToTheTitleResetsTheGameStateAndTheMessages) {
   bool stateAtStart = false, freshAfterReset = false;
   title.OnUpdate = [&] {
     if (title.Resets == 1 && title.Updates == 1) {
-      stateAtStart = GameSaveData != nullptr && QorgSaveHeader != nullptr &&
-                     QorMessagePool != nullptr && QorMessageWindow != nullptr;
+      stateAtStart =
+          GameSaveData.IfInstalled() != nullptr && QorgSaveHeader.IfInstalled() != nullptr &&
+          QorMessagePool.IfInstalled() != nullptr && QorMessageWindow.IfInstalled() != nullptr;
       QorgSystem->SetVariable(1, 5);
       QorMessagePool->Add("a line for later");
     }
@@ -132,8 +133,8 @@ TEST_F(GameMainTest, EveryReturnToTheTitleResetsTheGameStateAndTheMessages) {
   EXPECT_TRUE(stateAtStart);
   EXPECT_EQ(title.Resets, 2);
   EXPECT_TRUE(freshAfterReset);
-  EXPECT_EQ(GameSaveData, nullptr) << "freed with the form";
-  EXPECT_EQ(QorgSystem, nullptr);
+  EXPECT_EQ(GameSaveData.IfInstalled(), nullptr) << "freed with the form";
+  EXPECT_EQ(QorgSystem.IfInstalled(), nullptr);
 }
 
 TEST_F(GameMainTest, AReturnToTheTitleFromTheDebuggerLeavesTheDebuggerAsItWas) {

@@ -53,9 +53,9 @@ protected:
 } // namespace
 
 TEST_F(FieldSceneTest, InstallsItselfAsTheFieldServicesWhileItLives) {
-  EXPECT_EQ(FieldServices, Field.get());
+  EXPECT_EQ(FieldServices.IfInstalled(), Field.get());
   Field.reset();
-  EXPECT_EQ(FieldServices, nullptr);
+  EXPECT_EQ(FieldServices.IfInstalled(), nullptr);
 }
 
 TEST_F(FieldSceneTest, NewGamePutsThePartyAtTheStartWithTheMapDrawn) {

@@ -83,8 +83,8 @@ TEST_F(GameOverLoopTest, AfterGameOverTheGameStartsAgainAtTheTitle) {
   int keyFrame = 0;
   Headless->SetFrameHook([&](int frame) {
     // Once the picture has faded in.
-    if (QorgSystem != nullptr && QorgSystem->Scene == scGameOver && gameOver.Started &&
-        GameDisplay->Board()->Brightness == 100 && keyFrame == 0) {
+    if (QorgSystem.IfInstalled() != nullptr && QorgSystem->Scene == scGameOver &&
+        gameOver.Started && GameDisplay->Board()->Brightness == 100 && keyFrame == 0) {
       keyFrame = frame;
       Headless->ScheduleKey(frame + 1, VK_RETURN, true);
       Headless->ScheduleKey(frame + 1, VK_RETURN, false);

@@ -146,7 +146,7 @@ TEST_F(GraphicsLinksTest, TheZoomFollowsThePlayerCharacter) {
 }
 
 TEST_F(GraphicsLinksTest, RemovedLinksAndAMissingStateObjectAreNamed) {
-  TQorgSystem* system = QorgSystem;
+  TQorgSystem* system = &*QorgSystem;
   QorgSystem = nullptr;
   EXPECT_TRUE(RaisesMissingLink([] { WindowHost->SceneNumber(); }, "QorgSystem"));
   EXPECT_TRUE(RaisesMissingLink([] { TransitionState->CurrentSceneNumber(); }, "QorgSystem"));

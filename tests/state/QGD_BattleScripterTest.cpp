@@ -100,7 +100,7 @@ protected:
 // ---- the pages
 
 TEST_F(BattleScripterTest, SaveDataCreatesTheBattleRunnerAndItsResetClearsIt) {
-  ASSERT_NE(static_cast<TQorgBattleScripter*>(QorgBattleScripter), nullptr);
+  ASSERT_NE(QorgBattleScripter.IfInstalled(), nullptr);
   AddPage(1, btSwitchA);
   QorgSystem->SetSwitch(1, 1);
   Runner().StartNextPage(1, betBattleStart, nullptr);

@@ -378,7 +378,7 @@ TEST_F(MapTest, TheBushDepthIsTheTerrainsAndNeedsTheTerrainTable) {
   DBGround->GetOrCreate(2)->BushDepth = 2;
   EXPECT_EQ(Map().GetBushDepth(2), 2);
   EXPECT_EQ(Map().GetBushDepth(9), 0); // a terrain the table lacks
-  TQorGround* grounds = DBGround;
+  TQorGround* grounds = &*DBGround;
   DBGround = nullptr;
   EXPECT_TRUE(RaisesMissingLink([&] { Map().GetBushDepth(2); }, "DBGround"));
   DBGround = grounds;

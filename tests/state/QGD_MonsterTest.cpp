@@ -554,9 +554,9 @@ TEST_F(MonsterTest, BattleRulesWithoutTheirLinksNameThem) {
   PaintSheet(*m.Sheet, 0);
   TVistrelBoard board;
   board.SetSize(4, 4);
-  TQorgPartyInfo* party = QorgPartyInfo;
-  TQorgScreen* screen = QorgScreen;
-  TQorgSystem* system = QorgSystem;
+  TQorgPartyInfo* party = &*QorgPartyInfo;
+  TQorgScreen* screen = &*QorgScreen;
+  TQorgSystem* system = &*QorgSystem;
   QorgPartyInfo = nullptr;
   EXPECT_TRUE(RaisesMissingLink([&] { Troop().RefreshFacing(); }, "QorgPartyInfo"));
   QorgPartyInfo = party;

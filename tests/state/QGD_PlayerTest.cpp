@@ -464,7 +464,7 @@ TEST_F(PlayerTest, ADeadHeroStaysDeadThroughAClassChange) {
 TEST_F(PlayerTest, AMissingLinkIsNamed) {
   TQorgPlayerItem hero(1);
   AddItems({{3, 1}});
-  TQorgPartyInfo* party = QorgPartyInfo;
+  TQorgPartyInfo* party = &*QorgPartyInfo;
   QorgPartyInfo = nullptr;
   EXPECT_TRUE(RaisesMissingLink([&] { hero.Equip(1, 3); }, "QorgPartyInfo"));
   EXPECT_EQ(hero.GetEquipment(1), 0);
@@ -472,7 +472,7 @@ TEST_F(PlayerTest, AMissingLinkIsNamed) {
   hero.Equip(1, 3);
   EXPECT_EQ(hero.GetEquipment(1), 3);
 
-  TQorMessagePool* pool = QorMessagePool;
+  TQorMessagePool* pool = &*QorMessagePool;
   QorMessagePool = nullptr;
   EXPECT_TRUE(RaisesMissingLink([&] { hero.GainLevels(1, true); }, "QorMessagePool"));
   // Without messages no pool is needed.
@@ -481,7 +481,7 @@ TEST_F(PlayerTest, AMissingLinkIsNamed) {
   QorMessagePool = pool;
 
   // A hero is built on the database's; the run-time list has one for each.
-  TQorPlayer* records = DBPlayer;
+  TQorPlayer* records = &*DBPlayer;
   DBPlayer = nullptr;
   EXPECT_TRUE(RaisesMissingLink([&] { hero.Clear(); }, "DBPlayer"));
   EXPECT_TRUE(RaisesMissingLink([] { TQorgPlayer heroes; }, "DBPlayer"));

@@ -392,7 +392,7 @@ TEST_F(QGD_SystemTest, SystemGraphicOverride) {
 // Without a stored override the system graphic is the database's: there is no other answer.
 TEST_F(QGD_SystemTest, TheDatabasesSystemGraphicNeedsTheDatabase) {
   TQorgSystem system;
-  TQorSystem* records = DBSystem;
+  TQorSystem* records = &*DBSystem;
   DBSystem = nullptr;
   EXPECT_TRUE(RaisesMissingLink([&] { system.GetSystemGraphicName(); }, "DBSystem"));
   DBSystem = records;

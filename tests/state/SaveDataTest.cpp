@@ -69,34 +69,34 @@ std::string WithChunks(const std::string& file, const std::map<int32_t, std::str
 class SaveDataTest : public TGameStateTest {};
 
 TEST_F(SaveDataTest, CreatesEveryStateObjectAndFreesThemAll) {
-  EXPECT_NE(GameSaveData, nullptr);
-  EXPECT_NE(QorgSaveHeader, nullptr);
-  EXPECT_NE(QorgSystem, nullptr);
-  EXPECT_NE(QorgScreen, nullptr);
-  EXPECT_NE(QorgPicture, nullptr);
-  EXPECT_NE(QorgPlayer, nullptr);
-  EXPECT_NE(QorgPartyInfo, nullptr);
-  EXPECT_NE(QorgTeleport, nullptr);
-  EXPECT_NE(QorgMap, nullptr);
-  EXPECT_NE(QorgPanorama, nullptr);
-  EXPECT_NE(QorgScripter, nullptr);
-  EXPECT_NE(QorgCommonEvent, nullptr);
-  EXPECT_NE(QorgMonster, nullptr);
-  EXPECT_NE(QorgBattleScripter, nullptr);
+  EXPECT_NE(GameSaveData.IfInstalled(), nullptr);
+  EXPECT_NE(QorgSaveHeader.IfInstalled(), nullptr);
+  EXPECT_NE(QorgSystem.IfInstalled(), nullptr);
+  EXPECT_NE(QorgScreen.IfInstalled(), nullptr);
+  EXPECT_NE(QorgPicture.IfInstalled(), nullptr);
+  EXPECT_NE(QorgPlayer.IfInstalled(), nullptr);
+  EXPECT_NE(QorgPartyInfo.IfInstalled(), nullptr);
+  EXPECT_NE(QorgTeleport.IfInstalled(), nullptr);
+  EXPECT_NE(QorgMap.IfInstalled(), nullptr);
+  EXPECT_NE(QorgPanorama.IfInstalled(), nullptr);
+  EXPECT_NE(QorgScripter.IfInstalled(), nullptr);
+  EXPECT_NE(QorgCommonEvent.IfInstalled(), nullptr);
+  EXPECT_NE(QorgMonster.IfInstalled(), nullptr);
+  EXPECT_NE(QorgBattleScripter.IfInstalled(), nullptr);
   State.reset();
-  EXPECT_EQ(QorgSaveHeader, nullptr);
-  EXPECT_EQ(QorgSystem, nullptr);
-  EXPECT_EQ(QorgScreen, nullptr);
-  EXPECT_EQ(QorgPicture, nullptr);
-  EXPECT_EQ(QorgPlayer, nullptr);
-  EXPECT_EQ(QorgPartyInfo, nullptr);
-  EXPECT_EQ(QorgTeleport, nullptr);
-  EXPECT_EQ(QorgMap, nullptr);
-  EXPECT_EQ(QorgPanorama, nullptr);
-  EXPECT_EQ(QorgScripter, nullptr);
-  EXPECT_EQ(QorgCommonEvent, nullptr);
-  EXPECT_EQ(QorgMonster, nullptr);
-  EXPECT_EQ(QorgBattleScripter, nullptr);
+  EXPECT_EQ(QorgSaveHeader.IfInstalled(), nullptr);
+  EXPECT_EQ(QorgSystem.IfInstalled(), nullptr);
+  EXPECT_EQ(QorgScreen.IfInstalled(), nullptr);
+  EXPECT_EQ(QorgPicture.IfInstalled(), nullptr);
+  EXPECT_EQ(QorgPlayer.IfInstalled(), nullptr);
+  EXPECT_EQ(QorgPartyInfo.IfInstalled(), nullptr);
+  EXPECT_EQ(QorgTeleport.IfInstalled(), nullptr);
+  EXPECT_EQ(QorgMap.IfInstalled(), nullptr);
+  EXPECT_EQ(QorgPanorama.IfInstalled(), nullptr);
+  EXPECT_EQ(QorgScripter.IfInstalled(), nullptr);
+  EXPECT_EQ(QorgCommonEvent.IfInstalled(), nullptr);
+  EXPECT_EQ(QorgMonster.IfInstalled(), nullptr);
+  EXPECT_EQ(QorgBattleScripter.IfInstalled(), nullptr);
 }
 
 TEST_F(SaveDataTest, ResetPutsEveryObjectBackToTheNewGame) {

@@ -29,9 +29,11 @@
 class TStateWindowHost : public TFakeWindowHost {
 public:
   // The message window asks for its position when it is created, before the state exists.
-  int MessagePosition() override { return QorgSystem ? QorgSystem->MessagePosition : Position; }
+  int MessagePosition() override {
+    return QorgSystem.IfInstalled() ? QorgSystem->MessagePosition : Position;
+  }
   TQorSystemGraphic& SystemGraphic() override {
-    return QorgSystem ? *QorgSystem->SystemGraphic : Test.Graphic;
+    return QorgSystem.IfInstalled() ? *QorgSystem->SystemGraphic : Test.Graphic;
   }
   bool IsFaceShown() override { return QorgSystem->IsFaceShown(); }
   int FacePosition() override { return QorgSystem->FacePosition; }
@@ -48,11 +50,11 @@ protected:
     GameInput = Input.get();
     State = std::make_unique<TGameState>(FixtureGameFolder("commands"));
     WindowHost = &WindowState; // in place of the game's host the state installed
-    System = QorgSystem;
-    Party = QorgPartyInfo;
-    Heroes = QorgPlayer;
-    StateWindow = QorMessageWindow;
-    StatePool = QorMessagePool;
+    System = &*QorgSystem;
+    Party = &*QorgPartyInfo;
+    Heroes = &*QorgPlayer;
+    StateWindow = &*QorMessageWindow;
+    StatePool = &*QorMessagePool;
     QorMessageWindow = &Window;
     QorMessagePool = &Pool;
     // The message window draws with the game's own system graphic.

@@ -12,9 +12,9 @@
 
 class TFakeBattleServices : public TBattleServices {
 public:
-  TFakeBattleServices() : Previous(BattleServices) { BattleServices = this; }
+  TFakeBattleServices() : Previous(BattleServices.IfInstalled()) { BattleServices = this; }
   ~TFakeBattleServices() override {
-    if (BattleServices == this) BattleServices = Previous;
+    if (BattleServices.IfInstalled() == this) BattleServices = Previous;
   }
   TFakeBattleServices(const TFakeBattleServices&) = delete;
   TFakeBattleServices& operator=(const TFakeBattleServices&) = delete;

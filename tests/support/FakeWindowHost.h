@@ -11,12 +11,12 @@
 class TFakeWindowHost : public TQorWindowHost {
 public:
   // Stands in for the host installed before it (the game state's) until it goes.
-  TFakeWindowHost() : Previous(WindowHost) {
+  TFakeWindowHost() : Previous(WindowHost.IfInstalled()) {
     Test.Screen.SetSize(320, 240);
     WindowHost = this;
   }
   ~TFakeWindowHost() override {
-    if (WindowHost == this) WindowHost = Previous;
+    if (WindowHost.IfInstalled() == this) WindowHost = Previous;
   }
 
   TQorSystemGraphic& SystemGraphic() override { return Test.Graphic; }

@@ -64,10 +64,8 @@ TGameState::~TGameState() {
 }
 
 void TGameState::Free() {
-  delete QorMessageWindow;
-  QorMessageWindow = nullptr;
-  delete QorMessagePool;
-  QorMessagePool = nullptr;
+  FreeLinked(QorMessageWindow);
+  FreeLinked(QorMessagePool);
   RemoveGraphicsLinks();
   CloseGameData();
   GameDisplay = nullptr;

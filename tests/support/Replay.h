@@ -3,6 +3,7 @@
 #pragma once
 
 #include "molven-data/Json.h"
+#include "support/DumpPath.h"
 #include "support/ReplayKeys.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
@@ -34,16 +35,18 @@ bool SavedSwitch(const TJsonValue& dump, int id);
 class TReplayTest : public ::testing::Test {
 protected:
   TProgramResult Replay(const std::vector<std::string>& args) { return RunReplay(args, Settings); }
-  // The key script (lines "FRAME KEY down|up|tap") played on the game with the options, then
-  // the player's arguments.
-  TProgramResult Replay(const std::string& game, const std::string& keys,
-                        const std::vector<std::string>& options,
-                        const std::vector<std::string>& player);
-  // The key script played on the game until ten frames after its end, with a shot of each of its
-  // named shots (to ShotPath) and the options, then the player's arguments.
+  // The key script played on the game until ten frames after its cursor (or for the frames the
+  // options' --frames gives), with a shot of each of its named shots (to ShotPath) and the
+  // options, then the player's arguments.
   TProgramResult Replay(const std::string& game, const TPlayScript& keys,
                         const std::vector<std::string>& options,
                         const std::vector<std::string>& player);
+  // The key script played as Replay does, with the game state saved after the frame; the run
+  // must end with status 0 and nothing on standard error, or the test fails there. The save as
+  // the data tool dumps it.
+  TJsonValue PlayAndDump(const std::string& game, const TPlayScript& keys, int saveFrame,
+                         const std::vector<std::string>& options,
+                         const std::vector<std::string>& player);
   std::string ShotPath(const std::string& name) const { return Work.Path() + name + ".png"; }
   // The value of a --shot of the picture after the frame.
   std::string ShotAt(int frame, const std::string& name) const {

@@ -2,6 +2,7 @@
 // ("FRAME KEY down|up|tap") in the order its keys were added.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <sstream>
@@ -106,13 +107,20 @@ private:
   }
 };
 
-// The lines of TPlayScript::PressEach, for scripts written as strings before it.
-inline std::string KeyPresses(int firstFrame, const std::vector<std::string>& keys,
-                              int spacing = 6) {
-  TPlayScript script;
-  script.PressEach(firstFrame, keys, spacing);
-  return script.Lines;
+// The keys of the first script, then those of the second, each at its frame; the cursor the
+// later of the two.
+inline TPlayScript operator+(TPlayScript first, const TPlayScript& second) {
+  first.Lines += second.Lines;
+  first.Shots.insert(second.Shots.begin(), second.Shots.end());
+  first.Frame = std::max(first.Frame, second.Frame);
+  return first;
 }
-inline int AfterKeyPresses(int firstFrame, const std::vector<std::string>& keys, int spacing = 6) {
-  return firstFrame + spacing * static_cast<int>(keys.size());
+
+// New Game, chosen on the title that is up by frame 220.
+inline TPlayScript TitleNewGame() {
+  return TPlayScript().TapAt(220, "RETURN");
+}
+// Continue, chosen on the title that is up by frame 220, and the first slot of the list.
+inline TPlayScript TitleContinue() {
+  return TPlayScript().Press(220, "DOWN").TapAt(240, "RETURN").TapAt(300, "RETURN");
 }

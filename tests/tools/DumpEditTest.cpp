@@ -13,6 +13,7 @@
 #include "state/QGD_Ship.h"
 #include "state/SaveData.h"
 #include "support/DataTool.h"
+#include "support/DumpPath.h"
 #include "support/GameStateFixture.h"
 #include "support/RecordBytes.h"
 
@@ -200,7 +201,7 @@ TEST_F(DumpEditOfSaveTest, AnEditReachesTheSaveWhereTheBuildKeepsOrAddsAChunk) {
   QorgMap->Setup(true);
   QorgScripter->Start(0, DBCommonEvent->GetByID(1)->Script);
   QorgMap->Events->GetByIndex(0)->Runner.Start(1, DBCommonEvent->GetByID(1)->Script);
-  const TQorgBaseScripter* runners[] = {&QorgCommonEvent->GetByIndex(0)->Runner, QorgScripter,
+  const TQorgBaseScripter* runners[] = {&QorgCommonEvent->GetByIndex(0)->Runner, &*QorgScripter,
                                         &QorgMap->Events->GetByIndex(0)->Runner};
   auto framesAs = [&](const std::string& record) {
     for (const TQorgBaseScripter* runner : runners) runner->CallStack.GetItem(0)->SetID(3);
@@ -423,10 +424,10 @@ TEST_F(DumpEditOfSaveTest, AnEditOfALackedWaitToOneAWalkerMayDrawReachesTheFile)
   TTempFolder temp;
   const TJsonValue dump = ParseJson(RoundTripThroughJson(temp, file));
   std::set<double> drawn;
-  for (const TJsonValue& event : dump.Find("QorgMap")->Find("Events")->Items)
-    drawn.insert(event.Find("MoveWait")->Num);
+  for (const TJsonValue& event : At(dump, "QorgMap.Events").Items)
+    drawn.insert(At(event, "MoveWait").Num);
   ASSERT_GT(drawn.size(), 2u);
-  drawn.erase(dump.Find("QorgMap")->Find("Events")->Items.at(0).Find("MoveWait")->Num);
+  drawn.erase(At(At(dump, "QorgMap.Events").Items.at(0), "MoveWait").Num);
   for (double wait : drawn) {
     SCOPED_TRACE(wait);
     ExpectTheEditReachesTheFile(temp, {"another wait a walker draws",

@@ -6,6 +6,7 @@
 #include "molven-data/MolvenData.h"
 #include "platform/PlatformFiles.h"
 #include "support/DataTool.h"
+#include "support/DumpPath.h"
 #include "support/RecordBytes.h"
 #include "support/TempFolder.h"
 
@@ -259,13 +260,13 @@ TEST(DumpFidelity, AnIdNamedTwiceGivesTwoItemsOfValidJson) {
 
   TTempFolder temp;
   const TJsonValue dump = ParseJson(Dump(temp, "a.qmu", bytes));
-  const TJsonValue& items = *dump.Find("Events");
+  const TJsonValue& items = At(dump, "Events");
   ASSERT_EQ(items.Items.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     const TJsonValue& item = items.Items[i];
-    EXPECT_EQ(item.Find("ID")->Num, 1);
-    EXPECT_EQ(item.Find("Name")->Text, i == 0 ? "A" : "B");
-    const TJsonValue& page = item.Find("Pages")->Items.at(0);
+    EXPECT_EQ(At(item, "ID").Num, 1);
+    EXPECT_EQ(At(item, "Name").Text, i == 0 ? "A" : "B");
+    const TJsonValue& page = At(item, "Pages").Items.at(0);
     EXPECT_EQ(std::count_if(page.Members.begin(), page.Members.end(),
                             [](const auto& m) { return m.first == "absent"; }),
               1);
@@ -578,8 +579,8 @@ TEST(DumpFidelity, ADataBaseOfEncodingsOurWriterDoesNotMakeRebuildsToItsOwnBytes
   // The settings shown are the later ones read, and so are their marks.
   const TJsonValue twice = ParseJson(Dump(temp, "a.qdb", DataBaseWith(cases[1].Edit)));
   ASSERT_NE(twice.Find("DBBattle"), nullptr);
-  EXPECT_EQ(twice.Find("DBBattle")->Find(ChunksKey), nullptr);
-  EXPECT_EQ(twice.Find("DBBattle")->Find(AbsentKey), nullptr);
+  EXPECT_EQ(At(twice, "DBBattle").Find(ChunksKey), nullptr);
+  EXPECT_EQ(At(twice, "DBBattle").Find(AbsentKey), nullptr);
 
   // The system kept as its bytes gives way to its edited field, also where it read on past
   // its chunk, or a nested record of it read on past the system.

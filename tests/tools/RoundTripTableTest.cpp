@@ -2,6 +2,7 @@
 // their own bytes, and dump again to the same JSON.
 #include "platform/PlatformFiles.h"
 #include "support/DataTool.h"
+#include "support/ReplayKeys.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
@@ -52,7 +53,7 @@ protected:
 
     // At the title, on the field after New Game, and in a battle test: a game that has no
     // start position or no troop 1 writes only the saves it reaches.
-    const std::string keys = Temp.Write("keys.txt", "220 RETURN tap\n");
+    const std::string keys = Temp.Write("keys.txt", TitleNewGame().Lines);
     const std::string settings = "XDG_CONFIG_HOME=" + Temp.Path();
     const std::vector<std::vector<std::string>> runs = {
         {game, "--frames", "400", "--input", keys, "--save", "20:" + Temp.Path() + "title.qsd",

@@ -11,6 +11,7 @@
 #include "state/QGD_Scripter.h"
 #include "state/SaveData.h"
 #include "support/DataTool.h"
+#include "support/DumpPath.h"
 #include "support/GameStateFixture.h"
 #include "support/RecordBytes.h"
 #include "support/ReplayKeys.h"
@@ -59,23 +60,23 @@ TEST_F(SaveDataToolTest, TheReplaysStateOfTheDemoDumpsAndBuildsBackToTheSameByte
       << "dump, build and dump again";
 
   const TJsonValue dump = ParseJson(json);
-  EXPECT_EQ(dump.Find("kind")->Text, "save");
+  EXPECT_EQ(At(dump, "kind").Text, "save");
   for (const TSaveChunk& chunk : TQorgSaveData::Chunks())
     EXPECT_NE(dump.Find(chunk.Name), nullptr) << chunk.Name;
   // The heroes as the demo's database starts them.
   Reopen(demo);
-  const TJsonValue& heroes = *dump.Find("QorgPlayer");
+  const TJsonValue& heroes = At(dump, "QorgPlayer");
   ASSERT_EQ(heroes.Items.size(), static_cast<size_t>(QorgPlayer->GetCount()));
   for (const TJsonValue& hero : heroes.Items) {
     const TQorgPlayerItem& expected =
-        *QorgPlayer->GetByID(static_cast<int32_t>(hero.Find("ID")->Num));
-    EXPECT_EQ(hero.Find("Level")->Num, expected.GetLevel());
-    EXPECT_EQ(hero.Find("HP")->Num, expected.HP);
+        *QorgPlayer->GetByID(static_cast<int32_t>(At(hero, "ID").Num));
+    EXPECT_EQ(At(hero, "Level").Num, expected.GetLevel());
+    EXPECT_EQ(At(hero, "HP").Num, expected.HP);
     EXPECT_GT(expected.HP, 0);
     std::string equipment;
     for (int32_t item : expected.Equipment)
       equipment += ToHex(std::string{static_cast<char>(item), static_cast<char>(item >> 8)});
-    EXPECT_EQ(hero.Find("Equipment")->Text, equipment);
+    EXPECT_EQ(At(hero, "Equipment").Text, equipment);
   }
 }
 
@@ -615,7 +616,7 @@ TEST_F(SaveDataToolTest, ASavedObjectsFieldTheFileLacksStaysOutWhereTheGameHolds
   const std::string demo = std::string(MOLVEN_BINARY_DIR) + "/demo/";
   const std::string file = SaveOfNewGame(demo);
   ASSERT_FALSE(file.empty());
-  ASSERT_NE(ParseJson(RoundTripThroughJson(Temp, file)).Find("QorgMap")->Find("CameraY")->Num, 0)
+  ASSERT_NE(At(ParseJson(RoundTripThroughJson(Temp, file)), "QorgMap.CameraY").Num, 0)
       << "the party stands where the camera's row is another";
   const std::string edited = SaveWith(file, [](int32_t id, const std::string& payload) {
     return id == sciMap ? WithWholeChunk(payload, 2, [](const std::string&) { return ""; })
@@ -623,7 +624,7 @@ TEST_F(SaveDataToolTest, ASavedObjectsFieldTheFileLacksStaysOutWhereTheGameHolds
   });
   ASSERT_NE(edited, file);
   const std::string json = RoundTripThroughJson(Temp, edited);
-  EXPECT_EQ(ParseJson(json).Find("QorgMap")->Find("CameraY")->Num, 0);
+  EXPECT_EQ(At(ParseJson(json), "QorgMap.CameraY").Num, 0);
   EXPECT_EQ(json.find(ChunksKey), std::string::npos);
 }
 
@@ -633,11 +634,9 @@ TEST_F(SaveDataToolTest, ThePartyAndTheMapBothKeptShowTheEventsAsTheFileHoldsThe
   const std::string game = std::string(MOLVEN_BINARY_DIR) + "/fixtures/basic/";
   const std::string file = SaveOfNewGame(game);
   ASSERT_FALSE(file.empty());
-  auto firstEvent = [](const TJsonValue& dump) {
-    return dump.Find("QorgMap")->Find("Events")->Items.at(0);
-  };
+  auto firstEvent = [](const TJsonValue& dump) { return At(dump, "QorgMap.Events").Items.at(0); };
   const TJsonValue plain = firstEvent(ParseJson(RoundTripThroughJson(Temp, file)));
-  ASSERT_NE(plain.Find("WaitCounter")->Num, 0) << "the event has run since the map was set up";
+  ASSERT_NE(At(plain, "WaitCounter").Num, 0) << "the event has run since the map was set up";
   const std::string unknown = Chunk(900, "\x01");
   const std::string edited = SaveWith(file, [&](int32_t id, const std::string& payload) {
     if (id == sciParty) return BeforeEnd(payload, unknown);
@@ -666,11 +665,11 @@ TEST_F(SaveDataToolTest, AHeroNamedTwiceShowsBothRecordsAndTheGameKeepsTheLater)
   const std::string title = QorgPlayer->GetByID(1)->Title;
   EXPECT_NE(title, "Early") << "the later record";
 
-  const TJsonValue& heroes = *dump.Find("QorgPlayer");
+  const TJsonValue& heroes = At(dump, "QorgPlayer");
   ASSERT_GE(heroes.Items.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(heroes.Items[i].Find("ID")->Num, 1);
-    EXPECT_EQ(heroes.Items[i].Find("Title")->Text, i == 0 ? "Early" : title);
+    EXPECT_EQ(At(heroes.Items[i], "ID").Num, 1);
+    EXPECT_EQ(At(heroes.Items[i], "Title").Text, i == 0 ? "Early" : title);
   }
 }
 
@@ -711,11 +710,11 @@ TEST_F(SaveDataToolTest, AHeroShownByItsChunksShowsTheSkillsAndEquipmentTheGameL
     ASSERT_EQ(hero.GetSkillCount(), 1);
     EXPECT_EQ(hero.GetSkill(0), c.Skill);
     EXPECT_EQ(hero.GetEquipment(0), c.Weapon);
-    const TJsonValue& shown = dump.Find("QorgPlayer")->Items.at(0);
+    const TJsonValue& shown = At(dump, "QorgPlayer").Items.at(0);
     EXPECT_NE(shown.Find(ChunksKey), nullptr) << "shown by its chunks";
-    EXPECT_EQ(shown.Find("SkillCount")->Num, 1);
-    EXPECT_EQ(shown.Find("Skills")->Text, ToHex(std::string{static_cast<char>(c.Skill), '\0'}));
-    EXPECT_EQ(shown.Find("Equipment")->Text,
+    EXPECT_EQ(At(shown, "SkillCount").Num, 1);
+    EXPECT_EQ(At(shown, "Skills").Text, ToHex(std::string{static_cast<char>(c.Skill), '\0'}));
+    EXPECT_EQ(At(shown, "Equipment").Text,
               ToHex(std::string{static_cast<char>(c.Weapon), '\0'} + std::string(8, '\0')));
   }
 }

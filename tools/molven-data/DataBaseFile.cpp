@@ -25,7 +25,7 @@ void HoldEditCounter() {
 // A table record of the JSON, into a cleared record.
 void TableRecordFromJson(const TJsonValue& json, TCatalogBaseItem& record) {
   JsonToRecord(json, record);
-  if (&record == DBSystem) HoldEditCounter();
+  if (&record == &*DBSystem) HoldEditCounter();
 }
 
 // True when the table record read from the bytes at the position is the record as built, as

@@ -695,7 +695,10 @@ void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   bool isItem = dynamic_cast<TCatalogItem*>(&record) != nullptr;
   RememberRecord(json, record);
   TCatalogVarData d;
-  for (const auto& [key, value] : json.Members) {
+  for (const auto& member : json.Members) {
+    // Named, not bound: clang 14 lets no lambda capture a structured binding.
+    const std::string& key = member.first;
+    const TJsonValue& value = member.second;
     if ((isItem && key == "ID") || key == AbsentKey || key == ChunksKey) continue;
     // The map sizes its layers as the reader describes them.
     int found = FindFieldId(record, key);

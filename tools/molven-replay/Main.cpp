@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     auto saves = options.Saves.equal_range(frame);
     for (auto it = saves.first; it != saves.second; ++it) {
       try {
-        if (GameSaveData == nullptr)
+        if (GameSaveData.IfInstalled() == nullptr)
           throw Exception("no game state by frame " + std::to_string(frame));
         GameSaveData->SaveToFile(it->second);
       } catch (const Exception& e) {
