@@ -705,7 +705,7 @@ void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
     if (found == 0) Fail("unknown field \"" + key + "\"");
     d.Reset();
     record.DescribeField(found, d, true);
-    AtStep(key, [&, &fieldJson = value] { JsonToField(fieldJson, d); });
+    AtStep(key, [&] { JsonToField(value, d); });
     if (Memories == nullptr) continue;
     TFieldMemory& field = (*Memories)[&record].Fields[found];
     field.Given = true;
