@@ -378,6 +378,35 @@ TEST_F(SceneCommandTest, AnEventWhoseStepUpdatesTheOneThatCarriesThePartyAwayOut
   EXPECT_GT(mover.StepProgress, 0);
 }
 
+TEST_F(SceneCommandTest, AnEventWhoseOwnRouteStepUpdatesTheOneThatCarriesThePartyAwayOutlivesIt) {
+  // As above, but the mover walks by its page's own route, which the page holds in the records
+  // of the map that goes, and the greeter, on the mover's layer, blocks the step: a skippable
+  // route would go on to its next step.
+  QorgParty->VehicleKind = vhBoat;
+  TQorgEventItem& greeter = Event(1);
+  greeter.Page->Trigger = 4; // parallel
+  greeter.Runner.Start(1, Script({{10850, 0, {0, 0, 2, 6, 6}}}));
+  TQorgEventItem& mover = Event(2);
+  mover.SetPosition(0, greeter.X - 1, greeter.Y);
+  mover.Layer = greeter.Layer;
+  const uint8_t rightThenUp[] = {1, 0};
+  mover.Page->MoveKind = 6;
+  mover.Page->MoveRoute.SetCommands(rightThenUp, 2);
+  mover.Page->MoveRoute.Skippable = 1;
+  mover.WaitCounter = mover.MoveWait;
+  const int32_t x = mover.X, y = mover.Y;
+  mover.Update();
+  EXPECT_EQ(QorgParty->MapId, 2);
+  EXPECT_EQ(QorgMap->Events->GetCount(), 0);
+  // The route went with its page: the mover takes no step on the yard.
+  EXPECT_EQ(mover.X, x);
+  EXPECT_EQ(mover.Y, y);
+  EXPECT_EQ(mover.StepProgress, 0);
+  // The next change of map lets both go.
+  QorgParty->SetPosition(1, 10, 8);
+  EXPECT_EQ(QorgMap->Events->GetCount(), 3);
+}
+
 TEST_F(SceneCommandTest, SwappingAnEventWithItselfLeavesItInPlace) {
   const int32_t x = Event(1).X, y = Event(1).Y;
   Run(Script({{10870, 0, {1, 1}}}));
