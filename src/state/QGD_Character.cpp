@@ -668,6 +668,9 @@ bool TQorgCharacter::RunCommand(TQorMoveRoute& route, int32_t& index,
   if (code >= 0 && code <= 11) {
     ApplyDirectionCode(code);
     const bool started = StepStarted(Direction);
+    // The step may have updated a character whose script carried the party off this one's map:
+    // the route is read no further.
+    if (IsRetired()) return false;
     if (started || route.Skippable) ++index;
     if (!started && route.Skippable) Direction = savedDirection;
     if ((!started && route.Skippable) || code == 11) Facing = savedFacing;
@@ -761,6 +764,7 @@ bool TQorgCharacter::RunJump(TQorMoveRoute& route, int32_t& index) {
   ++index;
   MoveWait = MovePause(Frequency);
   Jump(tx, ty);
+  if (IsRetired()) return false;
   if (StepProgress > 0) return true;
   if (route.Skippable) {
     Direction = savedDirection;

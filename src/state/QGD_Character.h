@@ -149,6 +149,9 @@ public:
   TPassageDirection GetPassageDirection(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // X or Y has changed.
   virtual void TileChanged() {}
+  // A map event whose map was left under its own update: its page, and the route it runs, went
+  // with the old map's records.
+  virtual bool IsRetired() const { return false; }
 
   uint8_t Active;
   int32_t MapId;

@@ -20,6 +20,16 @@ TLineSpec Mark(int32_t indent, int32_t variable) {
 class SceneCommandTest : public ScripterCommandTest {
 protected:
   static TQorgEventItem& Event(int32_t id) { return *QorgMap->Events->GetByID(id); }
+  // The greeter (event 1), on a parallel page, carries the boat with the player aboard to the
+  // yard; the mover (event 2) stands left of it, so that a step right updates the greeter.
+  static TQorgEventItem& FerryingGreeterRightOfTheMover() {
+    QorgParty->VehicleKind = vhBoat;
+    TQorgEventItem& greeter = Event(1);
+    greeter.Page->Trigger = 4; // parallel
+    greeter.Runner.Start(1, Script({{10850, 0, {0, 0, 2, 6, 6}}}));
+    Event(2).SetPosition(0, greeter.X - 1, greeter.Y);
+    return greeter;
+  }
   void TearDown() override {
     BattleSetup = TBattleSetup();
     ShopSetup = TShopSetup();
@@ -361,12 +371,8 @@ TEST_F(SceneCommandTest, CarryingThePlayerAboardToAnotherMapLeavesTheOldMapsEven
 TEST_F(SceneCommandTest, AnEventWhoseStepUpdatesTheOneThatCarriesThePartyAwayOutlivesIt) {
   // The greeter's parallel script carries the boat with the player to the yard; the mover's
   // step against the greeter updates it, in the middle of the mover's own update.
-  QorgParty->VehicleKind = vhBoat;
-  TQorgEventItem& greeter = Event(1);
-  greeter.Page->Trigger = 4; // parallel
-  greeter.Runner.Start(1, Script({{10850, 0, {0, 0, 2, 6, 6}}}));
+  TQorgEventItem& greeter = FerryingGreeterRightOfTheMover();
   TQorgEventItem& mover = Event(2);
-  mover.SetPosition(0, greeter.X - 1, greeter.Y);
   const uint8_t stepRight[] = {1};
   mover.StartForcedRoute(stepRight, 1, 8, false, false);
   mover.Update();
@@ -376,6 +382,31 @@ TEST_F(SceneCommandTest, AnEventWhoseStepUpdatesTheOneThatCarriesThePartyAwayOut
   // greeter stands on another layer).
   EXPECT_EQ(mover.X, greeter.X);
   EXPECT_GT(mover.StepProgress, 0);
+}
+
+TEST_F(SceneCommandTest, AnEventWhoseOwnRouteStepUpdatesTheOneThatCarriesThePartyAwayOutlivesIt) {
+  // As above, but the mover walks by its page's own route, which the page holds in the records
+  // of the map that goes, and the greeter, on the mover's layer, blocks the step: a skippable
+  // route would go on to its next step.
+  TQorgEventItem& greeter = FerryingGreeterRightOfTheMover();
+  TQorgEventItem& mover = Event(2);
+  mover.Layer = greeter.Layer;
+  const uint8_t rightThenUp[] = {1, 0};
+  mover.Page->MoveKind = 6;
+  mover.Page->MoveRoute.SetCommands(rightThenUp, 2);
+  mover.Page->MoveRoute.Skippable = 1;
+  mover.WaitCounter = mover.MoveWait;
+  const int32_t x = mover.X, y = mover.Y;
+  mover.Update();
+  EXPECT_EQ(QorgParty->MapId, 2);
+  EXPECT_EQ(QorgMap->Events->GetCount(), 0);
+  // The route went with its page: the mover takes no step on the yard.
+  EXPECT_EQ(mover.X, x);
+  EXPECT_EQ(mover.Y, y);
+  EXPECT_EQ(mover.StepProgress, 0);
+  // The next change of map lets both go.
+  QorgParty->SetPosition(1, 10, 8);
+  EXPECT_EQ(QorgMap->Events->GetCount(), 3);
 }
 
 TEST_F(SceneCommandTest, SwappingAnEventWithItselfLeavesItInPlace) {
