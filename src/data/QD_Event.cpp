@@ -3,6 +3,7 @@
 #include "data/ErrorMessage.h"
 
 #include <algorithm>
+#include <iterator>
 
 // ---- TQorEventScriptLine
 
@@ -47,8 +48,36 @@ TQorEventScriptLine* TQorEventScriptList::Add() {
   return Lines.back().get();
 }
 
+bool TQorEventScriptList::IsEndLineOnly() const {
+  if (Lines.size() != 1) return false;
+  const TQorEventScriptLine& line = *Lines.front();
+  return line.Code == 0 && line.Indent == 0 && line.Text.empty() && line.GetParamCount() == 0;
+}
+
 void TQorEventScriptList::LoadFromStream(TMemoryStream& stream) {
+  // The lines are gathered apart, then moved into a list made for their number at once: a list
+  // grown line by line would be made anew many times over while a map is read.
+  static thread_local std::vector<std::unique_ptr<TQorEventScriptLine>> read;
+  read.clear();
   Clear();
+  // A line cut short leaves the lines before it.
+  const auto keep = [this] {
+    Lines.reserve(read.size());
+    std::move(read.begin(), read.end(), std::back_inserter(Lines));
+    read.clear();
+    ++Revision;
+  };
+  try {
+    ReadLines(stream, read);
+  } catch (...) {
+    keep();
+    throw;
+  }
+  keep();
+}
+
+void TQorEventScriptList::ReadLines(TMemoryStream& stream,
+                                    std::vector<std::unique_ptr<TQorEventScriptLine>>& read) {
   while (stream.Remaining() > 0) {
     auto line = std::make_unique<TQorEventScriptLine>();
     line->Code = ReadVarInt(stream);
@@ -59,9 +88,8 @@ void TQorEventScriptList::LoadFromStream(TMemoryStream& stream) {
     if (count < 0 || count > stream.Remaining()) RaiseStreamReadError();
     line->SetParamCount(count);
     for (int32_t i = 0; i < count; ++i) line->SetParam(i, ReadVarInt(stream));
-    Lines.push_back(std::move(line));
+    read.push_back(std::move(line));
   }
-  ++Revision;
 }
 
 void TQorEventScriptList::SaveToStream(TMemoryStream& stream) const {
@@ -95,18 +123,36 @@ void TQorBaseEventPageItem::Clear() {
   TCatalogItem::Clear();
   ScriptLength = 4;
   ScriptBytes.assign(4, 0);
-  // The decoding of those bytes.
-  Script.Clear();
-  Script.Add();
+  // The decoding of those bytes, kept when the script is that line already (a record is
+  // cleared when made and again when read).
+  if (!ScriptToBeRead && !Script.IsEndLineOnly()) {
+    Script.Clear();
+    Script.Add();
+  }
 }
 
 void TQorBaseEventPageItem::DecodeScript() {
-  TMemoryStream block = StatedBlock(ScriptBytes, ScriptLength);
+  // The bytes within the stated length, read from a stream kept for it: a map reads thousands
+  // of scripts, and a stream made for each would be one more block for each.
+  static thread_local TMemoryStream block;
+  const size_t size = static_cast<size_t>(std::clamp<int64_t>(ScriptLength, 0, ScriptBytes.size()));
+  block.Clear();
+  block.WriteBuffer(ScriptBytes.data(), size);
+  block.SetPosition(0);
   Script.LoadFromStream(block);
 }
 
 void TQorBaseEventPageItem::LoadFromStream(TMemoryStream& stream) {
-  TCatalogItem::LoadFromStream(stream);
+  ScriptToBeRead = true;
+  try {
+    TCatalogItem::LoadFromStream(stream);
+  } catch (...) {
+    ScriptToBeRead = false;
+    Script.Clear();
+    Script.Add();
+    throw;
+  }
+  ScriptToBeRead = false;
   DecodeScript();
 }
 
@@ -238,6 +284,16 @@ void TQorEventPageItem::Clear() {
   MoveRoute.Clear();
 }
 
+TQorEventPageItem::TQorEventPageItem(int32_t id, TToRead) : TQorBaseEventPageItem(id) {
+  ScriptToBeRead = true;
+  TQorEventPageItem::Clear();
+  ScriptToBeRead = false;
+}
+
+std::unique_ptr<TCatalogItem> TQorEventPage::NewItemToRead(int32_t id) const {
+  return std::make_unique<TQorEventPageItem>(id, TToRead{});
+}
+
 TQorEventPageItem* TQorEventPage::GetByID(int32_t id) const {
   return GetByIDOrRaise(id, SEventPageNotFound);
 }
@@ -265,11 +321,27 @@ void TQorEventItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   }
 }
 
-void TQorEventItem::Clear() {
+void TQorEventItem::ClearFields() {
   TCatalogItem::Clear();
   X = 0;
   Y = 0;
+  Pages.Clear();
+}
+
+void TQorEventItem::Clear() {
+  ClearFields();
   Pages.Reset(1);
+}
+
+void TQorEventItem::LoadFromStream(TMemoryStream& stream) {
+  ClearFields();
+  const uint64_t cleared = Pages.GetRevision();
+  ReadChunks(stream);
+  if (Pages.GetRevision() == cleared) Pages.Reset(1);
+}
+
+std::unique_ptr<TCatalogItem> TQorEvent::NewItemToRead(int32_t id) const {
+  return std::make_unique<TQorEventItem>(id, TToRead{});
 }
 
 TQorEventItem* TQorEvent::GetByID(int32_t id) const {
