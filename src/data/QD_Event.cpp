@@ -115,14 +115,22 @@ void TQorEventScriptList::Assign(const TQorEventScriptList& source) {
 void TQorBaseEventPageItem::DescribeScript(int chunkId, TCatalogVarData& d, int lengthChunk) {
   if (chunkId == lengthChunk)
     d.InitInteger(&ScriptLength, 0, "ScriptLength");
-  else if (chunkId == lengthChunk + 1)
+  else if (chunkId == lengthChunk + 1) {
     d.InitData(&ScriptBytes, ScriptLength, "Script");
+    ScriptBytesRead = ScriptToBeRead;
+  }
 }
 
 void TQorBaseEventPageItem::Clear() {
   TCatalogItem::Clear();
   ScriptLength = 4;
-  ScriptBytes.assign(4, 0);
+  // While the record is read, the bytes are made once it is known that none were read.
+  if (ScriptToBeRead) {
+    ScriptBytes.clear();
+    ScriptBytesRead = false;
+  } else {
+    ScriptBytes.assign(4, 0);
+  }
   // The decoding of those bytes, kept when the script is that line already (a record is
   // cleared when made and again when read).
   if (!ScriptToBeRead && !Script.IsEndLineOnly()) {
@@ -148,11 +156,13 @@ void TQorBaseEventPageItem::LoadFromStream(TMemoryStream& stream) {
     TCatalogItem::LoadFromStream(stream);
   } catch (...) {
     ScriptToBeRead = false;
+    if (!ScriptBytesRead) ScriptBytes.assign(4, 0);
     Script.Clear();
     Script.Add();
     throw;
   }
   ScriptToBeRead = false;
+  if (!ScriptBytesRead) ScriptBytes.assign(4, 0);
   DecodeScript();
 }
 

@@ -91,6 +91,8 @@ protected:
   // Set while the script is to be decoded from bytes about to be read: Clear leaves the lines
   // alone then.
   bool ScriptToBeRead = false;
+  // Whether the read under way gave the script bytes.
+  bool ScriptBytesRead = false;
 };
 
 // When a page applies: the parts whose bits are set in Flags must all hold.
