@@ -48,12 +48,6 @@ TQorEventScriptLine* TQorEventScriptList::Add() {
   return Lines.back().get();
 }
 
-bool TQorEventScriptList::IsEndLineOnly() const {
-  if (Lines.size() != 1) return false;
-  const TQorEventScriptLine& line = *Lines.front();
-  return line.Code == 0 && line.Indent == 0 && line.Text.empty() && line.GetParamCount() == 0;
-}
-
 void TQorEventScriptList::LoadFromStream(TMemoryStream& stream) {
   // The lines are gathered apart, then moved into a list made for their number at once: a list
   // grown line by line would be made anew many times over while a map is read.
@@ -131,9 +125,8 @@ void TQorBaseEventPageItem::Clear() {
   } else {
     ScriptBytes.assign(4, 0);
   }
-  // The decoding of those bytes, kept when the script is that line already (a record is
-  // cleared when made and again when read).
-  if (!ScriptToBeRead && !Script.IsEndLineOnly()) {
+  // The decoding of those bytes.
+  if (!ScriptToBeRead) {
     Script.Clear();
     Script.Add();
   }

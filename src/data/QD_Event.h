@@ -54,8 +54,6 @@ public:
   // Grows with every Clear, Add and read, so that what is worked out from the lines can tell
   // when to be worked out again.
   uint64_t GetRevision() const { return Revision; }
-  // The script is the single end line, as a cleared record holds it.
-  bool IsEndLineOnly() const;
 
 private:
   static void ReadLines(TMemoryStream& stream,

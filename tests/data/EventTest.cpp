@@ -437,7 +437,7 @@ TEST(EventPage, ReadsItsScriptWithinTheStatedLength) {
   TMemoryStream bytesCut(Bytes("33 01 09 34 09 0a 00"));
   ExpectReadError([&] { cutPage.LoadFromStream(bytesCut); });
   ASSERT_EQ(cutPage.Script.GetCount(), 1);
-  EXPECT_TRUE(cutPage.Script.IsEndLineOnly());
+  EXPECT_EQ(cutPage.Script.GetLine(0)->Code, 0);
 }
 
 TEST(EventPage, ReadAgainHoldsOnlyTheScriptReadLast) {
@@ -448,7 +448,7 @@ TEST(EventPage, ReadAgainHoldsOnlyTheScriptReadLast) {
   TMemoryStream none(Bytes("00"));
   page.LoadFromStream(none);
   ASSERT_EQ(page.Script.GetCount(), 1);
-  EXPECT_TRUE(page.Script.IsEndLineOnly());
+  EXPECT_EQ(page.Script.GetLine(0)->Code, 0);
   EXPECT_EQ(page.ScriptLength, 4);
 }
 
@@ -497,12 +497,14 @@ TEST(EventItem, ListReadEventsHaveThePagesTheirRecordsGive) {
   EXPECT_EQ(first.X, 7);
   ASSERT_EQ(first.Pages.GetCount(), 1);
   EXPECT_EQ(first.Pages.GetItem(0)->ID, 1);
-  EXPECT_TRUE(first.Pages.GetItem(0)->Script.IsEndLineOnly());
+  ASSERT_EQ(first.Pages.GetItem(0)->Script.GetCount(), 1);
+  EXPECT_EQ(first.Pages.GetItem(0)->Script.GetLine(0)->Code, 0);
   EXPECT_EQ(events.GetByID(2)->Pages.GetCount(), 0);
   const TQorEventPage& pages = events.GetByID(3)->Pages;
   ASSERT_EQ(pages.GetCount(), 1);
   const TQorEventPageItem& page = *pages.GetByID(4);
-  EXPECT_TRUE(page.Script.IsEndLineOnly());
+  ASSERT_EQ(page.Script.GetCount(), 1);
+  EXPECT_EQ(page.Script.GetLine(0)->Code, 0);
   EXPECT_EQ(page.ScriptLength, 4);
   EXPECT_EQ(Hex(std::string(page.ScriptBytes.begin(), page.ScriptBytes.end())), "00 00 00 00");
   EXPECT_EQ(page.Direction, 2);
