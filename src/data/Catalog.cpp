@@ -125,6 +125,10 @@ void TCatalogBaseItem::Assign(const TCatalogBaseItem& source) {
 
 void TCatalogBaseItem::LoadFromStream(TMemoryStream& stream) {
   Clear();
+  ReadChunks(stream);
+}
+
+void TCatalogBaseItem::ReadChunks(TMemoryStream& stream) {
   TCatalogVarData d;
   for (;;) {
     int32_t id = ReadVarInt(stream);
@@ -333,14 +337,14 @@ void TCatalog::LoadFromStream(TMemoryStream& stream) {
     for (int32_t i = 0; i < count; ++i) {
       int32_t id = ReadVarInt(stream);
       if (read.empty() && (ascending.empty() || ascending.back()->ID < id)) {
-        ascending.push_back(ItemClass(id));
+        ascending.push_back(NewItemToRead(id));
         ascending.back()->LoadFromStream(stream);
         continue;
       }
       for (auto& item : ascending) read.emplace(item->ID, std::move(item));
       ascending.clear();
       std::unique_ptr<TCatalogItem>& item = read[id];
-      if (!item) item = ItemClass(id);
+      if (!item) item = NewItemToRead(id);
       item->LoadFromStream(stream);
     }
     Items = std::move(ascending);

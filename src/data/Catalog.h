@@ -145,6 +145,9 @@ public:
 protected:
   // The plain chunked writer, without anything an override adds.
   void WriteChunks(TMemoryStream& stream);
+  // The chunked reader without the Clear that LoadFromStream begins with, for a record that
+  // clears itself otherwise before it is read.
+  void ReadChunks(TMemoryStream& stream);
 };
 
 // A record with an id, the key in its list.
@@ -207,6 +210,10 @@ public:
   TCatalogItemClass ItemClass;
 
 protected:
+  // An item that LoadFromStream reads at once: a class whose reading clears the item anew may
+  // leave out here what its Clear would build only to be thrown away.
+  virtual std::unique_ptr<TCatalogItem> NewItemToRead(int32_t id) const { return ItemClass(id); }
+
   std::vector<std::unique_ptr<TCatalogItem>> Items;
 
 private:

@@ -3,6 +3,7 @@
 #include "data/ErrorMessage.h"
 
 #include <algorithm>
+#include <iterator>
 
 // ---- TQorEventScriptLine
 
@@ -48,7 +49,29 @@ TQorEventScriptLine* TQorEventScriptList::Add() {
 }
 
 void TQorEventScriptList::LoadFromStream(TMemoryStream& stream) {
+  // The lines are gathered apart, then moved into a list made for their number at once: a list
+  // grown line by line would be made anew many times over while a map is read.
+  static thread_local std::vector<std::unique_ptr<TQorEventScriptLine>> read;
+  read.clear();
   Clear();
+  // A line cut short leaves the lines before it.
+  const auto keep = [this] {
+    Lines.reserve(read.size());
+    std::move(read.begin(), read.end(), std::back_inserter(Lines));
+    read.clear();
+    ++Revision;
+  };
+  try {
+    ReadLines(stream, read);
+  } catch (...) {
+    keep();
+    throw;
+  }
+  keep();
+}
+
+void TQorEventScriptList::ReadLines(TMemoryStream& stream,
+                                    std::vector<std::unique_ptr<TQorEventScriptLine>>& read) {
   while (stream.Remaining() > 0) {
     auto line = std::make_unique<TQorEventScriptLine>();
     line->Code = ReadVarInt(stream);
@@ -59,9 +82,8 @@ void TQorEventScriptList::LoadFromStream(TMemoryStream& stream) {
     if (count < 0 || count > stream.Remaining()) RaiseStreamReadError();
     line->SetParamCount(count);
     for (int32_t i = 0; i < count; ++i) line->SetParam(i, ReadVarInt(stream));
-    Lines.push_back(std::move(line));
+    read.push_back(std::move(line));
   }
-  ++Revision;
 }
 
 void TQorEventScriptList::SaveToStream(TMemoryStream& stream) const {
@@ -87,26 +109,53 @@ void TQorEventScriptList::Assign(const TQorEventScriptList& source) {
 void TQorBaseEventPageItem::DescribeScript(int chunkId, TCatalogVarData& d, int lengthChunk) {
   if (chunkId == lengthChunk)
     d.InitInteger(&ScriptLength, 0, "ScriptLength");
-  else if (chunkId == lengthChunk + 1)
+  else if (chunkId == lengthChunk + 1) {
     d.InitData(&ScriptBytes, ScriptLength, "Script");
+    ScriptBytesRead = ScriptToBeRead;
+  }
 }
 
 void TQorBaseEventPageItem::Clear() {
   TCatalogItem::Clear();
   ScriptLength = 4;
-  ScriptBytes.assign(4, 0);
+  // While the record is read, the bytes are made once it is known that none were read.
+  if (ScriptToBeRead) {
+    ScriptBytes.clear();
+    ScriptBytesRead = false;
+  } else {
+    ScriptBytes.assign(4, 0);
+  }
   // The decoding of those bytes.
-  Script.Clear();
-  Script.Add();
+  if (!ScriptToBeRead) {
+    Script.Clear();
+    Script.Add();
+  }
 }
 
 void TQorBaseEventPageItem::DecodeScript() {
-  TMemoryStream block = StatedBlock(ScriptBytes, ScriptLength);
+  // The bytes within the stated length, read from a stream kept for it: a map reads thousands
+  // of scripts, and a stream made for each would be one more block for each.
+  static thread_local TMemoryStream block;
+  const size_t size = static_cast<size_t>(std::clamp<int64_t>(ScriptLength, 0, ScriptBytes.size()));
+  block.Clear();
+  block.WriteBuffer(ScriptBytes.data(), size);
+  block.SetPosition(0);
   Script.LoadFromStream(block);
 }
 
 void TQorBaseEventPageItem::LoadFromStream(TMemoryStream& stream) {
-  TCatalogItem::LoadFromStream(stream);
+  ScriptToBeRead = true;
+  try {
+    TCatalogItem::LoadFromStream(stream);
+  } catch (...) {
+    ScriptToBeRead = false;
+    if (!ScriptBytesRead) ScriptBytes.assign(4, 0);
+    Script.Clear();
+    Script.Add();
+    throw;
+  }
+  ScriptToBeRead = false;
+  if (!ScriptBytesRead) ScriptBytes.assign(4, 0);
   DecodeScript();
   // The script is the bytes within its stated length: what lies past them is never read.
   ScriptBytes.resize(std::min(ScriptBytes.size(), static_cast<size_t>(std::max(ScriptLength, 0))));
@@ -240,6 +289,16 @@ void TQorEventPageItem::Clear() {
   MoveRoute.Clear();
 }
 
+TQorEventPageItem::TQorEventPageItem(int32_t id, TToRead) : TQorBaseEventPageItem(id) {
+  ScriptToBeRead = true;
+  TQorEventPageItem::Clear();
+  ScriptToBeRead = false;
+}
+
+std::unique_ptr<TCatalogItem> TQorEventPage::NewItemToRead(int32_t id) const {
+  return std::make_unique<TQorEventPageItem>(id, TToRead{});
+}
+
 TQorEventPageItem* TQorEventPage::GetByID(int32_t id) const {
   return GetByIDOrRaise(id, SEventPageNotFound);
 }
@@ -267,11 +326,27 @@ void TQorEventItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
   }
 }
 
-void TQorEventItem::Clear() {
+void TQorEventItem::ClearFields() {
   TCatalogItem::Clear();
   X = 0;
   Y = 0;
+  Pages.Clear();
+}
+
+void TQorEventItem::Clear() {
+  ClearFields();
   Pages.Reset(1);
+}
+
+void TQorEventItem::LoadFromStream(TMemoryStream& stream) {
+  ClearFields();
+  const uint64_t cleared = Pages.GetRevision();
+  ReadChunks(stream);
+  if (Pages.GetRevision() == cleared) Pages.Reset(1);
+}
+
+std::unique_ptr<TCatalogItem> TQorEvent::NewItemToRead(int32_t id) const {
+  return std::make_unique<TQorEventItem>(id, TToRead{});
 }
 
 TQorEventItem* TQorEvent::GetByID(int32_t id) const {

@@ -56,9 +56,16 @@ public:
   uint64_t GetRevision() const { return Revision; }
 
 private:
+  static void ReadLines(TMemoryStream& stream,
+                        std::vector<std::unique_ptr<TQorEventScriptLine>>& read);
+
   std::vector<std::unique_ptr<TQorEventScriptLine>> Lines;
   uint64_t Revision = 0;
 };
+
+// Made for the reader, which reads the record at once: what its Clear would build only to be
+// replaced is left out.
+struct TToRead {};
 
 // A record that carries one script; its subclasses give the chunks of length and bytes.
 class TQorBaseEventPageItem : public TCatalogItem {
@@ -66,6 +73,8 @@ public:
   explicit TQorBaseEventPageItem(int32_t id) : TCatalogItem(id) {}
   // The script is the single end line (the four bytes 00 00 00 00).
   void Clear() override;
+  // A read whose chunks fail leaves the script the single end line; one whose script fails
+  // keeps the lines before the one cut short.
   void LoadFromStream(TMemoryStream& stream) override;
   void SaveToStream(TMemoryStream& stream) override;
   // The script decoded afresh from ScriptBytes (within ScriptLength), for bytes set directly.
@@ -77,6 +86,11 @@ public:
 
 protected:
   void DescribeScript(int chunkId, TCatalogVarData& d, int lengthChunk);
+  // Set while the script is to be decoded from bytes about to be read: Clear leaves the lines
+  // alone then.
+  bool ScriptToBeRead = false;
+  // Whether the read under way gave the script bytes.
+  bool ScriptBytesRead = false;
 };
 
 // When a page applies: the parts whose bits are set in Flags must all hold.
@@ -112,6 +126,8 @@ public:
 class TQorEventPageItem : public TQorBaseEventPageItem {
 public:
   explicit TQorEventPageItem(int32_t id) : TQorBaseEventPageItem(id) { TQorEventPageItem::Clear(); }
+  // Without the script's end line: LoadFromStream decodes the script.
+  TQorEventPageItem(int32_t id, TToRead);
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
   void Clear() override;
 
@@ -138,23 +154,37 @@ class TQorEventPage : public TCatalogOf<TQorEventPageItem> {
 public:
   TQorEventPageItem* GetByID(int32_t id) const;
   TQorEventPageItem* GetByIndex(int index) const;
+
+protected:
+  std::unique_ptr<TCatalogItem> NewItemToRead(int32_t id) const override;
 };
 
 // One event of a map.
 class TQorEventItem : public TCatalogItem {
 public:
   explicit TQorEventItem(int32_t id) : TCatalogItem(id) { TQorEventItem::Clear(); }
+  // Without its page: LoadFromStream makes the pages.
+  TQorEventItem(int32_t id, TToRead) : TCatalogItem(id) { ClearFields(); }
   void DescribeField(int chunkId, TCatalogVarData& data, bool reading) override;
   // One cleared page, id 1.
   void Clear() override;
+  // The pages chunk brings the pages: the cleared page is made only when the record has none.
+  void LoadFromStream(TMemoryStream& stream) override;
 
   int32_t X;
   int32_t Y;
   TQorEventPage Pages;
+
+private:
+  // Clear without the page.
+  void ClearFields();
 };
 
 class TQorEvent : public TCatalogOf<TQorEventItem> {
 public:
   TQorEventItem* GetByID(int32_t id) const;
   TQorEventItem* GetByIndex(int index) const;
+
+protected:
+  std::unique_ptr<TCatalogItem> NewItemToRead(int32_t id) const override;
 };

@@ -390,11 +390,16 @@ void TQorMap::PreloadCharSets() {
   if (!CharSetCache) return;
   CharSetCache->ClearMarks();
   try {
+    // Pages side by side mostly show the same set: one asked again in a row is held already.
+    const std::string* last = nullptr;
     for (int e = 0; e < Events.GetCount(); ++e) {
       const TQorEventPage& pages = Events.GetItem(e)->Pages;
-      for (int p = 0; p < pages.GetCount(); ++p)
-        if (!pages.GetItem(p)->SpriteFile.empty())
-          CharSetCache->Acquire(pages.GetItem(p)->SpriteFile);
+      for (int p = 0; p < pages.GetCount(); ++p) {
+        const std::string& name = pages.GetItem(p)->SpriteFile;
+        if (name.empty() || (last != nullptr && name == *last)) continue;
+        CharSetCache->Acquire(name);
+        last = &name;
+      }
     }
   } catch (...) {
     CharSetCache->Purge();

@@ -430,6 +430,26 @@ TEST(EventPage, ReadsItsScriptWithinTheStatedLength) {
   TQorEventPageItem page(1);
   TMemoryStream cut(Bytes("33 01 02 34 02 0a 00 00"));
   ExpectReadError([&] { page.LoadFromStream(cut); });
+  // Bytes cut short hold no script: the end line of the cleared page.
+  TQorEventPageItem cutPage(1);
+  TMemoryStream two(Bytes("33 01 09 34 09 0a 00 00 01 05 00 00 00 00 00"));
+  cutPage.LoadFromStream(two);
+  TMemoryStream bytesCut(Bytes("33 01 09 34 09 0a 00"));
+  ExpectReadError([&] { cutPage.LoadFromStream(bytesCut); });
+  ASSERT_EQ(cutPage.Script.GetCount(), 1);
+  EXPECT_EQ(cutPage.Script.GetLine(0)->Code, 0);
+}
+
+TEST(EventPage, ReadAgainHoldsOnlyTheScriptReadLast) {
+  TQorEventPageItem page(1);
+  TMemoryStream two(Bytes("33 01 09 34 09 0a 00 00 01 05 00 00 00 00 00"));
+  page.LoadFromStream(two);
+  ASSERT_EQ(page.Script.GetCount(), 2);
+  TMemoryStream none(Bytes("00"));
+  page.LoadFromStream(none);
+  ASSERT_EQ(page.Script.GetCount(), 1);
+  EXPECT_EQ(page.Script.GetLine(0)->Code, 0);
+  EXPECT_EQ(page.ScriptLength, 4);
 }
 
 TEST(EventPage, WritesItsScriptLinesBack) {
@@ -463,6 +483,32 @@ TEST(EventItem, ClearedEventHasOnePageAndFileEventsKeepTheirPages) {
   ASSERT_EQ(event.Pages.GetCount(), 2);
   EXPECT_EQ(event.Pages.GetByID(5)->ID, 5);
   EXPECT_EQ(event.Pages.GetByIndex(0)->ID, 2);
+}
+
+// The list reads its events and their pages as records made for the reader, without the page
+// and the script line their Clear makes.
+TEST(EventItem, ListReadEventsHaveThePagesTheirRecordsGive) {
+  TQorEvent events;
+  // Event 1 without a pages chunk, event 2 with no pages, event 3 with page 4 of no fields.
+  TMemoryStream in(Bytes("03 01 02 01 07 00 02 05 01 00 00 03 05 03 01 04 00 00"));
+  events.LoadFromStream(in);
+  ASSERT_EQ(events.GetCount(), 3);
+  const TQorEventItem& first = *events.GetByID(1);
+  EXPECT_EQ(first.X, 7);
+  ASSERT_EQ(first.Pages.GetCount(), 1);
+  EXPECT_EQ(first.Pages.GetItem(0)->ID, 1);
+  ASSERT_EQ(first.Pages.GetItem(0)->Script.GetCount(), 1);
+  EXPECT_EQ(first.Pages.GetItem(0)->Script.GetLine(0)->Code, 0);
+  EXPECT_EQ(events.GetByID(2)->Pages.GetCount(), 0);
+  const TQorEventPage& pages = events.GetByID(3)->Pages;
+  ASSERT_EQ(pages.GetCount(), 1);
+  const TQorEventPageItem& page = *pages.GetByID(4);
+  ASSERT_EQ(page.Script.GetCount(), 1);
+  EXPECT_EQ(page.Script.GetLine(0)->Code, 0);
+  EXPECT_EQ(page.ScriptLength, 4);
+  EXPECT_EQ(Hex(std::string(page.ScriptBytes.begin(), page.ScriptBytes.end())), "00 00 00 00");
+  EXPECT_EQ(page.Direction, 2);
+  EXPECT_EQ(page.Frequency, 3);
 }
 
 TEST(CommonEvent, DefaultsAndFields) {
