@@ -284,10 +284,13 @@ bool TQorgCharacter::CanMove(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
   toX = w.WrapX(toX);
   toY = w.WrapY(toY);
   // Each in the order of the map, found as the characters stand when the one before has had
-  // its update.
+  // its update. One whose update carried the party off to another map leaves nothing to test:
+  // this map is gone, and the step with it.
+  const uint64_t map = w.GetMapEntries();
   for (int i = 0; TQorgCharacter* other = w.GetCharacterAt(toX, toY, i); ++i) {
     if (other == this) continue;
     other->Update();
+    if (w.GetMapEntries() != map) return false;
     if (other->X == toX && other->Y == toY && CollidesWith(*other, tileFlag)) return false;
   }
   // Entering through the side that faces where the step comes from; a jump enters from none.
@@ -667,10 +670,11 @@ bool TQorgCharacter::RunCommand(TQorMoveRoute& route, int32_t& index,
   const int32_t code = command.Code;
   if (code >= 0 && code <= 11) {
     ApplyDirectionCode(code);
+    const uint64_t map = World().GetMapEntries();
     const bool started = StepStarted(Direction);
     // The step may have updated a character whose script carried the party off this one's map:
-    // the route is read no further.
-    if (IsRetired()) return false;
+    // the route is read no further in this update (an event of that map has none from then on).
+    if (World().GetMapEntries() != map) return false;
     if (started || route.Skippable) ++index;
     if (!started && route.Skippable) Direction = savedDirection;
     if ((!started && route.Skippable) || code == 11) Facing = savedFacing;
@@ -763,8 +767,9 @@ bool TQorgCharacter::RunJump(TQorMoveRoute& route, int32_t& index) {
   if (index >= route.GetCount()) return false;
   ++index;
   MoveWait = MovePause(Frequency);
+  const uint64_t map = World().GetMapEntries();
   Jump(tx, ty);
-  if (IsRetired()) return false;
+  if (World().GetMapEntries() != map) return false;
   if (StepProgress > 0) return true;
   if (route.Skippable) {
     Direction = savedDirection;

@@ -73,6 +73,9 @@ public:
   // The loaded map's graphics; nullptr without them.
   virtual TQorChipSetGraphic* GetChipSetGraphic() = 0;
   virtual TQorCharSetGraphic* GetCharSetGraphic() = 0;
+  // How many maps have been entered: a change under a character's update (a script it updated
+  // carried the party off) means that its map was left.
+  virtual uint64_t GetMapEntries() const = 0;
 
   // The first character of the order above that stands on (x, y) at position index of the order
   // or later; index is set to its position. nullptr when there is none. This one asks every
@@ -149,9 +152,6 @@ public:
   TPassageDirection GetPassageDirection(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // X or Y has changed.
   virtual void TileChanged() {}
-  // A map event whose map was left under its own update: its page, and the route it runs, went
-  // with the old map's records.
-  virtual bool IsRetired() const { return false; }
 
   uint8_t Active;
   int32_t MapId;

@@ -182,6 +182,7 @@ void TQorgMap::Setup(bool reset) {
   panorama.SetY(CameraY);
   panorama.UpdateParallax();
   ChipSetInUse = DBChipSet->GetByID(GetChipSetId());
+  ++MapEntries;
   Events->ClearEvents();
   for (int i = 0; i < file.Events.GetCount(); ++i) Events->GetOrCreate(file.Events.GetItem(i)->ID);
 }

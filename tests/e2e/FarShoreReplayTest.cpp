@@ -1,0 +1,47 @@
+// Replays on the pier and slip fixtures, where a ferryman's parallel script carries the party
+// aboard the boat to the far shore in the middle of another character's step: the frame goes on
+// after the map change without the characters of the map that was left.
+#include "molven-data/Json.h"
+#include "support/DumpPath.h"
+#include "support/GameStateFixture.h"
+#include "support/Replay.h"
+#include "support/ReplayKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class FarShoreReplayTest : public TReplayTest {
+protected:
+  // New Game and aboard the boat below the start; in frame 471 the ferryman carries the party
+  // off. The run is saved 1.5 seconds after boarding. Steering holds right from aboard to the
+  // end.
+  TJsonValue Play(const std::string& fixture, bool steer = false) {
+    TPlayScript keys(220);
+    keys.Tap("RETURN", 160); // New Game
+    keys.Tap("RETURN", 50);  // aboard
+    if (steer) keys.Down("RIGHT");
+    keys.Wait(90);
+    return PlayAndDump(FixtureGameFolder(fixture), keys, keys.Frame, {},
+                       {"TestPlay", "", "Window"});
+  }
+};
+
+} // namespace
+
+TEST_F(FarShoreReplayTest, ThePartyCarriedOffInTheMiddleOfItsStepStandsWhereItWasPut) {
+  // The party steers the boat at the ferryman's grass; the porter's step updates the party,
+  // whose step updates the ferryman: his script places the boat, with the party, at (5, 5) of
+  // the shore, facing down. The step the party was starting is not taken on the shore, though
+  // the pond of the shore lies where it was steered.
+  const TJsonValue dump = Play("pier", true);
+  const TJsonValue& party = At(dump, "QorgParty");
+  ASSERT_EQ(At(party, "MapId").Num, 2) << "on the far shore";
+  EXPECT_EQ(At(party, "VehicleKind").Num, 1) << "aboard the boat";
+  EXPECT_EQ(At(party, "X").Num, 5);
+  EXPECT_EQ(At(party, "Y").Num, 5);
+  EXPECT_EQ(At(party, "StepProgress").Num, 0);
+  EXPECT_EQ(At(dump, "QorgBoat.X").Num, 5);
+}
