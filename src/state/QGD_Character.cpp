@@ -304,15 +304,22 @@ void TQorgCharacter::Move(TDirection direction) {
   Direction = direction;
   UpdateFacing();
   const int32_t dx = DX[direction], dy = DY[direction];
+  // A diagonal step tests up to four ways; once one of them has let the map go, the others are
+  // not tested on the map entered.
+  TCharacterWorld& w = World();
+  const uint64_t map = w.GetMapEntries();
+  const auto open = [&](int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
+    return w.GetMapEntries() == map && CanMove(fromX, fromY, toX, toY);
+  };
   bool ok;
   if (dx == 0 || dy == 0)
-    ok = CanMove(X, Y, X + dx, Y + dy);
+    ok = open(X, Y, X + dx, Y + dy);
   else
-    ok = (CanMove(X, Y, X, Y + dy) && CanMove(X, Y + dy, X + dx, Y + dy)) ||
-         (CanMove(X, Y, X + dx, Y) && CanMove(X + dx, Y, X + dx, Y + dy));
+    ok = (open(X, Y, X, Y + dy) && open(X, Y + dy, X + dx, Y + dy)) ||
+         (open(X, Y, X + dx, Y) && open(X + dx, Y, X + dx, Y + dy));
   if (!ok) return;
-  X = World().WrapX(X + dx);
-  Y = World().WrapY(Y + dy);
+  X = w.WrapX(X + dx);
+  Y = w.WrapY(Y + dy);
   StepProgress = 256;
 }
 

@@ -27,6 +27,14 @@ protected:
     return PlayAndDump(FixtureGameFolder(fixture), keys, keys.Frame, {},
                        {"TestPlay", "", "Window"});
   }
+
+  // The frame count the ferryman wrote when the party came, and the one a beast of the shore
+  // wrote on its first update.
+  static void ExpectFirstUpdateAfterTheArrival(const TJsonValue& dump, int variable,
+                                               const char* beast) {
+    EXPECT_EQ(SavedVariable(dump, variable), SavedVariable(dump, 19) + 1)
+        << "the " << beast << " first had its update in the frame after the party came";
+  }
 };
 
 } // namespace
@@ -44,4 +52,14 @@ TEST_F(FarShoreReplayTest, ThePartyCarriedOffInTheMiddleOfItsStepStandsWhereItWa
   EXPECT_EQ(At(party, "Y").Num, 5);
   EXPECT_EQ(At(party, "StepProgress").Num, 0);
   EXPECT_EQ(At(dump, "QorgBoat.X").Num, 5);
+}
+
+TEST_F(FarShoreReplayTest, ACharacterOfTheMapLeftTestsNoStepOnTheNewMap) {
+  // The porter's diagonal step updates the ferryman on the tile it goes down through; once his
+  // script has carried the party off, the porter tests neither the rest of that way (the gull's
+  // tile) nor the other way round (the tern's).
+  const TJsonValue dump = Play("slip");
+  ASSERT_EQ(At(dump, "QorgParty.MapId").Num, 2) << "on the far shore";
+  ExpectFirstUpdateAfterTheArrival(dump, 11, "gull");
+  ExpectFirstUpdateAfterTheArrival(dump, 12, "tern");
 }
