@@ -63,3 +63,13 @@ TEST_F(FarShoreReplayTest, ACharacterOfTheMapLeftTestsNoStepOnTheNewMap) {
   ExpectFirstUpdateAfterTheArrival(dump, 11, "gull");
   ExpectFirstUpdateAfterTheArrival(dump, 12, "tern");
 }
+
+TEST_F(FarShoreReplayTest, TheFieldUpdatesNoCharacterOfTheNewMapInTheFrameItCame) {
+  // The ferryman's script carries the party off in the update of the slip's second event: the
+  // field's update of the map's characters ends there, and the crab and the eel, third and
+  // fourth on the shore, wait for the next frame as the gull and the tern do.
+  const TJsonValue dump = Play("slip");
+  ASSERT_EQ(At(dump, "QorgParty.MapId").Num, 2) << "on the far shore";
+  ExpectFirstUpdateAfterTheArrival(dump, 13, "crab");
+  ExpectFirstUpdateAfterTheArrival(dump, 14, "eel");
+}

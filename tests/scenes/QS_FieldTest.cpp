@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class FieldSceneTest : public TSceneTest {
@@ -180,6 +182,31 @@ TEST_F(FieldSceneTest, StepEventsStepsTheMapEventsButNotThePlayer) {
   EXPECT_EQ(QorgParty->UpdatedThisFrame, 1);
   EXPECT_EQ(QorgParty->AnimCounter, 7);
   EXPECT_EQ(Event(1).UpdatedThisFrame, 1) << "stepped again after the flag was cleared";
+}
+
+TEST_F(FieldSceneTest, AnUpdateThatCarriesThePartyOffEndsThePassOverTheCharacters) {
+  // The slip's ferryman (its third event) carries the boat, with the party, to the far shore at
+  // once: neither the frame's pass over the map's characters nor the step of the events after a
+  // transfer updates one of the shore's four events then.
+  struct Case {
+    const char* Name;
+    std::function<void()> Pass;
+  };
+  const Case cases[] = {{"the frame", [this] { Frame(*Field); }},
+                        {"the step after a transfer", [this] { Field->StepEvents(); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Field.reset();
+    OpenFixtureGame("slip");
+    Field = std::make_unique<TQorFieldScene>();
+    GameSaveData->NewGame();
+    QorgParty->VehicleKind = vhBoat;
+    Event(3).Runner.Start(3, Script({{10850, 0, {0, 0, 2, 5, 5}}}));
+    c.Pass();
+    ASSERT_EQ(QorgParty->MapId, 2);
+    ASSERT_EQ(QorgMap->Events->GetCount(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(QorgMap->Events->GetItem(i)->UpdatedThisFrame, 0) << i;
+  }
 }
 
 TEST_F(FieldSceneTest, HoldingADirectionWalksAtTheSpeedTablesPaceAndAWallStops) {
