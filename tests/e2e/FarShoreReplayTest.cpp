@@ -43,7 +43,8 @@ TEST_F(FarShoreReplayTest, ThePartyCarriedOffInTheMiddleOfItsStepStandsWhereItWa
   // The party steers the boat at the ferryman's grass; the porter's step updates the party,
   // whose step updates the ferryman: his script places the boat, with the party, at (5, 5) of
   // the shore, facing down. The step the party was starting is not taken on the shore, though
-  // the pond of the shore lies where it was steered.
+  // the pond of the shore lies where it was steered, and the party does not bump into the bell
+  // below it there, in the frame its decision was made on the pier.
   const TJsonValue dump = Play("pier", true);
   const TJsonValue& party = At(dump, "QorgParty");
   ASSERT_EQ(At(party, "MapId").Num, 2) << "on the far shore";
@@ -52,6 +53,7 @@ TEST_F(FarShoreReplayTest, ThePartyCarriedOffInTheMiddleOfItsStepStandsWhereItWa
   EXPECT_EQ(At(party, "Y").Num, 5);
   EXPECT_EQ(At(party, "StepProgress").Num, 0);
   EXPECT_EQ(At(dump, "QorgBoat.X").Num, 5);
+  EXPECT_EQ(SavedVariable(dump, 15), 0) << "the bell rang";
 }
 
 TEST_F(FarShoreReplayTest, ACharacterOfTheMapLeftTestsNoStepOnTheNewMap) {

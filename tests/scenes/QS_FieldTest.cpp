@@ -187,7 +187,7 @@ TEST_F(FieldSceneTest, StepEventsStepsTheMapEventsButNotThePlayer) {
 TEST_F(FieldSceneTest, AnUpdateThatCarriesThePartyOffEndsThePassOverTheCharacters) {
   // The slip's ferryman (its third event) carries the boat, with the party, to the far shore at
   // once: neither the frame's pass over the map's characters nor the step of the events after a
-  // transfer updates one of the shore's four events then.
+  // transfer updates one of the shore's events then.
   struct Case {
     const char* Name;
     std::function<void()> Pass;
@@ -204,8 +204,10 @@ TEST_F(FieldSceneTest, AnUpdateThatCarriesThePartyOffEndsThePassOverTheCharacter
     Event(3).Runner.Start(3, Script({{10850, 0, {0, 0, 2, 5, 5}}}));
     c.Pass();
     ASSERT_EQ(QorgParty->MapId, 2);
-    ASSERT_EQ(QorgMap->Events->GetCount(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(QorgMap->Events->GetItem(i)->UpdatedThisFrame, 0) << i;
+    const TQorgEvent& shore = *QorgMap->Events;
+    ASSERT_EQ(shore.GetCount(), 5);
+    for (int i = 0; i < shore.GetCount(); ++i)
+      EXPECT_EQ(shore.GetItem(i)->UpdatedThisFrame, 0) << i;
   }
 }
 
