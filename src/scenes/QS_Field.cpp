@@ -64,9 +64,8 @@ bool IsOnPlayersMap(const TQorgCharacter& vehicle) {
 // off to another map ends the pass: the characters of the map left are gone, and those of the
 // map entered have their first update in the next frame.
 template <class F> void UpdateCharacters(F character) {
-  const TQorgMap& map = Map();
-  const uint64_t entered = map.GetMapEntries();
-  for (int i = 0; map.GetMapEntries() == entered; ++i) {
+  const TMapWatch watch(Map());
+  for (int i = 0; !watch.Left(); ++i) {
     TQorgCharacter* c = character(i);
     if (c == nullptr) return;
     c->Update();

@@ -286,11 +286,11 @@ bool TQorgCharacter::CanMove(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
   // Each in the order of the map, found as the characters stand when the one before has had
   // its update. One whose update carried the party off to another map leaves nothing to test:
   // this map is gone, and the step with it.
-  const uint64_t map = w.GetMapEntries();
+  const TMapWatch watch(w);
   for (int i = 0; TQorgCharacter* other = w.GetCharacterAt(toX, toY, i); ++i) {
     if (other == this) continue;
     other->Update();
-    if (w.GetMapEntries() != map) return false;
+    if (watch.Left()) return false;
     if (other->X == toX && other->Y == toY && CollidesWith(*other, tileFlag)) return false;
   }
   // Entering through the side that faces where the step comes from; a jump enters from none.
@@ -304,12 +304,12 @@ void TQorgCharacter::Move(TDirection direction) {
   Direction = direction;
   UpdateFacing();
   const int32_t dx = DX[direction], dy = DY[direction];
-  // A diagonal step tests up to four ways; once one of them has let the map go, the others are
-  // not tested on the map entered.
+  // Once a test has let the map go, and is refused, a diagonal's other tests are not made on
+  // the map entered.
   TCharacterWorld& w = World();
-  const uint64_t map = w.GetMapEntries();
+  const TMapWatch watch(w);
   const auto open = [&](int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
-    return w.GetMapEntries() == map && CanMove(fromX, fromY, toX, toY);
+    return !watch.Left() && CanMove(fromX, fromY, toX, toY);
   };
   bool ok;
   if (dx == 0 || dy == 0)
@@ -677,11 +677,11 @@ bool TQorgCharacter::RunCommand(TQorMoveRoute& route, int32_t& index,
   const int32_t code = command.Code;
   if (code >= 0 && code <= 11) {
     ApplyDirectionCode(code);
-    const uint64_t map = World().GetMapEntries();
+    const TMapWatch watch(World());
     const bool started = StepStarted(Direction);
     // The step may have updated a character whose script carried the party off this one's map:
     // the route is read no further in this update (an event of that map has none from then on).
-    if (World().GetMapEntries() != map) return false;
+    if (watch.Left()) return false;
     if (started || route.Skippable) ++index;
     if (!started && route.Skippable) Direction = savedDirection;
     if ((!started && route.Skippable) || code == 11) Facing = savedFacing;
@@ -774,9 +774,9 @@ bool TQorgCharacter::RunJump(TQorMoveRoute& route, int32_t& index) {
   if (index >= route.GetCount()) return false;
   ++index;
   MoveWait = MovePause(Frequency);
-  const uint64_t map = World().GetMapEntries();
+  const TMapWatch watch(World());
   Jump(tx, ty);
-  if (World().GetMapEntries() != map) return false;
+  if (watch.Left()) return false;
   if (StepProgress > 0) return true;
   if (route.Skippable) {
     Direction = savedDirection;

@@ -90,6 +90,18 @@ public:
 // The world of the map in play; set by whoever owns the run-time map.
 extern TLink<TCharacterWorld> CharacterWorld;
 
+// Notes the maps entered when it is made; Left tells whether another has been entered since, so
+// that an update which carried the party off ends what was being done on the map left.
+class TMapWatch {
+public:
+  explicit TMapWatch(const TCharacterWorld& world) : World(world), Entries(world.GetMapEntries()) {}
+  bool Left() const { return World.GetMapEntries() != Entries; }
+
+private:
+  const TCharacterWorld& World;
+  uint64_t Entries;
+};
+
 // A tile column or row of a character, read as an int32_t. Whoever changes it, the character is
 // told, so that an index of characters by tile follows every step, jump and placement.
 class TTileCoord {

@@ -337,7 +337,7 @@ void TQorgParty::DecideMovement() {
 
   const TInputDirection input = Input().Direction();
   Through = RouteThrough || CtrlThroughHeld();
-  const uint64_t map = Map().GetMapEntries();
+  const TMapWatch watch(Map());
   switch (input) {
   case idDown:
     Move(2);
@@ -356,7 +356,7 @@ void TQorgParty::DecideMovement() {
   }
   Through = RouteThrough;
   // The step's test let a script carry the party to another map: it stands there this frame.
-  if (Map().GetMapEntries() != map) return;
+  if (watch.Left()) return;
   if (StepProgress > 0) {
     TQorgPartyInfo& party = *QorgPartyInfo;
     party.IncStepCount();
