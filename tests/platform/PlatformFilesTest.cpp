@@ -29,6 +29,14 @@ TEST(PlatformFiles, ReadsBinaryContentWhole) {
   TTempFolder temp;
   std::string data("a\0b\xff", 4);
   EXPECT_EQ(ReadWholeFile(temp.Write("f.bin", data)), data);
+  // Sizes about the reader's steps, a big map's file among them.
+  for (size_t size :
+       {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{1} << 21}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+    EXPECT_EQ(ReadWholeFile(temp.Write("sized.bin", bytes)), bytes);
+  }
 }
 
 TEST(PlatformFiles, FindsNamesIgnoringAsciiCase) {
