@@ -79,7 +79,8 @@ TEST_F(ReplayStartTest, ARuntimePackageOfALongPathSuppliesTheResources) {
 }
 
 // The game title as the settings file gives it titles the error box: a long line whole, the
-// later of a key given twice, a ';' in the value kept.
+// later of a key given twice, a ';' in the value kept, a control character shown as its escape
+// as the error's own text shows one.
 TEST_F(ReplayStartTest, TheErrorBoxIsTitledWithTheWholeGameTitle) {
   const std::string longTitle = "The " + std::string(242, 'L') + " End";
   ASSERT_EQ(longTitle.size(), 250u);
@@ -90,6 +91,7 @@ TEST_F(ReplayStartTest, TheErrorBoxIsTitledWithTheWholeGameTitle) {
       {"GameTitle=" + longTitle + "\n", longTitle},
       {"GameTitle=Draft\ngametitle=Sky ; Quest\n", "Sky ; Quest"},
       {"; GameTitle=Commented\n", "Untitled"},
+      {"GameTitle=Sky\tQuest\x1b[31m\x7f\n", "Sky\\x09Quest\\x1B[31m\\x7F"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Title);
