@@ -44,6 +44,22 @@ TEST_F(ReplayStartTest, AFolderVandtBesideTheProgramIsThePackageAndIsRemembered)
       << settings;
 }
 
+// A program folder whose path holds line breaks: its folder Vandt serves the run, and the
+// per-user store gets none of the lines that path would make of it.
+TEST_F(ReplayStartTest, AFolderVandtOfAPathWithLineBreaksIsNotRemembered) {
+  WriteMinimalGame(Game);
+  Game.Write("MOLVEN.ini", "[MOLVEN]\n"); // not a full package
+  Game.Write("Vandt/readme.txt", "package");
+  TTempFolder root;
+  const std::string folder = root.Path() + "games\n[Other]\nKey=1/";
+  std::filesystem::copy(Game.Path(), folder, std::filesystem::copy_options::recursive);
+  TProgramResult result = Replay({folder, "--fast", "--frames", "30"});
+  EXPECT_EQ(result.Err.find("Sandrel:"), std::string::npos) << result.Err;
+  const std::string settings = ReadFile(Settings.Path() + "molven/registry.ini");
+  EXPECT_EQ(settings.find("[Other]"), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("Vandt"), std::string::npos) << settings;
+}
+
 TEST_F(ReplayStartTest, AMissingMapTreeEndsWithOneBoxTitledWithTheGameTitle) {
   for (const char* title : {"", "Sky Quest"}) {
     std::string ini = "[MOLVEN]\nFullPackageFlag=1\n";
