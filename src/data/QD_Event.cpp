@@ -51,17 +51,10 @@ size_t MeasureLines(const uint8_t* bytes, size_t size, size_t& count, bool& cut)
     });
   };
   // A length or count that is negative or past the bytes left cuts the line, as it does when
-  // the line is built.
-  const auto skip = [&](int32_t n, int bytesEach) {
-    if (cut || n < 0 || static_cast<size_t>(n) > size - at) {
-      cut = true;
-      return;
-    }
-    if (bytesEach == 1) {
-      at += static_cast<size_t>(n);
-      return;
-    }
-    for (int32_t i = 0; i < n && !cut; ++i) varInt();
+  // the line is built (every parameter takes a byte at least).
+  const auto fits = [&](int32_t n) {
+    if (n < 0 || static_cast<size_t>(n) > size - at) cut = true;
+    return !cut;
   };
   count = 0;
   size_t whole = 0;
@@ -69,9 +62,10 @@ size_t MeasureLines(const uint8_t* bytes, size_t size, size_t& count, bool& cut)
     varInt();
     varInt();
     const int32_t length = varInt();
-    skip(length, 1);
+    if (fits(length)) at += static_cast<size_t>(length);
     const int32_t params = cut ? 0 : varInt();
-    skip(params, 0);
+    if (fits(params))
+      for (int32_t i = 0; i < params && !cut; ++i) varInt();
     if (cut) break;
     whole = at;
     ++count;
