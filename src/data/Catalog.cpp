@@ -177,6 +177,7 @@ void TCatalogBaseItem::SaveToStream(TMemoryStream& stream) {
 namespace {
 
 TChunkWriteRule ChunkWriteRule;
+TChunkIdsRule ChunkIdsRule;
 TListWriteRule ListWriteRule;
 TRecordWriteRule RecordWriteRule;
 
@@ -202,6 +203,11 @@ bool IsWriterDefault(const TCatalogVarData& d) {
 
 TChunkWriteRule SetChunkWriteRule(TChunkWriteRule rule) {
   std::swap(rule, ChunkWriteRule);
+  return rule;
+}
+
+TChunkIdsRule SetChunkIdsRule(TChunkIdsRule rule) {
+  std::swap(rule, ChunkIdsRule);
   return rule;
 }
 
@@ -268,6 +274,19 @@ std::vector<int> ProbeWrittenChunkIds(TCatalogBaseItem& record) {
   return ids;
 }
 
+namespace {
+
+const std::vector<int>& EveryWrittenChunkId() {
+  static const std::vector<int> ids = [] {
+    std::vector<int> every(MaxWrittenChunkId);
+    for (int id = 1; id <= MaxWrittenChunkId; ++id) every[static_cast<size_t>(id - 1)] = id;
+    return every;
+  }();
+  return ids;
+}
+
+} // namespace
+
 const std::vector<int>& WrittenChunkIds(TCatalogBaseItem& record) {
   static std::unordered_map<std::type_index, std::vector<int>> known;
   auto [entry, added] = known.try_emplace(typeid(record));
@@ -275,18 +294,33 @@ const std::vector<int>& WrittenChunkIds(TCatalogBaseItem& record) {
   return entry->second;
 }
 
+const std::vector<int>& DescribedChunkIds(TCatalogBaseItem& record) {
+  return record.DescribesTheIdsOfItsClass() ? WrittenChunkIds(record) : EveryWrittenChunkId();
+}
+
 void TCatalogBaseItem::WriteChunks(TMemoryStream& stream) {
   if (RecordWriteRule && RecordWriteRule(*this, stream)) return;
-  static const std::vector<int> everyId = [] {
-    std::vector<int> ids(MaxWrittenChunkId);
-    for (int id = 1; id <= MaxWrittenChunkId; ++id) ids[static_cast<size_t>(id - 1)] = id;
-    return ids;
-  }();
   const std::vector<int>* own = DescribesTheIdsOfItsClass() ? &WrittenChunkIds(*this) : nullptr;
-  // A rule is asked for every id, even those the writer does not describe.
-  const std::vector<int>& asked = own == nullptr || ChunkWriteRule ? everyId : *own;
+  // A rule is asked also for ids the writer does not describe: those the ids rule names, or
+  // without one every id.
+  const std::vector<int>* asked = own;
+  std::vector<int> named;
+  if (own == nullptr || (ChunkWriteRule && !ChunkIdsRule)) {
+    asked = &EveryWrittenChunkId();
+  } else if (ChunkWriteRule) {
+    named = ChunkIdsRule(*this);
+    std::erase_if(named, [own](int id) {
+      return id < 1 || id > MaxWrittenChunkId || std::binary_search(own->begin(), own->end(), id);
+    });
+    if (!named.empty()) {
+      named.insert(named.end(), own->begin(), own->end());
+      std::sort(named.begin(), named.end());
+      named.erase(std::unique(named.begin(), named.end()), named.end());
+      asked = &named;
+    }
+  }
   TCatalogVarData d;
-  for (int id : asked) {
+  for (int id : *asked) {
     d.Reset();
     if (own == nullptr || std::binary_search(own->begin(), own->end(), id))
       DescribeField(id, d, false);

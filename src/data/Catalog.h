@@ -87,6 +87,9 @@ std::vector<int> ProbeWrittenChunkIds(TCatalogBaseItem& record);
 // ProbeWrittenChunkIds of the first record of the class asked, kept for the class: the writer
 // asks a record whose DescribesTheIdsOfItsClass these ids, in place of every id.
 const std::vector<int>& WrittenChunkIds(TCatalogBaseItem& record);
+// The ids whose fields the record's writer may describe: WrittenChunkIds when the record
+// DescribesTheIdsOfItsClass, else every id up to MaxWrittenChunkId.
+const std::vector<int>& DescribedChunkIds(TCatalogBaseItem& record);
 
 // True when the writer leaves the field out by its defaults: an integer, boolean or double at
 // its default, or an empty string that may be skipped. Blocks, buffers, lists and records are
@@ -101,6 +104,14 @@ using TChunkWriteRule = std::function<std::optional<bool>(
     const TCatalogBaseItem& record, int chunkId, const TCatalogVarData& field)>;
 // Installs the rule (an empty one: none) and answers the one it replaces.
 TChunkWriteRule SetChunkWriteRule(TChunkWriteRule rule);
+
+// The chunk ids beyond those of the record's class that the chunk write rule may keep for the
+// record: chunks only its reader describes. While one is installed, the writer puts to the rule
+// only these and the class's own ids of a record whose DescribesTheIdsOfItsClass; without one,
+// every id. The data tool names the fields its build was given this way; nothing else sets one.
+using TChunkIdsRule = std::function<std::vector<int>(const TCatalogBaseItem& record)>;
+// Installs the rule (an empty one: none) and answers the one it replaces.
+TChunkIdsRule SetChunkIdsRule(TChunkIdsRule rule);
 
 // Writes a whole record in place of its chunked writer when it answers true. The data tool
 // writes back the chunks of a rebuilt record that our writer would not give as the file had

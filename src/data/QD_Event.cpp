@@ -3,7 +3,6 @@
 #include "data/ErrorMessage.h"
 
 #include <algorithm>
-#include <iterator>
 
 // ---- TQorEventScriptLine
 
@@ -37,56 +36,99 @@ void TQorEventScriptLine::SetParam(int index, int32_t value) {
 
 // ---- TQorEventScriptList
 
-TQorEventScriptLine* TQorEventScriptList::GetLine(int index) const {
-  if (index < 0 || index >= GetCount()) return nullptr;
-  return Lines[static_cast<size_t>(index)].get();
-}
+namespace {
 
-TQorEventScriptLine* TQorEventScriptList::Add() {
-  Lines.push_back(std::make_unique<TQorEventScriptLine>());
-  ++Revision;
-  return Lines.back().get();
-}
-
-void TQorEventScriptList::LoadFromStream(TMemoryStream& stream) {
-  // The lines are gathered apart, then moved into a list made for their number at once: a list
-  // grown line by line would be made anew many times over while a map is read.
-  static thread_local std::vector<std::unique_ptr<TQorEventScriptLine>> read;
-  read.clear();
-  Clear();
-  // A line cut short leaves the lines before it.
-  const auto keep = [this] {
-    Lines.reserve(read.size());
-    std::move(read.begin(), read.end(), std::back_inserter(Lines));
-    read.clear();
-    ++Revision;
+// The byte count of the whole lines at the front of bytes, read as the lines would be built
+// but without building them; cut tells whether a line is cut short after them.
+size_t MeasureLines(const uint8_t* bytes, size_t size, size_t& count, bool& cut) {
+  size_t at = 0;
+  cut = false;
+  const auto varInt = [&] {
+    return ReadVarIntFrom([&]() -> uint8_t {
+      if (at < size) return bytes[at++];
+      cut = true;
+      return 0;
+    });
   };
-  try {
-    ReadLines(stream, read);
-  } catch (...) {
-    keep();
-    throw;
+  // A length or count that is negative or past the bytes left cuts the line, as it does when
+  // the line is built (every parameter takes a byte at least).
+  const auto fits = [&](int32_t n) {
+    if (n < 0 || static_cast<size_t>(n) > size - at) cut = true;
+    return !cut;
+  };
+  count = 0;
+  size_t whole = 0;
+  while (at < size) {
+    varInt();
+    varInt();
+    const int32_t length = varInt();
+    if (fits(length)) at += static_cast<size_t>(length);
+    const int32_t params = cut ? 0 : varInt();
+    if (fits(params))
+      for (int32_t i = 0; i < params && !cut; ++i) varInt();
+    if (cut) break;
+    whole = at;
+    ++count;
   }
-  keep();
+  return whole;
 }
 
-void TQorEventScriptList::ReadLines(TMemoryStream& stream,
-                                    std::vector<std::unique_ptr<TQorEventScriptLine>>& read) {
+void BuildLines(TMemoryStream& stream, std::vector<std::unique_ptr<TQorEventScriptLine>>& lines) {
   while (stream.Remaining() > 0) {
     auto line = std::make_unique<TQorEventScriptLine>();
     line->Code = ReadVarInt(stream);
     line->Indent = ReadVarInt(stream);
     ReadSizedString(stream, line->Text);
-    int32_t count = ReadVarInt(stream);
-    // Every parameter takes at least one byte.
-    if (count < 0 || count > stream.Remaining()) RaiseStreamReadError();
+    const int32_t count = ReadVarInt(stream);
     line->SetParamCount(count);
     for (int32_t i = 0; i < count; ++i) line->SetParam(i, ReadVarInt(stream));
-    read.push_back(std::move(line));
+    lines.push_back(std::move(line));
   }
 }
 
+} // namespace
+
+TQorEventScriptLine* TQorEventScriptList::GetLine(int index) const {
+  if (index < 0 || index >= GetCount()) return nullptr;
+  Build();
+  return Lines[static_cast<size_t>(index)].get();
+}
+
+TQorEventScriptLine* TQorEventScriptList::Add() {
+  Build();
+  Lines.push_back(std::make_unique<TQorEventScriptLine>());
+  ++Revision;
+  return Lines.back().get();
+}
+
+void TQorEventScriptList::Build() const {
+  if (Unbuilt.empty()) return;
+  // The bytes were measured when they were read: every line in them is whole.
+  TMemoryStream stream(std::move(Unbuilt));
+  Unbuilt.clear();
+  Lines.reserve(UnbuiltCount);
+  BuildLines(stream, Lines);
+}
+
+void TQorEventScriptList::LoadFromStream(TMemoryStream& stream) {
+  const int64_t start = stream.GetPosition();
+  const int64_t size = stream.Remaining();
+  stream.SetPosition(start + size);
+  LoadFromBytes(reinterpret_cast<const uint8_t*>(stream.Bytes().data()) + start,
+                static_cast<size_t>(size));
+}
+
+void TQorEventScriptList::LoadFromBytes(const uint8_t* bytes, size_t size) {
+  Clear();
+  bool cut = false;
+  const size_t whole = MeasureLines(bytes, size, UnbuiltCount, cut);
+  Unbuilt.assign(reinterpret_cast<const char*>(bytes), whole);
+  if (cut) RaiseStreamReadError();
+}
+
 void TQorEventScriptList::SaveToStream(TMemoryStream& stream) const {
+  // Built first: a read takes any varint, the writer writes each in its shortest form.
+  Build();
   for (const auto& line : Lines) {
     WriteVarInt(stream, static_cast<uint32_t>(line->Code));
     WriteVarInt(stream, static_cast<uint32_t>(line->Indent));
@@ -98,10 +140,16 @@ void TQorEventScriptList::SaveToStream(TMemoryStream& stream) const {
 }
 
 void TQorEventScriptList::Assign(const TQorEventScriptList& source) {
+  if (&source == this) return;
+  if (!source.Unbuilt.empty()) {
+    Clear();
+    Unbuilt = source.Unbuilt;
+    UnbuiltCount = source.UnbuiltCount;
+    return;
+  }
   TMemoryStream copy;
   source.SaveToStream(copy);
-  copy.SetPosition(0);
-  LoadFromStream(copy);
+  LoadFromBytes(reinterpret_cast<const uint8_t*>(copy.Bytes().data()), copy.Bytes().size());
 }
 
 // ---- TQorBaseEventPageItem
@@ -133,14 +181,8 @@ void TQorBaseEventPageItem::Clear() {
 }
 
 void TQorBaseEventPageItem::DecodeScript() {
-  // The bytes within the stated length, read from a stream kept for it: a map reads thousands
-  // of scripts, and a stream made for each would be one more block for each.
-  static thread_local TMemoryStream block;
   const size_t size = static_cast<size_t>(std::clamp<int64_t>(ScriptLength, 0, ScriptBytes.size()));
-  block.Clear();
-  block.WriteBuffer(ScriptBytes.data(), size);
-  block.SetPosition(0);
-  Script.LoadFromStream(block);
+  Script.LoadFromBytes(ScriptBytes.data(), size);
 }
 
 void TQorBaseEventPageItem::LoadFromStream(TMemoryStream& stream) {

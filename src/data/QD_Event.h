@@ -36,30 +36,39 @@ private:
 
 // The lines of one script. Encoded as lines back to back, each: varint code, varint indent,
 // sized string, varint parameter count, the parameters as varints.
+//
+// A read checks the lines and keeps their bytes; they are built the first time a line is asked
+// for. A map holds thousands of scripts and runs few of them, so most are never built.
 class TQorEventScriptList {
 public:
-  int GetCount() const { return static_cast<int>(Lines.size()); }
+  int GetCount() const { return static_cast<int>(Unbuilt.empty() ? Lines.size() : UnbuiltCount); }
   // nullptr outside the list.
   TQorEventScriptLine* GetLine(int index) const;
   TQorEventScriptLine* Add();
   void Clear() {
     Lines.clear();
+    Unbuilt.clear();
     ++Revision;
   }
-  // Clear, then lines until the stream ends; a line cut short raises the stream read error.
+  // Clear, then lines until the stream ends; a line cut short raises the stream read error and
+  // leaves the lines before it.
   void LoadFromStream(TMemoryStream& stream);
+  void LoadFromBytes(const uint8_t* bytes, size_t size);
   void SaveToStream(TMemoryStream& stream) const;
-  // A deep copy through the encoding.
+  // A deep copy.
   void Assign(const TQorEventScriptList& source);
   // Grows with every Clear, Add and read, so that what is worked out from the lines can tell
   // when to be worked out again.
   uint64_t GetRevision() const { return Revision; }
 
 private:
-  static void ReadLines(TMemoryStream& stream,
-                        std::vector<std::unique_ptr<TQorEventScriptLine>>& read);
+  void Build() const;
 
-  std::vector<std::unique_ptr<TQorEventScriptLine>> Lines;
+  mutable std::vector<std::unique_ptr<TQorEventScriptLine>> Lines;
+  // The encoding of the lines while they are not built; empty once they are (a line takes at
+  // least four bytes).
+  mutable std::string Unbuilt;
+  size_t UnbuiltCount = 0;
   uint64_t Revision = 0;
 };
 

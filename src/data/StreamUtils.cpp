@@ -30,7 +30,18 @@ void TMemoryStream::WriteBuffer(const void* buffer, size_t count) {
 }
 
 int32_t ReadVarInt(TMemoryStream& stream) {
-  return ReadVarIntFrom([&stream] { return stream.ReadByte(); });
+  // Straight from the bytes: every record's every chunk starts with two varints.
+  const std::string& bytes = stream.Bytes();
+  int64_t at = stream.GetPosition();
+  const int32_t value = ReadVarIntFrom([&]() -> uint8_t {
+    if (at >= static_cast<int64_t>(bytes.size())) {
+      stream.SetPosition(at);
+      RaiseStreamReadError();
+    }
+    return static_cast<uint8_t>(bytes[static_cast<size_t>(at++)]);
+  });
+  stream.SetPosition(at);
+  return value;
 }
 
 void ReadSizedString(TMemoryStream& stream, std::string& text) {

@@ -78,20 +78,23 @@ int OpenRegularFile(const std::string& path, int64_t& size) {
 std::string ReadWholeFile(const std::string& path) {
   int64_t size = 0;
   int fd = OpenRegularFile(path, size);
-  std::string data;
-  data.reserve(static_cast<size_t>(size));
-  char buffer[65536];
+  // Read straight into the result, one byte more than the file's size so that the read which
+  // finds the end needs no more room; a file that grew meanwhile is read whole all the same.
+  std::string data(static_cast<size_t>(size) + 1, '\0');
+  size_t got = 0;
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (got == data.size()) data.resize(got + 65536);
+    ssize_t n = read(fd, data.data() + got, data.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       close(fd);
       throw EReadError(StreamReadErrorText);
     }
     if (n == 0) break;
-    data.append(buffer, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
   close(fd);
+  data.resize(got);
   return data;
 }
 

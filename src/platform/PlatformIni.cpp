@@ -132,6 +132,13 @@ bool TIniFile::ValueExists(const std::string& section, const std::string& key) c
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
+  // A line break would end the line early, its rest read as lines of their own: other keys or
+  // sections. Refused, not escaped: an escape would change how some value without a line break
+  // reads back, and the reader reads files that others write.
+  for (const std::string* text : {&section, &key, &value})
+    if (text->find_first_of("\r\n") != std::string::npos)
+      throw Exception("Cannot write \"" + FileNameInMessage(key) + "\" in [" +
+                      FileNameInMessage(section) + "]: a setting cannot hold a line break.");
   const auto [s, newSection] = SectionIndex.try_emplace(AsciiLower(section), Sections.size());
   if (newSection) Sections.push_back({section, {}, {}});
   TSection& found = Sections[s->second];

@@ -20,6 +20,8 @@ public:
   bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
   bool ValueExists(const std::string& section, const std::string& key) const;
 
+  // Raises Exception when the section, the key or the value holds a line break (CR or LF),
+  // which the file could not hold on one line.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int value);
   // Writes the file atomically; raises EFCreateError when that fails.

@@ -13,6 +13,7 @@
 #include "platform/PlatformFiles.h"
 #include "platform/PlatformIni.h"
 #include "platform/Random.h"
+#include "platform/SysUtils.h"
 #include "platform/VirtualKeys.h"
 #include "scenes/QS_Battle.h"
 #include "scenes/QS_Debug.h"
@@ -34,14 +35,16 @@
 
 namespace {
 
-// The settings file named like the executable, in the game folder.
+// The settings file named like the executable, in the game folder. The title captions the
+// window and every error box, so it is shown as a name in a message is: on one line, and
+// unable to drive a terminal.
 std::string GameTitleFromSettings() {
   std::string exeName = ExtractFileName(ExecutablePath());
   size_t dot = exeName.rfind('.');
   if (dot != std::string::npos && dot > 0) exeName.resize(dot);
   std::string ini = FindNameInFolder(GameFolder, exeName + ".ini");
   if (ini.empty()) return "Untitled";
-  return ReadIniFile(ini)->ReadString("MOLVEN", "GameTitle", "Untitled");
+  return FileNameInMessage(ReadIniFile(ini)->ReadString("MOLVEN", "GameTitle", "Untitled"));
 }
 
 // Frees a scene the form made; the slot is emptied only when it holds that scene.

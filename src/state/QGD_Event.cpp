@@ -385,9 +385,13 @@ void TQorgEvent::ClearEvents() {
   std::erase_if(RetiredEvents, [](const std::unique_ptr<TCatalogItem>& e) {
     return !static_cast<TQorgEventItem&>(*e).Updating;
   });
+  // One pass: each event is let go while it is at hand, a big map's events are not walked twice.
   for (std::unique_ptr<TCatalogItem>& item : Items) {
     auto& e = static_cast<TQorgEventItem&>(*item);
-    if (!e.Updating) continue;
+    if (!e.Updating) {
+      item.reset();
+      continue;
+    }
     e.Runner.ForgetOwners();
     e.Retired = true;
     // The map file's records go with the old map: the rest of the update sees no page.

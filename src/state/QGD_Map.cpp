@@ -166,6 +166,10 @@ void TQorgMap::Setup(bool reset) {
   TQorgParty& player = Party();
   if (player.MapId == 0) throw Exception(LoadResString(65286));
   TQorMap& file = *CurrentMap;
+  // The old map's events go before the new map is read: they point into the old map's records,
+  // which the read lets go, and the new records take their memory while it is at hand.
+  ++MapEntries;
+  Events->ClearEvents();
   file.LoadMap(player.MapId);
   if (file.Generated) file.GenerateDungeon(player.X, player.Y, &*MapTree);
   if (TQorCharSetGraphic* cache = GetCharSetGraphic()) cache->Transparent = true;
@@ -182,8 +186,6 @@ void TQorgMap::Setup(bool reset) {
   panorama.SetY(CameraY);
   panorama.UpdateParallax();
   ChipSetInUse = DBChipSet->GetByID(GetChipSetId());
-  ++MapEntries;
-  Events->ClearEvents();
   for (int i = 0; i < file.Events.GetCount(); ++i) Events->GetOrCreate(file.Events.GetItem(i)->ID);
 }
 

@@ -341,8 +341,7 @@ void TQorgScriptData::LoadFromStream(TMemoryStream& stream) {
   // Never more than the bytes the block really holds.
   const size_t size = std::min(ScriptBytes.size(), static_cast<size_t>(std::max(ScriptSize, 0)));
   ScriptBytes.resize(size);
-  TMemoryStream script(std::string(ScriptBytes.begin(), ScriptBytes.end()));
-  Lines.LoadFromStream(script);
+  Lines.LoadFromBytes(ScriptBytes.data(), size);
   // The branch bytes the frame states, whatever the file held.
   BranchResultCount = std::max(BranchResultCount, 0);
   BranchResults.resize(std::min(BranchResults.size(), static_cast<size_t>(BranchResultCount)));

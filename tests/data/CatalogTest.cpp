@@ -281,6 +281,45 @@ TEST(Catalog, AWriteRuleIsAskedForEveryIdTheWriterKeeps) {
   SetChunkWriteRule(std::move(previous));
 }
 
+// With an ids rule too, the write rule is asked only the class's ids and those the ids rule
+// names: what it writes is what asking every id writes, and an id outside 1 to
+// MaxWrittenChunkId that it names is not asked.
+TEST(Catalog, AnIdsRuleNamesTheOtherIdsAWriteRuleIsAsked) {
+  class TTwo : public TCatalogBaseItem {
+  public:
+    void DescribeField(int id, TCatalogVarData& d, bool reading) override {
+      if (id == 4) d.InitInteger(&Value, 0, "Value");
+      if ((id == 7 || id == 1000) && reading) d.InitInteger(&ReadOnly, 0, "ReadOnly");
+    }
+    int32_t Value = 1, ReadOnly = 6;
+  } r;
+  std::vector<int> asked;
+  TChunkWriteRule previous =
+      SetChunkWriteRule([&](const TCatalogBaseItem& record, int chunkId, const TCatalogVarData&) {
+        if (&record != &r) return std::optional<bool>();
+        asked.push_back(chunkId);
+        return chunkId == 7 || chunkId == 1000 ? std::optional<bool>(true) : std::nullopt;
+      });
+  const std::string everyId = Hex(WriteRecord(r));
+  const struct {
+    std::vector<int> Named;
+    std::vector<int> Asked;
+    const char* Written;
+  } cases[] = {
+      {{7, 4, 7, 0, 1000}, {4, 7}, "04 01 01 07 01 06 00"},
+      {{}, {4}, "04 01 01 00"},
+  };
+  for (const auto& c : cases) {
+    TChunkIdsRule previousIds = SetChunkIdsRule([&](const TCatalogBaseItem&) { return c.Named; });
+    asked.clear();
+    EXPECT_EQ(Hex(WriteRecord(r)), c.Written);
+    EXPECT_EQ(asked, c.Asked);
+    SetChunkIdsRule(std::move(previousIds));
+  }
+  EXPECT_EQ(everyId, "04 01 01 07 01 06 00");
+  SetChunkWriteRule(std::move(previous));
+}
+
 TEST(Catalog, AllDefaultRecordIsOneByte) {
   TSample::TInner r;
   EXPECT_EQ(Hex(WriteRecord(r)), "00");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -69,6 +70,38 @@ TEST(EventScript, RefusesLinesCutShortOrCountsPastTheBlock) {
     TQorEventScriptList list;
     ExpectReadError([&] { list.LoadFromStream(block); });
   }
+}
+
+TEST(EventScript, AScriptCutAnywhereKeepsTheWholeLinesBeforeTheCut) {
+  // Three lines: 4 bytes, 10 bytes, 4 bytes.
+  const std::string script =
+      Bytes("0a 00 00 00 ce 7e 01 02 61 62 02 8f ff ff ff 7f 82 2c 00 00 00 00");
+  const std::vector<size_t> lineEnds = {4, 18, 22};
+  for (size_t size = 0; size <= script.size(); ++size) {
+    SCOPED_TRACE(size);
+    TMemoryStream block(script.substr(0, size));
+    TQorEventScriptList list;
+    const auto whole = static_cast<int>(std::upper_bound(lineEnds.begin(), lineEnds.end(), size) -
+                                        lineEnds.begin());
+    if (size == 0 || std::find(lineEnds.begin(), lineEnds.end(), size) != lineEnds.end())
+      list.LoadFromStream(block);
+    else
+      ExpectReadError([&] { list.LoadFromStream(block); });
+    ASSERT_EQ(list.GetCount(), whole);
+    if (whole >= 2) {
+      EXPECT_EQ(list.GetLine(1)->GetParam(1), 300);
+    }
+    EXPECT_EQ(list.GetLine(whole), nullptr);
+  }
+}
+
+TEST(EventScript, AScriptReadButNeverAskedForWritesEachVarintShortest) {
+  TMemoryStream block(Bytes("80 0a 00 80 00 00"));
+  TQorEventScriptList list;
+  list.LoadFromStream(block);
+  TMemoryStream out;
+  list.SaveToStream(out);
+  EXPECT_EQ(Hex(out.Bytes()), "0a 00 00 00");
 }
 
 TEST(EventScript, ParametersOutsideTheLineReadZeroAndIgnoreWrites) {

@@ -1,21 +1,19 @@
 // A song whose sample rate changes partway, heard in the headless runner's sound output: the
 // music fixture's hall plays its inn tune, here three parts joined (44.1, 22.05 and 48 kHz).
 #include "media/AudioTestSupport.h"
-#include "platform/PlatformFiles.h"
 #include "support/GameStateFixture.h"
-#include "support/Replay.h"
+#include "support/MusicHallReplay.h"
 #include "support/SoundLikeness.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
 namespace {
 
 constexpr int Rate = SoundRate;
 
-class MusicRatesReplayTest : public TReplayTest {};
+class MusicRatesReplayTest : public TMusicHallReplayTest {};
 
 } // namespace
 
@@ -25,22 +23,11 @@ TEST_F(MusicRatesReplayTest, EachPartOfTheSongPlaysAtItsOwnPitchAndSpeed) {
   TTempFolder game;
   CopyGameFolder(FixtureGameFolder("music"), game);
   game.Write("Music/InnTune.mp3", audiotest::JoinedMp3(Work, parts));
+  ASSERT_NO_FATAL_FAILURE(HearTheHall(game.Path()));
 
-  const std::string wav = Work.Path() + "out.wav";
-  TProgramResult result =
-      Replay(game.Path(), TPlayScript().TapAt(30, "RETURN"), {"--frames", "400", "--audio", wav},
-             {"TestPlay", "HideTitle", "Window"});
-  ASSERT_EQ(result.Status, 0) << result.Err;
-  const std::vector<double> left = LeftChannel(ReadWholeFile(wav));
-  ASSERT_GT(left.size(), static_cast<size_t>(6 * Rate));
-
-  // The song starts after the decision sound and the new game's fade: the first sound after a
-  // second of output. It plays for a second before the other song: its three parts in order,
-  // then the first again as it loops.
-  size_t onset = Rate;
-  while (onset < left.size() && std::abs(left[onset]) < 200) ++onset;
-  ASSERT_LT(onset, static_cast<size_t>(3 * Rate));
-  const std::vector<TToneRun> runs = ToneRuns(left, {440, 660, 880}, onset, onset + 9 * Rate / 10);
+  // The song plays for a second before the other song: its three parts in order, then the
+  // first again as it loops.
+  const std::vector<TToneRun> runs = ToneRuns(Left, {440, 660, 880}, Onset, Onset + 9 * Rate / 10);
   ASSERT_EQ(runs.size(), parts.size() + 1) << ::testing::PrintToString(runs);
   for (size_t i = 0; i < runs.size(); ++i) {
     EXPECT_EQ(runs[i].Tone, static_cast<int>(i % parts.size())) << i;

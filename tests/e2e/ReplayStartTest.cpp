@@ -44,6 +44,22 @@ TEST_F(ReplayStartTest, AFolderVandtBesideTheProgramIsThePackageAndIsRemembered)
       << settings;
 }
 
+// A program folder whose path holds line breaks: its folder Vandt serves the run, and the
+// per-user store gets none of the lines that path would make of it.
+TEST_F(ReplayStartTest, AFolderVandtOfAPathWithLineBreaksIsNotRemembered) {
+  WriteMinimalGame(Game);
+  Game.Write("MOLVEN.ini", "[MOLVEN]\n"); // not a full package
+  Game.Write("Vandt/readme.txt", "package");
+  TTempFolder root;
+  const std::string folder = root.Path() + "games\n[Other]\nKey=1/";
+  std::filesystem::copy(Game.Path(), folder, std::filesystem::copy_options::recursive);
+  TProgramResult result = Replay({folder, "--fast", "--frames", "30"});
+  EXPECT_EQ(result.Err.find("Sandrel:"), std::string::npos) << result.Err;
+  const std::string settings = ReadFile(Settings.Path() + "molven/registry.ini");
+  EXPECT_EQ(settings.find("[Other]"), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("Vandt"), std::string::npos) << settings;
+}
+
 TEST_F(ReplayStartTest, AMissingMapTreeEndsWithOneBoxTitledWithTheGameTitle) {
   for (const char* title : {"", "Sky Quest"}) {
     std::string ini = "[MOLVEN]\nFullPackageFlag=1\n";
@@ -79,7 +95,8 @@ TEST_F(ReplayStartTest, ARuntimePackageOfALongPathSuppliesTheResources) {
 }
 
 // The game title as the settings file gives it titles the error box: a long line whole, the
-// later of a key given twice, a ';' in the value kept.
+// later of a key given twice, a ';' in the value kept, a control character shown as its escape
+// as the error's own text shows one.
 TEST_F(ReplayStartTest, TheErrorBoxIsTitledWithTheWholeGameTitle) {
   const std::string longTitle = "The " + std::string(242, 'L') + " End";
   ASSERT_EQ(longTitle.size(), 250u);
@@ -90,6 +107,7 @@ TEST_F(ReplayStartTest, TheErrorBoxIsTitledWithTheWholeGameTitle) {
       {"GameTitle=" + longTitle + "\n", longTitle},
       {"GameTitle=Draft\ngametitle=Sky ; Quest\n", "Sky ; Quest"},
       {"; GameTitle=Commented\n", "Untitled"},
+      {"GameTitle=Sky\tQuest\x1b[31m\x7f\n", "Sky\\x09Quest\\x1B[31m\\x7F"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Title);

@@ -17,6 +17,8 @@
 #include "support/GameStateFixture.h"
 #include "support/TempFolder.h"
 
+#include <cstdlib>
+
 namespace {
 
 // Where the readers' inputs are written.
@@ -66,6 +68,19 @@ bool ReadMapTree(const std::string& bytes) {
   return Accepted([&] { mapTree.Load(); });
 }
 
+// Every line of every page, as the runner asks for them: whatever a read kept builds whole, so
+// anything thrown here is a finding.
+void BuildEveryLine(const TQorMap& map) {
+  for (int e = 0; e < map.Events.GetCount(); ++e) {
+    const TQorEventPage& pages = map.Events.GetItem(e)->Pages;
+    for (int p = 0; p < pages.GetCount(); ++p) {
+      const TQorEventScriptList& script = pages.GetItem(p)->Script;
+      for (int i = 0; i < script.GetCount(); ++i)
+        if (script.GetLine(i) == nullptr) std::abort();
+    }
+  }
+}
+
 // A map is read against a database whose first tilesets exist, and generated on entry when it
 // asks for that, as the run-time map does.
 bool ReadMap(const std::string& bytes) {
@@ -75,13 +90,15 @@ bool ReadMap(const std::string& bytes) {
   dataBase.ResetTable(*DBChipSet, 20);
   TQorMap map(0);
   TQorMapTree mapTree;
-  return Accepted([&] {
+  const bool accepted = Accepted([&] {
     map.LoadMap(1);
     if (map.Generated) {
       RandSeed(1);
       map.GenerateDungeon(0, 0, &mapTree);
     }
   });
+  BuildEveryLine(map);
+  return accepted;
 }
 
 // A save file is read into the whole game state of the fixture game: first its summary alone, as

@@ -3,6 +3,7 @@
 #include "platform/PlatformSettings.h"
 #include "platform/PlatformText.h"
 #include "platform/SysUtils.h"
+#include "support/RaisesError.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,14 @@ TEST(PlatformFiles, ReadsBinaryContentWhole) {
   TTempFolder temp;
   std::string data("a\0b\xff", 4);
   EXPECT_EQ(ReadWholeFile(temp.Write("f.bin", data)), data);
+  // Sizes about the reader's steps, a big map's file among them.
+  for (size_t size :
+       {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{1} << 21}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+    EXPECT_EQ(ReadWholeFile(temp.Write("sized.bin", bytes)), bytes);
+  }
 }
 
 TEST(PlatformFiles, FindsNamesIgnoringAsciiCase) {
@@ -173,6 +182,35 @@ TEST(PlatformIni, WritesAndReadsBack) {
   EXPECT_EQ(again.ReadInteger("S", "N", 0), 5);
 }
 
+// Nothing written can start a line of its own: a line break in a value, a key or a section
+// is refused, and the file written afterwards reads back as before.
+TEST(PlatformIni, ALineBreakInWhatIsWrittenIsRefused) {
+  const struct {
+    std::string Section, Key, Value, Error;
+  } cases[] = {
+      {"S", "K", "v\n[Other]\nKey=1",
+       "Cannot write \"K\" in [S]: a setting cannot hold a line break."},
+      {"S", "K", "v\r\nKey=1", "Cannot write \"K\" in [S]: a setting cannot hold a line break."},
+      {"S", "K", "v\r[Other]", "Cannot write \"K\" in [S]: a setting cannot hold a line break."},
+      {"S", "K\n[Other]\nKey", "1",
+       "Cannot write \"K\\x0A[Other]\\x0AKey\" in [S]: a setting cannot hold a line break."},
+      {"S]\n[Other", "Key", "1",
+       "Cannot write \"Key\" in [S]\\x0A[Other]: a setting cannot hold a line break."},
+  };
+  TTempFolder temp;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Error);
+    const std::string path = temp.Write("a.ini", "[S]\nK=kept\n");
+    TIniFile ini(path);
+    EXPECT_TRUE(RaisesError([&] { ini.WriteString(c.Section, c.Key, c.Value); }, c.Error));
+    ini.UpdateFile();
+    TIniFile again(path);
+    EXPECT_EQ(again.ReadString("S", "K", ""), "kept");
+    EXPECT_FALSE(again.ValueExists("Other", "Key"));
+    EXPECT_FALSE(again.ValueExists("S", "Key"));
+  }
+}
+
 // A file of many sections: each is found in any case, a section or key met again adds to or
 // replaces what came first, and the file is written back in its first order.
 TEST(PlatformIni, ManySectionsKeepTheirOrderAndTheirFirstSpelling) {
@@ -271,10 +309,33 @@ TEST(PlatformIni, ASettingsFileIsReadOnceWhileTheRunLasts) {
   EXPECT_EQ(ReadIniFile(path)->ReadString("MOLVEN", "GameTitle", ""), "Second");
 }
 
+namespace {
+
+// The per-user store in the folder while one lives.
+class TUserSettingsIn {
+public:
+  explicit TUserSettingsIn(const TTempFolder& folder)
+      : Old(GetEnvironmentVariable("XDG_CONFIG_HOME")) {
+    setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+  }
+  TUserSettingsIn(const TUserSettingsIn&) = delete;
+  TUserSettingsIn& operator=(const TUserSettingsIn&) = delete;
+  ~TUserSettingsIn() {
+    if (Old.empty())
+      unsetenv("XDG_CONFIG_HOME");
+    else
+      setenv("XDG_CONFIG_HOME", Old.c_str(), 1);
+  }
+
+private:
+  std::string Old;
+};
+
+} // namespace
+
 TEST(PlatformSettings, StoresValuesUnderTheConfigFolder) {
   TTempFolder temp;
-  std::string old = GetEnvironmentVariable("XDG_CONFIG_HOME");
-  setenv("XDG_CONFIG_HOME", temp.Path().c_str(), 1);
+  TUserSettingsIn store(temp);
   EXPECT_EQ(ReadUserSetting("Software\\K", "V"), "");
   EXPECT_TRUE(WriteUserSetting("Software\\K", "V", "/games/pkg"));
   EXPECT_EQ(ReadUserSetting("software\\k", "v"), "/games/pkg");
@@ -286,27 +347,36 @@ TEST(PlatformSettings, StoresValuesUnderTheConfigFolder) {
     EXPECT_EQ(ReadUserSetting("Software\\K", "V"), "/games/pkg");
   }
   chmod((temp.Path() + "molven").c_str(), 0755);
-  if (old.empty())
-    unsetenv("XDG_CONFIG_HOME");
-  else
-    setenv("XDG_CONFIG_HOME", old.c_str(), 1);
 }
 
 // The per-user store gives back what it was given: a long path, or one with a ';' in it.
 TEST(PlatformSettings, AValueReadsBackAsItWasWritten) {
   TTempFolder temp;
-  std::string old = GetEnvironmentVariable("XDG_CONFIG_HOME");
-  setenv("XDG_CONFIG_HOME", temp.Path().c_str(), 1);
+  TUserSettingsIn store(temp);
   for (const std::string& value :
        {"/games/" + std::string(300, 'p') + "/Vandt", std::string("/games/old ; kept/Vandt"),
         std::string("/games/#1/Vandt")}) {
     EXPECT_TRUE(WriteUserSetting("Software\\Brindlecor\\Sandrel", "RuntimePackagePath", value));
     EXPECT_EQ(ReadUserSetting("Software\\Brindlecor\\Sandrel", "RuntimePackagePath"), value);
   }
-  if (old.empty())
-    unsetenv("XDG_CONFIG_HOME");
-  else
-    setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+}
+
+// A value with a line break is refused, and the store keeps what it held: written raw, the
+// rest of the value would read as keys and sections of their own.
+TEST(PlatformSettings, AValueWithALineBreakIsRefusedAndTheStoreKept) {
+  TTempFolder temp;
+  TUserSettingsIn store(temp);
+  const std::string key = "Software\\Brindlecor\\Sandrel";
+  ASSERT_TRUE(WriteUserSetting(key, "RuntimePackagePath", "/games/Vandt"));
+  const std::string before = ReadWholeFile(UserSettingsFileName());
+  for (const char* value :
+       {"/games\n[Other]\nKey=1", "/games\r\n[Other]\r\nKey=1", "/games\r[Other]"}) {
+    SCOPED_TRACE(value);
+    EXPECT_FALSE(WriteUserSetting(key, "RuntimePackagePath", value));
+    EXPECT_EQ(ReadWholeFile(UserSettingsFileName()), before);
+    EXPECT_EQ(ReadUserSetting(key, "RuntimePackagePath"), "/games/Vandt");
+    EXPECT_EQ(ReadUserSetting("Other", "Key"), "");
+  }
 }
 
 TEST(PlatformText, Cp932RoundTrip) {

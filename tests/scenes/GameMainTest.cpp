@@ -169,6 +169,20 @@ TEST_F(GameMainTest, AnExceptionFromASceneShowsOneBoxAndEndsWithStatusOne) {
   EXPECT_EQ(title.Updates, 5);
 }
 
+// A title holding control characters captions the window and the error box on one line.
+TEST_F(GameMainTest, TheTitlesControlCharactersAreShownAsEscapesInBothCaptions) {
+  WriteMinimalGame(Game, "Probe\tQuest\x1b]0;x\x07");
+  TProbeScene title;
+  title.OnUpdate = [] { throw Exception("Stopped."); };
+  int status =
+      Run({"", "", "Window"}, [&](TFormQorGameMain& form) { form.Scenes[scTitle] = &title; });
+  EXPECT_EQ(status, 1);
+  const std::string shown = "Probe\\x09Quest\\x1B]0;x\\x07";
+  EXPECT_EQ(Headless->WindowCaption(), shown);
+  ASSERT_EQ(Headless->MessageBoxes().size(), 1u);
+  EXPECT_EQ(Headless->MessageBoxes()[0].Caption, shown);
+}
+
 TEST_F(GameMainTest, ASceneChangeCostsNoFrameWait) {
   auto playFramesAfter = [&](bool change) {
     FreshPlatform();

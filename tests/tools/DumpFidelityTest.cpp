@@ -288,6 +288,28 @@ TEST(DumpFidelity, AnIdNamedTwiceGivesTwoItemsOfValidJson) {
 
 // A tileset whose only stored upper entry that differs is the empty upper tile's: our writer
 // leaves such a chunk out, yet the reader takes it.
+// A build asks a record whose class describes its ids for those ids and the fields its JSON
+// gives, not for every id; a field only the reader describes is still written as given.
+TEST(DumpFidelity, ABuildAsksARecordOnlyItsClassIdsAndThoseItsJsonGives) {
+  class TCounted : public TCatalogBaseItem {
+  public:
+    void DescribeField(int id, TCatalogVarData& d, bool reading) override {
+      if (!reading) ++WriterAsked;
+      if (id == 2) d.InitInteger(&Value, 0, "Value");
+      if (id == 9 && reading) d.InitInteger(&ReadOnly, 0, "ReadOnly");
+    }
+    int WriterAsked = 0;
+    int32_t Value = 0, ReadOnly = 0;
+  };
+  TCounted first, built;
+  WrittenChunkIds(first); // the class's ids, found once
+  TKeepChunkPresence keep;
+  const TJsonValue json = ParseJson(R"({"Value": 3, "ReadOnly": 5})");
+  JsonToRecord(json, built);
+  EXPECT_EQ(Hex(WriteRecord(built)), "02 01 03 09 01 05 00");
+  EXPECT_EQ(built.WriterAsked, 2) << "id 2 when the JSON is given and when it is written";
+}
+
 TEST(DumpFidelity, AChunkTheWriterLeavesOutIsShownWhenTheFileHoldsIt) {
   // The database as our writer makes it, with one tileset of that chunk.
   const std::string tileset = Chunk(5, "\x1b" + Repeat(143, '\x0f')) + std::string(1, '\0');

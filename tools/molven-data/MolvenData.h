@@ -164,6 +164,7 @@ public:
 
 private:
   TChunkWriteRule Previous;
+  TChunkIdsRule PreviousIdsRule;
   TListWriteRule PreviousListRule;
   TRecordWriteRule PreviousRecordRule;
 };

@@ -289,6 +289,17 @@ std::optional<bool> KeepsPresence(const TCatalogBaseItem& record, int chunkId,
   return IsWriterDefault(d) ? std::optional<bool>(true) : std::nullopt;
 }
 
+// The ids of the fields the JSON gave the record: beyond the ids its writer describes, the only
+// ones KeepsPresence may keep, as chunks only the reader describes.
+std::vector<int> GivenFieldIds(const TCatalogBaseItem& record) {
+  std::vector<int> ids;
+  auto memory = Memories->find(&record);
+  if (memory == Memories->end() || *memory->second.Type != typeid(record)) return ids;
+  for (const auto& [id, field] : memory->second.Fields)
+    if (field.Given) ids.push_back(id);
+  return ids;
+}
+
 // The first chunk id whose field has the name, as the reader describes the fields; 0 for none.
 int FindFieldId(TCatalogBaseItem& record, const std::string& name) {
   TCatalogVarData d;
@@ -522,7 +533,7 @@ bool WritesChunkOrder(TCatalogBaseItem& record, TMemoryStream& stream) {
         WriteFieldChunk(out, entry.ChunkId, d);
       }
     }
-    for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+    for (int id : DescribedChunkIds(record)) {
       d.Reset();
       record.DescribeField(id, d, false);
       if (d.Kind == vkNone || written.count(d.Data)) continue;
@@ -566,7 +577,7 @@ void RememberRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   if (memory.Fresh && memory.Json == &json && *memory.Type == typeid(record)) return;
   memory = {&typeid(record), &json, FillingFreshItems, {}, std::nullopt, {}};
   TCatalogVarData d;
-  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+  for (int id : DescribedChunkIds(record)) {
     d.Reset();
     record.DescribeField(id, d, false);
     if (std::optional<std::string> value = ScalarValue(d)) memory.Fields[id].ClearValue = *value;
@@ -579,10 +590,13 @@ void RememberRecord(const TJsonValue& json, TCatalogBaseItem& record) {
   for (const TJsonValue& entry : absent->Items) {
     const TJsonValue& name = entry.Kind == TJsonValue::jObject ? Member(entry, "field") : entry;
     int found = 0;
-    for (int id = 1; id <= MaxWrittenChunkId && found == 0; ++id) {
+    for (int id : DescribedChunkIds(record)) {
       d.Reset();
       record.DescribeField(id, d, false);
-      if (d.Kind != vkNone && FieldName(d, id) == name.Text) found = id;
+      if (d.Kind != vkNone && FieldName(d, id) == name.Text) {
+        found = id;
+        break;
+      }
     }
     if (name.Kind != TJsonValue::jString || found == 0)
       Fail(std::string(AbsentKey) + ": no field \"" + name.Text + "\" that may be absent");
@@ -752,12 +766,14 @@ TKeepChunkPresence::TKeepChunkPresence() {
   Memories = std::make_unique<std::map<const TCatalogBaseItem*, TRecordMemory>>();
   ListOrders = std::make_unique<std::map<const TCatalog*, TListOrder>>();
   Previous = SetChunkWriteRule(KeepsPresence);
+  PreviousIdsRule = SetChunkIdsRule(GivenFieldIds);
   PreviousListRule = SetListWriteRule(KeepsListOrder);
   PreviousRecordRule = SetRecordWriteRule(WritesChunkOrder);
 }
 
 TKeepChunkPresence::~TKeepChunkPresence() {
   SetChunkWriteRule(std::move(Previous));
+  SetChunkIdsRule(std::move(PreviousIdsRule));
   SetListWriteRule(std::move(PreviousListRule));
   SetRecordWriteRule(std::move(PreviousRecordRule));
   ListOrders.reset();
