@@ -60,6 +60,18 @@ bool IsOnPlayersMap(const TQorgCharacter& vehicle) {
   return vehicle.MapId == Party().MapId;
 }
 
+// Updates character (0), character (1), ... until one is none. An update that carries the party
+// off to another map ends the pass: the characters of the map left are gone, and those of the
+// map entered have their first update in the next frame.
+template <class F> void UpdateCharacters(F character) {
+  const TMapWatch watch(Map());
+  for (int i = 0; !watch.Left(); ++i) {
+    TQorgCharacter* c = character(i);
+    if (c == nullptr) return;
+    c->Update();
+  }
+}
+
 } // namespace
 
 TPlacedCharacter PlaceCharacter(TQorgCharacter& character) {
@@ -109,7 +121,7 @@ void TQorFieldScene::Update() {
   for (int i = 0; i < map.GetCharacterCount(); ++i) map.GetCharacter(i)->UpdatedThisFrame = 0;
   TQorgCommonEvent& common = *QorgCommonEvent;
   for (int i = 0; i < common.GetCount(); ++i) common.GetItem(i)->Update();
-  for (int i = 0; i < map.GetCharacterCount(); ++i) map.GetCharacter(i)->Update();
+  UpdateCharacters([&map](int i) { return map.GetCharacter(i); });
   window.Update();
   QorgPartyInfo->UpdateTimers();
   Screen().Update();
@@ -170,7 +182,8 @@ void TQorFieldScene::StepEvents() {
   for (int i = 0; i < events.GetCount(); ++i) events.GetItem(i)->UpdatedThisFrame = 0;
   TQorgCommonEvent& common = *QorgCommonEvent;
   for (int i = 0; i < common.GetCount(); ++i) common.GetItem(i)->Update();
-  for (int i = 0; i < events.GetCount(); ++i) events.GetItem(i)->Update();
+  UpdateCharacters(
+      [&events](int i) { return i < events.GetCount() ? events.GetItem(i) : nullptr; });
 }
 
 void TQorFieldScene::EraseFieldScreen(int32_t transition) {

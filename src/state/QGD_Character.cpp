@@ -284,10 +284,13 @@ bool TQorgCharacter::CanMove(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
   toX = w.WrapX(toX);
   toY = w.WrapY(toY);
   // Each in the order of the map, found as the characters stand when the one before has had
-  // its update.
+  // its update. One whose update carried the party off to another map leaves nothing to test:
+  // this map is gone, and the step with it.
+  const TMapWatch watch(w);
   for (int i = 0; TQorgCharacter* other = w.GetCharacterAt(toX, toY, i); ++i) {
     if (other == this) continue;
     other->Update();
+    if (watch.Left()) return false;
     if (other->X == toX && other->Y == toY && CollidesWith(*other, tileFlag)) return false;
   }
   // Entering through the side that faces where the step comes from; a jump enters from none.
@@ -301,15 +304,22 @@ void TQorgCharacter::Move(TDirection direction) {
   Direction = direction;
   UpdateFacing();
   const int32_t dx = DX[direction], dy = DY[direction];
+  // Once a test has let the map go, and is refused, a diagonal's other tests are not made on
+  // the map entered.
+  TCharacterWorld& w = World();
+  const TMapWatch watch(w);
+  const auto open = [&](int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
+    return !watch.Left() && CanMove(fromX, fromY, toX, toY);
+  };
   bool ok;
   if (dx == 0 || dy == 0)
-    ok = CanMove(X, Y, X + dx, Y + dy);
+    ok = open(X, Y, X + dx, Y + dy);
   else
-    ok = (CanMove(X, Y, X, Y + dy) && CanMove(X, Y + dy, X + dx, Y + dy)) ||
-         (CanMove(X, Y, X + dx, Y) && CanMove(X + dx, Y, X + dx, Y + dy));
+    ok = (open(X, Y, X, Y + dy) && open(X, Y + dy, X + dx, Y + dy)) ||
+         (open(X, Y, X + dx, Y) && open(X + dx, Y, X + dx, Y + dy));
   if (!ok) return;
-  X = World().WrapX(X + dx);
-  Y = World().WrapY(Y + dy);
+  X = w.WrapX(X + dx);
+  Y = w.WrapY(Y + dy);
   StepProgress = 256;
 }
 
@@ -667,10 +677,11 @@ bool TQorgCharacter::RunCommand(TQorMoveRoute& route, int32_t& index,
   const int32_t code = command.Code;
   if (code >= 0 && code <= 11) {
     ApplyDirectionCode(code);
+    const TMapWatch watch(World());
     const bool started = StepStarted(Direction);
     // The step may have updated a character whose script carried the party off this one's map:
-    // the route is read no further.
-    if (IsRetired()) return false;
+    // the route is read no further in this update (an event of that map has none from then on).
+    if (watch.Left()) return false;
     if (started || route.Skippable) ++index;
     if (!started && route.Skippable) Direction = savedDirection;
     if ((!started && route.Skippable) || code == 11) Facing = savedFacing;
@@ -763,8 +774,9 @@ bool TQorgCharacter::RunJump(TQorMoveRoute& route, int32_t& index) {
   if (index >= route.GetCount()) return false;
   ++index;
   MoveWait = MovePause(Frequency);
+  const TMapWatch watch(World());
   Jump(tx, ty);
-  if (IsRetired()) return false;
+  if (watch.Left()) return false;
   if (StepProgress > 0) return true;
   if (route.Skippable) {
     Direction = savedDirection;

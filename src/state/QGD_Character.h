@@ -73,6 +73,9 @@ public:
   // The loaded map's graphics; nullptr without them.
   virtual TQorChipSetGraphic* GetChipSetGraphic() = 0;
   virtual TQorCharSetGraphic* GetCharSetGraphic() = 0;
+  // How many maps have been entered: a change under a character's update (a script it updated
+  // carried the party off) means that its map was left.
+  virtual uint64_t GetMapEntries() const = 0;
 
   // The first character of the order above that stands on (x, y) at position index of the order
   // or later; index is set to its position. nullptr when there is none. This one asks every
@@ -86,6 +89,18 @@ public:
 
 // The world of the map in play; set by whoever owns the run-time map.
 extern TLink<TCharacterWorld> CharacterWorld;
+
+// Notes the maps entered when it is made; Left tells whether another has been entered since, so
+// that an update which carried the party off ends what was being done on the map left.
+class TMapWatch {
+public:
+  explicit TMapWatch(const TCharacterWorld& world) : World(world), Entries(world.GetMapEntries()) {}
+  bool Left() const { return World.GetMapEntries() != Entries; }
+
+private:
+  const TCharacterWorld& World;
+  uint64_t Entries;
+};
 
 // A tile column or row of a character, read as an int32_t. Whoever changes it, the character is
 // told, so that an index of characters by tile follows every step, jump and placement.
@@ -149,9 +164,6 @@ public:
   TPassageDirection GetPassageDirection(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // X or Y has changed.
   virtual void TileChanged() {}
-  // A map event whose map was left under its own update: its page, and the route it runs, went
-  // with the old map's records.
-  virtual bool IsRetired() const { return false; }
 
   uint8_t Active;
   int32_t MapId;

@@ -36,7 +36,6 @@ public:
   int32_t GetTrigger() const;
   static bool ConditionFails(int32_t op, int32_t a, int32_t b);
   void TileChanged() override;
-  bool IsRetired() const override { return Retired; }
   // No page has a condition: the highest page is the page, whatever changes.
   bool HasFixedPage() const;
 
@@ -88,7 +87,8 @@ public:
   // updated an event that did) is kept until the list is emptied again: the command and the
   // event's update return through it. Its script goes on to the end of that pass without its
   // owner, as the foreground's frames of the old map do, and is not run again; the event has
-  // no page from then on, and a move route it was running ends with the step under way.
+  // no page from then on: the step whose test let the map go is not taken, and a move route it
+  // was running is read no further.
   void ClearEvents();
 
   // The first event standing on (x, y) at list position index or later; index is set to its

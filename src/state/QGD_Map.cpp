@@ -168,6 +168,7 @@ void TQorgMap::Setup(bool reset) {
   TQorMap& file = *CurrentMap;
   // The old map's events go before the new map is read: they point into the old map's records,
   // which the read lets go, and the new records take their memory while it is at hand.
+  ++MapEntries;
   Events->ClearEvents();
   file.LoadMap(player.MapId);
   if (file.Generated) file.GenerateDungeon(player.X, player.Y, &*MapTree);

@@ -64,6 +64,7 @@ public:
   int32_t GetBushDepth(int32_t terrainId) override;
   TQorChipSetGraphic* GetChipSetGraphic() override { return TileGraphic.get(); }
   TQorCharSetGraphic* GetCharSetGraphic() override { return CharSetGraphic.get(); }
+  uint64_t GetMapEntries() const override { return MapEntries; }
   // The graphics this map draws with from now on, handed to the loaded map file (CurrentMap) too.
   void SetGraphics(std::unique_ptr<TQorChipSetGraphic> tiles,
                    std::unique_ptr<TQorCharSetGraphic> charSets);
@@ -108,6 +109,7 @@ public:
 private:
   std::unique_ptr<TQorChipSetGraphic> TileGraphic;
   std::unique_ptr<TQorCharSetGraphic> CharSetGraphic;
+  uint64_t MapEntries = 0;
   void ApplyPanorama();
   void HandChipSetToGraphic();
   // The panorama, the pictures and the screen effects follow a camera that moved.

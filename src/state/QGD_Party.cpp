@@ -337,6 +337,7 @@ void TQorgParty::DecideMovement() {
 
   const TInputDirection input = Input().Direction();
   Through = RouteThrough || CtrlThroughHeld();
+  const TMapWatch watch(Map());
   switch (input) {
   case idDown:
     Move(2);
@@ -354,6 +355,8 @@ void TQorgParty::DecideMovement() {
     break;
   }
   Through = RouteThrough;
+  // The step's test let a script carry the party to another map: it stands there this frame.
+  if (watch.Left()) return;
   if (StepProgress > 0) {
     TQorgPartyInfo& party = *QorgPartyInfo;
     party.IncStepCount();

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class FieldSceneTest : public TSceneTest {
@@ -180,6 +182,33 @@ TEST_F(FieldSceneTest, StepEventsStepsTheMapEventsButNotThePlayer) {
   EXPECT_EQ(QorgParty->UpdatedThisFrame, 1);
   EXPECT_EQ(QorgParty->AnimCounter, 7);
   EXPECT_EQ(Event(1).UpdatedThisFrame, 1) << "stepped again after the flag was cleared";
+}
+
+TEST_F(FieldSceneTest, AnUpdateThatCarriesThePartyOffEndsThePassOverTheCharacters) {
+  // The slip's ferryman (its third event) carries the boat, with the party, to the far shore at
+  // once: neither the frame's pass over the map's characters nor the step of the events after a
+  // transfer updates one of the shore's events then.
+  struct Case {
+    const char* Name;
+    std::function<void()> Pass;
+  };
+  const Case cases[] = {{"the frame", [this] { Frame(*Field); }},
+                        {"the step after a transfer", [this] { Field->StepEvents(); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Field.reset();
+    OpenFixtureGame("slip");
+    Field = std::make_unique<TQorFieldScene>();
+    GameSaveData->NewGame();
+    QorgParty->VehicleKind = vhBoat;
+    Event(3).Runner.Start(3, Script({{10850, 0, {0, 0, 2, 5, 5}}}));
+    c.Pass();
+    ASSERT_EQ(QorgParty->MapId, 2);
+    const TQorgEvent& shore = *QorgMap->Events;
+    ASSERT_EQ(shore.GetCount(), 5);
+    for (int i = 0; i < shore.GetCount(); ++i)
+      EXPECT_EQ(shore.GetItem(i)->UpdatedThisFrame, 0) << i;
+  }
 }
 
 TEST_F(FieldSceneTest, HoldingADirectionWalksAtTheSpeedTablesPaceAndAWallStops) {

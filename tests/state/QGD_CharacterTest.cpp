@@ -20,6 +20,24 @@ public:
   void DecideMovement() override { ExecuteMoveRoute(ForcedRoute, ForcedRouteIndex, true); }
 };
 
+// Whose update carries the party off to another map.
+class TFerryman : public TTestCharacter {
+public:
+  explicit TFerryman(TFakeCharacterWorld& world) : TTestCharacter(8), World(world) {}
+  void Update() override { ++World.Entries; }
+
+private:
+  TFakeCharacterWorld& World;
+};
+
+// Counts the updates it is asked for.
+class TWitness : public TTestCharacter {
+public:
+  TWitness() : TTestCharacter(9) {}
+  void Update() override { ++Updates; }
+  int Updates = 0;
+};
+
 class CharacterTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -141,6 +159,41 @@ TEST_F(CharacterTest, DiagonalNeedsOneFreeLPath) {
   EXPECT_EQ(Hero.X, 6);
   EXPECT_EQ(Hero.Y, 6);
   EXPECT_EQ(Hero.StepProgress, 256);
+}
+
+TEST_F(CharacterTest, AStepWhoseTestLeavesTheMapTestsNothingMoreAndIsNotTaken) {
+  // The ferryman stands where the step is tested first; once his update has carried the party
+  // off, no one else on the ways the step could go is updated, on the map entered.
+  struct Case {
+    const char* Name;
+    TDirection Direction;
+    std::pair<int32_t, int32_t> Ferryman;
+    std::vector<std::pair<int32_t, int32_t>> Witnesses;
+  };
+  const Case cases[] = {
+      {"straight: the rest of the tile", 1, {6, 5}, {{6, 5}}},
+      {"diagonal: the rest of each way", 5, {5, 6}, {{5, 6}, {6, 6}, {6, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFerryman ferryman(World);
+    std::vector<TWitness> witnesses(c.Witnesses.size());
+    World.Chars = {&ferryman};
+    for (size_t i = 0; i < witnesses.size(); ++i) {
+      witnesses[i].X = c.Witnesses[i].first;
+      witnesses[i].Y = c.Witnesses[i].second;
+      World.Chars.push_back(&witnesses[i]);
+    }
+    ferryman.X = c.Ferryman.first;
+    ferryman.Y = c.Ferryman.second;
+    Hero.Move(c.Direction);
+    EXPECT_EQ(World.Entries, 1u);
+    for (const TWitness& w : witnesses) EXPECT_EQ(w.Updates, 0);
+    EXPECT_EQ(Hero.X, 5);
+    EXPECT_EQ(Hero.Y, 5);
+    EXPECT_EQ(Hero.StepProgress, 0);
+    World.Entries = 0;
+  }
 }
 
 TEST_F(CharacterTest, PassageSidesLeavingAndEntering) {

@@ -378,10 +378,27 @@ TEST_F(SceneCommandTest, AnEventWhoseStepUpdatesTheOneThatCarriesThePartyAwayOut
   mover.Update();
   EXPECT_EQ(QorgParty->MapId, 2);
   EXPECT_EQ(QorgMap->Events->GetCount(), 0);
-  // Both stay until the next change of map: the mover's update went on to take its step (the
-  // greeter stands on another layer).
-  EXPECT_EQ(mover.X, greeter.X);
-  EXPECT_GT(mover.StepProgress, 0);
+  // Both stay until the next change of map. The mover takes no step on the yard, though the
+  // greeter stands on another layer: the map it tested went under the test.
+  EXPECT_EQ(mover.X, greeter.X - 1);
+  EXPECT_EQ(mover.StepProgress, 0);
+}
+
+TEST_F(SceneCommandTest, ThePartyWhoseStepUpdatesTheOneThatCarriesItAwayStandsWhereItIsPut) {
+  // The party's forced route, two steps up that may be skipped, walks it into the greeter, whose
+  // script carries it to (6, 6) of the yard in the middle of the first step: the party neither
+  // takes that step on the yard nor goes on to the next; the route waits for the next frame.
+  TQorgEventItem& greeter = FerryingGreeterRightOfTheMover();
+  QorgParty->SetPosition(1, greeter.X, greeter.Y + 1);
+  const uint8_t upTwice[] = {0, 0};
+  QorgParty->StartForcedRoute(upTwice, 2, 8, false, true);
+  QorgParty->UpdatedThisFrame = 0;
+  QorgParty->Update();
+  EXPECT_EQ(QorgParty->MapId, 2);
+  EXPECT_EQ(QorgParty->X, 6);
+  EXPECT_EQ(QorgParty->Y, 6);
+  EXPECT_EQ(QorgParty->StepProgress, 0);
+  EXPECT_EQ(QorgParty->ForcedRouteIndex, 0);
 }
 
 TEST_F(SceneCommandTest, AnEventWhoseOwnRouteStepUpdatesTheOneThatCarriesThePartyAwayOutlivesIt) {

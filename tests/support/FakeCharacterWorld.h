@@ -25,6 +25,8 @@ public:
   TQorCharSetGraphic* CharSets = nullptr;
   std::vector<std::pair<int32_t, uint8_t>> Switches;
   int Refreshes = 0;
+  // Raised by a test to leave the map.
+  uint64_t Entries = 0;
 
   int32_t GetWidth() const override { return W; }
   int32_t GetHeight() const override { return H; }
@@ -52,4 +54,5 @@ public:
   int32_t GetBushDepth(int32_t) override { return BushDepth; }
   TQorChipSetGraphic* GetChipSetGraphic() override { return nullptr; }
   TQorCharSetGraphic* GetCharSetGraphic() override { return CharSets; }
+  uint64_t GetMapEntries() const override { return Entries; }
 };
