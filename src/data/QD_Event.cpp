@@ -89,8 +89,9 @@ void BuildLines(TMemoryStream& stream, std::vector<std::unique_ptr<TQorEventScri
 } // namespace
 
 TQorEventScriptLine* TQorEventScriptList::GetLine(int index) const {
-  if (index < 0 || index >= GetCount()) return nullptr;
+  // Built first: the bounds are those of the lines there are.
   Build();
+  if (index < 0 || static_cast<size_t>(index) >= Lines.size()) return nullptr;
   return Lines[static_cast<size_t>(index)].get();
 }
 

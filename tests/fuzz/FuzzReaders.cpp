@@ -68,15 +68,17 @@ bool ReadMapTree(const std::string& bytes) {
   return Accepted([&] { mapTree.Load(); });
 }
 
-// Every line of every page, as the runner asks for them: whatever a read kept builds whole, so
-// anything thrown here is a finding.
+// Every page's script built, as the runner builds it when it asks for a line: whatever a read
+// kept builds whole into the lines its count stated, so anything thrown here, or a count that
+// changes with the building, is a finding.
 void BuildEveryLine(const TQorMap& map) {
   for (int e = 0; e < map.Events.GetCount(); ++e) {
     const TQorEventPage& pages = map.Events.GetItem(e)->Pages;
     for (int p = 0; p < pages.GetCount(); ++p) {
       const TQorEventScriptList& script = pages.GetItem(p)->Script;
-      for (int i = 0; i < script.GetCount(); ++i)
-        if (script.GetLine(i) == nullptr) std::abort();
+      const int stated = script.GetCount();
+      script.GetLine(0);
+      if (script.GetCount() != stated) std::abort();
     }
   }
 }
