@@ -21,5 +21,7 @@ cpu() {
 }
 sh "$sources/crowd-map.sh" 100 100 2000 50 50 scale > "$work/map.txt"
 "$tools/molven-maps" map "$work/map.txt" "$work/map.json"
-echo "data build of a map of 2000 events: $(cpu build "$work/map.json" "$work/map.qmu") s CPU (median of $runs)"
-echo "data dump of a map of 2000 events: $(cpu dump "$work/map.qmu") s CPU (median of $runs)"
+built=$(cpu build "$work/map.json" "$work/map.qmu")
+echo "data build of a map of 2000 events: $built s CPU (median of $runs)"
+dumped=$(cpu dump "$work/map.qmu")
+echo "data dump of a map of 2000 events: $dumped s CPU (median of $runs)"

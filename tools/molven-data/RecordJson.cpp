@@ -319,7 +319,7 @@ int FindFieldId(TCatalogBaseItem& record, const std::string& name) {
   auto named = [&](int id) {
     d.Reset();
     record.DescribeField(id, d, true);
-    return d.Kind != vkNone && FieldName(d, id) == name;
+    return d.Kind != vkNone && (d.Name != nullptr ? name == d.Name : FieldName(d, id) == name);
   };
   static std::unordered_map<std::type_index, TReadFieldIds> known;
   TReadFieldIds* read = record.DescribesTheIdsOfItsClass() ? &known[typeid(record)] : nullptr;
