@@ -147,10 +147,10 @@ public:
   virtual void Assign(const TCatalogBaseItem& source);
   virtual void LoadFromStream(TMemoryStream& stream);
   virtual void SaveToStream(TMemoryStream& stream);
-  // True when the writer describes the same chunk ids for every record of the class, so that
-  // it asks only those. False for a record whose writer leaves a field out by more than its
-  // defaults (the id is described only in some states) or whose fields are another record's:
-  // the writer asks such a record every id.
+  // True when the writer describes the same chunk ids for every record of the class, and the
+  // reader too, so that they are asked only those. False for a record whose writer leaves a
+  // field out by more than its defaults (the id is described only in some states) or whose
+  // fields are another record's: such a record is asked every id.
   virtual bool DescribesTheIdsOfItsClass() const { return true; }
 
 protected:

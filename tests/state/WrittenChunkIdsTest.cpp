@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <typeindex>
 #include <typeinfo>
 
 namespace {
@@ -24,13 +26,32 @@ std::string Ids(const std::vector<int>& ids) {
   return text;
 }
 
-// A record gives the ids kept for its class unless it says they follow its state; its nested
-// records and list items too.
+// The ids the record's reader describes as the record is now.
+std::vector<int> ProbeReadIds(TCatalogBaseItem& record) {
+  std::vector<int> ids;
+  TCatalogVarData d;
+  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+    d.Reset();
+    record.DescribeField(id, d, true);
+    if (d.Kind != vkNone) ids.push_back(id);
+  }
+  return ids;
+}
+
+// A record gives the ids kept for its class unless it says they follow its state, to its
+// writer and to its reader (those of the first record of the class seen); its nested records
+// and list items too.
 void ExpectTheClassIds(TCatalogBaseItem& record, const std::string& where) {
   const std::vector<int> probed = ProbeWrittenChunkIds(record);
   if (record.DescribesTheIdsOfItsClass()) {
     EXPECT_EQ(Ids(probed), Ids(WrittenChunkIds(record)))
         << typeid(record).name() << " in " << where;
+    static std::map<std::type_index, std::vector<int>> readIds;
+    auto [first, added] = readIds.try_emplace(typeid(record), ProbeReadIds(record));
+    if (!added) {
+      EXPECT_EQ(Ids(ProbeReadIds(record)), Ids(first->second))
+          << typeid(record).name() << " in " << where << ", as read";
+    }
   }
   TCatalogVarData d;
   for (int id : probed) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -308,6 +309,102 @@ TEST(DumpFidelity, ABuildAsksARecordOnlyItsClassIdsAndThoseItsJsonGives) {
   JsonToRecord(json, built);
   EXPECT_EQ(Hex(WriteRecord(built)), "02 01 03 09 01 05 00");
   EXPECT_EQ(built.WriterAsked, 2) << "id 2 when the JSON is given and when it is written";
+}
+
+// A dump asks a record whose class describes its ids for those ids and the ones its file
+// gives, not for every id: a chunk only the reader takes is still shown, one past the ids a
+// record may write is kept as its bytes, and the build gives the file back.
+TEST(DumpFidelity, ADumpAsksARecordOnlyItsClassIdsAndThoseItsFileGives) {
+  class TCounted : public TCatalogBaseItem {
+  public:
+    void DescribeField(int id, TCatalogVarData& d, bool reading) override {
+      if (!reading) WriterAsked.insert(id);
+      if (id == 2) d.InitInteger(&Value, 0, "Value");
+      if (id == 4) d.InitInteger(&Unset, 0, "Unset");
+      if (id == 9 && reading) d.InitInteger(&ReadOnly, 0, "ReadOnly");
+      if (id == 1000 && reading) d.InitInteger(&Beyond, 0, "Beyond");
+    }
+    std::set<int> WriterAsked;
+    int32_t Value = 0, Unset = 6, ReadOnly = 0, Beyond = 0;
+  };
+  TCounted first, dumped;
+  WrittenChunkIds(first); // the class's ids, found once
+  const std::string bytes =
+      Chunk(2, "\x03") + Chunk(9, "\x05") + Chunk(1000, "\x07") + std::string(1, '\0');
+  ReadRecord(dumped, bytes);
+  dumped.WriterAsked.clear();
+  TJsonValue json = RecordToJson(dumped);
+  EXPECT_EQ(dumped.WriterAsked, (std::set<int>{2, 4}));
+  TMemoryStream raw(bytes);
+  MarkAbsentChunks(dumped, raw, json);
+  EXPECT_EQ(dumped.WriterAsked, (std::set<int>{2, 4, 9, 1000}));
+  EXPECT_EQ(WriteJson(json), R"({
+  "Value": 3,
+  "Unset": 6,
+  "ReadOnly": 5,
+  "absent": ["Unset"],
+  "chunks": [
+    "Value",
+    "ReadOnly",
+    {
+      "raw": "87680107"
+    }
+  ]
+}
+)");
+  TKeepChunkPresence keep;
+  TCounted built;
+  JsonToRecord(json, built);
+  EXPECT_EQ(Hex(WriteRecord(built)), Hex(bytes));
+}
+
+// A build finds a field by its name among the ids the reader has described for records of
+// the class, and asks on past them only as far as the name: asking may act on the record as
+// reading the chunk begins to, so none is asked past the field it names.
+TEST(DumpFidelity, ABuildFindsAFieldByItsNameAmongTheIdsItsClassReads) {
+  class TRead : public TCatalogBaseItem {
+  public:
+    void DescribeField(int id, TCatalogVarData& d, bool reading) override {
+      if (reading) ReaderAsked.push_back(id);
+      if (id == 2) d.InitInteger(&Value, 0, "Value");
+      if (id == 700 && reading) d.InitInteger(&ReadOnly, 0, "ReadOnly");
+    }
+    std::vector<int> ReaderAsked;
+    int32_t Value = 0, ReadOnly = 0;
+  };
+  auto ids = [](std::vector<int> before, int from, int to, std::vector<int> after) {
+    for (int id = from; id <= to; ++id) before.push_back(id);
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+  };
+  // In turn on records of one class: each is asked the ids found before, those from where the
+  // last look stopped to the field, and the field's id again to be set.
+  const struct {
+    const char* Json;
+    std::vector<int> Asked;
+    int32_t Value, ReadOnly;
+  } cases[] = {
+      {R"({"Value": 3})", {1, 2, 2}, 3, 0},
+      {R"({"ReadOnly": 5})", ids({2}, 3, 700, {700}), 0, 5},
+      {R"({"ReadOnly": 4, "Value": 1})", {2, 700, 700, 2, 2}, 1, 4},
+      {R"({"Nothing": 1})", ids({2, 700}, 701, MaxWrittenChunkId, {}), 0, 0},
+      {R"({"Nothing": 1})", {2, 700}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TRead record;
+    const TJsonValue json = ParseJson(c.Json);
+    bool known = true;
+    try {
+      JsonToRecord(json, record);
+    } catch (const EJsonError& e) {
+      known = false;
+      EXPECT_TRUE(Has(e.what(), "unknown field \"Nothing\"")) << e.what();
+    }
+    EXPECT_EQ(known, json.Find("Nothing") == nullptr) << c.Json;
+    EXPECT_EQ(record.ReaderAsked, c.Asked) << c.Json;
+    EXPECT_EQ(record.Value, c.Value) << c.Json;
+    EXPECT_EQ(record.ReadOnly, c.ReadOnly) << c.Json;
+  }
 }
 
 TEST(DumpFidelity, AChunkTheWriterLeavesOutIsShownWhenTheFileHoldsIt) {

@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -300,14 +303,36 @@ std::vector<int> GivenFieldIds(const TCatalogBaseItem& record) {
   return ids;
 }
 
+// The ids the reader describes for a class whose records describe the ids of their class,
+// as far as they have been looked through.
+struct TReadFieldIds {
+  std::vector<int> Ids;
+  int LookedThrough = 0;
+};
+
 // The first chunk id whose field has the name, as the reader describes the fields; 0 for none.
+// The reader is asked no id past the one found: asking may act on the record as reading the
+// chunk begins to (a saved hero marks an array as read).
 int FindFieldId(TCatalogBaseItem& record, const std::string& name) {
   TCatalogVarData d;
-  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+  // As the reader sees the field: a record may leave a field out only when writing.
+  auto named = [&](int id) {
     d.Reset();
-    // As the reader sees the field: a record may leave a field out only when writing.
     record.DescribeField(id, d, true);
-    if (d.Kind != vkNone && FieldName(d, id) == name) return id;
+    return d.Kind != vkNone && (d.Name != nullptr ? name == d.Name : FieldName(d, id) == name);
+  };
+  static std::unordered_map<std::type_index, TReadFieldIds> known;
+  TReadFieldIds* read = record.DescribesTheIdsOfItsClass() ? &known[typeid(record)] : nullptr;
+  if (read != nullptr)
+    for (int id : read->Ids)
+      if (named(id)) return id;
+  for (int id = read != nullptr ? read->LookedThrough + 1 : 1; id <= MaxWrittenChunkId; ++id) {
+    const bool found = named(id);
+    if (read != nullptr) {
+      read->LookedThrough = id;
+      if (d.Kind != vkNone) read->Ids.push_back(id);
+    }
+    if (found) return id;
   }
   return 0;
 }
@@ -673,7 +698,7 @@ TJsonValue RecordToJson(TCatalogBaseItem& record) {
   TCatalogVarData d;
   // A field that two chunk ids share is one member, named by its first id.
   std::set<const void*> shown;
-  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+  for (int id : DescribedChunkIds(record)) {
     d.Reset();
     record.DescribeField(id, d, false);
     if (d.Kind != vkNone && shown.insert(d.Data).second) json.Add(FieldName(d, id), FieldToJson(d));
@@ -975,10 +1000,18 @@ void MarkAbsentIn(TCatalogBaseItem& record, TMemoryStream& raw, TJsonValue& json
     record.DescribeField(id, d, false);
     if (d.Kind != vkNone) given.insert(d.Data);
   }
+  // The ids the writer describes, and those of the file's chunks: a field the writer leaves
+  // out is shown where the reader took it.
+  std::vector<int> fileIds, asked;
+  for (const auto& entry : chunks)
+    if (entry.first >= 1 && entry.first <= MaxWrittenChunkId) fileIds.push_back(entry.first);
+  const std::vector<int>& described = DescribedChunkIds(record);
+  std::set_union(described.begin(), described.end(), fileIds.begin(), fileIds.end(),
+                 std::back_inserter(asked));
   std::set<const void*> shown;
   // Members go in chunk order: after the ID, each after the one of the field before it.
   size_t next = !json.Members.empty() && json.Members[0].first == "ID" ? 1 : 0;
-  for (int id = 1; id <= MaxWrittenChunkId; ++id) {
+  for (int id : asked) {
     d.Reset();
     record.DescribeField(id, d, false);
     auto chunk = chunks.find(id);
