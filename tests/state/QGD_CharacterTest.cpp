@@ -66,6 +66,16 @@ protected:
     for (TQorgCharacter* c : World.Chars) c->UpdatedThisFrame = 0;
     for (TQorgCharacter* c : World.Chars) c->Update();
   }
+  // Witnesses at the places, listed after the characters already there.
+  std::vector<TWitness> Stand(const std::vector<std::pair<int32_t, int32_t>>& places) {
+    std::vector<TWitness> witnesses(places.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+      witnesses[i].X = places[i].first;
+      witnesses[i].Y = places[i].second;
+      World.Chars.push_back(&witnesses[i]);
+    }
+    return witnesses;
+  }
   void Route(std::vector<uint8_t> codes, bool repeat = false, bool skippable = false,
              int32_t frequency = 8) {
     Hero.StartForcedRoute(codes.data(), static_cast<int32_t>(codes.size()), frequency, repeat,
@@ -190,13 +200,8 @@ TEST_F(CharacterTest, AStepWhoseTestLeavesTheMapTestsNothingMoreAndIsNotTaken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TFerryman ferryman(World);
-    std::vector<TWitness> witnesses(c.Witnesses.size());
     World.Chars = {&ferryman};
-    for (size_t i = 0; i < witnesses.size(); ++i) {
-      witnesses[i].X = c.Witnesses[i].first;
-      witnesses[i].Y = c.Witnesses[i].second;
-      World.Chars.push_back(&witnesses[i]);
-    }
+    std::vector<TWitness> witnesses = Stand(c.Witnesses);
     ferryman.X = c.Ferryman.first;
     ferryman.Y = c.Ferryman.second;
     Hero.Move(c.Direction);
@@ -230,13 +235,8 @@ TEST_F(CharacterTest, AStepOfThePartyWhoseTestPutsItElsewhereTestsNothingMoreAnd
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TQuayman quayman(World);
-    std::vector<TWitness> witnesses(c.Witnesses.size());
     World.Chars = {&quayman};
-    for (size_t i = 0; i < witnesses.size(); ++i) {
-      witnesses[i].X = c.Witnesses[i].first;
-      witnesses[i].Y = c.Witnesses[i].second;
-      World.Chars.push_back(&witnesses[i]);
-    }
+    std::vector<TWitness> witnesses = Stand(c.Witnesses);
     World.Player = c.HeroIsTheParty ? &Hero : nullptr;
     quayman.X = c.Quayman.first;
     quayman.Y = c.Quayman.second;
