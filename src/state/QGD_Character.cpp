@@ -285,12 +285,12 @@ bool TQorgCharacter::CanMove(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
   toY = w.WrapY(toY);
   // Each in the order of the map, found as the characters stand when the one before has had
   // its update. One whose update carried the party off to another map leaves nothing to test:
-  // this map is gone, and the step with it.
+  // this map is gone, and the step with it; so does one that put this character elsewhere.
   const TMapWatch watch(w);
   for (int i = 0; TQorgCharacter* other = w.GetCharacterAt(toX, toY, i); ++i) {
     if (other == this) continue;
     other->Update();
-    if (watch.Left()) return false;
+    if (StepOvertaken(watch)) return false;
     if (other->X == toX && other->Y == toY && CollidesWith(*other, tileFlag)) return false;
   }
   // Entering through the side that faces where the step comes from; a jump enters from none.
@@ -304,12 +304,12 @@ void TQorgCharacter::Move(TDirection direction) {
   Direction = direction;
   UpdateFacing();
   const int32_t dx = DX[direction], dy = DY[direction];
-  // Once a test has let the map go, and is refused, a diagonal's other tests are not made on
-  // the map entered.
+  // Once a test has let the map go or put this character elsewhere, and is refused, a diagonal's
+  // other tests are not made from where it no longer stands.
   TCharacterWorld& w = World();
   const TMapWatch watch(w);
   const auto open = [&](int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
-    return !watch.Left() && CanMove(fromX, fromY, toX, toY);
+    return !StepOvertaken(watch) && CanMove(fromX, fromY, toX, toY);
   };
   bool ok;
   if (dx == 0 || dy == 0)
@@ -321,6 +321,14 @@ void TQorgCharacter::Move(TDirection direction) {
   X = w.WrapX(X + dx);
   Y = w.WrapY(Y + dy);
   StepProgress = 256;
+}
+
+bool TQorgCharacter::IsPlacedWithParty() {
+  return this == World().GetPlayer();
+}
+
+bool TQorgCharacter::StepOvertaken(const TMapWatch& watch) {
+  return watch.Left() || (watch.PartyPlaced() && IsPlacedWithParty());
 }
 
 void TQorgCharacter::AdvanceStep(int32_t units) {
@@ -679,9 +687,10 @@ bool TQorgCharacter::RunCommand(TQorMoveRoute& route, int32_t& index,
     ApplyDirectionCode(code);
     const TMapWatch watch(World());
     const bool started = StepStarted(Direction);
-    // The step may have updated a character whose script carried the party off this one's map:
-    // the route is read no further in this update (an event of that map has none from then on).
-    if (watch.Left()) return false;
+    // The step may have updated a character whose script carried the party off this one's map,
+    // or put this one elsewhere with the party: the route is read no further in this update (an
+    // event of the map left has none from then on; the party stands where it was put).
+    if (StepOvertaken(watch)) return false;
     if (started || route.Skippable) ++index;
     if (!started && route.Skippable) Direction = savedDirection;
     if ((!started && route.Skippable) || code == 11) Facing = savedFacing;
@@ -776,7 +785,7 @@ bool TQorgCharacter::RunJump(TQorMoveRoute& route, int32_t& index) {
   MoveWait = MovePause(Frequency);
   const TMapWatch watch(World());
   Jump(tx, ty);
-  if (watch.Left()) return false;
+  if (StepOvertaken(watch)) return false;
   if (StepProgress > 0) return true;
   if (route.Skippable) {
     Direction = savedDirection;

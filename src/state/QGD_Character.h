@@ -76,6 +76,10 @@ public:
   // How many maps have been entered: a change under a character's update (a script it updated
   // carried the party off) means that its map was left.
   virtual uint64_t GetMapEntries() const = 0;
+  // How many times the party has been put somewhere (a transfer, its vehicle's location), on its
+  // map or another: a change under the party's step means that the step was tested from where
+  // the party no longer stands.
+  virtual uint64_t GetPartyPlacements() const = 0;
 
   // The first character of the order above that stands on (x, y) at position index of the order
   // or later; index is set to its position. nullptr when there is none. This one asks every
@@ -90,16 +94,22 @@ public:
 // The world of the map in play; set by whoever owns the run-time map.
 extern TLink<TCharacterWorld> CharacterWorld;
 
-// Notes the maps entered when it is made; Left tells whether another has been entered since, so
-// that an update which carried the party off ends what was being done on the map left.
+// Notes the maps entered and the party's placements when it is made. Left tells whether another
+// map has been entered since, so that an update which carried the party off ends what was being
+// done on the map left; PartyPlaced whether the party has been put somewhere since, on this map
+// or another (entering a map puts it there), so that a step of the party tested before is not
+// taken.
 class TMapWatch {
 public:
-  explicit TMapWatch(const TCharacterWorld& world) : World(world), Entries(world.GetMapEntries()) {}
+  explicit TMapWatch(const TCharacterWorld& world)
+      : World(world), Entries(world.GetMapEntries()), Placements(world.GetPartyPlacements()) {}
   bool Left() const { return World.GetMapEntries() != Entries; }
+  bool PartyPlaced() const { return Left() || World.GetPartyPlacements() != Placements; }
 
 private:
   const TCharacterWorld& World;
   uint64_t Entries;
+  uint64_t Placements;
 };
 
 // A tile column or row of a character, read as an int32_t. Whoever changes it, the character is
@@ -205,6 +215,14 @@ public:
   int32_t FlashBlue;
   double FlashStrength;
   int32_t FlashFrames;
+
+protected:
+  // A placement of the party puts this character elsewhere too: the party itself, or the vehicle
+  // it goes in.
+  virtual bool IsPlacedWithParty();
+  // A step tested under the watch is refused, and tested no further, once an update inside the
+  // test let its map go or put this character elsewhere.
+  bool StepOvertaken(const TMapWatch& watch);
 
 private:
   bool StepStarted(TDirection direction);

@@ -355,8 +355,9 @@ void TQorgParty::DecideMovement() {
     break;
   }
   Through = RouteThrough;
-  // The step's test let a script carry the party to another map: it stands there this frame.
-  if (watch.Left()) return;
+  // The step's test let a script put the party somewhere, on this map or another: it stands
+  // there this frame.
+  if (watch.PartyPlaced()) return;
   if (StepProgress > 0) {
     TQorgPartyInfo& party = *QorgPartyInfo;
     party.IncStepCount();
@@ -390,6 +391,7 @@ void TQorgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
   MenuRequested = 0;
   if (TQorgShip* vehicle = VehicleOfKind(VehicleKind)) vehicle->SetPosition(mapId, x, y);
   TQorgMap& map = Map();
+  map.NotePartyPlaced();
   if (sameMap) {
     map.SetCameraX(int64_t{x} * 256 - PanX);
     map.SetCameraY(int64_t{y} * 256 - PanY);

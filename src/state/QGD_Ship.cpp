@@ -155,6 +155,10 @@ bool TQorgShip::CollidesWith(TQorgCharacter& other, bool tileFlag) {
   return TQorgCharacter::CollidesWith(other, tileFlag);
 }
 
+bool TQorgShip::IsPlacedWithParty() {
+  return VehicleOfKind(QorgParty->VehicleKind) == this;
+}
+
 bool TQorgShip::CanMove(int32_t, int32_t, int32_t toX, int32_t toY) {
   TQorgMap& map = *QorgMap;
   if (!map.IsValidPosition(toX, toY)) return false;
@@ -162,13 +166,14 @@ bool TQorgShip::CanMove(int32_t, int32_t, int32_t toX, int32_t toY) {
   toX = map.WrapX(toX);
   toY = map.WrapY(toY);
   if (Kind != vhAirship) {
-    // As for any character: an update that carried the party off to another map ends the test.
+    // As for any character: an update that carried the party off to another map, or put this
+    // vehicle elsewhere with the party, ends the test.
     const TMapWatch watch(map);
     for (int i = 0; i < map.GetCharacterCount(); ++i) {
       TQorgCharacter* other = map.GetCharacter(i);
       if (other == nullptr || other == this || other->X != toX || other->Y != toY) continue;
       other->Update();
-      if (watch.Left()) return false;
+      if (StepOvertaken(watch)) return false;
       if (other->X == toX && other->Y == toY && CollidesWith(*other, false)) return false;
     }
   }

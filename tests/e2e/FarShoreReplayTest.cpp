@@ -1,6 +1,7 @@
 // Replays on the pier and slip fixtures, where a ferryman's parallel script carries the party
 // aboard the boat to the far shore in the middle of another character's step: the frame goes on
-// after the map change without the characters of the map that was left.
+// after the map change without the characters of the map that was left. On the quay he puts it
+// elsewhere on its own map instead.
 #include "molven-data/Json.h"
 #include "support/DumpPath.h"
 #include "support/GameStateFixture.h"
@@ -28,6 +29,19 @@ protected:
                        {"TestPlay", "", "Window"});
   }
 
+  // The party stands aboard the boat at (5, 5) of the map, where the ferryman put it, with no
+  // step begun, and has not bumped into the bell below it.
+  static void ExpectAboardWhereItWasPut(const TJsonValue& dump, int mapId) {
+    const TJsonValue& party = At(dump, "QorgParty");
+    EXPECT_EQ(At(party, "MapId").Num, mapId) << "on the map it was put on";
+    EXPECT_EQ(At(party, "VehicleKind").Num, 1) << "aboard the boat";
+    EXPECT_EQ(At(party, "X").Num, 5);
+    EXPECT_EQ(At(party, "Y").Num, 5);
+    EXPECT_EQ(At(party, "StepProgress").Num, 0);
+    EXPECT_EQ(At(dump, "QorgBoat.X").Num, 5);
+    EXPECT_EQ(SavedVariable(dump, 15), 0) << "the bell rang";
+  }
+
   // The frame count the ferryman wrote when the party came, and the one a beast of the shore
   // wrote on its first update.
   static void ExpectFirstUpdateAfterTheArrival(const TJsonValue& dump, int variable,
@@ -45,15 +59,15 @@ TEST_F(FarShoreReplayTest, ThePartyCarriedOffInTheMiddleOfItsStepStandsWhereItWa
   // the shore, facing down. The step the party was starting is not taken on the shore, though
   // the pond of the shore lies where it was steered, and the party does not bump into the bell
   // below it there, in the frame its decision was made on the pier.
-  const TJsonValue dump = Play("pier", true);
-  const TJsonValue& party = At(dump, "QorgParty");
-  ASSERT_EQ(At(party, "MapId").Num, 2) << "on the far shore";
-  EXPECT_EQ(At(party, "VehicleKind").Num, 1) << "aboard the boat";
-  EXPECT_EQ(At(party, "X").Num, 5);
-  EXPECT_EQ(At(party, "Y").Num, 5);
-  EXPECT_EQ(At(party, "StepProgress").Num, 0);
-  EXPECT_EQ(At(dump, "QorgBoat.X").Num, 5);
-  EXPECT_EQ(SavedVariable(dump, 15), 0) << "the bell rang";
+  ExpectAboardWhereItWasPut(Play("pier", true), 2);
+}
+
+TEST_F(FarShoreReplayTest, ThePartyPutElsewhereOnItsMapInTheMiddleOfItsStepStandsWhereItWasPut) {
+  // The party steers the boat at the ferryman on the water; its step updates him, and his script
+  // puts the boat, with the party, at (5, 5) of the quay, facing down, and erases him. The water
+  // the step was tested on is free by then, but the party takes no step from (5, 5), where the
+  // grass keeps the boat from then on, nor bumps into the bell below it in that frame.
+  ExpectAboardWhereItWasPut(Play("quay", true), 1);
 }
 
 TEST_F(FarShoreReplayTest, ACharacterOfTheMapLeftTestsNoStepOnTheNewMap) {

@@ -30,6 +30,19 @@ private:
   TFakeCharacterWorld& World;
 };
 
+// Whose update puts the party, if there is one, at (2, 2) of its own map. No one bumps into him.
+class TQuayman : public TTestCharacter {
+public:
+  explicit TQuayman(TFakeCharacterWorld& world) : TTestCharacter(8), World(world) { Through = 1; }
+  void Update() override {
+    ++World.Placements;
+    if (World.Player != nullptr) World.Player->SetPosition(0, 2, 2);
+  }
+
+private:
+  TFakeCharacterWorld& World;
+};
+
 // Counts the updates it is asked for.
 class TWitness : public TTestCharacter {
 public:
@@ -52,6 +65,16 @@ protected:
   void Frame() {
     for (TQorgCharacter* c : World.Chars) c->UpdatedThisFrame = 0;
     for (TQorgCharacter* c : World.Chars) c->Update();
+  }
+  // Witnesses at the places, listed after the characters already there.
+  std::vector<TWitness> Stand(const std::vector<std::pair<int32_t, int32_t>>& places) {
+    std::vector<TWitness> witnesses(places.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+      witnesses[i].X = places[i].first;
+      witnesses[i].Y = places[i].second;
+      World.Chars.push_back(&witnesses[i]);
+    }
+    return witnesses;
   }
   void Route(std::vector<uint8_t> codes, bool repeat = false, bool skippable = false,
              int32_t frequency = 8) {
@@ -177,13 +200,8 @@ TEST_F(CharacterTest, AStepWhoseTestLeavesTheMapTestsNothingMoreAndIsNotTaken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TFerryman ferryman(World);
-    std::vector<TWitness> witnesses(c.Witnesses.size());
     World.Chars = {&ferryman};
-    for (size_t i = 0; i < witnesses.size(); ++i) {
-      witnesses[i].X = c.Witnesses[i].first;
-      witnesses[i].Y = c.Witnesses[i].second;
-      World.Chars.push_back(&witnesses[i]);
-    }
+    std::vector<TWitness> witnesses = Stand(c.Witnesses);
     ferryman.X = c.Ferryman.first;
     ferryman.Y = c.Ferryman.second;
     Hero.Move(c.Direction);
@@ -193,6 +211,74 @@ TEST_F(CharacterTest, AStepWhoseTestLeavesTheMapTestsNothingMoreAndIsNotTaken) {
     EXPECT_EQ(Hero.Y, 5);
     EXPECT_EQ(Hero.StepProgress, 0);
     World.Entries = 0;
+  }
+}
+
+TEST_F(CharacterTest, AStepOfThePartyWhoseTestPutsItElsewhereTestsNothingMoreAndIsNotTaken) {
+  // The quayman stands where the step is tested first. Once his update has put the party at
+  // (2, 2), no one else on the ways the step could go is updated, and no step is taken from
+  // there; another character's step goes on, as the map is the same.
+  struct Case {
+    const char* Name;
+    bool HeroIsTheParty;
+    TDirection Direction;
+    std::pair<int32_t, int32_t> Quayman;
+    std::vector<std::pair<int32_t, int32_t>> Witnesses;
+    std::pair<int32_t, int32_t> Stands;
+    int32_t StepProgress;
+  };
+  const Case cases[] = {
+      {"straight: the rest of the tile", true, 1, {6, 5}, {{6, 5}}, {2, 2}, 0},
+      {"diagonal: the rest of each way", true, 5, {5, 6}, {{5, 6}, {6, 6}, {6, 5}}, {2, 2}, 0},
+      {"another character's step", false, 1, {6, 5}, {}, {6, 5}, 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQuayman quayman(World);
+    World.Chars = {&quayman};
+    std::vector<TWitness> witnesses = Stand(c.Witnesses);
+    World.Player = c.HeroIsTheParty ? &Hero : nullptr;
+    quayman.X = c.Quayman.first;
+    quayman.Y = c.Quayman.second;
+    Hero.SetPosition(0, 5, 5);
+    Hero.Move(c.Direction);
+    EXPECT_EQ(World.Placements, 1u);
+    for (const TWitness& w : witnesses) EXPECT_EQ(w.Updates, 0);
+    EXPECT_EQ(Hero.X, c.Stands.first);
+    EXPECT_EQ(Hero.Y, c.Stands.second);
+    EXPECT_EQ(Hero.StepProgress, c.StepProgress);
+    World.Placements = 0;
+  }
+}
+
+TEST_F(CharacterTest, ARouteOfThePartyPutElsewhereByItsStepWaitsForTheNextFrame) {
+  // The first step or jump of a route that may skip what is refused lands where the quayman
+  // stands; his update puts the party at (2, 2). The route reads no further in that update, as
+  // when the party is carried off to another map: the step after is not taken from (2, 2), and
+  // the refused step is not skipped (a jump's commands have been read by then).
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Codes;
+    int32_t Index;
+  };
+  const Case cases[] = {{"a step", {1, 1}, 0}, {"a jump", {24, 1, 25, 1}, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQuayman quayman(World);
+    quayman.X = 6;
+    quayman.Y = 5;
+    World.Chars = {&Hero, &quayman};
+    World.Player = &Hero;
+    Hero.SetPosition(0, 5, 5);
+    Route(c.Codes, false, true);
+    Hero.UpdatedThisFrame = 0;
+    Hero.Update();
+    EXPECT_EQ(World.Placements, 1u);
+    EXPECT_EQ(Hero.X, 2);
+    EXPECT_EQ(Hero.Y, 2);
+    EXPECT_EQ(Hero.StepProgress, 0);
+    EXPECT_EQ(Hero.ForcedRouteIndex, c.Index);
+    World.Placements = 0;
   }
 }
 

@@ -401,6 +401,25 @@ TEST_F(SceneCommandTest, ThePartyWhoseStepUpdatesTheOneThatCarriesItAwayStandsWh
   EXPECT_EQ(QorgParty->ForcedRouteIndex, 0);
 }
 
+TEST_F(SceneCommandTest, ThePartyWhoseStepUpdatesTheOneThatPutsItElsewhereOnItsMapStandsThere) {
+  // As above, but the greeter's script puts the party at (6, 6) of its own map and erases the
+  // greeter, so that the tile the first step was tested on is free: the party takes neither that
+  // step nor the next from where it was put; the route waits for the next frame.
+  TQorgEventItem& greeter = FerryingGreeterRightOfTheMover();
+  greeter.Runner.Start(1, Script({{10850, 0, {0, 0, 1, 6, 6}}, {12320, 0, {}}}));
+  QorgParty->SetPosition(1, greeter.X, greeter.Y + 1);
+  const uint8_t upTwice[] = {0, 0};
+  QorgParty->StartForcedRoute(upTwice, 2, 8, false, true);
+  QorgParty->UpdatedThisFrame = 0;
+  QorgParty->Update();
+  ASSERT_FALSE(greeter.Active);
+  EXPECT_EQ(QorgParty->MapId, 1);
+  EXPECT_EQ(QorgParty->X, 6);
+  EXPECT_EQ(QorgParty->Y, 6);
+  EXPECT_EQ(QorgParty->StepProgress, 0);
+  EXPECT_EQ(QorgParty->ForcedRouteIndex, 0);
+}
+
 TEST_F(SceneCommandTest, AnEventWhoseOwnRouteStepUpdatesTheOneThatCarriesThePartyAwayOutlivesIt) {
   // As above, but the mover walks by its page's own route, which the page holds in the records
   // of the map that goes, and the greeter, on the mover's layer, blocks the step: a skippable
