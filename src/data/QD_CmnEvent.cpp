@@ -2,7 +2,7 @@
 
 #include "data/ErrorMessage.h"
 
-void TQorCommonEventItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
+void TQorCommonEventItem::DescribeField(int chunkId, TCatalogVarData& d, bool reading) {
   switch (chunkId) {
   case 1:
     d.InitString(&Name, true, "Name");
@@ -17,7 +17,7 @@ void TQorCommonEventItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
     d.InitInteger(&SwitchId, 1, "SwitchId");
     break;
   default:
-    DescribeScript(chunkId, d, 21);
+    DescribeScript(chunkId, d, reading, 21);
   }
 }
 

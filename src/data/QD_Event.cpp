@@ -105,8 +105,8 @@ TQorEventScriptLine* TQorEventScriptList::Add() {
 void TQorEventScriptList::Build() const {
   if (Unbuilt.empty()) return;
   // The bytes were measured when they were read: every line in them is whole.
-  TMemoryStream stream(std::move(Unbuilt));
-  Unbuilt.clear();
+  TMemoryStream stream(std::string(Unbuilt.begin(), Unbuilt.end()));
+  Unbuilt = TByteBuffer();
   Lines.reserve(UnbuiltCount);
   BuildLines(stream, Lines);
 }
@@ -120,11 +120,23 @@ void TQorEventScriptList::LoadFromStream(TMemoryStream& stream) {
 }
 
 void TQorEventScriptList::LoadFromBytes(const uint8_t* bytes, size_t size) {
+  LoadFromBuffer(TByteBuffer(bytes, bytes + size));
+}
+
+void TQorEventScriptList::LoadFromBuffer(TByteBuffer&& bytes) {
   Clear();
   bool cut = false;
-  const size_t whole = MeasureLines(bytes, size, UnbuiltCount, cut);
-  Unbuilt.assign(reinterpret_cast<const char*>(bytes), whole);
+  const size_t whole = MeasureLines(bytes.data(), bytes.size(), UnbuiltCount, cut);
+  bytes.resize(whole);
+  Unbuilt = std::move(bytes);
   if (cut) RaiseStreamReadError();
+}
+
+TByteBuffer TQorEventScriptList::Bytes() const {
+  if (!Unbuilt.empty()) return Unbuilt;
+  TMemoryStream written;
+  SaveToStream(written);
+  return TByteBuffer(written.Bytes().begin(), written.Bytes().end());
 }
 
 void TQorEventScriptList::SaveToStream(TMemoryStream& stream) const {
@@ -148,17 +160,18 @@ void TQorEventScriptList::Assign(const TQorEventScriptList& source) {
     UnbuiltCount = source.UnbuiltCount;
     return;
   }
-  TMemoryStream copy;
-  source.SaveToStream(copy);
-  LoadFromBytes(reinterpret_cast<const uint8_t*>(copy.Bytes().data()), copy.Bytes().size());
+  LoadFromBuffer(source.Bytes());
 }
 
 // ---- TQorBaseEventPageItem
 
-void TQorBaseEventPageItem::DescribeScript(int chunkId, TCatalogVarData& d, int lengthChunk) {
+void TQorBaseEventPageItem::DescribeScript(int chunkId, TCatalogVarData& d, bool reading,
+                                           int lengthChunk) {
   if (chunkId == lengthChunk)
     d.InitInteger(&ScriptLength, 0, "ScriptLength");
   else if (chunkId == lengthChunk + 1) {
+    // Once decoded, the bytes are held by the script alone.
+    if (!reading && ScriptBytes.empty()) ScriptBytes = Script.Bytes();
     d.InitData(&ScriptBytes, ScriptLength, "Script");
     ScriptBytesRead = ScriptToBeRead;
   }
@@ -182,8 +195,11 @@ void TQorBaseEventPageItem::Clear() {
 }
 
 void TQorBaseEventPageItem::DecodeScript() {
-  const size_t size = static_cast<size_t>(std::clamp<int64_t>(ScriptLength, 0, ScriptBytes.size()));
-  Script.LoadFromBytes(ScriptBytes.data(), size);
+  // What lies past the stated length is never read.
+  TByteBuffer bytes = std::move(ScriptBytes);
+  ScriptBytes.clear();
+  bytes.resize(static_cast<size_t>(std::clamp<int64_t>(ScriptLength, 0, bytes.size())));
+  Script.LoadFromBuffer(std::move(bytes));
 }
 
 void TQorBaseEventPageItem::LoadFromStream(TMemoryStream& stream) {
@@ -200,8 +216,6 @@ void TQorBaseEventPageItem::LoadFromStream(TMemoryStream& stream) {
   ScriptToBeRead = false;
   if (!ScriptBytesRead) ScriptBytes.assign(4, 0);
   DecodeScript();
-  // The script is the bytes within its stated length: what lies past them is never read.
-  ScriptBytes.resize(std::min(ScriptBytes.size(), static_cast<size_t>(std::max(ScriptLength, 0))));
 }
 
 void TQorBaseEventPageItem::SaveToStream(TMemoryStream& stream) {
@@ -265,7 +279,7 @@ void TQorEventCondition::Clear() {
 
 // ---- TQorEventPageItem
 
-void TQorEventPageItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
+void TQorEventPageItem::DescribeField(int chunkId, TCatalogVarData& d, bool reading) {
   switch (chunkId) {
   case 2:
     d.InitData(&Condition, "Condition");
@@ -310,7 +324,7 @@ void TQorEventPageItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
     d.InitData(&MoveRoute, "MoveRoute");
     break;
   default:
-    DescribeScript(chunkId, d, 51);
+    DescribeScript(chunkId, d, reading, 51);
   }
 }
 

@@ -54,7 +54,12 @@ public:
   // leaves the lines before it.
   void LoadFromStream(TMemoryStream& stream);
   void LoadFromBytes(const uint8_t* bytes, size_t size);
+  // As LoadFromBytes, taking the bytes over rather than copying them.
+  void LoadFromBuffer(TByteBuffer&& bytes);
   void SaveToStream(TMemoryStream& stream) const;
+  // The bytes the lines are written as: those read while no line is built, else the lines
+  // written as SaveToStream writes them.
+  TByteBuffer Bytes() const;
   // A deep copy.
   void Assign(const TQorEventScriptList& source);
   // Grows with every Clear, Add and read, so that what is worked out from the lines can tell
@@ -67,7 +72,7 @@ private:
   mutable std::vector<std::unique_ptr<TQorEventScriptLine>> Lines;
   // The encoding of the lines while they are not built; empty once they are (a line takes at
   // least four bytes).
-  mutable std::string Unbuilt;
+  mutable TByteBuffer Unbuilt;
   size_t UnbuiltCount = 0;
   uint64_t Revision = 0;
 };
@@ -86,15 +91,17 @@ public:
   // keeps the lines before the one cut short.
   void LoadFromStream(TMemoryStream& stream) override;
   void SaveToStream(TMemoryStream& stream) override;
-  // The script decoded afresh from ScriptBytes (within ScriptLength), for bytes set directly.
+  // The script decoded afresh from ScriptBytes (within ScriptLength), for bytes set directly;
+  // the bytes go to the script.
   void DecodeScript();
 
   int32_t ScriptLength;
+  // The bytes as read or set, until decoded; described to be written, they are the script's.
   TByteBuffer ScriptBytes;
   TQorEventScriptList Script;
 
 protected:
-  void DescribeScript(int chunkId, TCatalogVarData& d, int lengthChunk);
+  void DescribeScript(int chunkId, TCatalogVarData& d, bool reading, int lengthChunk);
   // Set while the script is to be decoded from bytes about to be read: Clear leaves the lines
   // alone then.
   bool ScriptToBeRead = false;

@@ -91,11 +91,11 @@ void TQorBattleEventTrigger::Clear() {
 
 // ---- TQorBattleEventPageItem
 
-void TQorBattleEventPageItem::DescribeField(int chunkId, TCatalogVarData& d, bool) {
+void TQorBattleEventPageItem::DescribeField(int chunkId, TCatalogVarData& d, bool reading) {
   if (chunkId == 2)
     d.InitData(&Trigger, "Trigger");
   else
-    DescribeScript(chunkId, d, 11);
+    DescribeScript(chunkId, d, reading, 11);
 }
 
 void TQorBattleEventPageItem::Clear() {

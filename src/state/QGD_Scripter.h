@@ -376,8 +376,9 @@ protected:
 private:
   // Chunk 22 holds only the low byte of KeyVariable.
   uint8_t KeyVariableByte = 0;
-  // Owns nothing: the message window's handle to a branch byte expires with the runner.
-  std::shared_ptr<TBranchResultRunner> Self{this, [](TBranchResultRunner*) {}};
+  // Owns nothing: the message window's handle to a branch byte expires with the runner. Made
+  // when first handed out, for few of a map's runners ever wait on a window.
+  std::shared_ptr<TBranchResultRunner> Self;
 };
 
 // The map's foreground interpreter, run once per field frame.

@@ -93,7 +93,7 @@ void TQorgBaseScripter::CmdShowChoices(TQorgScriptData& frame, const TQorEventSc
   });
   WaitingForMessage = 1;
   frame.BranchByte(line.Indent);
-  window.ChoiceResult = TBranchResultHandle{Self, static_cast<uint32_t>(frame.ID), line.Indent};
+  window.ChoiceResult = ResultSlot(frame, line);
 }
 
 void TQorgBaseScripter::CmdChoiceCase(TQorgScriptData& frame, const TQorEventScriptLine& line) {

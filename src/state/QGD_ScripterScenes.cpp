@@ -61,6 +61,7 @@ bool CalledOffTheField(TQorgScriptData& frame, const TQorEventScriptLine& line, 
 
 TBranchResultHandle TQorgBaseScripter::ResultSlot(const TQorgScriptData& frame,
                                                   const TQorEventScriptLine& line) {
+  if (!Self) Self.reset(this, [](TBranchResultRunner*) {});
   return {Self, static_cast<uint32_t>(frame.ID), line.Indent};
 }
 

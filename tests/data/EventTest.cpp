@@ -104,6 +104,26 @@ TEST(EventScript, AScriptReadButNeverAskedForWritesEachVarintShortest) {
   EXPECT_EQ(Hex(out.Bytes()), "0a 00 00 00");
 }
 
+// A page holds the script's bytes once, in the script; the dump is shown them as the file gave
+// them, the writer writes each varint shortest.
+TEST(EventScript, APagesScriptIsDescribedAsReadAndWrittenShortest) {
+  TQorEventPageItem page(1);
+  TMemoryStream in(Bytes("33 01 06 34 06 80 0a 00 80 00 00 00"));
+  page.LoadFromStream(in);
+  EXPECT_TRUE(page.ScriptBytes.empty());
+  EXPECT_EQ(page.Script.GetCount(), 1);
+  TCatalogVarData d;
+  page.DescribeField(52, d, false);
+  ASSERT_EQ(d.Kind, vkBuffer);
+  EXPECT_EQ(Hex(std::string(d.Buffer().begin(), d.Buffer().end())), "80 0a 00 80 00 00");
+  EXPECT_EQ(d.Size, 6);
+  TMemoryStream out;
+  page.SaveToStream(out);
+  EXPECT_NE(Hex(out.Bytes()).find("33 01 04 34 04 0a 00 00 00"), std::string::npos)
+      << Hex(out.Bytes());
+  EXPECT_EQ(page.Script.GetLine(0)->Code, 10);
+}
+
 TEST(EventScript, ParametersOutsideTheLineReadZeroAndIgnoreWrites) {
   TQorEventScriptLine line;
   line.SetParamCount(3);
@@ -539,7 +559,8 @@ TEST(EventItem, ListReadEventsHaveThePagesTheirRecordsGive) {
   ASSERT_EQ(page.Script.GetCount(), 1);
   EXPECT_EQ(page.Script.GetLine(0)->Code, 0);
   EXPECT_EQ(page.ScriptLength, 4);
-  EXPECT_EQ(Hex(std::string(page.ScriptBytes.begin(), page.ScriptBytes.end())), "00 00 00 00");
+  const TByteBuffer script = page.Script.Bytes();
+  EXPECT_EQ(Hex(std::string(script.begin(), script.end())), "00 00 00 00");
   EXPECT_EQ(page.Direction, 2);
   EXPECT_EQ(page.Frequency, 3);
 }

@@ -3,6 +3,7 @@
 #include "data/DataBaseObj.h"
 #include "data/QD_Map.h"
 #include "data/RuntimeData.h"
+#include "platform/PlatformFiles.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,83 @@ TEST_F(MapFile, SaveToFileRaisesTheEditCounterAndReadsBack) {
   EXPECT_EQ(copy.LowerLayer.Cells, Map.LowerLayer.Cells);
   EXPECT_EQ(copy.UpperLayer.GetTile(2, 1), 10005);
   EXPECT_EQ(copy.Events.GetByID(4)->X, 2);
+}
+
+// Events whose pages set every kind of field, differently for each seed: a name, a place, a
+// sheet, a condition, a script with a long line, a route.
+void AddEvents(TQorMap& map, const std::vector<std::pair<int32_t, int>>& idsAndPages, int seed) {
+  for (const auto& [id, pageCount] : idsAndPages) {
+    TQorEventItem& event = *map.Events.GetOrCreate(id);
+    event.Name = seed % 2 ? "Keeper " + std::to_string(id) : "";
+    event.X = id + seed;
+    event.Y = seed;
+    event.Pages.Clear();
+    for (int p = 1; p <= pageCount; ++p) {
+      TQorEventPageItem& page = *event.Pages.GetOrCreate(p * (seed + 1));
+      if ((p + seed) % 3 == 0) continue; // a page of defaults
+      page.SpriteFile = "Sheet" + std::to_string(seed + p);
+      page.SpriteIndex = p;
+      page.Direction = static_cast<uint8_t>(p % 4);
+      page.Trigger = static_cast<uint8_t>(seed % 5);
+      page.MoveKind = 6;
+      page.Condition.Flags = static_cast<uint8_t>(0x01 << (p % 7));
+      page.Condition.SwitchA = seed + p;
+      page.Condition.Variable = p;
+      page.Script.Clear();
+      for (int l = 0; l < p + seed; ++l) {
+        TQorEventScriptLine& line = *page.Script.Add();
+        line.Code = 10110 + l;
+        line.Indent = l % 2;
+        line.Text = std::string(static_cast<size_t>(20 * l), static_cast<char>('a' + seed));
+        line.SetParamCount(l * 3);
+        for (int i = 0; i < l * 3; ++i) line.SetParam(i, i * seed - 2);
+      }
+      const std::string route(static_cast<size_t>(p + seed), '\x0b');
+      page.MoveRoute.SetCommands(reinterpret_cast<const uint8_t*>(route.data()),
+                                 static_cast<int32_t>(route.size()));
+    }
+  }
+}
+
+std::string Written(TQorMap& map) {
+  TMemoryStream out;
+  map.SaveToStream(out);
+  return out.Bytes();
+}
+
+TEST_F(MapFile, AMapReadOverAnotherIsTheMapAReadAloneGives) {
+  // Maps of more events and pages than the one before, of fewer, of none, and one cut short.
+  const std::vector<std::vector<std::pair<int32_t, int>>> maps = {
+      {{1, 3}, {2, 1}, {4, 2}}, {{1, 1}, {2, 4}, {3, 2}, {7, 3}, {8, 0}}, {{2, 1}}, {}};
+  for (size_t m = 0; m < maps.size(); ++m) {
+    TQorMap map(0);
+    AddEvents(map, maps[m], static_cast<int>(m));
+    map.SaveToFile(Temp.Path() + MapFileName(static_cast<int32_t>(m + 1)));
+  }
+  // One map cut short inside its events.
+  const std::string whole = ReadWholeFile(Temp.Path() + MapFileName(2));
+  Temp.Write(MapFileName(9), whole.substr(0, whole.size() - 60));
+  const int32_t sequences[][3] = {{1, 2, 3}, {2, 1, 1}, {2, 3, 2}, {1, 4, 2}, {2, 9, 1}};
+  for (const auto& sequence : sequences) {
+    SCOPED_TRACE(std::to_string(sequence[0]) + " " + std::to_string(sequence[1]) + " " +
+                 std::to_string(sequence[2]));
+    TQorMap map(0);
+    for (int32_t id : sequence) {
+      try {
+        map.LoadMap(id);
+      } catch (const Exception&) {
+        EXPECT_EQ(id, 9);
+        continue;
+      }
+      // Some lines built, as a run builds those of the scripts it runs.
+      for (int e = 0; e < map.Events.GetCount(); e += 2)
+        for (int p = 0; p < map.Events.GetItem(e)->Pages.GetCount(); ++p)
+          map.Events.GetItem(e)->Pages.GetItem(p)->Script.GetLine(0);
+      TQorMap alone(0);
+      alone.LoadMap(id);
+      EXPECT_EQ(Hex(Written(map)), Hex(Written(alone))) << "map " << id;
+    }
+  }
 }
 
 TEST(MapLayer, ResizeKeepsTheOverlapAndFillsTheRest) {

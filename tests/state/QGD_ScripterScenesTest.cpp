@@ -227,6 +227,18 @@ TEST_F(SceneCommandTest, InnPaysRestsAndBranches) {
   EXPECT_EQ(Window.Price, 20);
 }
 
+TEST_F(SceneCommandTest, TheInnsChoiceOfARunnerThatHasGoneIsDropped) {
+  Party->Gold = 50;
+  Runner = std::make_shared<TQorgScripter>();
+  Runner->Start(0, Script({{10730, 0, {0, 20}}, {20730, 0, {}}, Mark(1, 1), {20732, 0, {}}}));
+  ASSERT_TRUE(Runner->ExecuteLine());
+  ASSERT_TRUE(Window.ChoiceResult.has_value());
+  Runner.reset();
+  EXPECT_TRUE(Window.ChoiceResult->Runner.expired());
+  Window.ChoiceResult->Write(0);
+  EXPECT_EQ(Party->Gold, 50);
+}
+
 TEST_F(SceneCommandTest, AFreeInnRestsAtOnceWithoutAWord) {
   Party->Gold = 5;
   Run(Script({{10730, 0, {0, 0}}, {20730, 0, {}}, Mark(1, 1), {20731, 0, {}}, Mark(1, 2)}));
