@@ -286,11 +286,11 @@ bool TQorgCharacter::CanMove(int32_t fromX, int32_t fromY, int32_t toX, int32_t 
   // Each in the order of the map, found as the characters stand when the one before has had
   // its update. One whose update carried the party off to another map leaves nothing to test:
   // this map is gone, and the step with it; so does one that put this character elsewhere.
-  const TMapWatch watch(w);
+  const TStepWatch watch(*this, w);
   for (int i = 0; TQorgCharacter* other = w.GetCharacterAt(toX, toY, i); ++i) {
     if (other == this) continue;
     other->Update();
-    if (StepOvertaken(watch)) return false;
+    if (watch.Overtaken()) return false;
     if (other->X == toX && other->Y == toY && CollidesWith(*other, tileFlag)) return false;
   }
   // Entering through the side that faces where the step comes from; a jump enters from none.
@@ -307,9 +307,9 @@ void TQorgCharacter::Move(TDirection direction) {
   // Once a test has let the map go or put this character elsewhere, and is refused, a diagonal's
   // other tests are not made from where it no longer stands.
   TCharacterWorld& w = World();
-  const TMapWatch watch(w);
+  const TStepWatch watch(*this, w);
   const auto open = [&](int32_t fromX, int32_t fromY, int32_t toX, int32_t toY) {
-    return !StepOvertaken(watch) && CanMove(fromX, fromY, toX, toY);
+    return !watch.Overtaken() && CanMove(fromX, fromY, toX, toY);
   };
   bool ok;
   if (dx == 0 || dy == 0)
@@ -321,14 +321,6 @@ void TQorgCharacter::Move(TDirection direction) {
   X = w.WrapX(X + dx);
   Y = w.WrapY(Y + dy);
   StepProgress = 256;
-}
-
-bool TQorgCharacter::IsPlacedWithParty() {
-  return this == World().GetPlayer();
-}
-
-bool TQorgCharacter::StepOvertaken(const TMapWatch& watch) {
-  return watch.Left() || (watch.PartyPlaced() && IsPlacedWithParty());
 }
 
 void TQorgCharacter::AdvanceStep(int32_t units) {
@@ -407,6 +399,7 @@ void TQorgCharacter::SetPosition(int32_t mapId, int32_t x, int32_t y) {
   X = x;
   Y = y;
   StepProgress = 0;
+  ++Placements;
 }
 
 void TQorgCharacter::Update() {
@@ -685,12 +678,12 @@ bool TQorgCharacter::RunCommand(TQorMoveRoute& route, int32_t& index,
   const int32_t code = command.Code;
   if (code >= 0 && code <= 11) {
     ApplyDirectionCode(code);
-    const TMapWatch watch(World());
+    const TStepWatch watch(*this, World());
     const bool started = StepStarted(Direction);
     // The step may have updated a character whose script carried the party off this one's map,
-    // or put this one elsewhere with the party: the route is read no further in this update (an
-    // event of the map left has none from then on; the party stands where it was put).
-    if (StepOvertaken(watch)) return false;
+    // or put this one elsewhere: the route is read no further in this update (an event of the
+    // map left has none from then on; one put elsewhere stands where it was put).
+    if (watch.Overtaken()) return false;
     if (started || route.Skippable) ++index;
     if (!started && route.Skippable) Direction = savedDirection;
     if ((!started && route.Skippable) || code == 11) Facing = savedFacing;
@@ -783,9 +776,9 @@ bool TQorgCharacter::RunJump(TQorMoveRoute& route, int32_t& index) {
   if (index >= route.GetCount()) return false;
   ++index;
   MoveWait = MovePause(Frequency);
-  const TMapWatch watch(World());
+  const TStepWatch watch(*this, World());
   Jump(tx, ty);
-  if (StepOvertaken(watch)) return false;
+  if (watch.Overtaken()) return false;
   if (StepProgress > 0) return true;
   if (route.Skippable) {
     Direction = savedDirection;

@@ -76,10 +76,6 @@ public:
   // How many maps have been entered: a change under a character's update (a script it updated
   // carried the party off) means that its map was left.
   virtual uint64_t GetMapEntries() const = 0;
-  // How many times the party has been put somewhere (a transfer, its vehicle's location), on its
-  // map or another: a change under the party's step means that the step was tested from where
-  // the party no longer stands.
-  virtual uint64_t GetPartyPlacements() const = 0;
 
   // The first character of the order above that stands on (x, y) at position index of the order
   // or later; index is set to its position. nullptr when there is none. This one asks every
@@ -94,22 +90,16 @@ public:
 // The world of the map in play; set by whoever owns the run-time map.
 extern TLink<TCharacterWorld> CharacterWorld;
 
-// Notes the maps entered and the party's placements when it is made. Left tells whether another
-// map has been entered since, so that an update which carried the party off ends what was being
-// done on the map left; PartyPlaced whether the party has been put somewhere since, on this map
-// or another (entering a map puts it there), so that a step of the party tested before is not
-// taken.
+// Notes the maps entered when it is made: Left tells whether another map has been entered since,
+// so that an update which carried the party off ends what was being done on the map left.
 class TMapWatch {
 public:
-  explicit TMapWatch(const TCharacterWorld& world)
-      : World(world), Entries(world.GetMapEntries()), Placements(world.GetPartyPlacements()) {}
+  explicit TMapWatch(const TCharacterWorld& world) : World(world), Entries(world.GetMapEntries()) {}
   bool Left() const { return World.GetMapEntries() != Entries; }
-  bool PartyPlaced() const { return Left() || World.GetPartyPlacements() != Placements; }
 
 private:
   const TCharacterWorld& World;
   uint64_t Entries;
-  uint64_t Placements;
 };
 
 // A tile column or row of a character, read as an int32_t. Whoever changes it, the character is
@@ -174,6 +164,10 @@ public:
   TPassageDirection GetPassageDirection(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // X or Y has changed.
   virtual void TileChanged() {}
+  // How many times this character has been put somewhere (a script's placement, a transfer, the
+  // vehicle it goes in placed, entering a map): a change under its step means that the step was
+  // tested from where it no longer stands.
+  uint64_t GetPlacements() const { return Placements; }
 
   uint8_t Active;
   int32_t MapId;
@@ -216,14 +210,6 @@ public:
   double FlashStrength;
   int32_t FlashFrames;
 
-protected:
-  // A placement of the party puts this character elsewhere too: the party itself, or the vehicle
-  // it goes in.
-  virtual bool IsPlacedWithParty();
-  // A step tested under the watch is refused, and tested no further, once an update inside the
-  // test let its map go or put this character elsewhere.
-  bool StepOvertaken(const TMapWatch& watch);
-
 private:
   bool StepStarted(TDirection direction);
   // The direction change of a step or turn command (codes 0-10, 12-22).
@@ -231,6 +217,23 @@ private:
   // false: the call ends here whatever the index did.
   bool RunCommand(TQorMoveRoute& route, int32_t& index, const TQorMoveRouteItem& command);
   bool RunJump(TQorMoveRoute& route, int32_t& index);
+
+  uint64_t Placements = 0;
+};
+
+// Made before a character's step is tested. The test may update other characters, whose scripts
+// may carry the party off this map or put the stepper elsewhere; the step is then refused, and
+// tested no further, from where the stepper no longer stands.
+class TStepWatch {
+public:
+  explicit TStepWatch(const TQorgCharacter& stepper, const TCharacterWorld& world)
+      : Stepper(stepper), Map(world), Placements(stepper.GetPlacements()) {}
+  bool Overtaken() const { return Map.Left() || Stepper.GetPlacements() != Placements; }
+
+private:
+  const TQorgCharacter& Stepper;
+  TMapWatch Map;
+  uint64_t Placements;
 };
 
 TTileCoord& TTileCoord::operator=(int32_t value) {

@@ -65,9 +65,6 @@ public:
   TQorChipSetGraphic* GetChipSetGraphic() override { return TileGraphic.get(); }
   TQorCharSetGraphic* GetCharSetGraphic() override { return CharSetGraphic.get(); }
   uint64_t GetMapEntries() const override { return MapEntries; }
-  uint64_t GetPartyPlacements() const override { return PartyPlacements; }
-  // The party has been put somewhere.
-  void NotePartyPlaced() { ++PartyPlacements; }
   // The graphics this map draws with from now on, handed to the loaded map file (CurrentMap) too.
   void SetGraphics(std::unique_ptr<TQorChipSetGraphic> tiles,
                    std::unique_ptr<TQorCharSetGraphic> charSets);
@@ -113,7 +110,6 @@ private:
   std::unique_ptr<TQorChipSetGraphic> TileGraphic;
   std::unique_ptr<TQorCharSetGraphic> CharSetGraphic;
   uint64_t MapEntries = 0;
-  uint64_t PartyPlacements = 0;
   void ApplyPanorama();
   void HandChipSetToGraphic();
   // The panorama, the pictures and the screen effects follow a camera that moved.

@@ -337,7 +337,7 @@ void TQorgParty::DecideMovement() {
 
   const TInputDirection input = Input().Direction();
   Through = RouteThrough || CtrlThroughHeld();
-  const TMapWatch watch(Map());
+  const TStepWatch watch(*this, Map());
   switch (input) {
   case idDown:
     Move(2);
@@ -357,7 +357,7 @@ void TQorgParty::DecideMovement() {
   Through = RouteThrough;
   // The step's test let a script put the party somewhere, on this map or another: it stands
   // there this frame.
-  if (watch.PartyPlaced()) return;
+  if (watch.Overtaken()) return;
   if (StepProgress > 0) {
     TQorgPartyInfo& party = *QorgPartyInfo;
     party.IncStepCount();
@@ -391,7 +391,6 @@ void TQorgParty::SetPosition(int32_t mapId, int32_t x, int32_t y) {
   MenuRequested = 0;
   if (TQorgShip* vehicle = VehicleOfKind(VehicleKind)) vehicle->SetPosition(mapId, x, y);
   TQorgMap& map = Map();
-  map.NotePartyPlaced();
   if (sameMap) {
     map.SetCameraX(int64_t{x} * 256 - PanX);
     map.SetCameraY(int64_t{y} * 256 - PanY);

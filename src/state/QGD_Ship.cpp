@@ -155,10 +155,6 @@ bool TQorgShip::CollidesWith(TQorgCharacter& other, bool tileFlag) {
   return TQorgCharacter::CollidesWith(other, tileFlag);
 }
 
-bool TQorgShip::IsPlacedWithParty() {
-  return VehicleOfKind(QorgParty->VehicleKind) == this;
-}
-
 bool TQorgShip::CanMove(int32_t, int32_t, int32_t toX, int32_t toY) {
   TQorgMap& map = *QorgMap;
   if (!map.IsValidPosition(toX, toY)) return false;
@@ -167,13 +163,13 @@ bool TQorgShip::CanMove(int32_t, int32_t, int32_t toX, int32_t toY) {
   toY = map.WrapY(toY);
   if (Kind != vhAirship) {
     // As for any character: an update that carried the party off to another map, or put this
-    // vehicle elsewhere with the party, ends the test.
-    const TMapWatch watch(map);
+    // vehicle elsewhere, ends the test.
+    const TStepWatch watch(*this, map);
     for (int i = 0; i < map.GetCharacterCount(); ++i) {
       TQorgCharacter* other = map.GetCharacter(i);
       if (other == nullptr || other == this || other->X != toX || other->Y != toY) continue;
       other->Update();
-      if (StepOvertaken(watch)) return false;
+      if (watch.Overtaken()) return false;
       if (other->X == toX && other->Y == toY && CollidesWith(*other, false)) return false;
     }
   }

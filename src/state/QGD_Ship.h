@@ -38,9 +38,6 @@ public:
   std::string SpriteOverride;
   int32_t SpriteIndexOverride;
 
-protected:
-  bool IsPlacedWithParty() override;
-
 private:
   // A save may give the vehicle another kind; cleared, it is this one again.
   TVehicleKind OwnKind;

@@ -1,7 +1,8 @@
 // Replays on the pier and slip fixtures, where a ferryman's parallel script carries the party
 // aboard the boat to the far shore in the middle of another character's step: the frame goes on
 // after the map change without the characters of the map that was left. On the quay he puts it
-// elsewhere on its own map instead.
+// elsewhere on its own map instead, and on the jetty he puts a porter elsewhere in the middle of
+// the porter's own step.
 #include "molven-data/Json.h"
 #include "support/DumpPath.h"
 #include "support/GameStateFixture.h"
@@ -68,6 +69,18 @@ TEST_F(FarShoreReplayTest, ThePartyPutElsewhereOnItsMapInTheMiddleOfItsStepStand
   // the step was tested on is free by then, but the party takes no step from (5, 5), where the
   // grass keeps the boat from then on, nor bumps into the bell below it in that frame.
   ExpectAboardWhereItWasPut(Play("quay", true), 1);
+}
+
+TEST_F(FarShoreReplayTest, AnEventPutElsewhereInTheMiddleOfItsStepStandsWhereItWasPut) {
+  // The porter's step right updates the ferryman, whose script puts the porter at (5, 5) and
+  // erases himself. The tile the step was tested on is free by then, but the porter takes no
+  // step from (5, 5): the stone right of it blocks every step he tries after.
+  const TJsonValue dump = Play("jetty");
+  const TJsonValue& porter = EntryWithId(At(dump, "QorgMap.Events"), 1);
+  EXPECT_EQ(At(porter, "X").Num, 5);
+  EXPECT_EQ(At(porter, "Y").Num, 5);
+  EXPECT_EQ(At(porter, "StepProgress").Num, 0);
+  EXPECT_FALSE(At(EntryWithId(At(dump, "QorgMap.Events"), 2), "Active").Bool) << "erased";
 }
 
 TEST_F(FarShoreReplayTest, ACharacterOfTheMapLeftTestsNoStepOnTheNewMap) {

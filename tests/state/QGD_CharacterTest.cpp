@@ -30,17 +30,14 @@ private:
   TFakeCharacterWorld& World;
 };
 
-// Whose update puts the party, if there is one, at (2, 2) of its own map. No one bumps into him.
+// Whose update puts his charge at (2, 2) of its map. No one bumps into him.
 class TQuayman : public TTestCharacter {
 public:
-  explicit TQuayman(TFakeCharacterWorld& world) : TTestCharacter(8), World(world) { Through = 1; }
-  void Update() override {
-    ++World.Placements;
-    if (World.Player != nullptr) World.Player->SetPosition(0, 2, 2);
-  }
+  explicit TQuayman(TQorgCharacter& charge) : TTestCharacter(8), Charge(charge) { Through = 1; }
+  void Update() override { Charge.SetPosition(0, 2, 2); }
 
 private:
-  TFakeCharacterWorld& World;
+  TQorgCharacter& Charge;
 };
 
 // Counts the updates it is asked for.
@@ -214,13 +211,14 @@ TEST_F(CharacterTest, AStepWhoseTestLeavesTheMapTestsNothingMoreAndIsNotTaken) {
   }
 }
 
-TEST_F(CharacterTest, AStepOfThePartyWhoseTestPutsItElsewhereTestsNothingMoreAndIsNotTaken) {
-  // The quayman stands where the step is tested first. Once his update has put the party at
-  // (2, 2), no one else on the ways the step could go is updated, and no step is taken from
-  // there; another character's step goes on, as the map is the same.
+TEST_F(CharacterTest, AStepWhoseTestPutsTheStepperElsewhereTestsNothingMoreAndIsNotTaken) {
+  // The quayman stands where the step is tested first. Once his update has put the stepper,
+  // the party or any other, at (2, 2), no one else on the ways the step could go is updated,
+  // and no step is taken from there; a step whose test puts another character elsewhere goes on.
   struct Case {
     const char* Name;
     bool HeroIsTheParty;
+    bool HeroIsTheCharge;
     TDirection Direction;
     std::pair<int32_t, int32_t> Quayman;
     std::vector<std::pair<int32_t, int32_t>> Witnesses;
@@ -228,32 +226,35 @@ TEST_F(CharacterTest, AStepOfThePartyWhoseTestPutsItElsewhereTestsNothingMoreAnd
     int32_t StepProgress;
   };
   const Case cases[] = {
-      {"straight: the rest of the tile", true, 1, {6, 5}, {{6, 5}}, {2, 2}, 0},
-      {"diagonal: the rest of each way", true, 5, {5, 6}, {{5, 6}, {6, 6}, {6, 5}}, {2, 2}, 0},
-      {"another character's step", false, 1, {6, 5}, {}, {6, 5}, 256},
+      {"straight: the rest of the tile", true, true, 1, {6, 5}, {{6, 5}}, {2, 2}, 0},
+      {"diagonal: both ways", true, true, 5, {5, 6}, {{5, 6}, {6, 6}, {6, 5}}, {2, 2}, 0},
+      {"a map event's step", false, true, 1, {6, 5}, {{6, 5}}, {2, 2}, 0},
+      {"another character put elsewhere", true, false, 1, {6, 5}, {}, {6, 5}, 256},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TQuayman quayman(World);
+    TTestCharacter bystander(7);
+    TQorgCharacter& charge = c.HeroIsTheCharge ? static_cast<TQorgCharacter&>(Hero) : bystander;
+    TQuayman quayman(charge);
     World.Chars = {&quayman};
     std::vector<TWitness> witnesses = Stand(c.Witnesses);
     World.Player = c.HeroIsTheParty ? &Hero : nullptr;
     quayman.X = c.Quayman.first;
     quayman.Y = c.Quayman.second;
     Hero.SetPosition(0, 5, 5);
+    const uint64_t placements = charge.GetPlacements();
     Hero.Move(c.Direction);
-    EXPECT_EQ(World.Placements, 1u);
+    EXPECT_EQ(charge.GetPlacements(), placements + 1) << "the quayman had one update";
     for (const TWitness& w : witnesses) EXPECT_EQ(w.Updates, 0);
     EXPECT_EQ(Hero.X, c.Stands.first);
     EXPECT_EQ(Hero.Y, c.Stands.second);
     EXPECT_EQ(Hero.StepProgress, c.StepProgress);
-    World.Placements = 0;
   }
 }
 
-TEST_F(CharacterTest, ARouteOfThePartyPutElsewhereByItsStepWaitsForTheNextFrame) {
+TEST_F(CharacterTest, ARouteWhoseStepPutsItsCharacterElsewhereWaitsForTheNextFrame) {
   // The first step or jump of a route that may skip what is refused lands where the quayman
-  // stands; his update puts the party at (2, 2). The route reads no further in that update, as
+  // stands; his update puts the hero at (2, 2). The route reads no further in that update, as
   // when the party is carried off to another map: the step after is not taken from (2, 2), and
   // the refused step is not skipped (a jump's commands have been read by then).
   struct Case {
@@ -264,21 +265,18 @@ TEST_F(CharacterTest, ARouteOfThePartyPutElsewhereByItsStepWaitsForTheNextFrame)
   const Case cases[] = {{"a step", {1, 1}, 0}, {"a jump", {24, 1, 25, 1}, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TQuayman quayman(World);
+    TQuayman quayman(Hero);
     quayman.X = 6;
     quayman.Y = 5;
     World.Chars = {&Hero, &quayman};
-    World.Player = &Hero;
     Hero.SetPosition(0, 5, 5);
     Route(c.Codes, false, true);
     Hero.UpdatedThisFrame = 0;
     Hero.Update();
-    EXPECT_EQ(World.Placements, 1u);
     EXPECT_EQ(Hero.X, 2);
     EXPECT_EQ(Hero.Y, 2);
     EXPECT_EQ(Hero.StepProgress, 0);
     EXPECT_EQ(Hero.ForcedRouteIndex, c.Index);
-    World.Placements = 0;
   }
 }
 

@@ -25,9 +25,8 @@ public:
   TQorCharSetGraphic* CharSets = nullptr;
   std::vector<std::pair<int32_t, uint8_t>> Switches;
   int Refreshes = 0;
-  // Raised by a test to leave the map, or to put the party somewhere.
+  // Raised by a test to leave the map.
   uint64_t Entries = 0;
-  uint64_t Placements = 0;
 
   int32_t GetWidth() const override { return W; }
   int32_t GetHeight() const override { return H; }
@@ -56,5 +55,4 @@ public:
   TQorChipSetGraphic* GetChipSetGraphic() override { return nullptr; }
   TQorCharSetGraphic* GetCharSetGraphic() override { return CharSets; }
   uint64_t GetMapEntries() const override { return Entries; }
-  uint64_t GetPartyPlacements() const override { return Placements; }
 };
