@@ -379,6 +379,7 @@ TEST(DumpFidelity, ABuildFindsAFieldByItsNameAmongTheIdsItsClassReads) {
   };
   // In turn on records of one class: each is asked the ids found before, those from where the
   // last look stopped to the field, and the field's id again to be set.
+  ForgetFieldIdsOfClasses();
   const struct {
     const char* Json;
     std::vector<int> Asked;

@@ -21,6 +21,9 @@ TJsonValue ListToJson(TCatalog& list);
 // EJsonError for a key the record does not have or a value of the wrong kind.
 void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record);
 void JsonToList(const TJsonValue& json, TCatalog& list);
+// JsonToRecord looks through the ids of a record class for its field names once in a process;
+// this forgets what it found, so the next record of any class is looked through afresh.
+void ForgetFieldIdsOfClasses();
 
 std::string ToHex(const std::string& bytes);
 std::string FromHex(const std::string& hex);

@@ -310,6 +310,11 @@ struct TReadFieldIds {
   int LookedThrough = 0;
 };
 
+std::unordered_map<std::type_index, TReadFieldIds>& FieldIdsOfClasses() {
+  static std::unordered_map<std::type_index, TReadFieldIds> known;
+  return known;
+}
+
 // The first chunk id whose field has the name, as the reader describes the fields; 0 for none.
 // The reader is asked no id past the one found: asking may act on the record as reading the
 // chunk begins to (a saved hero marks an array as read).
@@ -321,8 +326,8 @@ int FindFieldId(TCatalogBaseItem& record, const std::string& name) {
     record.DescribeField(id, d, true);
     return d.Kind != vkNone && (d.Name != nullptr ? name == d.Name : FieldName(d, id) == name);
   };
-  static std::unordered_map<std::type_index, TReadFieldIds> known;
-  TReadFieldIds* read = record.DescribesTheIdsOfItsClass() ? &known[typeid(record)] : nullptr;
+  TReadFieldIds* read =
+      record.DescribesTheIdsOfItsClass() ? &FieldIdsOfClasses()[typeid(record)] : nullptr;
   if (read != nullptr)
     for (int id : read->Ids)
       if (named(id)) return id;
@@ -727,6 +732,10 @@ void RaiseAt(const std::string& path, const std::string& message) {
   EJsonError fault(message);
   fault.Within(path);
   throw fault;
+}
+
+void ForgetFieldIdsOfClasses() {
+  FieldIdsOfClasses().clear();
 }
 
 void JsonToRecord(const TJsonValue& json, TCatalogBaseItem& record) {
