@@ -9,18 +9,16 @@
 #include "data/QD_Event.h"
 #include "data/QD_Map.h"
 #include "data/RuntimeData.h"
-#include "graphics/GameWindows.h"
-#include "media/VistrelDraw.h"
 #include "platform/Application.h"
 #include "platform/HeadlessPlatform.h"
-#include "state/GraphicsLinks.h"
 #include "state/QGD_Map.h"
 #include "state/QGD_Party.h"
 #include "state/SaveData.h"
+#include "support/GameStateFixture.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -83,23 +81,11 @@ void FillTalkEvent(TQorEventItem& event) {
 // party on that map.
 class TCrowdedGame {
 public:
-  TCrowdedGame(int events, TEventKind kind)
-      : Folder(std::filesystem::temp_directory_path() / "molven-bench-save") {
+  TCrowdedGame(int events, TEventKind kind) {
     SetPlatform(std::make_unique<THeadlessPlatform>());
     Application.ResetForRun();
-    std::filesystem::remove_all(Folder);
-    std::filesystem::copy(MOLVEN_DEMO_DIR, Folder, std::filesystem::copy_options::recursive);
-    SavedFolder = GameFolder;
-    SavedFolderName = GameFolderName;
-    GameFolder = Folder.string() + "/";
-    GameFolderName = Folder.filename().string();
-    Display = std::make_unique<TVistrelDraw>();
-    Display->SetFrameRate(60);
-    GameDisplay = Display.get();
-    OpenGameData();
-    InstallGraphicsLinks();
-    QorMessagePool = new TQorMessagePool();
-    QorMessageWindow = new TQorMessageWindow();
+    CopyGameFolder(DemoGameFolder(), Folder);
+    State = std::make_unique<TGameState>(Folder.Path());
 
     TQorMap map(1);
     map.LoadFromFile(GameFolder + MapFileName(1));
@@ -120,15 +106,7 @@ public:
     QorgMap->Setup(true);
   }
   ~TCrowdedGame() {
-    FreeLinked(QorMessageWindow);
-    FreeLinked(QorMessagePool);
-    RemoveGraphicsLinks();
-    CloseGameData();
-    GameDisplay = nullptr;
-    Display.reset();
-    GameFolder = SavedFolder;
-    GameFolderName = SavedFolderName;
-    std::filesystem::remove_all(Folder);
+    State.reset();
     Application.ResetForRun();
     SetPlatform(nullptr);
   }
@@ -136,9 +114,8 @@ public:
   TCrowdedGame& operator=(const TCrowdedGame&) = delete;
 
 private:
-  std::filesystem::path Folder;
-  std::string SavedFolder, SavedFolderName;
-  std::unique_ptr<TVistrelDraw> Display;
+  TTempFolder Folder;
+  std::unique_ptr<TGameState> State;
 };
 
 void SaveGame(benchmark::State& state) {
